@@ -20,10 +20,13 @@ public:
     const std::string& path() const { return path_; }
 
     bool load(tsl::Dictionary& values, std::string& error) override;
+    // A file that could not be read is kept beside the new one, with
+    // ".corrupt" appended to its name, when it is first written again.
     bool save(const tsl::Dictionary& values, std::string& error) override;
 
 private:
     std::string path_;
+    bool unreadable_ = false;
 };
 
 } // namespace tsl
