@@ -1,0 +1,77 @@
+#include "ZEVOIIRFilter.h"
+
+#include <cstddef>
+
+namespace {
+
+constexpr double offset = ZEVOIIRFilter::antiDenormalOffset;
+
+// Fixed orders let the compiler keep the whole state in registers; the
+// orders in use (4, 6, 10) take this path.
+template <uint32_t M, typename Out>
+void runFixed(const float* in, uint32_t n, Out* out, const double* b, const double* a, double* history)
+{
+    double z[M];
+    for (uint32_t k = 0; k < M; ++k)
+        z[k] = history[k];
+    for (uint32_t i = 0; i < n; ++i) {
+        const double x = static_cast<double>(in[i]) + offset;
+        const double y = b[0] * x + z[0];
+        for (uint32_t k = 1; k < M; ++k)
+            z[k - 1] = b[k] * x - a[k] * y + z[k];
+        z[M - 1] = b[M] * x - a[M] * y;
+        out[i] = static_cast<Out>(y);
+    }
+    for (uint32_t k = 0; k < M; ++k)
+        history[k] = z[k];
+}
+
+template <typename Out>
+void runAnyOrder(const float* in, uint32_t n, Out* out, const double* b, const double* a, uint32_t m,
+                 double* z)
+{
+    for (uint32_t i = 0; i < n; ++i) {
+        const double x = static_cast<double>(in[i]) + offset;
+        const double y = b[0] * x + z[0];
+        for (uint32_t k = 1; k < m; ++k)
+            z[k - 1] = b[k] * x - a[k] * y + z[k];
+        z[m - 1] = b[m] * x - a[m] * y;
+        out[i] = static_cast<Out>(y);
+    }
+}
+
+template <typename Out>
+void filter(const float* in, uint32_t n, Out* out, const double* b, const double* a, uint32_t m, double* z)
+{
+    switch (m) {
+    case 0:
+        for (uint32_t i = 0; i < n; ++i)
+            out[i] = static_cast<Out>(b[0] * static_cast<double>(in[i]));
+        return;
+    case 4:
+        runFixed<4>(in, n, out, b, a, z);
+        return;
+    case 6:
+        runFixed<6>(in, n, out, b, a, z);
+        return;
+    case 10:
+        runFixed<10>(in, n, out, b, a, z);
+        return;
+    default:
+        runAnyOrder(in, n, out, b, a, m, z);
+    }
+}
+
+} // namespace
+
+void ZEVOIIRFilter::IIRFilter(const float* input, uint32_t length, float* output, const double* tapsB,
+                              const double* tapsA, uint32_t order, double* history)
+{
+    filter(input, length, output, tapsB, tapsA, order, history);
+}
+
+void ZEVOIIRFilter::IIRFilter(const float* input, uint32_t length, double* output, const double* tapsB,
+                              const double* tapsA, uint32_t order, double* history)
+{
+    filter(input, length, output, tapsB, tapsA, order, history);
+}
