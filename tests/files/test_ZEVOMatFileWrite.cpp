@@ -16,7 +16,10 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,21 +52,19 @@ void fillChannel(ZEVOMatFile& file, int samples)
         ->addNumericArray("Samples", {1, samples}, bytes(data), {}, E::miSINGLE);
 }
 
-// Writes in a child process without root's right to write anywhere when the
-// tests run as root, so that an unwritable folder is unwritable.
-bool writeUnprivileged(const ZEVOMatFile& file, const std::string& path, std::string* error)
+// Writes in a child process prepared by setup (limits, rights), so that the
+// conditions stay out of the test process.
+bool writeInChild(const ZEVOMatFile& file, const std::string& path, std::string* error,
+                  const std::function<bool()>& setup)
 {
-    if (::geteuid() != 0)
-        return file.writeMatFile(path, ZEVOMatFile::AtomicWrite, error);
     int pipeFds[2];
     if (::pipe(pipeFds) != 0)
         return false;
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(pipeFds[0]);
-        std::string message;
-        const bool ok = ::setgid(65534) == 0 && ::setuid(65534) == 0
-            && file.writeMatFile(path, ZEVOMatFile::AtomicWrite, &message);
+        std::string message = "child set-up failed";
+        const bool ok = setup() && file.writeMatFile(path, ZEVOMatFile::AtomicWrite, &message);
         if (::write(pipeFds[1], message.data(), message.size()) < 0)
             _exit(3);
         _exit(ok ? 0 : 1);
@@ -79,6 +80,20 @@ bool writeUnprivileged(const ZEVOMatFile& file, const std::string& path, std::st
     if (error)
         *error = message;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Without root's right to write anywhere, an unwritable folder is unwritable.
+bool dropRoot()
+{
+    return ::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0);
+}
+
+// Any write past 1000 bytes fails (EFBIG), half-way through the file.
+bool limitFileSize()
+{
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{1000, 1000};
+    return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
 }
 
 // Address space for a part just over 4 GiB that nothing may touch: a writer
@@ -152,7 +167,7 @@ TEST(MatFileWrite, BadInputFailsAndKeepsThePreviousFile)
         std::function<void(ZEVOMatFile&)> fill;
         std::function<std::string(const TempDir&)> target; // made before writing
         std::string error;                                   // part of the message
-        bool unprivileged = false;                           // written without root's rights
+        std::function<bool()> childSetup = nullptr;          // when set, written in a child so prepared
     };
     const auto goodFileAt = [](const char* name) {
         return [name](const TempDir& dir) {
@@ -172,7 +187,9 @@ TEST(MatFileWrite, BadInputFailsAndKeepsThePreviousFile)
              ::chmod((dir / "ro").c_str(), 0555);
              return dir / "ro/x.mat";
          },
-         "cannot create a file in \"", true},
+         "cannot create a file in \"", dropRoot},
+        {"write failing half-way", [](ZEVOMatFile& f) { fillChannel(f, 10000); }, goodFileAt("x.mat"),
+         "\": File too large", limitFileSize},
         {"missing folder", channel, [](const TempDir& dir) { return dir / "none/x.mat"; },
          "cannot create a file in \""},
         {"target is a folder", channel,
@@ -245,8 +262,8 @@ TEST(MatFileWrite, BadInputFailsAndKeepsThePreviousFile)
         ZEVOMatFile file;
         c.fill(file);
         std::string error;
-        EXPECT_FALSE(c.unprivileged ? writeUnprivileged(file, path, &error)
-                                    : file.writeMatFile(path, ZEVOMatFile::AtomicWrite, &error))
+        EXPECT_FALSE(c.childSetup ? writeInChild(file, path, &error, c.childSetup)
+                                  : file.writeMatFile(path, ZEVOMatFile::AtomicWrite, &error))
             << c.what;
         EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": " << error;
         if (c.error.rfind("array", 0) == 0) {
