@@ -1,0 +1,161 @@
+#include "PortAudioBackend.h"
+
+#include "AudioHardwareError.h"
+#include "PortAudioDevice.h"
+
+#include <alsa/asoundlib.h>
+#include <jack/jack.h>
+#include <portaudio.h>
+
+#include <cstdio>
+#include <map>
+
+namespace tsl {
+
+namespace {
+
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+void quietJack(const char*) {}
+
+struct Entry {
+    std::string uid;
+    HALDevice::Identity identity;
+    PortAudioDevice::Binding binding;
+};
+
+// JACK's own rate and period, asked of the server PortAudio talks to.
+bool askJack(double& rate, std::uint32_t& frames)
+{
+    jack_status_t status;
+    jack_client_t* client = jack_client_open("tessaline-query", JackNoStartServer, &status);
+    if (!client)
+        return false;
+    rate = double(jack_get_sample_rate(client));
+    frames = std::uint32_t(jack_get_buffer_size(client));
+    jack_client_close(client);
+    return true;
+}
+
+// Lock held.
+std::vector<Entry> readDevices()
+{
+    std::vector<Entry> out;
+    std::map<std::string, int> seen;
+    double jackRate = 0;
+    std::uint32_t jackFrames = 0;
+    bool jackAsked = false;
+    const PaDeviceIndex count = Pa_GetDeviceCount();
+    for (PaDeviceIndex i = 0; i < count; ++i) {
+        const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
+        if (!info || (info->maxInputChannels <= 0 && info->maxOutputChannels <= 0))
+            continue;
+        const PaHostApiInfo* api = Pa_GetHostApiInfo(info->hostApi);
+        const std::string apiName = api && api->name ? api->name : "PortAudio";
+        const std::string name = info->name ? info->name : "";
+        Entry e;
+        e.uid = apiName + ":" + name;
+        // Two devices of one name (two of the same interface) stay apart by order.
+        const int n = ++seen[e.uid];
+        if (n > 1)
+            e.uid += "#" + std::to_string(n);
+        e.identity.name = name;
+        e.identity.manufacturer = apiName;
+        e.identity.uid = e.uid;
+        e.binding.index = i;
+        e.binding.inputChannels = std::uint32_t(std::max(info->maxInputChannels, 0));
+        e.binding.outputChannels = std::uint32_t(std::max(info->maxOutputChannels, 0));
+        e.binding.defaultRate = info->defaultSampleRate > 0 ? info->defaultSampleRate : 48000.0;
+        e.binding.inputLatency = info->defaultLowInputLatency;
+        e.binding.outputLatency = info->defaultLowOutputLatency;
+        if (api && api->type == paJACK) {
+            if (!jackAsked) {
+                jackAsked = true;
+                if (!askJack(jackRate, jackFrames))
+                    jackRate = 0, jackFrames = 0;
+            }
+            if (jackRate > 0) {
+                e.binding.jackRate = jackRate;
+                e.binding.jackBufferSize = jackFrames;
+            }
+        }
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+} // namespace
+
+std::mutex& PortAudioBackend::mutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+PortAudioBackend::PortAudioBackend(HALContext& context) : context_(context)
+{
+    snd_lib_error_set_handler(&quietAlsa);
+    jack_set_error_function(&quietJack);
+    jack_set_info_function(&quietJack);
+    std::lock_guard<std::mutex> pa(mutex());
+    const PaError err = Pa_Initialize();
+    initialized_ = err == paNoError;
+    if (!initialized_)
+        std::fprintf(stderr, "PortAudio could not start: %s\n", Pa_GetErrorText(err));
+}
+
+PortAudioBackend::~PortAudioBackend()
+{
+    std::lock_guard<std::mutex> pa(mutex());
+    if (initialized_)
+        Pa_Terminate();
+}
+
+bool PortAudioBackend::rescan(std::vector<std::shared_ptr<HALDevice>>& devices, bool first)
+{
+    for (auto& d : devices)
+        d->suspend();
+    std::vector<Entry> entries;
+    {
+        std::lock_guard<std::mutex> pa(mutex());
+        if (!first) {
+            if (initialized_)
+                Pa_Terminate();
+            const PaError err = Pa_Initialize();
+            initialized_ = err == paNoError;
+            if (!initialized_)
+                std::fprintf(stderr, "PortAudio could not start again: %s\n", Pa_GetErrorText(err));
+        }
+        if (initialized_)
+            entries = readDevices();
+    }
+
+    bool changed = false;
+    std::vector<std::shared_ptr<HALDevice>> next;
+    for (auto& e : entries) {
+        std::shared_ptr<HALDevice> keep;
+        for (auto& d : devices)
+            if (d && d->identity().uid == e.uid)
+                keep = d;
+        if (keep) {
+            auto* pad = static_cast<PortAudioDevice*>(keep.get());
+            pad->rebind(e.binding);
+            pad->resume();
+            next.push_back(keep);
+            std::erase(devices, keep);
+        } else {
+            auto d = std::make_shared<PortAudioDevice>(context_.newObjectID(), e.identity, context_, e.binding);
+            d->attach(e.binding.inputChannels, e.binding.outputChannels);
+            context_.publish(d);
+            next.push_back(d);
+            changed = true;
+        }
+    }
+    for (auto& gone : devices) {
+        gone->shutdown();
+        changed = true;
+    }
+    devices = std::move(next);
+    return changed;
+}
+
+} // namespace tsl
