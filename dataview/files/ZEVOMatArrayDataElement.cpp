@@ -91,9 +91,8 @@ std::span<const std::byte> bytesOf(const std::string& s)
 
 } // namespace
 
-ZEVOMatArrayDataElement::ZEVOMatArrayDataElement(std::string name, std::int8_t arrayClass, std::uint32_t flags,
-                                                 std::vector<std::int32_t> dims)
-    : name_(std::move(name)), class_(arrayClass), flags_(flags), dims_(std::move(dims))
+ZEVOMatArrayDataElement::ZEVOMatArrayDataElement(std::string name, std::uint32_t flags, std::vector<std::int32_t> dims)
+    : name_(std::move(name)), flags_(flags), dims_(std::move(dims))
 {
 }
 
@@ -106,7 +105,7 @@ std::unique_ptr<ZEVOMatArrayDataElement> ZEVOMatArrayDataElement::numericArray(c
     const auto type = numericType(dataType);
     const std::int8_t cls = type ? type->arrayClass : mxDOUBLE;
     const std::uint32_t flags = static_cast<std::uint8_t>(cls) | (imagPart.empty() ? 0 : complexFlag);
-    std::unique_ptr<Array> a(new Array(name, cls, flags, dims));
+    std::unique_ptr<Array> a(new Array(name, flags, dims));
     if (!type) {
         a->fault_ = "data type " + std::to_string(dataType) + " is not a numeric MAT-file type";
         return a;
@@ -135,7 +134,7 @@ std::unique_ptr<ZEVOMatArrayDataElement> ZEVOMatArrayDataElement::numericArray(c
 std::unique_ptr<ZEVOMatArrayDataElement> ZEVOMatArrayDataElement::characterArray(const std::string& name,
     const std::vector<std::int32_t>& dims, const std::string& text)
 {
-    std::unique_ptr<Array> a(new Array(name, mxCHAR, static_cast<std::uint32_t>(mxCHAR), dims));
+    std::unique_ptr<Array> a(new Array(name, static_cast<std::uint32_t>(mxCHAR), dims));
     std::uint64_t count = 0;
     a->fault_ = countValues(dims, 1, count);
     if (!a->fault_.empty())

@@ -1,13 +1,14 @@
 #pragma once
 // One miMATRIX element: array flags, dimensions, name, then the array's data.
-// Numeric arrays keep the caller's bytes in the caller's data type; character
-// arrays are stored as miUTF8 with one dimension unit per Unicode character
-// (code point), the form both MATLAB-style readers and matio decode; the
-// structure subclass adds field names and one matrix per field.
+// Numeric arrays keep the caller's bytes in the caller's data type. Character
+// arrays are stored as miUTF8, with dimensions that count Unicode characters
+// (code points): readers such as scipy and matio decode that form, while
+// miINT8 text loses every character beyond ASCII (or, in matio, all of it).
+// The structure subclass adds field names and one matrix per field.
 //
-// Nothing is checked when an array is made beyond what decides whether a
-// reader could load it; a fault is kept and reported when the file is written
-// (ZEVOMatFile::writeMatFile), so building a file never fails half-way.
+// Only what decides whether a reader could load the array is checked. A
+// fault is kept and reported when the file is written
+// (ZEVOMatFile::writeMatFile), so that filling a file never fails half-way.
 
 #include "ZEVOMatDataElement.h"
 
@@ -54,9 +55,6 @@ public:
     ZEVOMatArrayDataElement& operator=(const ZEVOMatArrayDataElement&) = delete;
 
     const std::string& name() const { return name_; }
-    std::int8_t arrayClass() const { return class_; }
-    const std::vector<std::int32_t>& dimensions() const { return dims_; }
-    bool isComplex() const { return imag_.has_value(); }
 
     // A field of a structure is written with an empty name; its name goes
     // into the structure's field names instead.
@@ -68,7 +66,8 @@ public:
     virtual std::string firstFault(const std::string& path, bool asField) const;
 
 protected:
-    ZEVOMatArrayDataElement(std::string name, std::int8_t arrayClass, std::uint32_t flags, std::vector<std::int32_t> dims);
+    // flags: array flags word 1 (class in the low byte).
+    ZEVOMatArrayDataElement(std::string name, std::uint32_t flags, std::vector<std::int32_t> dims);
 
     // Bytes after the matrix tag.
     virtual std::uint64_t contentLength(bool asField) const;
@@ -78,7 +77,6 @@ protected:
 
 private:
     std::string name_;
-    std::int8_t class_;
     std::uint32_t flags_;
     std::vector<std::int32_t> dims_;
     std::optional<ZEVOMatDataElement> real_;

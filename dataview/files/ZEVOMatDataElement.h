@@ -29,12 +29,10 @@ public:
     // Copies the data at once, so callers may refill their buffer.
     ZEVOMatDataElement(std::uint32_t dataType, std::span<const std::byte> data, bool smallFormat = false);
 
-    std::uint32_t dataType() const { return type_; }
-    // Data bytes without the zero fill.
-    std::uint64_t numberOfBytes() const { return data_.size(); }
+    // The small form applies only where it was asked for and n <= 4.
     bool smallFormat() const { return small_ && data_.size() <= 4; }
-    std::span<const std::byte> data() const { return data_; }
 
+    // Tag, data and zero fill.
     std::uint64_t encodedLength() const;
     void appendTo(std::vector<std::byte>& out) const;
 

@@ -15,7 +15,7 @@ const std::int32_t slotWord = static_cast<std::int32_t>(ZEVOMatStructDataElement
 } // namespace
 
 ZEVOMatStructDataElement::ZEVOMatStructDataElement(const std::string& name)
-    : ZEVOMatArrayDataElement(name, mxSTRUCT, structFlags, {1, 1}),
+    : ZEVOMatArrayDataElement(name, structFlags, {1, 1}),
       fieldNameLength_(Element::miINT32, std::as_bytes(std::span(&slotWord, 1)), true)
 {
 }

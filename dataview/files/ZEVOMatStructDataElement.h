@@ -33,8 +33,6 @@ public:
     // so the caller may go on filling it until the file is written.
     ZEVOMatStructDataElement* addStructure(std::unique_ptr<ZEVOMatStructDataElement> structure);
 
-    std::size_t numberOfFields() const { return fields_.size(); }
-
     std::string firstFault(const std::string& path, bool asField) const override;
 
 protected:
