@@ -5,6 +5,7 @@
 
 #include <alsa/asoundlib.h>
 #include <jack/jack.h>
+#include <pa_jack.h>
 #include <portaudio.h>
 
 #include <cstdio>
@@ -36,8 +37,15 @@ bool askJack(double& rate, std::uint32_t& frames)
     return true;
 }
 
+// Whether PortAudio's JACK client could be closed: PortAudio aborts the
+// process when it closes a client whose server has gone.
+bool jackClientClosable()
+{
+    return Pa_HostApiTypeIdToHostApiIndex(paJACK) < 0 || PortAudioBackend::jackServerAnswers();
+}
+
 // Lock held.
-std::vector<Entry> readDevices()
+std::vector<Entry> readDevices(bool withJack)
 {
     std::vector<Entry> out;
     std::map<std::string, int> seen;
@@ -50,6 +58,8 @@ std::vector<Entry> readDevices()
         if (!info || (info->maxInputChannels <= 0 && info->maxOutputChannels <= 0))
             continue;
         const PaHostApiInfo* api = Pa_GetHostApiInfo(info->hostApi);
+        if (!withJack && api && api->type == paJACK)
+            continue;
         const std::string apiName = api && api->name ? api->name : "PortAudio";
         const std::string name = info->name ? info->name : "";
         Entry e;
@@ -85,6 +95,16 @@ std::vector<Entry> readDevices()
 
 } // namespace
 
+bool PortAudioBackend::jackServerAnswers()
+{
+    jack_status_t status;
+    jack_client_t* client = jack_client_open("tessaline-query", JackNoStartServer, &status);
+    if (!client)
+        return false;
+    jack_client_close(client);
+    return true;
+}
+
 std::mutex& PortAudioBackend::mutex()
 {
     static std::mutex m;
@@ -97,6 +117,8 @@ PortAudioBackend::PortAudioBackend(HALContext& context) : context_(context)
     jack_set_error_function(&quietJack);
     jack_set_info_function(&quietJack);
     std::lock_guard<std::mutex> pa(mutex());
+    // How JACK patchbays show our ports.
+    PaJack_SetClientName(kJackClientName);
     const PaError err = Pa_Initialize();
     initialized_ = err == paNoError;
     if (!initialized_)
@@ -106,7 +128,7 @@ PortAudioBackend::PortAudioBackend(HALContext& context) : context_(context)
 PortAudioBackend::~PortAudioBackend()
 {
     std::lock_guard<std::mutex> pa(mutex());
-    if (initialized_)
+    if (initialized_ && !jackGone_ && jackClientClosable())
         Pa_Terminate();
 }
 
@@ -117,7 +139,12 @@ bool PortAudioBackend::rescan(std::vector<std::shared_ptr<HALDevice>>& devices, 
     std::vector<Entry> entries;
     {
         std::lock_guard<std::mutex> pa(mutex());
-        if (!first) {
+        // Once PortAudio's JACK server has gone, PortAudio cannot be restarted
+        // in this process (it would abort closing its client): the present
+        // list is read again without the JACK devices.
+        if (!first && initialized_ && !jackGone_ && !jackClientClosable())
+            jackGone_ = true;
+        if (!first && !jackGone_) {
             if (initialized_)
                 Pa_Terminate();
             const PaError err = Pa_Initialize();
@@ -126,7 +153,7 @@ bool PortAudioBackend::rescan(std::vector<std::shared_ptr<HALDevice>>& devices, 
                 std::fprintf(stderr, "PortAudio could not start again: %s\n", Pa_GetErrorText(err));
         }
         if (initialized_)
-            entries = readDevices();
+            entries = readDevices(!jackGone_);
     }
 
     bool changed = false;

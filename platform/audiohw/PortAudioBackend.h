@@ -18,6 +18,9 @@ class PortAudioDevice;
 
 class PortAudioBackend {
 public:
+    // The name of our client on a JACK server; its ports are in_N and out_N.
+    static constexpr const char* kJackClientName = "Tessaline";
+
     // Quietens ALSA's and JACK's console messages, then starts PortAudio.
     explicit PortAudioBackend(HALContext& context);
     // Every device must have been shut down.
@@ -32,12 +35,16 @@ public:
     // whether the list changed. `first` scans without restarting PortAudio.
     bool rescan(std::vector<std::shared_ptr<HALDevice>>& devices, bool first = false);
 
+    // Whether the JACK server that PortAudio talks to is still there.
+    static bool jackServerAnswers();
+
     // Serialises every PortAudio call; PortAudio is not thread-safe.
     static std::mutex& mutex();
 
 private:
     HALContext& context_;
     bool initialized_ = false;
+    bool jackGone_ = false; // PortAudio's JACK server went away
 };
 
 } // namespace tsl

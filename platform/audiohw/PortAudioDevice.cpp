@@ -32,8 +32,10 @@ PortAudioDevice::~PortAudioDevice()
 {
     if (stream_) {
         std::lock_guard<std::mutex> pa(PortAudioBackend::mutex());
-        Pa_AbortStream(stream_);
-        Pa_CloseStream(stream_);
+        if (binding_.jackRate == 0 || PortAudioBackend::jackServerAnswers()) {
+            Pa_AbortStream(stream_);
+            Pa_CloseStream(stream_);
+        }
     }
 }
 
@@ -138,6 +140,12 @@ void PortAudioDevice::closeEngine()
     if (!stream_)
         return;
     std::lock_guard<std::mutex> pa(PortAudioBackend::mutex());
+    // PortAudio waits in vain for a JACK server that has gone away; with the
+    // server its process thread is gone too, so the stream is left as it is.
+    if (binding_.jackRate > 0 && !PortAudioBackend::jackServerAnswers()) {
+        stream_ = nullptr;
+        return;
+    }
     Pa_StopStream(stream_);
     Pa_CloseStream(stream_);
     stream_ = nullptr;

@@ -1,0 +1,269 @@
+// The PortAudio backend against a real JACK server (dummy driver) that the
+// test starts and stops itself: the server's device is listed with its
+// channels, rate and period, runs duplex, and a sine played on our output
+// ports comes back on our input ports when they are connected.
+
+#include "AudioHardware.h"
+#include "AudioHardwareError.h"
+#include "CAHALAudioDevice.h"
+#include "CAHALAudioSystemObject.h"
+#include "ListenerLog.h"
+#include "PortAudioBackend.h"
+#include "UserDefaults.h"
+
+#include <gtest/gtest.h>
+#include <jack/jack.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <fcntl.h>
+#include <numbers>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+using namespace tsl;
+using namespace tsl::testing;
+
+namespace {
+
+const std::string kJackAPI = "JACK Audio Connection Kit";
+
+void quiet(const char*) {}
+
+class JackServer : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        jack_set_error_function(&quiet);
+        jack_set_info_function(&quiet);
+        serverName = "tessaline-test-" + std::to_string(getpid());
+        setenv("JACK_DEFAULT_SERVER", serverName.c_str(), 1);
+        // No user settings file either.
+        UserDefaults::useStorageForTesting(std::make_unique<MemoryDefaultsStorage>());
+
+        const std::vector<std::string> args = {"jackd", "--no-realtime", "-n", serverName, "-d", "dummy",
+                                               "-r",    "48000",         "-p", "256"};
+        std::vector<char*> argv;
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t io;
+        posix_spawn_file_actions_init(&io);
+        posix_spawn_file_actions_addopen(&io, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);
+        const int err = posix_spawnp(&serverPid, "jackd", &io, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&io);
+        ASSERT_EQ(err, 0) << "cannot start jackd";
+
+        // Wait until it answers.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (std::chrono::steady_clock::now() < end) {
+            jack_status_t status;
+            if (jack_client_t* c = jack_client_open("tessaline-wait", JackNoStartServer, &status)) {
+                jack_client_close(c);
+                serverUp = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_TRUE(serverUp) << "jackd did not come up";
+    }
+
+    static void TearDownTestSuite() { stopServer(); }
+
+    static void stopServer()
+    {
+        if (serverPid <= 0)
+            return;
+        kill(serverPid, SIGTERM);
+        int status = 0;
+        waitpid(serverPid, &status, 0);
+        serverPid = 0;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(serverUp);
+        device = CAHALAudioSystemObject().GetAudioDeviceForUID(kJackAPI + ":system");
+        ASSERT_NE(device, kAudioObjectUnknown) << "PortAudio lists no JACK device";
+    }
+
+    static inline std::string serverName;
+    static inline pid_t serverPid = 0;
+    static inline bool serverUp = false;
+    AudioObjectID device = 0;
+};
+
+TEST_F(JackServer, ListsTheServersDeviceWithItsChannelsRateAndPeriod)
+{
+    CAHALAudioDevice d(device);
+    EXPECT_EQ(d.CopyName(), "system");
+    EXPECT_EQ(d.CopyManufacturer(), kJackAPI);
+    EXPECT_FALSE(d.HasModelUID());
+    EXPECT_EQ(d.GetTotalNumberChannels(true), 2u);
+    EXPECT_EQ(d.GetTotalNumberChannels(false), 2u);
+    EXPECT_EQ(d.GetNominalSampleRate(), 48000.0);
+    EXPECT_EQ(d.GetAvailableNominalSampleRateRanges(), (std::vector<AudioValueRange>{{48000, 48000}}));
+    EXPECT_EQ(d.GetIOBufferSize(), 256u);
+    std::uint32_t lo = 0, hi = 0;
+    d.GetIOBufferSizeRange(lo, hi);
+    EXPECT_EQ(lo, 256u);
+    EXPECT_EQ(hi, 256u);
+
+    // JACK decides rate and period; PortAudio has no controls of its own.
+    EXPECT_THROW(d.SetNominalSampleRate(44100), AudioHardwareError);
+    EXPECT_THROW(d.SetIOBufferSize(512), AudioHardwareError);
+    EXPECT_EQ(d.GetIOBufferSize(), 256u);
+    EXPECT_FALSE(d.HasVolumeControl(kAudioScopeOutput, 0));
+    EXPECT_FALSE(d.HasDataSourceControl(kAudioScopeInput, 0));
+    try {
+        d.GetVolumeControlScalarValue(kAudioScopeOutput, 1);
+        ADD_FAILURE();
+    } catch (const AudioHardwareError& e) {
+        EXPECT_EQ(e.status(), AudioHardwareStatus::UnsupportedOperation);
+    }
+    // The loopback is there as well.
+    EXPECT_NE(CAHALAudioSystemObject().GetAudioDeviceForUID(kLoopbackDeviceUID), kAudioObjectUnknown);
+}
+
+// Plays a sine on both outputs and keeps the last second of input 1.
+struct SineLoop {
+    static constexpr double kAmplitude = 0.5;
+    static constexpr double kFrequency = 1000.0;
+    std::vector<float> recorded = std::vector<float>(48000, 0.0f);
+    std::atomic<std::uint64_t> framesIn{0};
+    std::atomic<int> cycles{0};
+
+    static int proc(AudioObjectID, const AudioTimeStamp*, const AudioBufferList* in, const AudioTimeStamp*,
+                    AudioBufferList* out, const AudioTimeStamp* outTime, void* client)
+    {
+        auto* self = static_cast<SineLoop*>(client);
+        self->cycles.fetch_add(1);
+        if (out && out->mNumberBuffers) {
+            const AudioBuffer& b = out->buffer(0);
+            const std::uint32_t frames = b.mDataByteSize / (4 * b.mNumberChannels);
+            for (std::uint32_t j = 0; j < frames; ++j) {
+                const double t = (outTime->mSampleTime + j) / 48000.0;
+                const float v = float(kAmplitude * std::sin(2 * std::numbers::pi * kFrequency * t));
+                for (std::uint32_t c = 0; c < b.mNumberChannels; ++c)
+                    b.mData[j * b.mNumberChannels + c] += v;
+            }
+        }
+        if (in && in->mNumberBuffers) {
+            const AudioBuffer& b = in->buffer(0);
+            const std::uint32_t frames = b.mDataByteSize / (4 * b.mNumberChannels);
+            std::uint64_t n = self->framesIn.load();
+            for (std::uint32_t j = 0; j < frames; ++j, ++n)
+                self->recorded[n % self->recorded.size()] = b.mData[j * b.mNumberChannels];
+            self->framesIn.store(n);
+        }
+        return 0;
+    }
+};
+
+// Connects every out_N port of our client to its in_N port.
+int connectOwnPorts()
+{
+    jack_status_t status;
+    jack_client_t* c = jack_client_open("tessaline-patch", JackNoStartServer, &status);
+    if (!c)
+        return -1;
+    int connected = 0;
+    const std::string prefix = std::string(PortAudioBackend::kJackClientName) + ":";
+    const char** outs = jack_get_ports(c, ("^" + prefix + "out_").c_str(), nullptr, JackPortIsOutput);
+    for (int i = 0; outs && outs[i]; ++i) {
+        std::string in = outs[i];
+        in.replace(in.find(":out_"), 5, ":in_");
+        if (jack_connect(c, outs[i], in.c_str()) == 0)
+            ++connected;
+    }
+    jack_free(outs);
+    jack_client_close(c);
+    return connected;
+}
+
+TEST_F(JackServer, DuplexRunGetsBackTheSineItPlays)
+{
+    CAHALAudioDevice d(device);
+    SineLoop loop;
+    const auto proc = d.CreateIOProcID(&SineLoop::proc, &loop);
+    d.StartIOProc(proc);
+    EXPECT_TRUE(d.IsRunning());
+    EXPECT_EQ(connectOwnPorts(), 2);
+    const std::uint64_t startFrames = loop.framesIn.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    const double actual = d.GetActualSampleRate();
+    d.StopIOProc(proc);
+    d.DestroyIOProcID(proc);
+    EXPECT_FALSE(d.IsRunning());
+
+    // About one second of 256-frame cycles went by.
+    const std::uint64_t frames = loop.framesIn.load() - startFrames;
+    EXPECT_GT(frames, 40000u);
+    EXPECT_LT(frames, 80000u);
+    EXPECT_NEAR(actual, 48000.0, 48000.0 * 0.1);
+
+    // The last half second: a sine of the played amplitude.
+    const std::size_t n = loop.recorded.size();
+    const std::uint64_t end = loop.framesIn.load();
+    double sumSq = 0;
+    float peak = 0;
+    for (std::size_t k = 0; k < 24000; ++k) {
+        const float v = loop.recorded[(end - 1 - k) % n];
+        sumSq += double(v) * v;
+        peak = std::max(peak, std::abs(v));
+    }
+    const double rms = std::sqrt(sumSq / 24000);
+    EXPECT_NEAR(rms, SineLoop::kAmplitude / std::sqrt(2.0), 0.01 * SineLoop::kAmplitude / std::sqrt(2.0));
+    EXPECT_NEAR(peak, SineLoop::kAmplitude, 0.01);
+}
+
+TEST_F(JackServer, RescanKeepsThePresentDeviceAndDropsOneThatVanishedWhileRunning)
+{
+    auto& hw = AudioHardware::instance();
+    CAHALAudioSystemObject system;
+    ListenerLog systemLog, deviceLog;
+    const AudioObjectPropertyAddress all{kAudioSelectorAny, kAudioScopeAny, kAudioElementAny};
+    system.AddPropertyListener(all, &ListenerLog::proc, &systemLog);
+    CAHALAudioDevice d(device);
+    d.AddPropertyListener(all, &ListenerLog::proc, &deviceLog);
+    SineLoop loop;
+    const auto proc = d.CreateIOProcID(&SineLoop::proc, &loop);
+    d.StartIOProc(proc);
+
+    // A rescan with the server still there keeps the device, and it runs on.
+    hw.rescanPortAudio();
+    EXPECT_EQ(system.GetAudioDeviceForUID(kJackAPI + ":system"), device);
+    EXPECT_EQ(systemLog.count(kAudioSelectorDevices), 0);
+    EXPECT_TRUE(d.IsRunning());
+    const int before = loop.cycles.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_GT(loop.cycles.load(), before);
+
+    stopServer();
+    hw.rescanPortAudio();
+    EXPECT_EQ(system.GetAudioDeviceForUID(kJackAPI + ":system"), kAudioObjectUnknown);
+    EXPECT_THROW(d.CopyName(), AudioHardwareError);
+    EXPECT_THROW(d.StopIOProc(proc), AudioHardwareError);
+    EXPECT_EQ(systemLog.count(kAudioSelectorDevices), 1);
+    EXPECT_EQ(deviceLog.count(kAudioSelectorIsAlive), 1);
+    const int after = loop.cycles.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(loop.cycles.load(), after);
+    EXPECT_NE(system.GetAudioDeviceForUID(kLoopbackDeviceUID), kAudioObjectUnknown);
+
+    // Later rescans stay quiet.
+    hw.rescanPortAudio();
+    EXPECT_EQ(systemLog.count(kAudioSelectorDevices), 1);
+    system.RemovePropertyListener(all, &ListenerLog::proc, &systemLog);
+}
+
+} // namespace
