@@ -70,8 +70,11 @@ void PortAudioDevice::rebind(const Binding& binding)
     auto rates = probeRates(binding);
     double rate;
     std::uint32_t frames;
+    bool ratesChanged, sizesChanged;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        ratesChanged = rates != rates_;
+        sizesChanged = binding.jackBufferSize != binding_.jackBufferSize;
         binding_ = binding;
         rates_ = std::move(rates);
         rate = rateLocked();
@@ -79,15 +82,26 @@ void PortAudioDevice::rebind(const Binding& binding)
     }
     // The device may have come back with other settings (a JACK server
     // restarted at another rate): keep what still holds.
-    const bool rateHolds = std::any_of(rates_.begin(), rates_.end(), [&](const AudioValueRange& r) {
+    const auto ranges = rateRanges();
+    const bool rateHolds = std::any_of(ranges.begin(), ranges.end(), [&](const AudioValueRange& r) {
         return rate >= r.mMinimum && rate <= r.mMaximum;
     });
     const AudioValueRange sizes = bufferSizeRange();
-    if (!rateHolds)
-        rate = binding.jackRate > 0 ? binding.jackRate : binding.defaultRate;
-    if (frames < sizes.mMinimum || frames > sizes.mMaximum)
-        frames = std::uint32_t(sizes.mMinimum == sizes.mMaximum ? sizes.mMinimum : 512);
-    setInitialRateAndSize(rate, frames);
+    const double newRate = rateHolds ? rate : (binding.jackRate > 0 ? binding.jackRate : binding.defaultRate);
+    const std::uint32_t newFrames = (frames >= sizes.mMinimum && frames <= sizes.mMaximum)
+        ? frames
+        : std::uint32_t(sizes.mMinimum == sizes.mMaximum ? sizes.mMinimum : 512);
+    setInitialRateAndSize(newRate, newFrames);
+    std::vector<AudioObjectPropertyAddress> changed;
+    if (ratesChanged)
+        changed.push_back({kAudioSelectorAvailableNominalSampleRates, kAudioScopeGlobal, kAudioElementMaster});
+    if (newRate != rate)
+        changed.push_back({kAudioSelectorNominalSampleRate, kAudioScopeGlobal, kAudioElementMaster});
+    if (sizesChanged)
+        changed.push_back({kAudioSelectorBufferFrameSizeRange, kAudioScopeGlobal, kAudioElementMaster});
+    if (newFrames != frames)
+        changed.push_back({kAudioSelectorBufferFrameSize, kAudioScopeGlobal, kAudioElementMaster});
+    post(std::move(changed));
     setChannels(binding.inputChannels, binding.outputChannels);
 }
 
