@@ -8,7 +8,9 @@
 #include <pa_jack.h>
 #include <portaudio.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <map>
 
 namespace tsl {
@@ -27,8 +29,14 @@ struct Entry {
 // JACK's own rate and period, asked of the server PortAudio talks to.
 bool askJack(double& rate, std::uint32_t& frames)
 {
-    jack_status_t status;
-    jack_client_t* client = jack_client_open("tessaline-query", JackNoStartServer, &status);
+    // A busy server may turn a client away; PortAudio has just been let in.
+    jack_client_t* client = nullptr;
+    for (int attempt = 0; attempt < 5 && !client; ++attempt) {
+        if (attempt)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        jack_status_t status;
+        client = jack_client_open("tessaline-query", JackNoStartServer, &status);
+    }
     if (!client)
         return false;
     rate = double(jack_get_sample_rate(client));

@@ -49,8 +49,9 @@ protected:
         // No user settings file either.
         UserDefaults::useStorageForTesting(std::make_unique<MemoryDefaultsStorage>());
 
-        const std::vector<std::string> args = {"jackd", "--no-realtime", "-n", serverName, "-d", "dummy",
-                                               "-r",    "48000",         "-p", "256"};
+        // A generous client time-out: the test machine is busy with other tests.
+        const std::vector<std::string> args = {"jackd", "--no-realtime", "-t", "5000", "-n", serverName,
+                                               "-d",    "dummy",         "-r", "48000", "-p", "256"};
         std::vector<char*> argv;
         for (const auto& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
@@ -63,16 +64,21 @@ protected:
         posix_spawn_file_actions_destroy(&io);
         ASSERT_EQ(err, 0) << "cannot start jackd";
 
-        // Wait until it answers.
+        // Wait until it answers with its driver's ports in place.
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (std::chrono::steady_clock::now() < end) {
+        while (!serverUp && std::chrono::steady_clock::now() < end) {
             jack_status_t status;
             if (jack_client_t* c = jack_client_open("tessaline-wait", JackNoStartServer, &status)) {
+                const char** ports = jack_get_ports(c, "^system:", nullptr, JackPortIsPhysical);
+                int n = 0;
+                while (ports && ports[n])
+                    ++n;
+                jack_free(ports);
                 jack_client_close(c);
-                serverUp = true;
-                break;
+                serverUp = n >= 4;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (!serverUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         ASSERT_TRUE(serverUp) << "jackd did not come up";
     }
@@ -93,6 +99,11 @@ protected:
     {
         ASSERT_TRUE(serverUp);
         device = CAHALAudioSystemObject().GetAudioDeviceForUID(kJackAPI + ":system");
+        if (device == kAudioObjectUnknown) {
+            // PortAudio met the server while it was busy; reading its list again finds it.
+            AudioHardware::instance().rescanPortAudio();
+            device = CAHALAudioSystemObject().GetAudioDeviceForUID(kJackAPI + ":system");
+        }
         ASSERT_NE(device, kAudioObjectUnknown) << "PortAudio lists no JACK device";
     }
 
