@@ -1,0 +1,97 @@
+#pragma once
+// A script command as its handlers see it: a name, a direct parameter,
+// named arguments ("ToChannel", "FromChannel", "ToDirectory", "Format", ...),
+// a result, and an error number with its text. Handlers never throw to the
+// caller; they set the error and answer.
+
+#include "ObjectSpecifier.h"
+#include "Value.h"
+
+#include <map>
+#include <string>
+#include <variant>
+
+namespace tsl {
+
+class ScriptableObject;
+
+inline constexpr int kScriptErrorInvalidValue = -1708;
+inline constexpr int kScriptErrorMissingArgument = -1715;
+inline constexpr int kScriptErrorWrongKind = -1731;
+
+// A parameter, argument or result: a plain value, or an object given
+// directly or by specifier.
+class ScriptParameter {
+public:
+    ScriptParameter() = default;
+    ScriptParameter(tsl::Value value) : v_(std::move(value)) {}
+    ScriptParameter(ScriptableObject* object) : v_(object) {}
+    ScriptParameter(ObjectSpecifier specifier) : v_(std::move(specifier)) {}
+
+    bool isObject() const { return v_.index() != 0; }
+    // The plain value; empty when the parameter is an object.
+    const tsl::Value& value() const;
+    // The object designated, with a specifier resolved now; nullptr for a
+    // plain value or a specifier that names nothing.
+    ScriptableObject* evaluatedObject() const;
+
+private:
+    std::variant<tsl::Value, ScriptableObject*, ObjectSpecifier> v_;
+};
+
+class ScriptCommand {
+public:
+    explicit ScriptCommand(std::string name) : name_(std::move(name)) {}
+    ScriptCommand(const ScriptCommand&) = delete;
+    ScriptCommand& operator=(const ScriptCommand&) = delete;
+
+    const std::string& name() const { return name_; }
+
+    void setDirectParameter(ScriptParameter parameter);
+    // nullptr when the command has none.
+    const ScriptParameter* directParameter() const;
+    ScriptableObject* evaluatedDirectParameter() const;
+
+    void setArgument(const std::string& key, ScriptParameter argument);
+    // nullptr when absent.
+    const ScriptParameter* argument(const std::string& key) const;
+    // The object an argument designates; nullptr when absent or a value.
+    ScriptableObject* evaluatedObjectArgument(const std::string& key) const;
+    // The plain value of an argument; empty when absent or an object.
+    tsl::Value valueArgument(const std::string& key) const;
+
+    void setResult(ScriptParameter result) { result_ = std::move(result); }
+    const ScriptParameter& result() const { return result_; }
+
+    void setScriptError(int number, const std::string& text);
+    // 0 while no error was set.
+    int errorNumber() const { return errorNumber_; }
+    const std::string& errorString() const { return errorString_; }
+
+    // The command being carried out on this thread, or nullptr; model code
+    // that a command reaches reports its errors here.
+    static ScriptCommand* current();
+
+    // Makes a command the current one for its own lifetime.
+    class Execution {
+    public:
+        explicit Execution(ScriptCommand& command);
+        ~Execution();
+        Execution(const Execution&) = delete;
+        Execution& operator=(const Execution&) = delete;
+
+    private:
+        ScriptCommand* previous_;
+    };
+
+private:
+    std::string name_;
+    bool hasDirectParameter_ = false;
+    ScriptParameter directParameter_;
+    std::map<std::string, ScriptParameter> arguments_;
+    ScriptParameter result_;
+    int errorNumber_ = 0;
+    std::string errorString_;
+};
+
+} // namespace tsl
