@@ -1,0 +1,45 @@
+#pragma once
+// The informal protocols between device channels and the objects attached
+// to them. An object takes part by deriving from the interface; callers
+// check with dynamic_cast and skip objects that do not.
+
+class ZEVODeviceChannel;
+
+// Supplies an output channel's samples, on the audio I/O thread.
+class ZEVODataSource {
+public:
+    virtual ~ZEVODataSource() = default;
+    // Writes exactly length samples at data, data + stride, ..., overwriting
+    // what is there; length may be 0.
+    virtual void getData(float* data, ZEVODeviceChannel* channel, int length, int stride) = 0;
+};
+
+// Receives a channel's samples: new input on the device's worker thread, the
+// finished output block on the I/O thread.
+class ZEVODataDestination {
+public:
+    virtual ~ZEVODataDestination() = default;
+    // Reads length samples at data, data + stride, ...; the block is valid
+    // only during the call.
+    virtual void setData(const float* data, ZEVODeviceChannel* channel, int length, int stride) = 0;
+};
+
+// A channel that data sources can be attached to.
+class ZEVODataSourceList {
+public:
+    virtual ~ZEVODataSourceList() = default;
+    // A source may be attached more than once and then contributes once per
+    // attachment.
+    virtual void addDataSource(ZEVODataSource* source) = 0;
+    // Removes only the first attachment, if any.
+    virtual void removeDataSourceFirstInstance(ZEVODataSource* source) = 0;
+};
+
+// A channel that data destinations can be attached to.
+class ZEVODataDestinationList {
+public:
+    virtual ~ZEVODataDestinationList() = default;
+    // Adding a destination that is attached already does nothing.
+    virtual void addDataDestination(ZEVODataDestination* destination) = 0;
+    virtual void removeDataDestination(ZEVODataDestination* destination) = 0;
+};
