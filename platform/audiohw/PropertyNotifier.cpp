@@ -30,14 +30,16 @@ void PropertyNotifier::add(AudioObjectID object, const AudioObjectPropertyAddres
 void PropertyNotifier::remove(AudioObjectID object, const AudioObjectPropertyAddress& address,
                               AudioObjectPropertyListenerProc proc, void* clientData)
 {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        std::erase_if(listeners_, [&](const Listener& l) {
-            return l.object == object && l.address == address && l.proc == proc && l.clientData == clientData;
-        });
-    }
-    if (!onNotificationThread())
-        std::lock_guard<std::mutex> wait(callMutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    std::uint64_t serial = 0;
+    std::erase_if(listeners_, [&](const Listener& l) {
+        const bool same = l.object == object && l.address == address && l.proc == proc && l.clientData == clientData;
+        if (same)
+            serial = l.serial;
+        return same;
+    });
+    if (serial != 0 && !onNotificationThread())
+        callDone_.wait(lock, [&] { return calling_ != serial; });
 }
 
 void PropertyNotifier::removeAllOf(AudioObjectID object)
@@ -99,9 +101,9 @@ void PropertyNotifier::run()
                     matching.push_back(a);
             if (matching.empty())
                 continue;
-            std::lock_guard<std::mutex> call(callMutex_);
             if (!stillRegistered(l.serial) || quit_)
                 continue;
+            calling_ = l.serial;
             lock.unlock();
             try {
                 l.proc(l.object, std::uint32_t(matching.size()), matching.data(), l.clientData);
@@ -109,6 +111,8 @@ void PropertyNotifier::run()
                 // A listener's failure is its own; the other listeners still hear the notice.
             }
             lock.lock();
+            calling_ = 0;
+            callDone_.notify_all();
         }
         delivering_ = false;
         if (queue_.empty())

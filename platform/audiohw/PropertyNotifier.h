@@ -67,8 +67,9 @@ private:
     std::uint64_t nextSerial_ = 1;
     bool delivering_ = false;
     bool quit_ = false;
-    // Held for each listener call, so that remove() can wait one out.
-    std::mutex callMutex_;
+    // The listener being called, so that remove() can wait that call out.
+    std::uint64_t calling_ = 0;
+    std::condition_variable callDone_;
     std::thread thread_;
 };
 
