@@ -1,0 +1,24 @@
+#include "ZVOMainWindowController.h"
+#include "ZVOMainWindowControllerRecorder.h"
+
+#include <gtest/gtest.h>
+
+TEST(ZVOMainWindowController, SharedDelegateIsInstalledAndRestoredInTurn)
+{
+    ASSERT_EQ(ZVOMainWindowController::shared(), nullptr);
+    {
+        ZVOMainWindowControllerRecorder outer;
+        EXPECT_EQ(ZVOMainWindowController::shared(), &outer);
+        {
+            ZVOMainWindowControllerRecorder inner;
+            EXPECT_EQ(ZVOMainWindowController::shared(), &inner);
+            ZVOMainWindowController::shared()->notifyModulesOfDeviceParametersChange();
+            ZVOMainWindowController::shared()->setProjectNeedsSave(true);
+            EXPECT_EQ(inner.calls, (std::vector<std::string>{"notifyModulesOfDeviceParametersChange",
+                                                             "setProjectNeedsSave(true)"}));
+            EXPECT_TRUE(outer.calls.empty());
+        }
+        EXPECT_EQ(ZVOMainWindowController::shared(), &outer);
+    }
+    EXPECT_EQ(ZVOMainWindowController::shared(), nullptr);
+}
