@@ -1,0 +1,145 @@
+#include "ZEVOGenerator.h"
+
+#include "ArchiveClassRegistry.h"
+#include "KeyedArchiver.h"
+#include "KeyedUnarchiver.h"
+#include "ScriptCommand.h"
+
+#include <algorithm>
+
+namespace {
+
+const char* const kRunningStateKey = "ZEVOGenRunningStateKey";
+const char* const kSignalAmplitudeKey = "ZEVOGenSignalAmplitudeKey";
+const char* const kPanValueKey = "ZEVOGenPanValueKey";
+const char* const kPanTypeKey = "ZEVOGenPanTypeKey";
+const char* const kSamplePeriodKey = "ZEVOGenSamplePeriodKey";
+
+const tsl::ArchiveClassRegistration<ZEVOGenerator> registration("ZEVOGenerator");
+
+} // namespace
+
+ZEVOGenerator::ZEVOGenerator()
+{
+    ZEVOGenerator::initData();
+}
+
+ZEVOGenerator::ZEVOGenerator(tsl::DecodeTag tag) : OVRAElement(tag) {}
+
+ZEVOGenerator::~ZEVOGenerator() = default;
+
+void ZEVOGenerator::initData()
+{
+    setReported(runningState_, false, "runningState");
+    setReported(signalAmplitude_, 0.1, "signalAmplitude");
+    setReported(panValue_, 0.0, "panValue");
+}
+
+void ZEVOGenerator::setRunningState(bool on)
+{
+    setReported(runningState_, on, "runningState");
+}
+
+void ZEVOGenerator::setSignalAmplitude(double amplitude)
+{
+    setReported(signalAmplitude_, amplitude, "signalAmplitude");
+}
+
+void ZEVOGenerator::setPanValue(double pan)
+{
+    setReported(panValue_, pan, "panValue");
+}
+
+void ZEVOGenerator::getPanScale(double gains[2]) const
+{
+    panScale(panType_, signalAmplitude_, panValue_, gains);
+}
+
+void ZEVOGenerator::panScale(int panType, double amplitude, double pan, double gains[2])
+{
+    if (panType == kPanTypeBalance) {
+        gains[0] = pan >= 0.0 ? amplitude * (1.0 - pan) : amplitude;
+        gains[1] = pan >= 0.0 ? amplitude : amplitude * (1.0 + pan);
+    } else {
+        gains[0] = amplitude * (1.0 - pan) / 2.0;
+        gains[1] = amplitude * (1.0 + pan) / 2.0;
+    }
+}
+
+void ZEVOGenerator::fillBufferChannel1(float*, float*, int, unsigned) {}
+
+void ZEVOGenerator::fillBuffer(float*, int, unsigned) {}
+
+std::uint32_t ZEVOGenerator::scriptPanType() const
+{
+    return panType_ == kPanTypeBalance ? kPanTypeBalanceCode : kPanTypeSplitCode;
+}
+
+bool ZEVOGenerator::setScriptPanType(std::uint32_t code)
+{
+    if (code == kPanTypeBalanceCode || code == kPanTypeSplitCode) {
+        setPanType(code == kPanTypeBalanceCode ? kPanTypeBalance : kPanTypeSplit);
+        return true;
+    }
+    if (tsl::ScriptCommand* command = tsl::ScriptCommand::current())
+        command->setScriptError(tsl::kScriptErrorInvalidValue, "The pan type must be 'PanL' (balance) or 'PanS' (equal split).");
+    return false;
+}
+
+void ZEVOGenerator::addPropertyObserver(const void* key, PropertyObserver observer)
+{
+    removePropertyObserver(key);
+    observers_.emplace_back(key, std::move(observer));
+}
+
+void ZEVOGenerator::removePropertyObserver(const void* key)
+{
+    std::erase_if(observers_, [key](const auto& entry) { return entry.first == key; });
+}
+
+void ZEVOGenerator::willChange(const char* property)
+{
+    notify(property, Change::Will);
+}
+
+void ZEVOGenerator::didChange(const char* property)
+{
+    notify(property, Change::Did);
+}
+
+void ZEVOGenerator::notify(const char* property, Change change)
+{
+    if (observers_.empty())
+        return;
+    // Observers may add or remove observers while they are told.
+    const auto observers = observers_;
+    const std::string name(property);
+    for (const auto& [key, observer] : observers)
+        if (std::any_of(observers_.begin(), observers_.end(), [k = key](const auto& e) { return e.first == k; }))
+            observer(name, change);
+}
+
+std::string ZEVOGenerator::archiveClassName() const
+{
+    return "ZEVOGenerator";
+}
+
+void ZEVOGenerator::encode(tsl::KeyedArchiver& archiver) const
+{
+    OVRAElement::encode(archiver);
+    archiver.encodeBool(kRunningStateKey, runningState_);
+    archiver.encodeDouble(kSignalAmplitudeKey, signalAmplitude_);
+    archiver.encodeDouble(kPanValueKey, panValue_);
+    archiver.encodeInt32(kPanTypeKey, panType_);
+    archiver.encodeDouble(kSamplePeriodKey, samplePeriod_);
+}
+
+void ZEVOGenerator::decode(tsl::KeyedUnarchiver& unarchiver)
+{
+    OVRAElement::decode(unarchiver);
+    setRunningState(unarchiver.decodeBool(kRunningStateKey));
+    setSignalAmplitude(unarchiver.decodeDouble(kSignalAmplitudeKey));
+    setPanValue(unarchiver.decodeDouble(kPanValueKey));
+    setPanType(unarchiver.decodeInt32(kPanTypeKey));
+    setSamplePeriod(unarchiver.decodeDouble(kSamplePeriodKey));
+}

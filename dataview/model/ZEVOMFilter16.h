@@ -1,0 +1,11 @@
+#pragma once
+// The decimation low-pass of the periodic generator's 16-times oversampled
+// waveforms: 368 symmetric taps (linear phase, a delay of 183.5 oversampled
+// samples), DC gain 1.00014282, flat within +-0.0013 dB up to 0.8 times the
+// output Nyquist frequency, -6.2 dB at it, and at least 80 dB of attenuation
+// from 1.2 times it up to half the oversampled rate.
+
+#include <array>
+
+inline constexpr int kMFilter16Length = 368;
+extern const std::array<double, kMFilter16Length> MFilter16;
