@@ -1,0 +1,239 @@
+#include "ZEVOOctaveBandFilter.h"
+
+#include "ArchiveClassRegistry.h"
+#include "KeyedArchiver.h"
+#include "KeyedUnarchiver.h"
+#include "ZEVOOctaveBandTables.h"
+
+namespace {
+
+const char* const kBandwidthKey = "ZEVOOctaveBandwidthKey";
+const char* const kBandIndexKey = "ZEVOOctaveBandIndexKey";
+const char* const kRateSelectionKey = "ZEVOValidRateSelectionKey";
+
+const tsl::ArchiveClassRegistration<ZEVOOctaveBandFilter> registration("ZEVOOctaveBandFilter");
+
+constexpr double offset = ZEVOOctaveBandFilter::antiDenormalOffset;
+
+// The routine is chosen by row position; the tables must agree.
+static_assert(ZEVOOctaveBandTables::Oct44IIRtaps[9][6] == 0.0 && ZEVOOctaveBandTables::Oct44IIRtaps[8][10] != 0.0);
+static_assert(ZEVOOctaveBandTables::ThirdOct44IIRtaps[30][6] == 0.0 &&
+              ZEVOOctaveBandTables::ThirdOct44IIRtaps[29][10] != 0.0);
+static_assert(ZEVOOctaveBandTables::Oct48IIRtaps[9][10] != 0.0 && ZEVOOctaveBandTables::ThirdOct48IIRtaps[30][10] != 0.0);
+
+bool supportedSelection(int64_t selection) { return selection >= 1 && selection <= 6; }
+bool baseRate44(int64_t selection) { return selection % 2 == 1; }
+
+uint32_t bandCount(uint32_t bandwidth)
+{
+    return bandwidth == ZEVOOctaveBandFilter::ThirdOctave ? ZEVOOctaveBandTables::thirdOctaveBands
+                                                          : ZEVOOctaveBandTables::octaveBands;
+}
+
+// The state stays in registers for the whole block.
+template <typename In>
+void bandPass(const In* in, uint32_t n, float* out, const double* b, const double* a, double* history)
+{
+    double s[ZEVOOctaveBandFilter::historyLength];
+    for (uint32_t k = 0; k < ZEVOOctaveBandFilter::historyLength; ++k)
+        s[k] = history[k];
+    const double b0 = b[0], b2 = b[2], b4 = b[4], b6 = b[6], b8 = b[8], b10 = b[10];
+    for (uint32_t i = 0; i < n; ++i) {
+        const double x = static_cast<double>(in[i]) + offset;
+        const double y = b0 * x + s[0];
+        s[0] = -a[1] * y + s[1];
+        s[1] = b2 * x - a[2] * y + s[2];
+        s[2] = -a[3] * y + s[3];
+        s[3] = b4 * x - a[4] * y + s[4];
+        s[4] = -a[5] * y + s[5];
+        s[5] = b6 * x - a[6] * y + s[6];
+        s[6] = -a[7] * y + s[7];
+        s[7] = b8 * x - a[8] * y + s[8];
+        s[8] = -a[9] * y + s[9];
+        s[9] = b10 * x - a[10] * y;
+        out[i] = static_cast<float>(y);
+    }
+    for (uint32_t k = 0; k < ZEVOOctaveBandFilter::historyLength; ++k)
+        history[k] = s[k];
+}
+
+template <typename In>
+void fifthOrder(const In* in, uint32_t n, float* out, const double* b, const double* a, double* history)
+{
+    double s[5];
+    for (uint32_t k = 0; k < 5; ++k)
+        s[k] = history[k];
+    for (uint32_t i = 0; i < n; ++i) {
+        const double x = static_cast<double>(in[i]) + offset;
+        const double y = b[0] * x + s[0];
+        s[0] = b[1] * x - a[1] * y + s[1];
+        s[1] = b[2] * x - a[2] * y + s[2];
+        s[2] = b[3] * x - a[3] * y + s[3];
+        s[3] = b[4] * x - a[4] * y + s[4];
+        s[4] = b[5] * x - a[5] * y;
+        out[i] = static_cast<float>(y);
+    }
+    for (uint32_t k = 0; k < 5; ++k)
+        history[k] = s[k];
+}
+
+} // namespace
+
+ZEVOOctaveBandFilter::ZEVOOctaveBandFilter()
+{
+    configureFilter();
+}
+
+ZEVOOctaveBandFilter::~ZEVOOctaveBandFilter() = default;
+
+std::unique_ptr<ZEVOOctaveBandFilter> ZEVOOctaveBandFilter::copy() const
+{
+    auto filter = std::make_unique<ZEVOOctaveBandFilter>();
+    filter->bandwidth_ = bandwidth_;
+    filter->filterBandIndex_ = filterBandIndex_;
+    filter->validSampleRateSelection_ = validSampleRateSelection_;
+    filter->bandpassFilterFIR_ = bandpassFilterFIR_;
+    filter->bandpassFilterIIR_ = bandpassFilterIIR_;
+    filter->highPass_ = highPass_;
+    return filter;
+}
+
+void ZEVOOctaveBandFilter::reset()
+{
+    history_.fill(0.0);
+}
+
+void ZEVOOctaveBandFilter::setBandwidth(uint32_t bandwidth)
+{
+    const uint32_t stored = bandwidth > ThirdOctave ? Octave : bandwidth;
+    const bool changed = bandwidth != bandwidth_;
+    bandwidth_ = stored;
+    // A third-octave row index may not exist among the octave rows.
+    if (filterBandIndex_ >= bandCount(bandwidth_)) {
+        filterBandIndex_ = 0;
+        configureFilter();
+        return;
+    }
+    if (changed)
+        configureFilter();
+}
+
+void ZEVOOctaveBandFilter::setBand(uint32_t band)
+{
+    const bool changed = band != filterBandIndex_;
+    filterBandIndex_ = band < bandCount(bandwidth_) ? band : 0;
+    if (changed)
+        configureFilter();
+}
+
+void ZEVOOctaveBandFilter::setValidSampleRateSelection(int64_t selection)
+{
+    if (selection == validSampleRateSelection_)
+        return;
+    validSampleRateSelection_ = selection;
+    configureFilter();
+}
+
+void ZEVOOctaveBandFilter::configureFilter()
+{
+    using namespace ZEVOOctaveBandTables;
+    reset();
+    if (!supportedSelection(validSampleRateSelection_))
+        return;
+    const bool rate44 = baseRate44(validSampleRateSelection_);
+    const Row* fir;
+    const Row* iir;
+    if (bandwidth_ == ThirdOctave) {
+        fir = &(rate44 ? ThirdOct44FIRtaps : ThirdOct48FIRtaps)[filterBandIndex_];
+        iir = &(rate44 ? ThirdOct44IIRtaps : ThirdOct48IIRtaps)[filterBandIndex_];
+    } else {
+        fir = &(rate44 ? Oct44FIRtaps : Oct48FIRtaps)[filterBandIndex_];
+        iir = &(rate44 ? Oct44IIRtaps : Oct48IIRtaps)[filterBandIndex_];
+    }
+    bandpassFilterFIR_ = fir->data();
+    bandpassFilterIIR_ = iir->data();
+    highPass_ = rate44 && filterBandIndex_ == bandCount(bandwidth_) - 1;
+}
+
+bool ZEVOOctaveBandFilter::isFiltering() const
+{
+    return supportedSelection(validSampleRateSelection_) && bandpassFilterFIR_ != nullptr;
+}
+
+void ZEVOOctaveBandFilter::reserve(uint32_t length)
+{
+    if (filteredFloatData_.size() < length)
+        filteredFloatData_.resize(length, 0.0f);
+}
+
+template <typename In> void ZEVOOctaveBandFilter::run(const In* input, uint32_t length, float* output)
+{
+    if (!isFiltering() || length == 0)
+        return;
+    if (highPass_)
+        fifthOrder(input, length, output, bandpassFilterFIR_, bandpassFilterIIR_, history_.data());
+    else
+        bandPass(input, length, output, bandpassFilterFIR_, bandpassFilterIIR_, history_.data());
+}
+
+void ZEVOOctaveBandFilter::filterDataToFloat(const double* data, uint32_t length)
+{
+    reserve(length);
+    filteredDataLength_ = length;
+    run(data, length, filteredFloatData_.data());
+}
+
+void ZEVOOctaveBandFilter::filterFloatInput(const float* input, float* output, uint32_t length)
+{
+    run(input, length, output);
+}
+
+void ZEVOOctaveBandFilter::IIRFilterBPO5(const double* input, uint32_t length, float* output,
+                                         const double* tapsB, const double* tapsA, double* history)
+{
+    bandPass(input, length, output, tapsB, tapsA, history);
+}
+
+void ZEVOOctaveBandFilter::IIRFilterBPO5f(const float* input, uint32_t length, float* output,
+                                          const double* tapsB, const double* tapsA, double* history)
+{
+    bandPass(input, length, output, tapsB, tapsA, history);
+}
+
+void ZEVOOctaveBandFilter::IIRFilterO5(const double* input, uint32_t length, float* output, const double* tapsB,
+                                       const double* tapsA, double* history)
+{
+    fifthOrder(input, length, output, tapsB, tapsA, history);
+}
+
+void ZEVOOctaveBandFilter::IIRFilterO5f(const float* input, uint32_t length, float* output, const double* tapsB,
+                                        const double* tapsA, double* history)
+{
+    fifthOrder(input, length, output, tapsB, tapsA, history);
+}
+
+std::string ZEVOOctaveBandFilter::archiveClassName() const
+{
+    return "ZEVOOctaveBandFilter";
+}
+
+void ZEVOOctaveBandFilter::encode(tsl::KeyedArchiver& archiver) const
+{
+    archiver.encodeHostByteOrder();
+    archiver.encodeApplicationVersion();
+    archiver.encodeInt32(kBandwidthKey, static_cast<int32_t>(bandwidth_));
+    archiver.encodeInt32(kBandIndexKey, static_cast<int32_t>(filterBandIndex_));
+    archiver.encodeInt64(kRateSelectionKey, validSampleRateSelection_);
+}
+
+void ZEVOOctaveBandFilter::decode(tsl::KeyedUnarchiver& unarchiver)
+{
+    // Through the setters, so that values no table has fall back to band 0
+    // of an octave bank instead of reading outside a table.
+    const int32_t bandwidth = unarchiver.decodeInt32(kBandwidthKey, Octave);
+    const int32_t band = unarchiver.decodeInt32(kBandIndexKey, 0);
+    bandwidth_ = bandwidth == static_cast<int32_t>(ThirdOctave) ? ThirdOctave : Octave;
+    filterBandIndex_ = band >= 0 && static_cast<uint32_t>(band) < bandCount(bandwidth_) ? static_cast<uint32_t>(band) : 0;
+    validSampleRateSelection_ = unarchiver.decodeInt64(kRateSelectionKey, 2);
+    configureFilter();
+}
