@@ -1,0 +1,142 @@
+#include "AudioFileReader.h"
+
+#include "SndfileSupport.h"
+
+#include <samplerate.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+
+namespace tsl {
+
+namespace {
+
+constexpr std::int64_t kInputChunkFrames = 4096;
+
+} // namespace
+
+AudioFileReader::AudioFileReader(const std::string& path, double clientSampleRate) : path_(path)
+{
+    if (!(clientSampleRate >= 0.0) || !std::isfinite(clientSampleRate))
+        throw AudioFileError(AudioFileErrorKind::InvalidArgument, "sf_open", EINVAL,
+                             "the client sample rate must be 0 (the file's) or positive");
+    sndfile::checkReadablePath(path);
+    SF_INFO info{};
+    file_ = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file_)
+        throw sndfile::lastError(nullptr, "sf_open", path);
+    try {
+        info_ = sndfile::describe(file_, info);
+        if (info.channels < 1 || info.samplerate < 1 || info.frames < 0)
+            throw AudioFileError(AudioFileErrorKind::Malformed, "sf_open", 0,
+                                 "\"" + path + "\" declares no channels, no sample rate or no length");
+        clientRate_ = clientSampleRate > 0.0 ? clientSampleRate : double(info.samplerate);
+        ratio_ = clientRate_ / double(info.samplerate);
+        clientFrames_ = info.frames;
+        if (std::fabs(ratio_ - 1.0) > 1e-12) {
+            if (!src_is_valid_ratio(ratio_))
+                throw AudioFileError(AudioFileErrorKind::InvalidArgument, "src_new", EINVAL,
+                                     "cannot convert " + std::to_string(info.samplerate) + " Hz to "
+                                         + std::to_string(clientRate_) + " Hz");
+            int error = 0;
+            converter_ = src_new(SRC_SINC_BEST_QUALITY, info.channels, &error);
+            if (!converter_)
+                throw AudioFileError(AudioFileErrorKind::ConverterError, "src_new", error, src_strerror(error));
+            input_.resize(std::size_t(kInputChunkFrames) * std::size_t(info.channels));
+            clientFrames_ = std::llround(double(info.frames) * ratio_);
+        }
+    } catch (...) {
+        if (converter_)
+            src_delete(converter_);
+        sf_close(file_);
+        throw;
+    }
+}
+
+AudioFileReader::~AudioFileReader()
+{
+    if (converter_)
+        src_delete(converter_);
+    const int status = sf_close(file_);
+    if (status != 0)
+        std::fprintf(stderr, "Tessaline: audio file: sf_close failed, status %d: \"%s\": %s\n", status,
+                     path_.c_str(), sf_error_number(status));
+}
+
+std::int64_t AudioFileReader::read(float* interleaved, std::int64_t frames)
+{
+    const std::int64_t want = std::min(frames, clientFrames_ - position_);
+    if (want <= 0)
+        return 0;
+    if (!interleaved)
+        throw AudioFileError(AudioFileErrorKind::InvalidArgument, "sf_readf_float", EINVAL, "no buffer given");
+    const std::int64_t got = converter_ ? readConverted(interleaved, want) : readFile(interleaved, want);
+    position_ += got;
+    return got;
+}
+
+std::int64_t AudioFileReader::readFile(float* out, std::int64_t frames)
+{
+    const sf_count_t got = sf_readf_float(file_, out, frames);
+    if (got < frames && sf_error(file_) != SF_ERR_NO_ERROR)
+        throw sndfile::lastError(file_, "sf_readf_float", path_);
+    return std::max<sf_count_t>(got, 0);
+}
+
+std::int64_t AudioFileReader::readConverted(float* out, std::int64_t frames)
+{
+    const std::int64_t channels = info_.channels;
+    std::int64_t delivered = 0;
+    while (delivered < frames) {
+        if (inputAvailable_ == 0 && !inputEnded_) {
+            const std::int64_t got = readFile(input_.data(), kInputChunkFrames);
+            fileFramesRead_ += got;
+            inputOffset_ = 0;
+            inputAvailable_ = got;
+            inputEnded_ = got < kInputChunkFrames;
+        }
+        SRC_DATA d{};
+        d.data_in = input_.data() + inputOffset_ * channels;
+        d.input_frames = long(inputAvailable_);
+        d.data_out = out + delivered * channels;
+        d.output_frames = long(std::min<std::int64_t>(frames - delivered, std::int64_t(1) << 20));
+        d.end_of_input = inputEnded_ ? 1 : 0;
+        d.src_ratio = ratio_;
+        if (const int error = src_process(converter_, &d))
+            throw AudioFileError(AudioFileErrorKind::ConverterError, "src_process", error, src_strerror(error));
+        inputOffset_ += d.input_frames_used;
+        inputAvailable_ -= d.input_frames_used;
+        delivered += d.output_frames_gen;
+        if (d.output_frames_gen == 0 && d.input_frames_used == 0 && inputEnded_ && inputAvailable_ == 0) {
+            // The converter has let out everything; the few frames it may
+            // fall short of the stream's length are the silence after the
+            // file's end.
+            const std::int64_t total
+                = std::min<std::int64_t>(clientFrames_, std::llround(double(fileFramesRead_) * ratio_));
+            const std::int64_t pad = std::clamp<std::int64_t>(total - (position_ + delivered), 0, frames - delivered);
+            std::fill_n(out + delivered * channels, pad * channels, 0.0f);
+            delivered += pad;
+            break;
+        }
+    }
+    return delivered;
+}
+
+void AudioFileReader::rewind()
+{
+    if (sf_seek(file_, 0, SEEK_SET) < 0)
+        throw sndfile::lastError(file_, "sf_seek", path_);
+    if (converter_) {
+        if (const int error = src_reset(converter_))
+            throw AudioFileError(AudioFileErrorKind::ConverterError, "src_reset", error, src_strerror(error));
+    }
+    inputOffset_ = 0;
+    inputAvailable_ = 0;
+    fileFramesRead_ = 0;
+    inputEnded_ = false;
+    position_ = 0;
+}
+
+} // namespace tsl
