@@ -1,0 +1,386 @@
+#include "ZEVONoiseSignal.h"
+
+#include "ArchiveClassRegistry.h"
+#include "KeyedArchiver.h"
+#include "KeyedUnarchiver.h"
+#include "UserDefaults.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+const char* const kNoiseTypeKey = "ZEVOGenNoiseTypeKey";
+const char* const kPsRndRunningStateKey = "ZEVOGenPsRndRunningStateKey";
+const char* const kPsRndSignalAmplitudeKey = "ZEVOGenPsRndSignalAmplitudeKey";
+const char* const kPsRndPanValueKey = "ZEVOGenPsRndPanValueKey";
+const char* const kPsRndFilterTypeKey = "ZEVOGenPsRndFilterTypeKey";
+const char* const kPsRndSequenceLengthKey = "ZEVOGenPsRndSequenceLengthKey";
+const char* const kMLSRunningStateKey = "ZEVOGenMLSRunningStateKey";
+const char* const kMLSSignalAmplitudeKey = "ZEVOGenMLSSignalAmplitudeKey";
+const char* const kMLSPanValueKey = "ZEVOGenMLSPanValueKey";
+const char* const kMLSFilterTypeKey = "ZEVOGenMLSFilterTypeKey";
+const char* const kMLSSequenceLengthKey = "ZEVOGenMLSSequenceLengthKey";
+
+const char* const kOutOfBandAmplitudeDefault = "OutOfBandExcitationAmplitude";
+
+constexpr double kTwoPi = 6.28318530717959;
+constexpr int kSelectionBits = 5;
+constexpr std::uint32_t kSelectionMask = (1u << kSelectionBits) - 1;
+constexpr int kMLSSelections = ZEVOMLSTables::kMaximumOrder - ZEVOMLSTables::kMinimumOrder + 1;
+
+const tsl::ArchiveClassRegistration<ZEVONoiseSignal> registration("ZEVONoiseSignal");
+
+void add(float& sample, double value)
+{
+    sample = static_cast<float>(double(sample) + value);
+}
+
+} // namespace
+
+ZEVONoiseSignal::ZEVONoiseSignal() : tables_(ZEVOMLSTables::shared())
+{
+    ZEVONoiseSignal::initData();
+}
+
+ZEVONoiseSignal::ZEVONoiseSignal(tsl::DecodeTag tag) : ZEVOGenerator(tag), tables_(ZEVOMLSTables::shared()) {}
+
+void ZEVONoiseSignal::initData()
+{
+    ZEVOGenerator::initData();
+    setReported(noiseType_, White, "noiseType");
+    setReported(runningStateMLS_, false, "runningStateMLS");
+    setReported(filterTypeMLS_, White, "filterTypeMLS");
+    setReported(sequenceLengthMLS_, 11, "sequenceLengthMLS");
+    setReported(signalAmplitudeMLS_, 0.1, "signalAmplitudeMLS");
+    setReported(panValueMLS_, 0.0, "panValueMLS");
+    setReported(runningStatePsRand_, false, "runningStatePsRand");
+    setReported(filterTypePsRand_, White, "filterTypePsRand");
+    setReported(sequenceLengthPsRand_, 4000, "sequenceLengthPsRand");
+    setReported(signalAmplitudePsRand_, 0.1, "signalAmplitudePsRand");
+    setReported(panValuePsRand_, 0.0, "panValuePsRand");
+    autoLevelLimitIndexMin_ = 1;
+    autoLevelLimitIndexMax_ = sequenceLengthPsRand_ / 2;
+    appendZeroToMLS_ = false;
+    restartMLS(-1);
+    psRand_.rewind();
+}
+
+void ZEVONoiseSignal::resetGenerator()
+{
+    setCurrentSequenceMLS();
+    setCurrentSequencePsRand();
+}
+
+bool ZEVONoiseSignal::isOn() const
+{
+    return runningState() || runningStateMLS_ || runningStatePsRand_;
+}
+
+void ZEVONoiseSignal::setNoiseType(int type)
+{
+    setReported(noiseType_, type, "noiseType");
+}
+
+void ZEVONoiseSignal::setRunningStateMLS(bool on)
+{
+    setReported(runningStateMLS_, on, "runningStateMLS");
+}
+
+void ZEVONoiseSignal::setFilterTypeMLS(int type)
+{
+    setReported(filterTypeMLS_, type, "filterTypeMLS");
+}
+
+void ZEVONoiseSignal::setSequenceLengthMLS(int selection)
+{
+    setReported(sequenceLengthMLS_, selection, "sequenceLengthMLS");
+}
+
+void ZEVONoiseSignal::setSignalAmplitudeMLS(double amplitude)
+{
+    setReported(signalAmplitudeMLS_, amplitude, "signalAmplitudeMLS");
+}
+
+void ZEVONoiseSignal::setPanValueMLS(double pan)
+{
+    setReported(panValueMLS_, pan, "panValueMLS");
+}
+
+void ZEVONoiseSignal::setRunningStatePsRand(bool on)
+{
+    setReported(runningStatePsRand_, on, "runningStatePsRand");
+}
+
+void ZEVONoiseSignal::setFilterTypePsRand(int type)
+{
+    const int previous = filterTypePsRand_;
+    setReported(filterTypePsRand_, type, "filterTypePsRand");
+    if (type != previous)
+        constructSequence();
+}
+
+void ZEVONoiseSignal::setSequenceLengthPsRand(int length)
+{
+    setReported(sequenceLengthPsRand_, length, "sequenceLengthPsRand");
+    autoLevelLimitIndexMin_ = 1;
+    autoLevelLimitIndexMax_ = length / 2;
+}
+
+void ZEVONoiseSignal::setSignalAmplitudePsRand(double amplitude)
+{
+    setReported(signalAmplitudePsRand_, amplitude, "signalAmplitudePsRand");
+}
+
+void ZEVONoiseSignal::setPanValuePsRand(double pan)
+{
+    setReported(panValuePsRand_, pan, "panValuePsRand");
+}
+
+void ZEVONoiseSignal::getPanScaleMLS(double gains[2]) const
+{
+    panScale(panType(), signalAmplitudeMLS_, panValueMLS_, gains);
+}
+
+void ZEVONoiseSignal::getPanScalePsRand(double gains[2]) const
+{
+    panScale(panType(), signalAmplitudePsRand_, panValuePsRand_, gains);
+}
+
+void ZEVONoiseSignal::restartMLS(int tableSelection)
+{
+    const std::uint32_t current = mlsSelection_.load(std::memory_order_relaxed);
+    const std::uint32_t table = tableSelection >= 0 ? std::uint32_t(tableSelection) + 1 : current & kSelectionMask;
+    const std::uint32_t restarts = (current >> kSelectionBits) + 1;
+    mlsSelection_.store((restarts << kSelectionBits) | table, std::memory_order_release);
+}
+
+void ZEVONoiseSignal::setCurrentSequenceMLS()
+{
+    const int selection = sequenceLengthMLS_;
+    restartMLS(selection >= 0 && selection < kMLSSelections ? selection : -1);
+}
+
+double ZEVONoiseSignal::currentValueMLS() noexcept
+{
+    const std::uint32_t selection = mlsSelection_.load(std::memory_order_acquire);
+    if (selection != mlsSeen_) {
+        mlsSeen_ = selection;
+        currentIndexMLS_ = 0;
+        bitIndexMLS_ = 0;
+        const std::uint32_t table = selection & kSelectionMask;
+        mlsTable_ = table ? tables_.table(ZEVOMLSTables::kMinimumOrder + int(table) - 1) : nullptr;
+    }
+    if (!mlsTable_)
+        return 0.0;
+    const int last = int(mlsTable_->wordCount) - 1;
+    const int bit = bitIndexMLS_;
+    const bool lastWord = currentIndexMLS_ >= last;
+    const std::uint32_t word = mlsTable_->words[lastWord ? last : currentIndexMLS_];
+    const bool set = (word >> bit) & 1u;
+    const bool append = appendZeroToMLS_;
+    if (bit == 31 || (lastWord && !append && bit == 30)) {
+        bitIndexMLS_ = 0;
+        if (++currentIndexMLS_ > last)
+            currentIndexMLS_ = 0;
+    } else {
+        bitIndexMLS_ = bit + 1;
+    }
+    if (append && lastWord && bit == 31)
+        return 0.0;
+    return set ? 1.0 : -1.0;
+}
+
+void ZEVONoiseSignal::setCurrentSequencePsRand()
+{
+    if (currentLengthPsRand_ != sequenceLengthPsRand_)
+        constructSequence();
+}
+
+bool ZEVONoiseSignal::constructSequence(const float* magnitudes, std::size_t count)
+{
+    psRand_.rewind();
+    const int N = sequenceLengthPsRand_;
+    if (N <= 0 || (magnitudes && count < std::size_t(N / 2) + 1) || !mxfft_.ZEVOKissFFTSetup(N, true, true))
+        return false;
+    try {
+        if (N != lastSequenceLengthPsRnd_ || fData_.size() != std::size_t(N)) {
+            fData_.assign(N, {});
+            tData_.assign(N, 0.0);
+        }
+        const int half = N / 2;
+        if (!magnitudes) {
+            for (int k = half - 1; k >= 0; --k) {
+                const double theta = (drand48() - 0.5) * kTwoPi;
+                fData_[k] = {std::cos(theta), -std::sin(theta)};
+            }
+            fData_[half] = 1.0;
+        } else {
+            const double g = tsl::UserDefaults::standard().floatForKey(kOutOfBandAmplitudeDefault);
+            const int lo = autoLevelLimitIndexMin_, hi = autoLevelLimitIndexMax_;
+            for (int k = 0; k < half; ++k) {
+                const double inverse = double(magnitudes[k]) < 1e-10 ? 1e10 : 1.0 / magnitudes[k];
+                const double magnitude = (k < lo || k >= hi) ? inverse * g : inverse;
+                const double theta = (drand48() - 0.5) * kTwoPi;
+                fData_[k] = {magnitude * std::cos(theta), -magnitude * std::sin(theta)};
+            }
+            fData_[half] = hi == half ? double(magnitudes[half]) : 1.0;
+        }
+        for (int k = 1; k < half; ++k)
+            fData_[N - k] = std::conj(fData_[k]);
+        mxfft_.ZEVOKissIFFTreal(fData_.data(), tData_.data());
+
+        std::vector<double> period(tData_);
+        if (!magnitudes) {
+            double peak = 0.0;
+            for (double& x : period) {
+                x /= N;
+                peak = std::max(peak, std::abs(x));
+            }
+            const double scale = 0.99 / std::max(peak, 1e-10);
+            for (double& x : period)
+                x *= scale;
+        } else {
+            for (double& x : period)
+                x *= 0.5;
+        }
+        psRand_.publish(std::move(period));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    currentLengthPsRand_ = N;
+    lastSequenceLengthPsRnd_ = N;
+    return true;
+}
+
+double ZEVONoiseSignal::currentValuePsRand() noexcept
+{
+    ZEVOGeneratorSequence::Playback playback(psRand_);
+    return playback.next();
+}
+
+void ZEVONoiseSignal::fillBufferChannel1(float* channel1, float* channel2, int numberOfFrames,
+                                         unsigned bufferIndexOffset)
+{
+    const std::size_t stride = bufferIndexOffset;
+    double g[2];
+    if (runningState()) {
+        const int colour = noiseType_;
+        getPanScale(g);
+        if (colour == White || colour == Pink) {
+            for (int i = 0; i < numberOfFrames; ++i) {
+                const double u = drand48();
+                const double v = colour == White ? 2.0 * (u - 0.5) : b_.process(u - 0.5, kRandomPinkScale);
+                add(channel1[i * stride], v * g[0]);
+                add(channel2[i * stride], v * g[1]);
+            }
+        }
+    }
+    if (runningStateMLS_) {
+        const int colour = filterTypeMLS_;
+        getPanScaleMLS(g);
+        if (colour == White || colour == Pink) {
+            for (int i = 0; i < numberOfFrames; ++i) {
+                const double m = currentValueMLS();
+                const double v = colour == White ? m : bMLS_.process(m, kMLSPinkScale);
+                add(channel1[i * stride], v * g[0]);
+                add(channel2[i * stride], v * g[1]);
+            }
+        }
+    }
+    if (runningStatePsRand_) {
+        const int colour = filterTypePsRand_;
+        getPanScalePsRand(g);
+        if (colour == White || colour == Pink) {
+            ZEVOGeneratorSequence::Playback playback(psRand_);
+            for (int i = 0; i < numberOfFrames; ++i) {
+                const double p = playback.next();
+                const double v = colour == White ? p : bPsRand_.process(p, kPsRandPinkScale);
+                add(channel1[i * stride], v * g[0]);
+                add(channel2[i * stride], v * g[1]);
+            }
+        }
+    }
+}
+
+void ZEVONoiseSignal::fillBuffer(float* buffer, int numberOfFrames, unsigned bufferIndexOffset)
+{
+    const std::size_t stride = bufferIndexOffset;
+    if (runningState()) {
+        const int colour = noiseType_;
+        const double a = signalAmplitude();
+        if (colour == White || colour == Pink) {
+            for (int i = 0; i < numberOfFrames; ++i) {
+                const double u = drand48();
+                const double v = colour == White ? 2.0 * (u - 0.5) : b_.process(u - 0.5, kRandomPinkScale);
+                buffer[i * stride] = static_cast<float>(v * a);
+            }
+        }
+    }
+    if (runningStateMLS_) {
+        const int colour = filterTypeMLS_;
+        const double a = signalAmplitudeMLS_;
+        if (colour == White || colour == Pink) {
+            for (int i = 0; i < numberOfFrames; ++i) {
+                const double m = currentValueMLS();
+                const double v = colour == White ? m : bMLS_.process(m, kMLSPinkScale);
+                buffer[i * stride] = static_cast<float>(v * a);
+            }
+        }
+    }
+    if (runningStatePsRand_) {
+        const int colour = filterTypePsRand_;
+        const double a = signalAmplitudePsRand_;
+        if (colour == White || colour == Pink) {
+            ZEVOGeneratorSequence::Playback playback(psRand_);
+            for (int i = 0; i < numberOfFrames; ++i) {
+                const double p = playback.next();
+                const double v = colour == White ? p : bPsRand_.process(p, kPsRandPinkScale);
+                buffer[i * stride] = static_cast<float>(v * a);
+            }
+        }
+    }
+}
+
+std::string ZEVONoiseSignal::archiveClassName() const
+{
+    return "ZEVONoiseSignal";
+}
+
+void ZEVONoiseSignal::encode(tsl::KeyedArchiver& archiver) const
+{
+    ZEVOGenerator::encode(archiver);
+    archiver.encodeInt32(kNoiseTypeKey, noiseType_);
+    archiver.encodeBool(kPsRndRunningStateKey, runningStatePsRand_);
+    archiver.encodeDouble(kPsRndSignalAmplitudeKey, signalAmplitudePsRand_);
+    archiver.encodeDouble(kPsRndPanValueKey, panValuePsRand_);
+    archiver.encodeInt32(kPsRndFilterTypeKey, filterTypePsRand_);
+    archiver.encodeInt32(kPsRndSequenceLengthKey, sequenceLengthPsRand_);
+    archiver.encodeBool(kMLSRunningStateKey, runningStateMLS_);
+    archiver.encodeDouble(kMLSSignalAmplitudeKey, signalAmplitudeMLS_);
+    archiver.encodeDouble(kMLSPanValueKey, panValueMLS_);
+    archiver.encodeInt32(kMLSFilterTypeKey, filterTypeMLS_);
+    archiver.encodeInt32(kMLSSequenceLengthKey, sequenceLengthMLS_);
+}
+
+void ZEVONoiseSignal::decode(tsl::KeyedUnarchiver& unarchiver)
+{
+    ZEVOGenerator::decode(unarchiver);
+    setNoiseType(unarchiver.decodeInt32(kNoiseTypeKey));
+    setRunningStateMLS(unarchiver.decodeBool(kMLSRunningStateKey));
+    setSignalAmplitudeMLS(unarchiver.decodeDouble(kMLSSignalAmplitudeKey));
+    setPanValueMLS(unarchiver.decodeDouble(kMLSPanValueKey));
+    setFilterTypeMLS(unarchiver.decodeInt32(kMLSFilterTypeKey));
+    setSequenceLengthMLS(unarchiver.decodeInt32(kMLSSequenceLengthKey));
+    setCurrentSequenceMLS();
+    setRunningStatePsRand(unarchiver.decodeBool(kPsRndRunningStateKey));
+    setSignalAmplitudePsRand(unarchiver.decodeDouble(kPsRndSignalAmplitudeKey));
+    setPanValuePsRand(unarchiver.decodeDouble(kPsRndPanValueKey));
+    setFilterTypePsRand(unarchiver.decodeInt32(kPsRndFilterTypeKey));
+    setSequenceLengthPsRand(unarchiver.decodeInt32(kPsRndSequenceLengthKey));
+    currentLengthPsRand_ = 0;
+    lastSequenceLengthPsRnd_ = 0;
+    constructSequence();
+}

@@ -1,0 +1,491 @@
+#include "ZEVOPeriodicSignal.h"
+
+#include "ArchiveClassRegistry.h"
+#include "KeyedArchiver.h"
+#include "KeyedUnarchiver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+namespace {
+
+const char* const kSignalTypeKey = "ZEVOGenPerSignalTypeKey";
+const char* const kSignalType2Key = "ZEVOGenPerSignalType2Key";
+const char* const kRunningState2Key = "ZEVOGenPerRunningStateKey";
+const char* const kSignalAmplitude2Key = "ZEVOGenPerSignalAmplitudeKey";
+const char* const kPanValue2Key = "ZEVOGenPerPanValueKey";
+const char* const kFrequencyKey = "ZEVOGenPerFundFrequencyKey";
+const char* const kFrequency2Key = "ZEVOGenPerFundFrequency2Key";
+const char* const kDutyCycleKey = "ZEVOGenPerDutyCycleKey";
+const char* const kDutyCycle2Key = "ZEVOGenPerDutyCycle2Key";
+const char* const kPhaseBKey = "ZEVOGenPerPhaseBKey";
+const char* const kOversampleKey = "ZEVOGenPerOversampleKey";
+
+// A fading tone is silent below this smoothed amplitude.
+constexpr double kSilence = 0.000001;
+
+const tsl::ArchiveClassRegistration<ZEVOPeriodicSignal> registration("ZEVOPeriodicSignal");
+
+} // namespace
+
+ZEVOPeriodicSignal::ZEVOPeriodicSignal()
+{
+    ZEVOPeriodicSignal::initData();
+}
+
+ZEVOPeriodicSignal::ZEVOPeriodicSignal(tsl::DecodeTag tag) : ZEVOGenerator(tag) {}
+
+void ZEVOPeriodicSignal::initData()
+{
+    ZEVOGenerator::initData();
+    setReported(signalType_[0], Sine, "signalType");
+    setReported(frequency_[0], 1000.0, "fundamentalFrequency");
+    setReported(dutyCycle_[0], 0.5, "rectangularDutyCycle");
+    setReported(runningState2_, false, "runningState2");
+    setReported(signalAmplitude2_, 0.1, "signalAmplitude2");
+    setReported(panValue2_, 0.0, "panValue2");
+    setReported(signalType_[1], Sine, "signalType2");
+    setReported(frequency_[1], 1000.0, "fundamentalFrequency2");
+    setReported(dutyCycle_[1], 0.5, "rectangularDutyCycle2");
+    setReported(initialPhaseB_, 0.0, "initialPhaseB");
+    oversample_ = false;
+    for (int s = 0; s < 2; ++s) {
+        isStopping_[s] = false;
+        sineTime_[s] = 0.0;
+        triangleValue_[s] = 0.0;
+        phase_[s] = 0.0;
+        currentAmplitude_[s] = 0.0;
+        freq_[s] = kTwoPi * frequency_[s] * samplePeriod();
+    }
+}
+
+void ZEVOPeriodicSignal::resetGenerator()
+{
+    for (int s = 0; s < 2; ++s) {
+        sineTime_[s] = 0.0;
+        phase_[s] = 0.0;
+        triangleValue_[s] = 0.0;
+        freq_[s] = kTwoPi * frequency_[s] * samplePeriod();
+        currentAmplitude_[s] = 0.0;
+    }
+}
+
+void ZEVOPeriodicSignal::setRunningState(bool on)
+{
+    ZEVOGenerator::setRunningState(on);
+    if (on)
+        startGeneratorForSignal(0);
+    else
+        isStopping_[0] = true;
+}
+
+void ZEVOPeriodicSignal::setRunningState2(bool on)
+{
+    setReported(runningState2_, on, "runningState2");
+    if (on)
+        startGeneratorForSignal(1);
+    else
+        isStopping_[1] = true;
+}
+
+bool ZEVOPeriodicSignal::isOn() const
+{
+    return runningState() || runningState2_ || isStopping_[0] || isStopping_[1];
+}
+
+void ZEVOPeriodicSignal::setSamplePeriod(double seconds)
+{
+    ZEVOGenerator::setSamplePeriod(seconds);
+    sampleRate_ = 1.0 / seconds;
+}
+
+void ZEVOPeriodicSignal::getPanScale(double gains[2]) const
+{
+    panScale(panType(), 1.0, panValue(), gains);
+}
+
+void ZEVOPeriodicSignal::getPanScale2(double gains[2]) const
+{
+    panScale(panType(), 1.0, panValue2_, gains);
+}
+
+void ZEVOPeriodicSignal::setSignalType(int type)
+{
+    setReported(signalType_[0], type, "signalType");
+}
+
+void ZEVOPeriodicSignal::setSignalType2(int type)
+{
+    setReported(signalType_[1], type, "signalType2");
+}
+
+void ZEVOPeriodicSignal::setSignalAmplitude2(double amplitude)
+{
+    setReported(signalAmplitude2_, amplitude, "signalAmplitude2");
+}
+
+void ZEVOPeriodicSignal::setPanValue2(double pan)
+{
+    setReported(panValue2_, pan, "panValue2");
+}
+
+void ZEVOPeriodicSignal::setFundamentalFrequency(double frequency, int signal)
+{
+    if (signal == 1)
+        setReported(frequency_[1], frequency, "fundamentalFrequency2");
+    else
+        setReported(frequency_[0], frequency, "fundamentalFrequency");
+}
+
+void ZEVOPeriodicSignal::setRectangularDutyCycle(double duty)
+{
+    setReported(dutyCycle_[0], duty, "rectangularDutyCycle");
+}
+
+void ZEVOPeriodicSignal::setRectangularDutyCycle2(double duty)
+{
+    setReported(dutyCycle_[1], duty, "rectangularDutyCycle2");
+}
+
+void ZEVOPeriodicSignal::setInitialPhaseB(double cycles)
+{
+    setReported(initialPhaseB_, cycles, "initialPhaseB");
+}
+
+double ZEVOPeriodicSignal::frac(double x)
+{
+    return x - std::trunc(x);
+}
+
+void ZEVOPeriodicSignal::startGeneratorForSignal(int signal)
+{
+    if (!runningState() && !runningState2_ && !isStopping_[0] && !isStopping_[1]) {
+        resetGenerator();
+        return;
+    }
+    const int s = index(signal);
+    if (switchedOn(0) && switchedOn(1)) {
+        // In step with the other tone, at full amplitude at once.
+        realignOnStart(s);
+        freq_[s] = kTwoPi * frequency_[s] / sampleRate_;
+        currentAmplitude_[s] = targetAmplitude(s);
+    } else if (!switchedOn(s)) {
+        freq_[s] = kTwoPi * frequency_[s] * samplePeriod();
+        currentAmplitude_[s] = targetAmplitude(s);
+    }
+    // A tone that runs alone continues from its phase and fades in.
+}
+
+// The delay allowances (12 to 14 output samples) line the tones up after the
+// decimation filter's delay.
+void ZEVOPeriodicSignal::realignOnStart(int s)
+{
+    const double fA = frequency_[0], fB = frequency_[1], fs = sampleRate_, phi = initialPhaseB_;
+    if (s == 1) {
+        if (signalType_[0] == Sine) {
+            const double pA = phase_[0];
+            sineTime_[1] = (14.0 * fA / fs + frac(pA / kTwoPi) - phi / fA) / fA;
+            phase_[1] = pA - kTwoPi * phi;
+        } else {
+            const double tA = sineTime_[0];
+            sineTime_[1] = (fA / fs + frac(tA * fA) - phi / fA) / fA;
+            phase_[1] = kTwoPi * (frac(tA * fA) - phi - 13.0 * fA / fs);
+        }
+    } else {
+        if (signalType_[1] == Sine) {
+            const double pB = phase_[1];
+            sineTime_[0] = (13.0 * fB / fs + frac(pB / kTwoPi) + phi) / fB;
+            phase_[0] = pB + kTwoPi * phi;
+        } else {
+            const double tB = sineTime_[1];
+            sineTime_[0] = (phi / fB + frac(tB * fB) - fB / fs) / fB;
+            phase_[0] = kTwoPi * (phi / fB + frac(tB * fB) - 14.0 * fB / fs);
+        }
+    }
+}
+
+void ZEVOPeriodicSignal::switchSignalToSine(int signal)
+{
+    switchSignal(index(signal), Sine);
+}
+
+void ZEVOPeriodicSignal::switchSignalToRect(int signal)
+{
+    switchSignal(index(signal), Rectangle);
+}
+
+void ZEVOPeriodicSignal::switchSignalToTriangle(int signal)
+{
+    switchSignal(index(signal), Triangle);
+}
+
+void ZEVOPeriodicSignal::switchSignalToSawtooth(int signal)
+{
+    switchSignal(index(signal), Sawtooth);
+}
+
+void ZEVOPeriodicSignal::switchSignal(int s, int kind)
+{
+    if (!(switchedOn(0) && switchedOn(1))) {
+        if (kind == Sine)
+            phase_[s] = 0.0;
+        else
+            sineTime_[s] = 0.0;
+        return;
+    }
+    const double fA = frequency_[0], fB = frequency_[1], fs = sampleRate_, phi = initialPhaseB_;
+    const bool triangle = kind == Triangle;
+    if (s == 1) {
+        if (signalType_[0] == Sine) {
+            const double pA = phase_[0];
+            if (kind == Sine)
+                phase_[1] = pA - kTwoPi * phi;
+            else
+                sineTime_[1] = ((triangle ? 12.0 : 14.0) * fA / fs + frac(pA / kTwoPi) - phi / fA) / fA;
+        } else {
+            const double tA = sineTime_[0];
+            if (kind == Sine)
+                phase_[1] = kTwoPi * (frac(tA * fA) - phi - 13.0 * fA / fs);
+            else
+                sineTime_[1] = (fA / fs + frac(tA * fA) - phi / fA) / fA;
+        }
+    } else {
+        if (signalType_[1] == Sine) {
+            const double pB = phase_[1];
+            if (kind == Sine)
+                phase_[0] = pB + kTwoPi * phi;
+            else
+                sineTime_[0] = (triangle ? 12.0 : 13.0) / fs + (frac(pB / kTwoPi) + phi) / fB;
+        } else {
+            const double tB = sineTime_[1];
+            if (kind == Sine)
+                phase_[0] = kTwoPi * (phi / fB + frac(tB * fB) - 14.0 * fB / fs);
+            else
+                sineTime_[0] = (phi / fB + frac(tB * fB) - fB / fs) / fB;
+        }
+    }
+}
+
+double ZEVOPeriodicSignal::waveform(int s, double t)
+{
+    const double f = frequency_[s];
+    // A tone without a period (0 Hz) holds its value at time 0.
+    const bool periodic = f > 0.0;
+    const double P = periodic ? 1.0 / f : 0.0;
+    switch (signalType_[s]) {
+    case Rectangle: {
+        const double tau = periodic ? t - std::floor(f * t) * P : 0.0;
+        return periodic && tau >= dutyCycle_[s] * P ? -1.0 : 1.0;
+    }
+    case Triangle: {
+        if (!periodic)
+            return triangleValue_[s];
+        const double tau = t - std::trunc(t / P) * P;
+        // Negative times give a negative quarter: the last value is held.
+        const double q = std::floor(4.0 * tau / P);
+        if (!(q >= 0.0 && q <= 3.0))
+            return triangleValue_[s];
+        const double tp = tau - q * P / 4.0;
+        double value;
+        if (q == 0.0)
+            value = 4.0 * f * tp;
+        else if (q == 1.0)
+            value = 1.0 - 4.0 * f * tp;
+        else if (q == 2.0)
+            value = -4.0 * f * tp;
+        else
+            value = 4.0 * f * tp - 1.0;
+        triangleValue_[s] = value;
+        return value;
+    }
+    case Sawtooth: {
+        const double tau = periodic ? t - std::floor(f * t) * P : 0.0;
+        return 2.0 * f * tau - 1.0;
+    }
+    default:
+        return 0.0;
+    }
+}
+
+void ZEVOPeriodicSignal::fillBufferChannel1(float* channel1, float* channel2, int numberOfFrames,
+                                            unsigned bufferIndexOffset)
+{
+    for (int done = 0; done < numberOfFrames;) {
+        const int frames = std::min(kMaximumBufferSize, numberOfFrames - done);
+        const std::size_t offset = std::size_t(done) * bufferIndexOffset;
+        fillPass(channel1 + offset, channel2 + offset, frames, bufferIndexOffset);
+        done += frames;
+    }
+}
+
+void ZEVOPeriodicSignal::fillPass(float* channel1, float* channel2, int frames, unsigned stride)
+{
+    double gains[2][2];
+    getPanScale(gains[0]);
+    getPanScale2(gains[1]);
+    const bool nonSine = signalType_[0] != Sine || signalType_[1] != Sine;
+    if (nonSine)
+        nonSinePass(frames, gains);
+
+    const double T = samplePeriod();
+    bool sine[2], plays[2];
+    double target[2];
+    for (int s = 0; s < 2; ++s) {
+        sine[s] = signalType_[s] == Sine;
+        plays[s] = this->plays(s);
+        target[s] = kTwoPi * frequency_[s] * T;
+    }
+    for (int k = 0; k < frames; ++k) {
+        double add[2] = {0.0, 0.0};
+        if (nonSine) {
+            add[0] = decimatedBuffer_[0][k];
+            add[1] = decimatedBuffer_[1][k];
+        }
+        for (int s = 0; s < 2; ++s) {
+            if (!sine[s] || !plays[s])
+                continue;
+            double p = phase_[s];
+            const double inc = freq_[s];
+            const double a = currentAmplitude_[s];
+            const double value = std::sin(p) * a;
+            p += inc;
+            if (p > kTwoPi)
+                p -= kTwoPi;
+            phase_[s] = p;
+            freq_[s] = 0.999 * inc + 0.001 * target[s];
+            currentAmplitude_[s] = 0.999 * a + (isStopping_[s] ? 0.0 : 0.001 * targetAmplitude(s));
+            add[0] += value * gains[s][0];
+            add[1] += value * gains[s][1];
+        }
+        float& out1 = channel1[std::size_t(k) * stride];
+        float& out2 = channel2[std::size_t(k) * stride];
+        out1 = static_cast<float>(double(out1) + add[0]);
+        out2 = static_cast<float>(double(out2) + add[1]);
+        for (int s = 0; s < 2; ++s) {
+            if (!plays[s])
+                continue;
+            const double f = frequency_[s];
+            double t = sineTime_[s] + T;
+            if (t >= 2.0 / f)
+                t -= 1.0 / f;
+            sineTime_[s] = t;
+        }
+    }
+    completeFade(0);
+    completeFade(1);
+}
+
+void ZEVOPeriodicSignal::nonSinePass(int frames, const double gains[2][2])
+{
+    const bool over = oversample_;
+    const int count = over ? kOversampling * frames : frames;
+    const double T = samplePeriod();
+    const double step = over ? T / kOversampling : T;
+    const double r = over ? 0.9999 : 0.999;
+    const double fB = frequency_[1];
+    // Tone B plays behind its own running time by its relative phase and
+    // one sample.
+    const double offset[2] = {0.0, initialPhaseB_ / fB + T};
+    double t[2] = {sineTime_[0], sineTime_[1]};
+    bool nonSine[2], plays[2];
+    for (int s = 0; s < 2; ++s) {
+        nonSine[s] = signalType_[s] != Sine;
+        plays[s] = this->plays(s);
+    }
+    double* out[2];
+    for (int c = 0; c < 2; ++c)
+        out[c] = over ? overSampledBuffer_[c].data() + kKept : decimatedBuffer_[c].data();
+
+    for (int m = 0; m < count; ++m) {
+        double value[2] = {0.0, 0.0};
+        for (int s = 0; s < 2; ++s) {
+            if (!nonSine[s])
+                continue;
+            const double v = waveform(s, t[s] - offset[s]) * currentAmplitude_[s];
+            if (plays[s]) {
+                value[0] += v * gains[s][0];
+                value[1] += v * gains[s][1];
+            }
+            t[s] += step;
+        }
+        // A sine tone is smoothed in the output pass, frame by frame; doing
+        // it here too would advance it a whole block at each block start.
+        for (int s = 0; s < 2; ++s)
+            if (nonSine[s])
+                currentAmplitude_[s] = currentAmplitude_[s] * r + (isStopping_[s] ? 0.0 : (1.0 - r) * targetAmplitude(s));
+        out[0][m] = value[0];
+        out[1][m] = value[1];
+    }
+    if (!over)
+        return;
+    const double* h = MFilter16.data();
+    for (int c = 0; c < 2; ++c) {
+        double* x = overSampledBuffer_[c].data();
+        for (int k = 0; k < frames; ++k) {
+            const double* xk = x + std::size_t(kOversampling) * k;
+            double y = 0.0;
+            for (int l = 0; l < kMFilter16Length; ++l)
+                y += h[l] * xk[l];
+            decimatedBuffer_[c][k] = y;
+        }
+        std::memmove(x, x + std::size_t(kOversampling) * frames, sizeof(double) * kKept);
+    }
+}
+
+void ZEVOPeriodicSignal::completeFade(int s)
+{
+    if (!isStopping_[s] || currentAmplitude_[s] >= kSilence)
+        return;
+    isStopping_[s] = false;
+    if (switchedOn(s))
+        return; // switched on again meanwhile: it fades in from here
+    const int other = 1 - s;
+    if (!switchedOn(other) && !isStopping_[other]) {
+        resetGenerator();
+    } else {
+        // Ready for a later start in step with the other tone.
+        freq_[s] = kTwoPi * frequency_[s] * samplePeriod();
+        currentAmplitude_[s] = targetAmplitude(s);
+    }
+}
+
+std::string ZEVOPeriodicSignal::archiveClassName() const
+{
+    return "ZEVOPeriodicSignal";
+}
+
+void ZEVOPeriodicSignal::encode(tsl::KeyedArchiver& archiver) const
+{
+    ZEVOGenerator::encode(archiver);
+    archiver.encodeInt32(kSignalTypeKey, signalType_[0]);
+    archiver.encodeInt32(kSignalType2Key, signalType_[1]);
+    archiver.encodeBool(kRunningState2Key, runningState2_);
+    archiver.encodeDouble(kSignalAmplitude2Key, signalAmplitude2_);
+    archiver.encodeDouble(kPanValue2Key, panValue2_);
+    archiver.encodeDouble(kFrequencyKey, frequency_[0]);
+    archiver.encodeDouble(kFrequency2Key, frequency_[1]);
+    archiver.encodeDouble(kDutyCycleKey, dutyCycle_[0]);
+    archiver.encodeDouble(kDutyCycle2Key, dutyCycle_[1]);
+    archiver.encodeDouble(kPhaseBKey, initialPhaseB_);
+    archiver.encodeBool(kOversampleKey, oversample_);
+}
+
+void ZEVOPeriodicSignal::decode(tsl::KeyedUnarchiver& unarchiver)
+{
+    ZEVOGenerator::decode(unarchiver);
+    setSignalType(unarchiver.decodeInt32(kSignalTypeKey));
+    setSignalType2(unarchiver.decodeInt32(kSignalType2Key));
+    setSignalAmplitude2(unarchiver.decodeDouble(kSignalAmplitude2Key));
+    setPanValue2(unarchiver.decodeDouble(kPanValue2Key));
+    setFundamentalFrequency(unarchiver.decodeDouble(kFrequencyKey), 0);
+    setFundamentalFrequency(unarchiver.decodeDouble(kFrequency2Key), 1);
+    setRectangularDutyCycle(unarchiver.decodeDouble(kDutyCycleKey));
+    setRectangularDutyCycle2(unarchiver.decodeDouble(kDutyCycle2Key));
+    setInitialPhaseB(unarchiver.decodeDouble(kPhaseBKey));
+    setRunningState2(unarchiver.decodeBool(kRunningState2Key));
+    setOversample(unarchiver.decodeBool(kOversampleKey));
+    isStopping_[0] = false;
+    isStopping_[1] = false;
+}
