@@ -1,0 +1,53 @@
+#pragma once
+// The calibration windows' test tone: one sine of settable frequency and
+// amplitude, attached as a data source to an output channel. A frequency
+// change glides: the phase increment in use moves 0.1 % of the way to its
+// target per sample. Amplitude changes take effect at the next sample.
+// A scriptable element, not a ZEVOGenerator, and not archived.
+//
+// The setters run on the main thread, getData() on the audio I/O thread;
+// every field is one value read whole, without a lock.
+
+#include "OVRAElement.h"
+#include "ZEVODataProtocols.h"
+#include "ZEVOGeneratorValue.h"
+
+class ZEVOSineGenerator : public OVRAElement, public ZEVODataSource {
+public:
+    static constexpr double kTwoPi = 6.28318530717959;
+
+    // Silent: frequency, period and amplitude 0.
+    ZEVOSineGenerator();
+    ZEVOSineGenerator(double frequency, double amplitude, double samplePeriod);
+
+    // Writes length samples at data[i * stride], replacing what is there.
+    void getData(float* data, unsigned length, unsigned stride);
+    // The data source entry; the channel plays no part.
+    void getData(float* data, ZEVODeviceChannel* channel, int length, int stride) override;
+
+    double frequency() const { return frequency_; }
+    void setFrequency(double frequency);
+    double samplePeriod() const { return samplePeriod_; }
+    void setSamplePeriod(double seconds);
+    double sampleRate() const { return 1.0 / samplePeriod_; }
+    void setSampleRate(double rate) { setSamplePeriod(1.0 / rate); }
+    double amplitude() const { return amplitude_; }
+    void setAmplitude(double amplitude) { amplitude_ = amplitude; }
+    double phase() const { return phase_; }
+    void setPhase(double phase) { phase_ = phase; }
+    double rmsLevel() const { return amplitude_ * 0.707106781186547; }
+
+    // The last sample produced, the target and the gliding increment.
+    double currentSample() const { return currentSample_; }
+    double phaseInc() const { return phaseInc_; }
+    double effectivePhaseInc() const { return effectivePhaseInc_; }
+
+private:
+    ZEVOGeneratorValue<double> currentSample_;
+    ZEVOGeneratorValue<double> frequency_;
+    ZEVOGeneratorValue<double> samplePeriod_;
+    ZEVOGeneratorValue<double> phase_;
+    ZEVOGeneratorValue<double> phaseInc_;
+    ZEVOGeneratorValue<double> effectivePhaseInc_;
+    ZEVOGeneratorValue<double> amplitude_;
+};
