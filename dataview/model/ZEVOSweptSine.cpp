@@ -187,17 +187,18 @@ bool ZEVOSweptSine::phaseAt(double position, double& phase) const
     const int type = sweepType_;
     if (type == Linear) {
         phase = kTwoPi * position * (sweepPhaseTerm_ * position + bottomFrequency_ / sampleRate_);
-        return true;
-    }
-    if (type == Logarithmic) {
+    } else if (type == Logarithmic) {
         const double fb = logBottomFrequency_, L = logSweepDuration_;
         const double lnBeta = std::log(topFrequency_ / fb);
         // Equal frequencies: the limit of the formula, a steady tone.
         phase = lnBeta == 0.0 ? kTwoPi * fb * position
                               : kTwoPi * (fb * L / lnBeta) * std::exp(lnBeta * position / L);
-        return true;
+    } else {
+        return false;
     }
-    return false;
+    // Settings without a sweep (no sample rate, a negative top frequency)
+    // play silence rather than undefined samples.
+    return std::isfinite(phase);
 }
 
 bool ZEVOSweptSine::advance()

@@ -114,7 +114,8 @@ public:
     void decode(tsl::KeyedUnarchiver& unarchiver) override;
 
 private:
-    // Phase at a position; false for a type without a time-domain sweep.
+    // Phase at a position; false for a type without a time-domain sweep
+    // and for settings that give no finite phase.
     bool phaseAt(double position, double& phase) const;
     // One step along the sweep; true when the sweep stops there.
     bool advance();

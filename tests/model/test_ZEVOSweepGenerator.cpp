@@ -362,6 +362,32 @@ TEST_F(ZEVOSweptSineTest, FrequencyDomainPeriodLoopsWhateverTheDirection)
         ASSERT_NEAR(y[n], 0.5 * rebuilt[n % 1200], 1e-7) << n;
 }
 
+TEST_F(ZEVOSweptSineTest, SettingsWithoutASweepPlaySilence)
+{
+    struct Case {
+        const char* what;
+        int type, D;
+        double rate, fb, ft;
+    };
+    for (const Case c : {Case{"no rate", 0, 4800, 0, 100, 1000}, Case{"no rate, logarithmic", 1, 4800, 0, 100, 1000},
+                         Case{"negative top", 1, 4800, fs, 100, -5}, Case{"no duration", 0, 0, fs, 100, 1000},
+                         Case{"unknown type", 2, 4800, fs, 100, 1000}}) {
+        SCOPED_TRACE(c.what);
+        ZEVOSweptSine s;
+        s.setSampleRate(c.rate);
+        s.setSweepType(c.type);
+        s.setSweepDuration(c.D);
+        s.setBottomFrequency(c.fb);
+        s.setTopFrequency(c.ft);
+        s.resetGenerator();
+        const std::vector<double> y = mono(s, 256, 256);
+        EXPECT_EQ(y, std::vector<double>(256, 0.0));
+        std::vector<float> stereo(512, 0.25f);
+        s.fillBufferChannel1(stereo.data(), stereo.data() + 1, 256, 2);
+        EXPECT_EQ(stereo, std::vector<float>(512, 0.25f));
+    }
+}
+
 TEST_F(ZEVOSweptSineTest, BuildNeedsADurationAndARate)
 {
     auto s = sweep(0, 2400, 100, 1000);
