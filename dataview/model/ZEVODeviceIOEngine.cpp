@@ -1,0 +1,328 @@
+#include "ZEVODeviceIOEngine.h"
+
+#include "ZEVOCustomDeviceChannel.h"
+#include "ZEVODeviceChannel.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+
+namespace {
+
+constexpr std::uint32_t kBytesPerSample = sizeof(float);
+
+template <class Buffers>
+std::optional<ZEVODeviceIOEngine::ChannelLocation> locate(std::uint32_t count, const Buffers& channelsOf,
+                                                         std::uint64_t position)
+{
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t channels = channelsOf(i);
+        if (position < channels)
+            return ZEVODeviceIOEngine::ChannelLocation{i, static_cast<std::uint32_t>(position)};
+        position -= channels;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<ZEVODeviceIOEngine::ChannelLocation> ZEVODeviceIOEngine::bufferIndexForChannel(
+    const ZEVOAudioBufferList& list, std::uint64_t position)
+{
+    return locate(list.numberBuffers, [&](std::uint32_t i) { return list.buffers[i].numberChannels; }, position);
+}
+
+std::optional<ZEVODeviceIOEngine::ChannelLocation> ZEVODeviceIOEngine::bufferIndexForChannel(
+    const tsl::AudioBufferList& list, std::uint64_t position)
+{
+    return locate(list.mNumberBuffers, [&](std::uint32_t i) { return list.buffer(i).mNumberChannels; }, position);
+}
+
+ZEVODeviceIOEngine::ZEVODeviceIOEngine(const ChannelList& inputs, const ChannelList& outputs)
+    : inputs_(inputs)
+    , outputs_(outputs)
+    , scratch_(std::make_unique<float[]>(kCapacityFrames))
+{
+    resizeChannelState();
+    sem_init(&wake_, 0, 0);
+    try {
+        worker_ = std::thread([this] { workerMain(); });
+    } catch (const std::system_error&) {
+        // Without a worker the callback still runs; input is not delivered.
+    }
+}
+
+ZEVODeviceIOEngine::~ZEVODeviceIOEngine()
+{
+    quit_.store(true);
+    sem_post(&wake_);
+    if (worker_.joinable())
+        worker_.join();
+    sem_destroy(&wake_);
+}
+
+void ZEVODeviceIOEngine::workerMain()
+{
+    for (;;) {
+        while (sem_wait(&wake_) != 0 && errno == EINTR) {
+        }
+        if (quit_.load())
+            return;
+        // Cleared before the pass reads the count: a callback that finds the
+        // flag still set has stored before this point, so the pass sees it.
+        signalled_.store(false);
+        handleNewIOData();
+    }
+}
+
+void ZEVODeviceIOEngine::wakeWorker()
+{
+    if (!signalled_.exchange(true))
+        sem_post(&wake_);
+}
+
+int ZEVODeviceIOEngine::deviceIOProc(tsl::AudioObjectID, const tsl::AudioTimeStamp*,
+                                     const tsl::AudioBufferList* input, const tsl::AudioTimeStamp*,
+                                     tsl::AudioBufferList* output, const tsl::AudioTimeStamp*, void* clientData)
+{
+    auto* engine = static_cast<ZEVODeviceIOEngine*>(clientData);
+    if (!engine)
+        return 0;
+    if (input && input->mNumberBuffers > 0)
+        engine->storeInput(*input);
+    if (output && output->mNumberBuffers > 0)
+        engine->fillOutput(*output);
+    engine->wakeWorker();
+    return 0;
+}
+
+void ZEVODeviceIOEngine::storeInput(const tsl::AudioBufferList& input)
+{
+    const tsl::AudioBuffer& first = input.buffer(0);
+    if (first.mNumberChannels == 0)
+        return;
+    // A list of another layout (the streams changed and the buffers were not
+    // rebuilt yet) cannot be stored.
+    if (input.mNumberBuffers != storeView_.size())
+        return;
+    const std::uint32_t frames = first.mDataByteSize / (first.mNumberChannels * kBytesPerSample);
+    for (std::uint32_t i = 0; i < input.mNumberBuffers; ++i) {
+        const tsl::AudioBuffer& b = input.buffer(i);
+        storeView_[i] = {b.mNumberChannels, b.mDataByteSize, b.mData};
+    }
+    const ZEVOAudioBufferList list{input.mNumberBuffers, storeView_.data()};
+    std::int64_t at = counter_.load(std::memory_order_acquire);
+    for (;;) {
+        // Refused (too long, or the worker is more than the capacity behind):
+        // the block is dropped and the count stays.
+        if (ring_.Store(list, frames, at) != ZEVOCARingBuffer::kDone)
+            return;
+        if (counter_.compare_exchange_strong(at, at + frames, std::memory_order_acq_rel,
+                                             std::memory_order_acquire))
+            return;
+        // The worker took everything before `at` and restarted the count
+        // meanwhile (`at` now holds the new count): store the block again there.
+    }
+}
+
+void ZEVODeviceIOEngine::fillOutput(tsl::AudioBufferList& output)
+{
+    float* scratch = scratch_.get();
+    try {
+        for (const auto& owned : outputs_) {
+            ZEVODeviceChannel* channel = owned.get();
+            if (!channel || channel->chanIndex() == 0)
+                continue;
+            const ZEVODeviceChannel::SourceSnapshot sources = channel->dataSourcesSnapshot();
+            if (sources.empty())
+                continue;
+            const auto where = bufferIndexForChannel(output, channel->chanIndex() - 1);
+            if (!where)
+                continue;
+            tsl::AudioBuffer& buffer = output.buffer(where->buffer);
+            const int stride = static_cast<int>(buffer.mNumberChannels);
+            const int frames = static_cast<int>(buffer.mDataByteSize / (buffer.mNumberChannels * kBytesPerSample));
+            float* base = buffer.mData + where->offset;
+
+            for (ZEVODataSource* source : sources) {
+                if (!source)
+                    continue;
+                if (frames == 0) {
+                    source->getData(scratch, channel, 0, 1);
+                    continue;
+                }
+                // Each source adds its share; blocks longer than the scratch
+                // are asked for in consecutive pieces.
+                for (int start = 0; start < frames; start += static_cast<int>(kCapacityFrames)) {
+                    const int length = std::min(frames - start, static_cast<int>(kCapacityFrames));
+                    source->getData(scratch, channel, length, 1);
+                    float* out = base + static_cast<std::ptrdiff_t>(start) * stride;
+                    for (int j = 0; j < length; ++j)
+                        out[static_cast<std::ptrdiff_t>(j) * stride] += scratch[j];
+                }
+            }
+
+            if (channel->invertPolarity()) {
+                for (int j = 0; j < frames; ++j)
+                    base[static_cast<std::ptrdiff_t>(j) * stride] = -base[static_cast<std::ptrdiff_t>(j) * stride];
+            }
+
+            const ZEVODeviceChannel::DestinationSnapshot destinations = channel->dataDestinationsSnapshot();
+            for (ZEVODataDestination* destination : destinations) {
+                if (destination)
+                    destination->setData(base, channel, frames, stride);
+            }
+        }
+    } catch (...) {
+        // A failing source or destination ends this cycle's output walk.
+    }
+}
+
+void ZEVODeviceIOEngine::initializeBuffers(const std::vector<std::uint32_t>& streamChannels)
+{
+    std::lock_guard<std::mutex> lock(deliveryMutex_);
+    ring_.Deallocate();
+    counter_.store(0);
+    inputBuffers_.clear();
+    inputSamples_.clear();
+    for (const std::uint32_t channels : streamChannels) {
+        const std::size_t samples = std::size_t(channels) * kCapacityFrames;
+        inputSamples_.push_back(std::make_unique<float[]>(samples == 0 ? 1 : samples));
+        inputBuffers_.push_back({channels, static_cast<std::uint32_t>(samples * kBytesPerSample),
+                                 inputSamples_.back().get()});
+    }
+    storeView_.assign(inputBuffers_.size(), ZEVOAudioBuffer{});
+    fetchView_.assign(inputBuffers_.size(), ZEVOAudioBuffer{});
+    const ZEVOAudioBufferList list{static_cast<std::uint32_t>(inputBuffers_.size()), inputBuffers_.data()};
+    ring_.AllocateWithABL(list);
+}
+
+ZEVODeviceIOEngine::DeliveryHold::DeliveryHold(ZEVODeviceIOEngine& engine)
+    : engine_(engine)
+    , lock_(engine.deliveryMutex_)
+{
+}
+
+ZEVODeviceIOEngine::DeliveryHold::~DeliveryHold()
+{
+    engine_.resizeChannelState();
+}
+
+void ZEVODeviceIOEngine::resizeChannelState()
+{
+    combinedFrames_.assign(inputs_.size(), -1);
+}
+
+void ZEVODeviceIOEngine::handleNewIOData()
+{
+    {
+        std::lock_guard<std::mutex> lock(deliveryMutex_);
+        passesStarted_.fetch_add(1);
+        const std::uint32_t frames = takeInput();
+        if (frames > 0 && !inputs_.empty())
+            deliverInput(frames);
+        passesFinished_.fetch_add(1);
+    }
+    std::lock_guard<std::mutex> lock(drainMutex_);
+    drained_.notify_all();
+}
+
+std::uint32_t ZEVODeviceIOEngine::takeInput()
+{
+    const std::uint32_t buffers = static_cast<std::uint32_t>(inputBuffers_.size());
+    std::int64_t fetched = 0;
+    bool intact = true;
+    std::int64_t end = counter_.load(std::memory_order_acquire);
+    for (;;) {
+        if (intact && end > fetched) {
+            for (std::uint32_t i = 0; i < buffers; ++i) {
+                const ZEVOAudioBuffer& b = inputBuffers_[i];
+                fetchView_[i] = {b.numberChannels, 0, b.data + fetched * b.numberChannels};
+            }
+            ZEVOAudioBufferList view{buffers, fetchView_.data()};
+            // A failed fetch leaves the list as it was: deliver only what came
+            // before it, never old samples in its place.
+            if (ring_.Fetch(view, static_cast<std::uint32_t>(end - fetched), fetched) == ZEVOCARingBuffer::kDone)
+                fetched = end;
+            else
+                intact = false;
+        }
+        // Restart the count only from the value fetched up to; a block the
+        // callback added meanwhile is fetched on the next round.
+        if (counter_.compare_exchange_strong(end, 0, std::memory_order_acq_rel, std::memory_order_acquire))
+            break;
+    }
+    return static_cast<std::uint32_t>(fetched);
+}
+
+void ZEVODeviceIOEngine::deliverInput(std::uint32_t frames)
+{
+    const ZEVOAudioBufferList list{static_cast<std::uint32_t>(inputBuffers_.size()), inputBuffers_.data()};
+    const int n = static_cast<int>(frames);
+    const std::size_t count = std::min(inputs_.size(), combinedFrames_.size());
+
+    // Combined channels first, while every operand is as the device gave it.
+    for (std::size_t i = 0; i < count; ++i) {
+        combinedFrames_[i] = -1;
+        auto* combined = dynamic_cast<ZEVOCustomDeviceChannel*>(inputs_[i].get());
+        if (!combined || !combined->hasDestination() || !combined->inputDataBuffer())
+            continue;
+        const auto a = bufferIndexForChannel(list, combined->firstChanIndex());
+        const auto b = bufferIndexForChannel(list, combined->secondChanIndex());
+        if (!a || !b)
+            continue;
+        const ZEVOAudioBuffer& ba = list.buffers[a->buffer];
+        const ZEVOAudioBuffer& bb = list.buffers[b->buffer];
+        combinedFrames_[i] = combined->computeBlock(ba.data + a->offset, static_cast<int>(ba.numberChannels),
+                                                    bb.data + b->offset, static_cast<int>(bb.numberChannels), n);
+    }
+
+    for (std::size_t i = 0; i < count; ++i) {
+        ZEVODeviceChannel* channel = inputs_[i].get();
+        if (!channel)
+            continue;
+        const ZEVODeviceChannel::DestinationSnapshot destinations = channel->dataDestinationsSnapshot();
+        if (destinations.empty())
+            continue;
+        const float* data = nullptr;
+        int length = 0;
+        int stride = 1;
+        if (auto* combined = dynamic_cast<ZEVOCustomDeviceChannel*>(channel)) {
+            if (combinedFrames_[i] < 0)
+                continue;
+            data = combined->inputDataBuffer();
+            length = combinedFrames_[i];
+        } else {
+            if (channel->chanIndex() == 0)
+                continue;
+            const auto where = bufferIndexForChannel(list, channel->chanIndex() - 1);
+            if (!where)
+                continue;
+            const ZEVOAudioBuffer& buffer = list.buffers[where->buffer];
+            float* base = buffer.data + where->offset;
+            stride = static_cast<int>(buffer.numberChannels);
+            if (channel->invertPolarity()) {
+                for (int k = 0; k < n; ++k)
+                    base[static_cast<std::ptrdiff_t>(k) * stride] = -base[static_cast<std::ptrdiff_t>(k) * stride];
+            }
+            data = base;
+            length = n;
+        }
+        for (ZEVODataDestination* destination : destinations) {
+            if (destination)
+                destination->setData(data, channel, length, stride);
+        }
+    }
+}
+
+void ZEVODeviceIOEngine::drain()
+{
+    if (!worker_.joinable()) {
+        handleNewIOData();
+        return;
+    }
+    std::unique_lock<std::mutex> lock(drainMutex_);
+    const std::uint64_t target = passesStarted_.load() + 1;
+    wakeWorker();
+    drained_.wait(lock, [&] { return passesFinished_.load() >= target || quit_.load(); });
+}

@@ -1,0 +1,151 @@
+#pragma once
+// The real-time data path of one audio device.
+//
+// The I/O callback (deviceIOProc, on the hardware layer's real-time thread)
+// stores each input block in the input ring buffer at the running frame
+// count, fills every output channel from its data sources, applies the
+// channel's polarity, hands the finished output block to the channel's data
+// destinations and wakes the worker. The worker thread then fetches every
+// frame stored since its previous pass, computes the combined channels from
+// the operands as they came from the device, inverts polarity-inverted
+// channels in place and hands each input channel's samples to its data
+// destinations (hardware channels with the stream's stride, combined channels
+// with stride 1).
+//
+// Threads and rules:
+// - The callback never allocates, locks or logs. It wakes the worker through
+//   an atomic flag and a POSIX semaphore, which never blocks the poster.
+// - A delivery pass holds the delivery lock for its whole length; the main
+//   thread takes it (holdDelivery) to change the input channel list, and
+//   initializeBuffers takes it to rebuild the buffers. A data destination must
+//   therefore never wait for the main thread inside setData().
+// - The output channel list, the buffers and the ring buffer change only
+//   while the callback is stopped (the device object stops it first).
+// - The frame count is shared by compare-and-swap: the callback advances it
+//   only from the value it stored at, the worker resets it only from the
+//   value up to which it fetched, so no stored block is lost or delivered
+//   twice.
+
+#include "AudioHardwareTypes.h"
+#include "ZEVOAudioBufferList.h"
+#include "ZEVOCARingBuffer.h"
+
+#include <semaphore.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+class ZEVODeviceChannel;
+
+class ZEVODeviceIOEngine {
+public:
+    using ChannelList = std::vector<std::unique_ptr<ZEVODeviceChannel>>;
+
+    // Frames the input ring buffer and the output scratch hold.
+    static constexpr std::uint32_t kCapacityFrames = 16384;
+
+    // Where a zero-based channel position over all channels of all buffers
+    // lies: the buffer and the channel's offset inside it (the stride is the
+    // buffer's channel count).
+    struct ChannelLocation {
+        std::uint32_t buffer = 0;
+        std::uint32_t offset = 0;
+    };
+    static std::optional<ChannelLocation> bufferIndexForChannel(const ZEVOAudioBufferList& list,
+                                                                std::uint64_t position);
+    static std::optional<ChannelLocation> bufferIndexForChannel(const tsl::AudioBufferList& list,
+                                                                std::uint64_t position);
+
+    // The engine reads the device's channel lists (input channels with the
+    // combined ones after the hardware ones; output channels) and starts its
+    // worker thread. It has no input buffers until initializeBuffers.
+    ZEVODeviceIOEngine(const ChannelList& inputs, const ChannelList& outputs);
+    // Ends the worker after the pass it may be in. The callback must be
+    // stopped.
+    ~ZEVODeviceIOEngine();
+    ZEVODeviceIOEngine(const ZEVODeviceIOEngine&) = delete;
+    ZEVODeviceIOEngine& operator=(const ZEVODeviceIOEngine&) = delete;
+
+    // The I/O callback; the client data is the engine. Answers 0.
+    static int deviceIOProc(tsl::AudioObjectID device, const tsl::AudioTimeStamp* now,
+                            const tsl::AudioBufferList* input, const tsl::AudioTimeStamp* inputTime,
+                            tsl::AudioBufferList* output, const tsl::AudioTimeStamp* outputTime,
+                            void* clientData);
+
+    // With the callback stopped: rebuilds the ring buffer and the worker's
+    // buffer list for input streams of these channel counts (one entry per
+    // stream; none for a device without inputs) and discards frames not yet
+    // delivered. Waits for a pass in progress.
+    void initializeBuffers(const std::vector<std::uint32_t>& streamChannels);
+
+    // While held, no delivery pass runs, so the input channel list may be
+    // changed. Releasing it lets the engine size its per-channel state.
+    class DeliveryHold {
+    public:
+        explicit DeliveryHold(ZEVODeviceIOEngine& engine);
+        ~DeliveryHold();
+        DeliveryHold(const DeliveryHold&) = delete;
+        DeliveryHold& operator=(const DeliveryHold&) = delete;
+
+    private:
+        ZEVODeviceIOEngine& engine_;
+        std::unique_lock<std::mutex> lock_;
+    };
+    DeliveryHold holdDelivery() { return DeliveryHold(*this); }
+
+    // One delivery pass. The worker runs it when woken; anyone may call it
+    // (it takes the delivery lock).
+    void handleNewIOData();
+    // Returns once a pass that began after the call has ended, so every frame
+    // stored before the call has been delivered. Not from a destination.
+    void drain();
+
+    // Frames stored and not yet taken by a pass.
+    std::int64_t pendingFrames() const { return counter_.load(std::memory_order_acquire); }
+    std::uint32_t inputBufferCount() const { return static_cast<std::uint32_t>(inputBuffers_.size()); }
+    bool workerIsRunning() const { return worker_.joinable(); }
+
+private:
+    void workerMain();
+    void wakeWorker();
+    void storeInput(const tsl::AudioBufferList& input);
+    void fillOutput(tsl::AudioBufferList& output);
+    // Fetches every frame stored since the last pass into the buffer list and
+    // restarts the count; answers how many frames arrived intact.
+    std::uint32_t takeInput();
+    void deliverInput(std::uint32_t frames);
+    void resizeChannelState();
+
+    const ChannelList& inputs_;
+    const ChannelList& outputs_;
+
+    ZEVOCARingBuffer ring_;
+    std::atomic<std::int64_t> counter_{0};
+    // The worker's buffer list: per stream its channel count, a byte size of
+    // kCapacityFrames frames and its own samples.
+    std::vector<ZEVOAudioBuffer> inputBuffers_;
+    std::vector<std::unique_ptr<float[]>> inputSamples_;
+    // Views prebuilt so that neither thread allocates: the callback's input
+    // as the ring buffer wants it, and the worker's list from a frame onward.
+    std::vector<ZEVOAudioBuffer> storeView_;
+    std::vector<ZEVOAudioBuffer> fetchView_;
+    // Per input channel: frames a combined channel computed this pass, or -1.
+    std::vector<int> combinedFrames_;
+    std::unique_ptr<float[]> scratch_;
+
+    std::mutex deliveryMutex_;
+    std::atomic<bool> signalled_{false};
+    std::atomic<bool> quit_{false};
+    sem_t wake_{};
+    std::atomic<std::uint64_t> passesStarted_{0};
+    std::atomic<std::uint64_t> passesFinished_{0};
+    std::mutex drainMutex_;
+    std::condition_variable drained_;
+    std::thread worker_;
+};

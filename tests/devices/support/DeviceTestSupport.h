@@ -1,0 +1,164 @@
+#pragma once
+// Shared by the device tests: hand-built hardware buffer lists, data sources
+// and destinations with known behaviour, and a layer of loopback devices
+// with user defaults in memory.
+
+#include "AudioHardware.h"
+#include "AudioHardwareTypes.h"
+#include "LoopbackSettings.h"
+#include "UserDefaults.h"
+#include "ZEVODataProtocols.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace devtest {
+
+// Call before anything touches the layer or the defaults.
+inline void useLoopbackOnlyLayer()
+{
+    static const bool once = [] {
+        tsl::AudioHardware::configure({.portAudio = false});
+        tsl::UserDefaults::useStorageForTesting(std::make_unique<tsl::MemoryDefaultsStorage>());
+        return true;
+    }();
+    (void)once;
+}
+
+inline void setFreeRunning(bool freeRunning)
+{
+    tsl::UserDefaults::standard().setBool(freeRunning, tsl::kLoopbackFreeRunningKey);
+}
+
+// A hardware buffer list, one interleaved buffer per stream, owning its
+// samples.
+class HardwareBuffers {
+public:
+    HardwareBuffers(std::vector<std::uint32_t> channels, std::uint32_t frames)
+        : storage_(tsl::AudioBufferList::sizeForBuffers(static_cast<std::uint32_t>(channels.size())) / 8 + 1)
+    {
+        list().mNumberBuffers = static_cast<std::uint32_t>(channels.size());
+        for (std::size_t i = 0; i < channels.size(); ++i) {
+            samples_.emplace_back(std::size_t(channels[i]) * frames + 1, 0.0f);
+            list().buffer(static_cast<std::uint32_t>(i)) = {
+                channels[i], static_cast<std::uint32_t>(channels[i] * frames * sizeof(float)), samples_.back().data()};
+        }
+    }
+    tsl::AudioBufferList& list() { return *reinterpret_cast<tsl::AudioBufferList*>(storage_.data()); }
+    float& at(std::uint32_t buffer, std::uint32_t frame, std::uint32_t channel)
+    {
+        const tsl::AudioBuffer& b = list().buffer(buffer);
+        return b.mData[std::size_t(frame) * b.mNumberChannels + channel];
+    }
+    // Fills every sample with f(buffer, frame, channel).
+    void fill(const std::function<float(std::uint32_t, std::uint32_t, std::uint32_t)>& f)
+    {
+        for (std::uint32_t b = 0; b < list().mNumberBuffers; ++b) {
+            const tsl::AudioBuffer& buffer = list().buffer(b);
+            const std::uint32_t frames = buffer.mDataByteSize / (4 * buffer.mNumberChannels);
+            for (std::uint32_t j = 0; j < frames; ++j)
+                for (std::uint32_t c = 0; c < buffer.mNumberChannels; ++c)
+                    at(b, j, c) = f(b, j, c);
+        }
+    }
+
+private:
+    std::vector<std::uint64_t> storage_;
+    std::vector<std::vector<float>> samples_;
+};
+
+// Every call and the samples it carried, copied out.
+struct RecordingDestination : ZEVODataDestination {
+    struct Call {
+        const float* data;
+        ZEVODeviceChannel* channel;
+        int length;
+        int stride;
+        std::vector<float> samples;
+    };
+    void setData(const float* data, ZEVODeviceChannel* channel, int length, int stride) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        Call call{data, channel, length, stride, {}};
+        for (int i = 0; i < length; ++i)
+            call.samples.push_back(data[std::ptrdiff_t(i) * stride]);
+        calls.push_back(std::move(call));
+    }
+    std::vector<float> allSamples()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::vector<float> out;
+        for (const Call& c : calls)
+            out.insert(out.end(), c.samples.begin(), c.samples.end());
+        return out;
+    }
+    std::mutex mutex;
+    std::vector<Call> calls;
+};
+
+// Writes value(k) for its k-th sample overall, and records each call.
+struct SequenceSource : ZEVODataSource {
+    explicit SequenceSource(std::function<float(std::uint64_t)> f) : value(std::move(f)) {}
+    void getData(float* data, ZEVODeviceChannel*, int length, int stride) override
+    {
+        lengths.push_back(length);
+        for (int i = 0; i < length; ++i)
+            data[std::ptrdiff_t(i) * stride] = value(next++);
+    }
+    std::function<float(std::uint64_t)> value;
+    std::uint64_t next = 0;
+    std::vector<int> lengths;
+};
+
+// Counts 1, 2, 3, ... on the I/O thread, without allocating.
+struct CountingSource : ZEVODataSource {
+    void getData(float* data, ZEVODeviceChannel*, int length, int stride) override
+    {
+        for (int i = 0; i < length; ++i)
+            data[std::ptrdiff_t(i) * stride] = static_cast<float>(++count);
+    }
+    std::uint64_t count = 0;
+};
+
+// Checks on the worker that the counted samples arrive in order: leading
+// zeros (the loop's latency), then first, first + 1, ... with nothing lost
+// or repeated.
+struct SequenceChecker : ZEVODataDestination {
+    void setData(const float* data, ZEVODeviceChannel*, int length, int stride) override
+    {
+        for (int i = 0; i < length; ++i) {
+            const double v = data[std::ptrdiff_t(i) * stride];
+            const std::uint64_t seen = received.load(std::memory_order_relaxed);
+            if (seen == 0) {
+                if (v == 0.0)
+                    continue;
+                first = v;
+            } else if (v != last + 1.0) {
+                faults.fetch_add(1);
+            }
+            last = v;
+            received.store(seen + 1, std::memory_order_relaxed);
+        }
+    }
+    std::atomic<std::uint64_t> received{0};
+    std::atomic<int> faults{0};
+    double first = 0.0;
+    double last = 0.0;
+};
+
+// Polls until pred holds or the deadline passes; answers pred().
+inline bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds limit = std::chrono::seconds(10))
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!pred() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return pred();
+}
+
+} // namespace devtest

@@ -1,0 +1,367 @@
+// The device data path driven by hand: the test calls the I/O callback with
+// buffer lists it built and waits for the worker's delivery.
+
+#include "DeviceTestSupport.h"
+#include "ZEVOCustomDeviceChannel.h"
+#include "ZEVODeviceChannel.h"
+#include "ZEVODeviceIOEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <condition_variable>
+#include <future>
+#include <thread>
+
+using devtest::HardwareBuffers;
+using devtest::RecordingDestination;
+using devtest::SequenceSource;
+
+namespace {
+
+class Engine : public ::testing::Test {
+protected:
+    // Hardware input channels 1 ... n and output channels 1 ... m.
+    void makeChannels(std::uint32_t inputs, std::uint32_t outputs)
+    {
+        for (std::uint32_t n = 1; n <= inputs; ++n)
+            in.push_back(std::make_unique<ZEVODeviceChannel>(nullptr, 7, n, true));
+        for (std::uint32_t n = 1; n <= outputs; ++n)
+            out.push_back(std::make_unique<ZEVODeviceChannel>(nullptr, 7, n, false));
+    }
+    ZEVOCustomDeviceChannel* addCombined(std::uint64_t first, std::uint64_t second, const char* op, float g1,
+                                         float g2)
+    {
+        auto c = std::make_unique<ZEVOCustomDeviceChannel>(nullptr, 7, static_cast<std::uint32_t>(in.size() + 1));
+        c->setDataBufferLength(ZEVOCustomDeviceChannel::kLargestBlock);
+        c->setFirstChanIndex(first);
+        c->setSecondChanIndex(second);
+        c->setOperation(op);
+        c->setFirstGain(g1);
+        c->setSecondGain(g2);
+        ZEVOCustomDeviceChannel* raw = c.get();
+        const auto hold = engine->holdDelivery();
+        in.push_back(std::move(c));
+        return raw;
+    }
+    void start(const std::vector<std::uint32_t>& streams)
+    {
+        engine = std::make_unique<ZEVODeviceIOEngine>(in, out);
+        engine->initializeBuffers(streams);
+    }
+    void cycle(tsl::AudioBufferList* input, tsl::AudioBufferList* output = nullptr)
+    {
+        ZEVODeviceIOEngine::deviceIOProc(7, nullptr, input, nullptr, output, nullptr, engine.get());
+    }
+    void TearDown() override { engine.reset(); }
+
+    ZEVODeviceIOEngine::ChannelList in;
+    ZEVODeviceIOEngine::ChannelList out;
+    std::unique_ptr<ZEVODeviceIOEngine> engine;
+};
+
+// Sample value that tells buffer, channel and frame apart.
+float code(std::uint32_t buffer, std::uint32_t frame, std::uint32_t channel)
+{
+    return float(buffer * 100000 + channel * 20000 + frame + 1);
+}
+
+TEST_F(Engine, MapsChannelPositionsOntoBuffers)
+{
+    HardwareBuffers hw({2, 0, 3}, 4);
+    struct Case {
+        std::uint64_t position;
+        bool found;
+        std::uint32_t buffer, offset;
+    };
+    for (const Case& c : {Case{0, true, 0, 0}, Case{1, true, 0, 1}, Case{2, true, 2, 0}, Case{4, true, 2, 2},
+                          Case{5, false, 0, 0}, Case{100, false, 0, 0}}) {
+        const auto where = ZEVODeviceIOEngine::bufferIndexForChannel(hw.list(), c.position);
+        ASSERT_EQ(where.has_value(), c.found) << c.position;
+        if (c.found) {
+            EXPECT_EQ(where->buffer, c.buffer) << c.position;
+            EXPECT_EQ(where->offset, c.offset) << c.position;
+        }
+    }
+    HardwareBuffers none({}, 4);
+    EXPECT_FALSE(ZEVODeviceIOEngine::bufferIndexForChannel(none.list(), 0));
+}
+
+TEST_F(Engine, DeliversEachInputChannelAtItsOffsetWithTheStreamsStride)
+{
+    // Two streams: a stereo one and a mono one.
+    makeChannels(3, 0);
+    start({2, 1});
+    RecordingDestination d1, d2, d3;
+    in[0]->addDataDestination(&d1);
+    in[1]->addDataDestination(&d2);
+    in[2]->addDataDestination(&d3);
+
+    HardwareBuffers hw({2, 1}, 512);
+    for (int pass = 0; pass < 2; ++pass) {
+        hw.fill([&](auto b, auto j, auto c) { return code(b, j, c) + float(pass) * 0.5f; });
+        cycle(&hw.list());
+        engine->drain();
+    }
+    for (auto* d : {&d1, &d2, &d3})
+        ASSERT_EQ(d->calls.size(), 2u);
+    EXPECT_EQ(d1.calls[0].stride, 2);
+    EXPECT_EQ(d2.calls[0].stride, 2);
+    EXPECT_EQ(d3.calls[0].stride, 1);
+    EXPECT_EQ(d2.calls[0].data, d1.calls[0].data + 1);
+    for (int pass = 0; pass < 2; ++pass) {
+        const float shift = float(pass) * 0.5f;
+        EXPECT_EQ(d1.calls[pass].length, 512);
+        EXPECT_EQ(d1.calls[pass].channel, in[0].get());
+        for (std::uint32_t j = 0; j < 512; ++j) {
+            ASSERT_EQ(d1.calls[pass].samples[j], code(0, j, 0) + shift);
+            ASSERT_EQ(d2.calls[pass].samples[j], code(0, j, 1) + shift);
+            ASSERT_EQ(d3.calls[pass].samples[j], code(1, j, 0) + shift);
+        }
+    }
+}
+
+TEST_F(Engine, ABehindWorkerGetsEverythingUpToTheCapacityAndLaterBlocksAreDropped)
+{
+    makeChannels(1, 0);
+    start({1});
+    RecordingDestination d;
+    in[0]->addDataDestination(&d);
+    HardwareBuffers hw({1}, 4096);
+    float next = 1;
+    struct Run {
+        int cycles;
+        std::int64_t delivered;
+    };
+    for (const Run& run : {Run{3, 12288}, Run{4, 16384}, Run{5, 16384}}) {
+        d.calls.clear();
+        const float firstValue = next;
+        {
+            // Hold the worker off, as if it were busy, while the cycles come.
+            const auto hold = engine->holdDelivery();
+            for (int k = 0; k < run.cycles; ++k) {
+                hw.fill([&](auto, auto, auto) { return next++; });
+                cycle(&hw.list());
+            }
+            EXPECT_EQ(engine->pendingFrames(), run.delivered) << run.cycles;
+        }
+        engine->drain();
+        const std::vector<float> got = d.allSamples();
+        ASSERT_EQ(std::int64_t(got.size()), run.delivered) << run.cycles;
+        ASSERT_EQ(d.calls.size(), 1u) << "one block per pass";
+        for (std::size_t k = 0; k < got.size(); ++k)
+            ASSERT_EQ(got[k], firstValue + float(k)) << run.cycles << " cycles, sample " << k;
+    }
+    EXPECT_EQ(engine->pendingFrames(), 0);
+}
+
+TEST_F(Engine, SumsEveryOutputSourceAtAnyBufferLength)
+{
+    makeChannels(0, 2);
+    start({});
+    for (const std::uint32_t frames : {512u, 16384u, 16385u, 20000u}) {
+        SequenceSource ramp([](std::uint64_t k) { return float(k); });
+        SequenceSource constant([](std::uint64_t) { return 0.25f; });
+        out[1]->addDataSource(&ramp);
+        out[1]->addDataSource(&constant);
+        HardwareBuffers hw({2}, frames);
+        hw.at(0, 0, 0) = 7.0f; // another channel's sample stays as it was
+        cycle(nullptr, &hw.list());
+        for (std::uint32_t j = 0; j < frames; ++j)
+            ASSERT_EQ(hw.at(0, j, 1), float(j) + 0.25f) << frames << " frames, frame " << j;
+        EXPECT_EQ(hw.at(0, 0, 0), 7.0f);
+        // Longer blocks are asked for in pieces the scratch holds.
+        int asked = 0;
+        for (int n : ramp.lengths) {
+            EXPECT_LE(n, int(ZEVODeviceIOEngine::kCapacityFrames));
+            asked += n;
+        }
+        EXPECT_EQ(asked, int(frames));
+        out[1]->removeDataSource(&ramp);
+        out[1]->removeDataSource(&constant);
+        out[1]->waitForReaders();
+    }
+}
+
+TEST_F(Engine, InvertsTheSummedOutputAndHandsTheFinishedBlockToItsDestinations)
+{
+    makeChannels(0, 2);
+    start({});
+    SequenceSource a([](std::uint64_t k) { return k == 0 ? 0.0f : 1.0f; });
+    SequenceSource b([](std::uint64_t k) { return k == 0 ? 0.0f : 0.5f; });
+    out[0]->addDataSource(&a);
+    out[0]->addDataSource(&b);
+    out[0]->setInvertPolarity(true);
+    RecordingDestination played, silent;
+    out[0]->addDataDestination(&played);
+    out[1]->addDataDestination(&silent); // no sources: nothing delivered
+
+    HardwareBuffers hw({2}, 64);
+    cycle(nullptr, &hw.list());
+    EXPECT_TRUE(std::signbit(hw.at(0, 0, 0))) << "+0.0 becomes -0.0";
+    EXPECT_EQ(hw.at(0, 0, 0), 0.0f);
+    for (std::uint32_t j = 1; j < 64; ++j)
+        ASSERT_EQ(hw.at(0, j, 0), -1.5f);
+    ASSERT_EQ(played.calls.size(), 1u);
+    EXPECT_EQ(played.calls[0].data, &hw.at(0, 0, 0));
+    EXPECT_EQ(played.calls[0].stride, 2);
+    EXPECT_EQ(played.calls[0].samples[5], -1.5f);
+    EXPECT_TRUE(silent.calls.empty());
+
+    // An empty block: the sources are asked for nothing, the destinations get nothing.
+    HardwareBuffers empty({2}, 0);
+    cycle(nullptr, &empty.list());
+    EXPECT_EQ(a.lengths.back(), 0);
+    ASSERT_EQ(played.calls.size(), 2u);
+    EXPECT_EQ(played.calls[1].length, 0);
+}
+
+TEST_F(Engine, InvertsInputInPlaceForItsDestinations)
+{
+    makeChannels(2, 0);
+    start({2});
+    RecordingDestination d;
+    in[1]->addDataDestination(&d);
+    in[1]->setInvertPolarity(true);
+    HardwareBuffers hw({2}, 8);
+    hw.fill([](auto, auto j, auto c) { return c == 1 ? float(j) : 99.0f; });
+    cycle(&hw.list());
+    engine->drain();
+    ASSERT_EQ(d.calls.size(), 1u);
+    EXPECT_TRUE(std::signbit(d.calls[0].samples[0]));
+    for (int j = 1; j < 8; ++j)
+        EXPECT_EQ(d.calls[0].samples[j], -float(j));
+}
+
+TEST_F(Engine, ComputesCombinedChannelsFromTheOperandsAsTheDeviceGaveThem)
+{
+    makeChannels(2, 0);
+    start({2});
+    ZEVOCustomDeviceChannel* sum = addCombined(0, 1, ZEVOCustomDeviceChannel::kSum, 1.0f, 1.0f);
+    ZEVOCustomDeviceChannel* product = addCombined(0, 1, ZEVOCustomDeviceChannel::kProduct, 2.0f, 3.0f);
+    ZEVOCustomDeviceChannel* unknown = addCombined(0, 1, "?", 1.0f, 1.0f);
+    ZEVOCustomDeviceChannel* outside = addCombined(0, 5, ZEVOCustomDeviceChannel::kSum, 1.0f, 1.0f);
+    RecordingDestination hardware, dSum, dProduct, dUnknown, dOutside;
+    // Input 1 is inverted and delivered: the combined channels still see it as it came.
+    in[0]->setInvertPolarity(true);
+    in[0]->addDataDestination(&hardware);
+    sum->addDataDestination(&dSum);
+    product->addDataDestination(&dProduct);
+    unknown->addDataDestination(&dUnknown);
+    outside->addDataDestination(&dOutside);
+
+    HardwareBuffers hw({2}, 16);
+    const auto a = [](std::uint32_t j) { return float(j) + 1.0f; };
+    const auto b = [](std::uint32_t j) { return 0.5f * float(j) - 2.0f; };
+    hw.fill([&](auto, auto j, auto c) { return c == 0 ? a(j) : b(j); });
+    cycle(&hw.list());
+    engine->drain();
+
+    ASSERT_EQ(dSum.calls.size(), 1u);
+    ASSERT_EQ(dProduct.calls.size(), 1u);
+    EXPECT_EQ(dSum.calls[0].stride, 1);
+    EXPECT_EQ(dSum.calls[0].length, 16);
+    for (std::uint32_t j = 0; j < 16; ++j) {
+        EXPECT_EQ(hardware.calls[0].samples[j], -a(j));
+        EXPECT_EQ(dSum.calls[0].samples[j], a(j) + b(j));
+        EXPECT_EQ(dProduct.calls[0].samples[j], ((a(j) * 2.0f) * 3.0f) * b(j));
+        EXPECT_EQ(dUnknown.calls[0].samples[j], 0.0f) << "an unknown operation computes nothing";
+    }
+    EXPECT_TRUE(dOutside.calls.empty()) << "an operand the buffers do not hold skips the channel";
+
+    // The hardware channels come first, then the combined ones in their order.
+    RecordingDestination order;
+    in[1]->addDataDestination(&order);
+    sum->addDataDestination(&order);
+    cycle(&hw.list());
+    engine->drain();
+    ASSERT_EQ(order.calls.size(), 2u);
+    EXPECT_EQ(order.calls[0].channel, in[1].get());
+    EXPECT_EQ(order.calls[1].channel, sum);
+}
+
+// Checks the blocks of one channel carry 1, 2, 3, ... with nothing lost or
+// repeated, and tells the test once it has seen `expected` samples.
+struct OrderedDestination : ZEVODataDestination {
+    void setData(const float* data, ZEVODeviceChannel*, int length, int stride) override
+    {
+        for (int i = 0; i < length; ++i) {
+            const float v = data[std::ptrdiff_t(i) * stride];
+            if (v != float(next + 1))
+                ++faults;
+            next = std::uint64_t(v);
+        }
+    }
+    std::uint64_t next = 0;
+    int faults = 0;
+};
+
+TEST_F(Engine, NoBlockIsLostOrDoubledWhileTheWorkerRunsBesideTheCallback)
+{
+    makeChannels(1, 0);
+    start({1});
+    OrderedDestination d;
+    in[0]->addDataDestination(&d);
+    constexpr int kCycles = 20000;
+    constexpr std::uint32_t kFrames = 64;
+    HardwareBuffers hw({1}, kFrames);
+    std::thread io([&] {
+        float v = 1;
+        for (int k = 0; k < kCycles; ++k) {
+            hw.fill([&](auto, auto, auto) { return v++; });
+            // Never more behind than the buffer holds, so nothing is dropped
+            // for lack of room.
+            while (engine->pendingFrames() > 8192)
+                std::this_thread::yield();
+            cycle(&hw.list());
+        }
+    });
+    io.join();
+    engine->drain();
+    EXPECT_EQ(d.faults, 0);
+    EXPECT_EQ(d.next, std::uint64_t(kCycles) * kFrames);
+}
+
+TEST_F(Engine, RebuildingTheBuffersWaitsForAPassInProgress)
+{
+    makeChannels(1, 0);
+    start({1});
+    struct Blocking : ZEVODataDestination {
+        void setData(const float*, ZEVODeviceChannel*, int, int) override
+        {
+            entered.set_value();
+            release.get_future().wait();
+        }
+        std::promise<void> entered;
+        std::promise<void> release;
+    } blocking;
+    in[0]->addDataDestination(&blocking);
+    HardwareBuffers hw({1}, 32);
+    cycle(&hw.list());
+    blocking.entered.get_future().wait();
+
+    std::atomic<bool> rebuilt{false};
+    std::thread rebuild([&] {
+        engine->initializeBuffers({2});
+        rebuilt = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(rebuilt.load());
+    blocking.release.set_value();
+    rebuild.join();
+    EXPECT_TRUE(rebuilt.load());
+    EXPECT_EQ(engine->inputBufferCount(), 1u);
+    in[0]->removeDataDestination(&blocking);
+}
+
+TEST_F(Engine, ADeviceWithoutInputStreamsNeverStores)
+{
+    makeChannels(0, 1);
+    start({});
+    HardwareBuffers hw({2}, 64);
+    cycle(&hw.list());
+    EXPECT_EQ(engine->pendingFrames(), 0);
+    engine->drain();
+}
+
+} // namespace
