@@ -1,0 +1,273 @@
+// The device object on loopback devices that the tests plug in: channels and
+// their numbers, combined channels, start and stop, rate, buffer size, data
+// sources and formats, stream-configuration changes and the notices it
+// forwards.
+
+#include "AudioHardware.h"
+#include "CAHALAudioDevice.h"
+#include "DeviceTestSupport.h"
+#include "LoopbackDevice.h"
+#include "MainThread.h"
+#include "ZEVOCustomDeviceChannel.h"
+#include "ZEVODeviceChannel.h"
+#include "ZEVODeviceChannelSetup.h"
+#include "ZEVODeviceIOEngine.h"
+#include "ZVOMainWindowControllerRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+class DeviceObject : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { devtest::useLoopbackOnlyLayer(); }
+
+    void SetUp() override
+    {
+        devtest::setFreeRunning(true);
+        static int serial = 0;
+        uid = "DeviceObjectTest-" + std::to_string(++serial);
+        id = tsl::AudioHardware::instance().addLoopbackDevice("Test Loop", uid, 2, 2);
+        device = std::make_unique<ZEVODeviceChannelSetup>(id);
+    }
+    void TearDown() override
+    {
+        device.reset();
+        tsl::AudioHardware::instance().removeLoopbackDevice(id);
+        tsl::AudioHardware::instance().flushNotifications();
+        main.runPending();
+    }
+    // Delivers the hardware notices posted so far and runs what they handed
+    // to the main thread.
+    void deliverNotices()
+    {
+        tsl::AudioHardware::instance().flushNotifications();
+        main.runPending();
+    }
+    std::uint32_t calls(const std::string& name) const
+    {
+        return static_cast<std::uint32_t>(std::count(recorder.calls.begin(), recorder.calls.end(), name));
+    }
+
+    tsl::ManualMainQueue main;
+    ZVOMainWindowControllerRecorder recorder;
+    std::string uid;
+    tsl::AudioObjectID id = 0;
+    std::unique_ptr<ZEVODeviceChannelSetup> device;
+};
+
+TEST_F(DeviceObject, NumbersItsChannelsPerDirectionWithMastersAtZero)
+{
+    EXPECT_EQ(device->deviceUID(), uid);
+    EXPECT_EQ(device->deviceName(), "Test Loop");
+    EXPECT_EQ(device->deviceManufacturer(), tsl::kLoopbackManufacturer);
+    ASSERT_EQ(device->numInputChannels(), 2u);
+    ASSERT_EQ(device->numOutputChannels(), 2u);
+    EXPECT_EQ(device->numDeviceInputChannels(), 2u);
+    const auto all = device->allChannels();
+    ASSERT_EQ(all.size(), 4u);
+    const std::vector<std::pair<bool, std::uint32_t>> expected{{true, 1}, {true, 2}, {false, 1}, {false, 2}};
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        EXPECT_EQ(all[i]->isInputChannel(), expected[i].first) << i;
+        EXPECT_EQ(all[i]->chanIndex(), expected[i].second) << i;
+        EXPECT_EQ(all[i]->parent(), device.get());
+        EXPECT_EQ(all[i]->deviceID(), id);
+    }
+    EXPECT_EQ(device->getChannelAtIndex(1, false), all[3]);
+    EXPECT_EQ(device->getChannelAtIndex(2, false), nullptr);
+    for (ZEVODeviceChannel* master : {device->masterInputChannel(), device->masterOutputChannel()}) {
+        EXPECT_EQ(master->chanIndex(), 0u);
+        EXPECT_TRUE(master->isMasterChannel());
+        EXPECT_EQ(master->label(), "Test Loop");
+        EXPECT_EQ(master->numberOfChannels(), 2);
+    }
+    EXPECT_EQ(device->supportedUnits(), (std::vector<std::string>{"FS", "V", "A", "Pa", "g", "m/s^2"}));
+    EXPECT_EQ(device->deviceInputTransducerType(), "Voltage");
+    EXPECT_EQ(device->ioEngine().inputBufferCount(), 1u);
+}
+
+TEST_F(DeviceObject, AddsCombinedChannelsAfterTheInputsAndRemovesThem)
+{
+    ZEVOCustomDeviceChannel* combined = device->addCustomDeviceChannel();
+    ASSERT_NE(combined, nullptr);
+    EXPECT_EQ(combined->chanIndex(), 3u);
+    EXPECT_EQ(combined->firstChanIndex(), 1u);
+    EXPECT_EQ(combined->dataBufferLength(), ZEVODeviceIOEngine::kCapacityFrames);
+    const auto all = device->allChannels();
+    ASSERT_EQ(all.size(), 5u);
+    EXPECT_EQ(all[2], combined);
+    EXPECT_FALSE(all[3]->isInputChannel());
+    EXPECT_EQ(device->numInputChannels(), 3u);
+    EXPECT_EQ(device->numDeviceInputChannels(), 2u);
+
+    device->removeCustomDeviceChannel(device->getChannelAtIndex(0, true)); // not a combined one
+    EXPECT_EQ(device->numInputChannels(), 3u);
+    device->removeCustomDeviceChannel(combined);
+    EXPECT_EQ(device->numInputChannels(), 2u);
+    EXPECT_EQ(combined->chanIndex(), 3u) << "still valid for whoever holds it";
+
+    const tsl::AudioObjectID outputsOnly = tsl::AudioHardware::instance().addLoopbackDevice("Out", uid + "-out", 0, 2);
+    {
+        ZEVODeviceChannelSetup other(outputsOnly);
+        EXPECT_EQ(other.addCustomDeviceChannel(), nullptr);
+        EXPECT_EQ(other.numInputChannels(), 0u);
+        EXPECT_EQ(other.ioEngine().inputBufferCount(), 0u);
+    }
+    tsl::AudioHardware::instance().removeLoopbackDevice(outputsOnly);
+}
+
+TEST_F(DeviceObject, UnitLabelChoosesTheUnitsIndex)
+{
+    EXPECT_EQ(device->defaultUnitsPopupIndex(), 1u);
+    EXPECT_EQ(device->sensitivityForInput(true), 2.5);
+    for (const auto& [label, index] : std::vector<std::pair<std::string, std::uint32_t>>{
+             {"FS", 0}, {"V", 1}, {"Pa", 1}, {"anything", 1}, {"", 0}}) {
+        device->setDeviceUnitLabel(label);
+        EXPECT_EQ(device->defaultUnitsPopupIndex(), index) << label;
+    }
+    device->setDeviceUnitLabel("FS");
+    EXPECT_EQ(device->sensitivityForInput(true), 1.0);
+    device->setUnitsByIndex(0, "V");
+    EXPECT_EQ(device->defaultUnitsPopupIndex(), 1u) << "the label decides";
+    device->setSensitivity(0.5, 1, false);
+    EXPECT_EQ(device->outputSensitivity(), 0.5);
+    EXPECT_EQ(device->sensitivityForUnitsAtIndex(0, false), 1.0);
+}
+
+TEST_F(DeviceObject, StartsAndStopsAndMovesSamplesThroughTheLoop)
+{
+    // Paced, so that the worker keeps up however busy the machine is.
+    devtest::setFreeRunning(false);
+    devtest::CountingSource source;
+    devtest::SequenceChecker checker;
+    device->getChannelAtIndex(0, false)->addDataSource(&source);
+    device->getChannelAtIndex(0, true)->addDataDestination(&checker);
+
+    EXPECT_TRUE(device->StartIO());
+    EXPECT_TRUE(device->deviceIsRunning());
+    EXPECT_TRUE(device->StartIO()) << "a running device answers running";
+    EXPECT_TRUE(tsl::CAHALAudioDevice(id).IsRunning());
+    EXPECT_TRUE(devtest::waitFor([&] { return checker.received.load() >= 24000; }));
+    EXPECT_TRUE(device->StopIO());
+    EXPECT_FALSE(device->deviceIsRunning());
+    device->ioEngine().drain();
+    EXPECT_EQ(checker.faults.load(), 0);
+    EXPECT_EQ(checker.first, 1.0);
+    EXPECT_EQ(checker.last, double(checker.received.load()));
+
+    device->setDeviceIsRunning(true);
+    EXPECT_TRUE(device->deviceIsRunning());
+    device->setDeviceIsRunning(false);
+    EXPECT_FALSE(device->deviceIsRunning());
+    device->getChannelAtIndex(0, false)->removeDataSource(&source);
+    device->getChannelAtIndex(0, true)->removeDataDestination(&checker);
+}
+
+TEST_F(DeviceObject, KeepsTheRateAndBufferSizeTheHardwareTook)
+{
+    device->setNominalSampleRate(96000.0);
+    EXPECT_EQ(device->nominalSampleRate(), 96000.0);
+    device->setNominalSampleRate(12345.0); // refused by the hardware
+    EXPECT_EQ(device->nominalSampleRate(), 96000.0);
+    EXPECT_EQ(device->getChannelAtIndex(0, true)->nominalSampleRate(), 96000.0);
+
+    device->setDeviceIOBufferSize(256);
+    EXPECT_EQ(device->deviceIOBufferSize(), 256u);
+    device->setDeviceIOBufferSize(10); // below the device's range
+    EXPECT_EQ(device->deviceIOBufferSize(), 256u);
+}
+
+TEST_F(DeviceObject, SelectsDataSourcesByPosition)
+{
+    EXPECT_EQ(device->deviceInputSourceSelection(), 0);
+    device->setDeviceInputSourceSelection(1);
+    EXPECT_EQ(device->deviceInputSourceSelection(), 1);
+    EXPECT_EQ(tsl::CAHALAudioDevice(id).GetCurrentDataSourceID(tsl::kAudioScopeInput, 0),
+              tsl::LoopbackDevice::kSourceMuted);
+    device->setDeviceInputSourceSelection(5); // not offered: no change
+    EXPECT_EQ(device->deviceInputSourceSelection(), 1);
+    device->setDeviceInputSourceSelection(-1);
+    EXPECT_EQ(tsl::CAHALAudioDevice(id).GetCurrentDataSourceID(tsl::kAudioScopeInput, 0),
+              tsl::LoopbackDevice::kSourceMuted);
+    // The output has no data-source control.
+    EXPECT_EQ(device->deviceOutputSourceSelection(), -1);
+    device->setDeviceOutputSourceSelection(0);
+    EXPECT_EQ(device->deviceOutputSourceSelection(), -1);
+}
+
+TEST_F(DeviceObject, ListsEachPhysicalFormatOnceWithoutItsRate)
+{
+    device->UpdatePhysicalFormatList(tsl::kAudioScopeInput);
+    const auto& formats = device->physicalFormats();
+    ASSERT_EQ(formats.size(), 3u) << "32-bit float, 24-bit and 16-bit, offered at six rates each";
+    for (const auto& f : formats)
+        EXPECT_EQ(f.mSampleRate, 0.0);
+    EXPECT_EQ(formats[0].mBitsPerChannel, 32u);
+    EXPECT_EQ(formats[2].mBitsPerChannel, 16u);
+    EXPECT_EQ(device->currentIOProcStreamFormat(true).mChannelsPerFrame, 2u);
+    EXPECT_TRUE(device->hasVolumeControlForChannel(1, false));
+    EXPECT_FALSE(device->hasVolumeControlForChannel(3, true));
+}
+
+TEST_F(DeviceObject, AStreamConfigurationChangeRebuildsAndRestarts)
+{
+    ZEVOCustomDeviceChannel* combined = device->addCustomDeviceChannel();
+    ZEVODeviceChannel* firstInput = device->getChannelAtIndex(0, true);
+    ASSERT_TRUE(device->StartIO());
+    tsl::AudioHardware::instance().setLoopbackChannels(id, 3, 1);
+    deliverNotices();
+    EXPECT_TRUE(device->deviceIsRunning());
+    EXPECT_TRUE(tsl::CAHALAudioDevice(id).IsRunning());
+    ASSERT_EQ(device->numDeviceInputChannels(), 3u);
+    ASSERT_EQ(device->numInputChannels(), 4u);
+    EXPECT_EQ(device->getChannelAtIndex(0, true), firstInput) << "channels that stay keep their objects";
+    EXPECT_EQ(device->getChannelAtIndex(2, true)->chanIndex(), 3u);
+    EXPECT_EQ(device->getChannelAtIndex(3, true), combined) << "combined channels stay after the inputs";
+    ASSERT_EQ(device->numOutputChannels(), 1u);
+    EXPECT_EQ(device->allChannels().size(), 5u);
+
+    // The new layout is stored and delivered.
+    devtest::RecordingDestination third;
+    device->getChannelAtIndex(2, true)->addDataDestination(&third);
+    EXPECT_TRUE(devtest::waitFor([&] {
+        std::lock_guard<std::mutex> lock(third.mutex);
+        return !third.calls.empty();
+    }));
+    device->StopIO();
+    device->ioEngine().drain();
+    {
+        std::lock_guard<std::mutex> lock(third.mutex);
+        EXPECT_EQ(third.calls[0].stride, 3);
+    }
+    device->getChannelAtIndex(2, true)->removeDataDestination(&third);
+}
+
+TEST_F(DeviceObject, ForwardsRateAndChangeNoticesOnTheMainThread)
+{
+    tsl::CAHALAudioDevice(id).SetNominalSampleRate(44100.0);
+    tsl::AudioHardware::instance().flushNotifications();
+    EXPECT_EQ(calls("notifyModulesOfDevicePropertiesChange"), 0u) << "not inside the listener";
+    main.runPending();
+    EXPECT_EQ(calls("notifyModulesOfDevicePropertiesChange"), 1u);
+    EXPECT_EQ(device->nominalSampleRate(), 44100.0);
+
+    device->setUpdateNotificationRequired(false);
+    tsl::CAHALAudioDevice(id).SetNominalSampleRate(48000.0);
+    deliverNotices();
+    EXPECT_EQ(calls("notifyModulesOfDevicePropertiesChange"), 1u);
+    device->resetUpdateNotificationRequired();
+    EXPECT_TRUE(device->updateNotificationRequired());
+}
+
+TEST_F(DeviceObject, ANoticeForADeviceThatIsGoneIsDropped)
+{
+    tsl::CAHALAudioDevice(id).SetNominalSampleRate(44100.0);
+    tsl::AudioHardware::instance().flushNotifications();
+    device.reset();
+    main.runPending();
+    EXPECT_EQ(calls("notifyModulesOfDevicePropertiesChange"), 0u);
+}
+
+} // namespace
