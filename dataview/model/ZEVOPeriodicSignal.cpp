@@ -330,12 +330,12 @@ void ZEVOPeriodicSignal::fillPass(float* channel1, float* channel2, int frames, 
         nonSinePass(frames, gains);
 
     const double T = samplePeriod();
-    bool sine[2], plays[2];
-    double target[2];
+    bool sine[2], audible[2];
+    double targetIncrement[2];
     for (int s = 0; s < 2; ++s) {
         sine[s] = signalType_[s] == Sine;
-        plays[s] = this->plays(s);
-        target[s] = kTwoPi * frequency_[s] * T;
+        audible[s] = plays(s);
+        targetIncrement[s] = kTwoPi * frequency_[s] * T;
     }
     for (int k = 0; k < frames; ++k) {
         double add[2] = {0.0, 0.0};
@@ -344,7 +344,7 @@ void ZEVOPeriodicSignal::fillPass(float* channel1, float* channel2, int frames, 
             add[1] = decimatedBuffer_[1][k];
         }
         for (int s = 0; s < 2; ++s) {
-            if (!sine[s] || !plays[s])
+            if (!sine[s] || !audible[s])
                 continue;
             double p = phase_[s];
             const double inc = freq_[s];
@@ -354,7 +354,7 @@ void ZEVOPeriodicSignal::fillPass(float* channel1, float* channel2, int frames, 
             if (p > kTwoPi)
                 p -= kTwoPi;
             phase_[s] = p;
-            freq_[s] = 0.999 * inc + 0.001 * target[s];
+            freq_[s] = 0.999 * inc + 0.001 * targetIncrement[s];
             currentAmplitude_[s] = 0.999 * a + (isStopping_[s] ? 0.0 : 0.001 * targetAmplitude(s));
             add[0] += value * gains[s][0];
             add[1] += value * gains[s][1];
@@ -364,7 +364,7 @@ void ZEVOPeriodicSignal::fillPass(float* channel1, float* channel2, int frames, 
         out1 = static_cast<float>(double(out1) + add[0]);
         out2 = static_cast<float>(double(out2) + add[1]);
         for (int s = 0; s < 2; ++s) {
-            if (!plays[s])
+            if (!audible[s])
                 continue;
             const double f = frequency_[s];
             double t = sineTime_[s] + T;
@@ -389,10 +389,10 @@ void ZEVOPeriodicSignal::nonSinePass(int frames, const double gains[2][2])
     // one sample.
     const double offset[2] = {0.0, initialPhaseB_ / fB + T};
     double t[2] = {sineTime_[0], sineTime_[1]};
-    bool nonSine[2], plays[2];
+    bool nonSine[2], audible[2];
     for (int s = 0; s < 2; ++s) {
         nonSine[s] = signalType_[s] != Sine;
-        plays[s] = this->plays(s);
+        audible[s] = plays(s);
     }
     double* out[2];
     for (int c = 0; c < 2; ++c)
@@ -404,7 +404,7 @@ void ZEVOPeriodicSignal::nonSinePass(int frames, const double gains[2][2])
             if (!nonSine[s])
                 continue;
             const double v = waveform(s, t[s] - offset[s]) * currentAmplitude_[s];
-            if (plays[s]) {
+            if (audible[s]) {
                 value[0] += v * gains[s][0];
                 value[1] += v * gains[s][1];
             }
