@@ -209,8 +209,9 @@ TEST(ZEVOPeriodicSignal, ToneBStartsInStepWithAPlayingSine)
     for (int k = 0; k < 960; ++k) {
         const double a = out.left(k) / 0.5, b = out.right(k) / 0.3;
         ASSERT_NEAR(a * a + b * b, 1.0, 1e-5) << k;
-        if (k + 12 < 960)
+        if (k + 12 < 960) {
             ASSERT_NEAR(b, -out.left(k + 12) / 0.5, 1e-5) << k;
+        }
     }
 }
 
