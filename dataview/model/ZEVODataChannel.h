@@ -188,24 +188,24 @@ public:
     // Armed for the next trigger point (no point taken for this block).
     bool triggerArmed() const { return triggerPointIndex_[1] < 0; }
 
-    // ---- scales (main thread) -------------------------------------------
+    // ---- scales (main thread; the FFT channels give their own scales) ---
     // Index 0 … 27 (larger values take 27); factor = 0.2 / step.
-    void setVerticalScaleSelection(std::uint64_t selection);
+    virtual void setVerticalScaleSelection(std::uint64_t selection);
     std::uint64_t verticalScaleSelection() const { return verticalScaleSelection_; }
     double verticalScaleFactor() const { return verticalScaleFactor_; }
     // The control's value −1 … +1; stored as x − 1 (x >= 0) or x + 1.
-    void setVerticalOffset(double offset);
-    double verticalOffset() const;
+    virtual void setVerticalOffset(double offset);
+    virtual double verticalOffset() const;
     // The offset in display units, as used in the Y values.
     double storedVerticalOffset() const { return verticalOffset_; }
     // The offset in channel units.
-    double verticalOffsetForText() const { return verticalOffset_ / verticalScaleFactor_; }
-    void setVerticalOffsetFromText(double value);
+    virtual double verticalOffsetForText() const { return verticalOffset_ / verticalScaleFactor_; }
+    virtual void setVerticalOffsetFromText(double value);
     // Stores the mode and, unless 0, rescales at once.
-    void setAutoScale(std::uint32_t mode);
+    virtual void setAutoScale(std::uint32_t mode);
     std::uint32_t autoScale() const { return autoScale_; }
     // Index 0 … 13 (larger values take 13); factor = 0.1 / step.
-    void setHorizontalScaleSelection(std::uint32_t selection);
+    virtual void setHorizontalScaleSelection(std::uint32_t selection);
     std::uint32_t horizontalScaleSelection() const { return horizontalScaleSelection_; }
     double horizontalScaleFactor() const { return horizontalScaleFactor_; }
     // The time of one screen, raised to the source device's I/O buffer
@@ -213,8 +213,8 @@ public:
     virtual void setDisplayUpdateTime(double seconds);
     double displayUpdateTime() const { return displayUpdateTime_; }
     // The control's value −1 … +1, stored as for the vertical offset.
-    void setHorizontalOffset(double offset);
-    double horizontalOffset() const;
+    virtual void setHorizontalOffset(double offset);
+    virtual double horizontalOffset() const;
     double storedHorizontalOffset() const { return horizontalOffset_; }
     // Seconds of the display start relative to the trigger position.
     double horizontalOffsetForText() const;
