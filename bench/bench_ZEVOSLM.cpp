@@ -1,0 +1,149 @@
+// Throughput in samples per second at 48000 Hz of
+//  - the sound level channel (A weighting, each time weighting) fed blocks
+//    of 512 samples, as a device delivers them;
+//  - one band filter of each routine;
+//  - a full third-octave bank, 31 bands 20 Hz … 20 kHz, arranged as the
+//    analyzers arrange it: the 13 top bands at the full rate, then three
+//    bands (rows 18, 19, 20) per octave below, each octave after one more
+//    decimation by 2 through a fifth-order low-pass. Items are input samples
+//    at the full rate.
+
+#include "ZEVOOctaveBandFilter.h"
+#include "ZEVOSLMDataChannel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t block = 512;
+
+std::vector<float> noise(size_t n)
+{
+    std::mt19937 gen(1);
+    std::normal_distribution<float> d(0.0f, 0.1f);
+    std::vector<float> v(n);
+    for (auto& s : v)
+        s = d(gen);
+    return v;
+}
+
+void SoundLevelChannel(benchmark::State& state)
+{
+    ZEVOSLMDataChannel channel;
+    channel.setChannelUnitLabel("Pa");
+    channel.setChannelSampleRate(48000.0);
+    channel.setValidSampleRateSelection(2);
+    channel.setFrequencyWeightingSelection(ZEVOSLMDataChannel::AWeighting);
+    channel.setTimeWeighting(static_cast<uint32_t>(state.range(0)));
+    channel.setPercentileValue(10);
+    channel.setDataBufferLength(block);
+    const auto x = noise(block);
+    for (auto _ : state) {
+        channel.addData(x.data(), block, 1);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * block);
+}
+
+void BandFilter(benchmark::State& state)
+{
+    // Third-octave row 30: the tenth-order band-pass at 48 kHz, the
+    // fifth-order high-pass at 44.1 kHz.
+    ZEVOOctaveBandFilter filter;
+    filter.setBandwidth(ZEVOOctaveBandFilter::ThirdOctave);
+    filter.setBand(30);
+    filter.setValidSampleRateSelection(state.range(0));
+    filter.reserve(block);
+    const auto f = noise(block);
+    const std::vector<double> x(f.begin(), f.end());
+    for (auto _ : state) {
+        filter.filterDataToFloat(x.data(), block);
+        benchmark::DoNotOptimize(filter.filteredFloatData());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * block);
+}
+
+// Fifth-order Butterworth low-pass at 5/12 of the input's Nyquist frequency
+// (transposed direct form II), then every second sample, continuous across
+// blocks.
+class Decimator {
+public:
+    uint32_t process(double* data, uint32_t n)
+    {
+        static constexpr double b[6] = {0.025777486390161714, 0.12888743195080857, 0.25777486390161714,
+                                        0.25777486390161714,  0.12888743195080857, 0.025777486390161714};
+        static constexpr double a[6] = {1.0, -0.8208706035429126, 0.8695068631944588, -0.308415349507552,
+                                        0.09338440922166974, -0.008725754880488434};
+        uint32_t kept = 0;
+        for (uint32_t i = 0; i < n; ++i) {
+            const double x = data[i] + ZEVOOctaveBandFilter::antiDenormalOffset;
+            const double y = b[0] * x + s_[0];
+            for (int k = 1; k < 5; ++k)
+                s_[k - 1] = b[k] * x - a[k] * y + s_[k];
+            s_[4] = b[5] * x - a[5] * y;
+            if (phase_ == 0)
+                data[kept++] = y;
+            phase_ ^= 1;
+        }
+        return kept;
+    }
+
+private:
+    std::array<double, 5> s_{};
+    uint32_t phase_ = 0;
+};
+
+void ThirdOctaveBank(benchmark::State& state)
+{
+    constexpr uint32_t chunk = 4096;
+    std::vector<std::unique_ptr<ZEVOOctaveBandFilter>> top, lower;
+    for (uint32_t row = 18; row <= 30; ++row) {
+        auto f = std::make_unique<ZEVOOctaveBandFilter>();
+        f->setBandwidth(ZEVOOctaveBandFilter::ThirdOctave);
+        f->setBand(row);
+        f->reserve(chunk);
+        top.push_back(std::move(f));
+    }
+    constexpr int octavesBelow = 6;
+    for (int octave = 0; octave < octavesBelow; ++octave)
+        for (uint32_t row = 18; row <= 20; ++row) {
+            auto f = std::make_unique<ZEVOOctaveBandFilter>();
+            f->setBandwidth(ZEVOOctaveBandFilter::ThirdOctave);
+            f->setBand(row);
+            f->reserve(chunk);
+            lower.push_back(std::move(f));
+        }
+    std::array<Decimator, octavesBelow> decimators;
+    const auto f = noise(chunk);
+    const std::vector<double> input(f.begin(), f.end());
+    std::vector<double> work(chunk);
+    for (auto _ : state) {
+        for (auto& band : top)
+            band->filterDataToFloat(input.data(), chunk);
+        work = input;
+        uint32_t length = chunk;
+        for (int octave = 0; octave < octavesBelow; ++octave) {
+            length = decimators[octave].process(work.data(), length);
+            for (int j = 0; j < 3; ++j)
+                lower[octave * 3 + j]->filterDataToFloat(work.data(), length);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * chunk);
+}
+
+} // namespace
+
+// Time weighting 0 Fast, 1 Slow, 2 Impulse.
+BENCHMARK(SoundLevelChannel)->ArgName("timeWeighting")->Arg(0)->Arg(2);
+// Rate selection 2 = 48 kHz tables (band-pass), 1 = 44.1 kHz (high-pass row).
+BENCHMARK(BandFilter)->ArgName("rateSelection")->Arg(2)->Arg(1);
+BENCHMARK(ThirdOctaveBank);
+
+BENCHMARK_MAIN();
