@@ -15,6 +15,35 @@ const Value& ScriptParameter::value() const
     return v ? *v : none;
 }
 
+ScriptableObject* ScriptParameter::object() const
+{
+    const auto* object = std::get_if<ScriptableObject*>(&v_);
+    return object ? *object : nullptr;
+}
+
+const ObjectSpecifier* ScriptParameter::specifier() const
+{
+    return std::get_if<ObjectSpecifier>(&v_);
+}
+
+const std::vector<ScriptParameter>* ScriptParameter::list() const
+{
+    return std::get_if<std::vector<ScriptParameter>>(&v_);
+}
+
+std::vector<ScriptableObject*> ScriptParameter::evaluatedObjects() const
+{
+    std::vector<ScriptableObject*> objects;
+    if (const auto* elements = list()) {
+        objects.reserve(elements->size());
+        for (const ScriptParameter& e : *elements)
+            objects.push_back(e.evaluatedObject());
+    } else if (isObject()) {
+        objects.push_back(evaluatedObject());
+    }
+    return objects;
+}
+
 ScriptableObject* ScriptParameter::evaluatedObject() const
 {
     if (const auto* object = std::get_if<ScriptableObject*>(&v_))

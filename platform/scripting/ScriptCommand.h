@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace tsl {
 
@@ -19,24 +20,36 @@ inline constexpr int kScriptErrorInvalidValue = -1708;
 inline constexpr int kScriptErrorMissingArgument = -1715;
 inline constexpr int kScriptErrorWrongKind = -1731;
 
-// A parameter, argument or result: a plain value, or an object given
-// directly or by specifier.
+// A parameter, argument or result: a plain value, an object given
+// directly or by specifier, or a list of parameters (a list of objects, as
+// the direct parameter of route or export; a list of plain values travels
+// as an Array value).
 class ScriptParameter {
 public:
     ScriptParameter() = default;
     ScriptParameter(tsl::Value value) : v_(std::move(value)) {}
     ScriptParameter(ScriptableObject* object) : v_(object) {}
     ScriptParameter(ObjectSpecifier specifier) : v_(std::move(specifier)) {}
+    ScriptParameter(std::vector<ScriptParameter> list) : v_(std::move(list)) {}
 
-    bool isObject() const { return v_.index() != 0; }
-    // The plain value; empty when the parameter is an object.
+    bool isObject() const { return v_.index() == 1 || v_.index() == 2; }
+    bool isList() const { return v_.index() == 3; }
+    // The plain value; empty when the parameter is an object or a list.
     const tsl::Value& value() const;
+    // The object as given: directly, or by specifier; nullptr otherwise.
+    ScriptableObject* object() const;
+    const ObjectSpecifier* specifier() const;
+    // nullptr unless the parameter is a list.
+    const std::vector<ScriptParameter>* list() const;
     // The object designated, with a specifier resolved now; nullptr for a
-    // plain value or a specifier that names nothing.
+    // plain value, a list or a specifier that names nothing.
     ScriptableObject* evaluatedObject() const;
+    // Each element of a list evaluated in order, or the one object; an
+    // entry is nullptr where an element designates nothing.
+    std::vector<ScriptableObject*> evaluatedObjects() const;
 
 private:
-    std::variant<tsl::Value, ScriptableObject*, ObjectSpecifier> v_;
+    std::variant<tsl::Value, ScriptableObject*, ObjectSpecifier, std::vector<ScriptParameter>> v_;
 };
 
 class ScriptCommand {

@@ -27,16 +27,19 @@ std::string ScriptingApplication::scriptingName() const
 
 std::vector<ScriptableObject*> ScriptingApplication::scriptingElements(const std::string& key) const
 {
-    const auto it = lists_.find(key);
-    return it != lists_.end() ? it->second() : std::vector<ScriptableObject*>{};
+    return properties_.elements(key);
 }
 
 void ScriptingApplication::setElementList(const std::string& key, ElementList list)
 {
-    if (list)
-        lists_[key] = std::move(list);
-    else
-        lists_.erase(key);
+    if (!list) {
+        properties_.removeElements(key);
+        return;
+    }
+    const ScriptElementsDefinition* existing = properties_.elementsDefinition(key);
+    ScriptElementsDefinition definition = existing ? *existing : ScriptElementsDefinition{};
+    definition.list = std::move(list);
+    properties_.addElements(key, std::move(definition));
 }
 
 } // namespace tsl

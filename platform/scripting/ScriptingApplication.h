@@ -1,19 +1,20 @@
 #pragma once
 // The process-wide scripting root: the container of every element that has
 // no other. Its element lists ("devices", one per tool kind, ...) are
-// supplied by the parts of the application that own those objects.
-// Main thread only, like all scripting.
+// supplied by the parts of the application that own those objects; its
+// properties and the application-wide commands are declared in its
+// scriptProperties(). Main thread only, like all scripting.
 
+#include "ScriptProperties.h"
 #include "ScriptableObject.h"
 
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
 namespace tsl {
 
-class ScriptingApplication final : public ScriptableObject {
+class ScriptingApplication final : public ScriptableObject, public ScriptPropertyOwner {
 public:
     using ElementList = std::function<std::vector<ScriptableObject*>()>;
 
@@ -25,12 +26,16 @@ public:
     std::vector<ScriptableObject*> scriptingElements(const std::string& key) const override;
 
     // The list is asked each time the key is evaluated; an empty function
-    // removes the key.
+    // removes the key. Make and delete hooks already declared for the key
+    // stay.
     void setElementList(const std::string& key, ElementList list);
+
+    const ScriptProperties& scriptProperties() const override { return properties_; }
+    ScriptProperties& scriptProperties() { return properties_; }
 
 private:
     ScriptingApplication() = default;
-    std::map<std::string, ElementList> lists_;
+    ScriptProperties properties_;
 };
 
 } // namespace tsl
