@@ -1,5 +1,7 @@
+#include "ZEVOApplicationDelegate.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QFileInfo>
 
 int main(int argc, char* argv[])
 {
@@ -7,9 +9,17 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Tessaline"));
     QApplication::setOrganizationName(QStringLiteral("Tessaline"));
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Tessaline"));
-    window.resize(900, 600);
-    window.show();
-    return app.exec();
+    ZEVOLaunchOptions options;
+    const QStringList arguments = QApplication::arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        if (QFileInfo(arguments[i]).suffix() == QLatin1String(ZEVOProjectFileExtension))
+            options.openFiles.push_back(arguments[i].toStdString());
+
+    int status = 0;
+    {
+        ZEVOApplicationDelegate delegate(std::move(options));
+        delegate.applicationWillFinishLaunching();
+        status = QApplication::exec();
+    }
+    return status;
 }

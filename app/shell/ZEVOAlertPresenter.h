@@ -1,0 +1,46 @@
+#pragma once
+// Every alert and file panel of the application shell goes through one
+// presenter, so that the dialogs can be replaced (tests answer them from a
+// script). The calls return when the user has answered. Main thread.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+struct ZEVOAlert {
+    enum class Style { Informational, Warning, Critical };
+
+    Style style = Style::Warning;
+    std::string title;
+    std::string message;
+    // Titles in order; the first is the default button. At least one.
+    std::vector<std::string> buttons;
+    // The window the alert belongs to (a sheet on it); nullptr for an
+    // application-wide alert.
+    QWidget* window = nullptr;
+};
+
+struct ZEVOFilePanel {
+    std::string title;
+    // Extensions without the dot; empty: any file may be chosen.
+    std::vector<std::string> extensions;
+    // The folder and name the panel starts with.
+    std::string directory;
+    std::string fileName;
+    QWidget* window = nullptr;
+};
+
+class ZEVOAlertPresenter {
+public:
+    virtual ~ZEVOAlertPresenter() = default;
+
+    // The index of the chosen button; the last button when the alert was
+    // dismissed without one (Escape, closing the dialog).
+    virtual int runAlert(const ZEVOAlert& alert) = 0;
+    // The chosen path, with the first extension added when the name has
+    // none; nothing when cancelled.
+    virtual std::optional<std::string> runSavePanel(const ZEVOFilePanel& panel) = 0;
+    virtual std::optional<std::string> runOpenPanel(const ZEVOFilePanel& panel) = 0;
+};

@@ -1,0 +1,200 @@
+#pragma once
+// The one object that runs the application: it registers the application's
+// defaults, owns the device set-up controller, the tool registry with every
+// tool window, the project and the project and start windows, launches in
+// order, forwards the notices of devices and tools, and asks before a quit
+// or a close loses unsaved changes.
+//
+// Tools and the model reach it as ZVOMainWindowController::shared() (and
+// ZEVOPlugInHost::shared()). Main thread; notices that arrive on another
+// thread are handed to the main thread before any tool list is touched.
+
+#include "ZEVODeviceWindow.h"
+#include "ZEVOProjectFile.h"
+#include "ZEVOPlugInHost.h"
+#include "ZEVOToolRunner.h"
+#include "ZVOMainWindowController.h"
+
+#include <QIcon>
+#include <QObject>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ZEVOAlertPresenter;
+class ZEVODocumentCenterWinController;
+class ZEVOPlugInClass;
+class ZEVOProjectDocument;
+class ZEVOProjectWindow;
+class ZEVOSystemActivity;
+class ZEVOToolRegistry;
+
+// A tool kind built into the application.
+struct ZEVOBuiltInTool {
+    std::unique_ptr<ZEVOPlugInClass> principalClass;
+    std::string name;
+    QIcon icon;
+};
+
+struct ZEVOLaunchOptions {
+    ZEVOLaunchOptions();
+    ~ZEVOLaunchOptions();
+    ZEVOLaunchOptions(ZEVOLaunchOptions&&) noexcept;
+    ZEVOLaunchOptions& operator=(ZEVOLaunchOptions&&) noexcept;
+
+    // Where tool plug-ins are looked for, in order.
+    std::vector<std::string> plugInFolders;
+    // Registered after the plug-ins, in order; by default stand-ins for
+    // "Noise Dosimeter" and "Room Analyzer".
+    std::function<std::vector<ZEVOBuiltInTool>()> builtInTools;
+    // Alerts and file panels; message boxes by default.
+    std::unique_ptr<ZEVOAlertPresenter> presenter;
+    // The system activity held while tools run; the session bus's by default.
+    std::unique_ptr<ZEVOSystemActivity> activity;
+    // Signal handlers and the crash reporter they start (empty: none).
+    bool installSignalHandlers = true;
+    std::string crashReporter;
+    // The device set-up window; none without a factory.
+    ZEVODeviceWindowFactory deviceWindowFactory;
+    // Run last at launch: remote control of companion applications.
+    std::function<void(class ZEVOApplicationDelegate&)> startRemoteControl;
+    // Project files to open after launch (command line, file manager).
+    std::vector<std::string> openFiles;
+};
+
+class ZEVOApplicationDelegate : public QObject,
+                                public ZVOMainWindowController,
+                                public ZEVOPlugInHost,
+                                public ZEVOToolRunner::Host {
+    Q_OBJECT
+public:
+    // Construction: registers the defaults, makes the project window, the
+    // device set-up controller and its window, an untitled project; installs
+    // itself as the shared delegate.
+    explicit ZEVOApplicationDelegate(ZEVOLaunchOptions options = {});
+    ~ZEVOApplicationDelegate() override;
+
+    // The launch: signal handlers, the tool registry (plug-ins, then the
+    // built-in kinds), the outline, then the start window, the most recent
+    // project or a new one as "OpenRecentProjectKey" says (2, 1, 0; other
+    // values open nothing), then remote control.
+    void applicationWillFinishLaunching();
+
+    // Quitting: answers whether to go on (after the "ProjectNotSaved"
+    // prompt when there are unsaved changes).
+    bool applicationShouldTerminate();
+    // Stops and closes the project for the quit.
+    void applicationWillTerminate();
+    // The quit command: asks, then ends the event loop.
+    void terminate();
+
+    // Start window.
+    void showMainWindow();
+    void hideMainWindow();
+
+    // Tools, by kind name (Part of the tool registry's services).
+    void newTool(QObject* sender);
+    void newTool(const std::string& kind);
+    bool createModule(const std::string& kind);
+    void deleteModule(ZEVOPlugIn* module);
+    ZEVOPlugInClass* getPrincipalClassOfPlugIn(const std::string& kind) const;
+    bool shouldAddToolsWithPlugInName(const std::string& kind) const;
+    void hideModules(bool hide, const std::string& kind);
+    std::size_t totalToolCount() const;
+
+    // Running and notices.
+    void startAllTools(QObject* sender);
+    void startTools(bool start, const std::string& kind);
+    bool noToolsRunningWithPlugInName(const std::string& kind) const;
+    void synchronizePreferencesOfPlugIn(const std::string& kind);
+    void notifyModulesOfProjectOutlineChange();
+    void notifyOfCapturedDataRemoval(OVRAElement* capturedData);
+    void notifyOfModuleArm(ZEVOPlugIn* module) override;
+
+    // Project (see ZEVOProjectDocument).
+    std::string projectFileExtension() const;
+    std::string projectFilename() const;
+    bool projectNeedsSave() const;
+    bool isLoadingProjectFile() const override;
+    void newProject(QObject* sender);
+    void openProject(QObject* sender);
+    bool applicationOpenFile(const std::string& path);
+    bool saveProjectFile(const std::string& path);
+    void saveProjectAs(QObject* sender);
+    bool shouldSaveProjectAs(QObject* sender);
+    void closeProject(QObject* sender);
+
+    // ZVOMainWindowController
+    ZEVODeviceSetupWindowController* getDeviceSetupWinController() override;
+    void setProjectNeedsSave(bool needsSave) override;
+    std::string UIStringsFileName() const override;
+    std::string projectName() const override;
+    void notifyModulesOfDevicePropertiesChange() override;
+    void notifyModulesOfDeviceParametersChange() override;
+    void notifyOfDeviceParametersChange() override;
+    void notifyOfModuleStart(ZEVODataViewWinController* module) override;
+    void removeModule(ZEVODataViewWinController* module) override;
+    void refreshProjectOutlineView() override;
+    const std::vector<ZEVODataViewWinController*>* getModuleArrayForPlugIn(const std::string& kind) override;
+    void exportDataFromModule(ZEVODataViewWinController* module) override;
+    void saveProject(QObject* sender) override;
+    void openPreferencesWindowWithDisplay() override;
+    QAction* mouseDataCursorMenuItem() override;
+    QAction* mousePanCursorMenuItem() override;
+    QAction* mouseZoomCursorMenuItem() override;
+    QAction* mouseTrackballCursorMenuItem() override;
+    void ShowZEVODeviceSetupWindow(QObject* sender) override;
+    void showDeviceCalibrationWindow(QObject* sender) override;
+    std::vector<ZEVODeviceChannelSetup*> devices() override;
+    void closeProject() override;
+    bool loadProjectFile(const std::string& path) override;
+
+    // ZEVOPlugInHost
+    void removeModule(ZEVOPlugIn* module) override;
+    void notifyOfModuleStart(ZEVOPlugIn* module) override;
+    const std::vector<ZEVOPlugIn*>* modulesOfKind(const std::string& kind) override;
+
+    // ZEVOToolRunner::Host
+    void reloadProjectOutline() override;
+    void showRunningState(bool running) override;
+    void enableToolActions(bool enabled) override;
+    ZEVODeviceSetupWindowController* deviceSetupController() override { return getDeviceSetupWinController(); }
+
+    // The parts, for the project document, the panels and tests.
+    ZEVOToolRegistry& registry() { return *registry_; }
+    ZEVOToolRunner& runner() { return *runner_; }
+    ZEVOAlertPresenter& presenter() { return *presenter_; }
+    ZEVOProjectWindow& projectWindow() { return *projectWindow_; }
+    ZEVODocumentCenterWinController& startWindow() { return *startWindow_; }
+    ZEVODeviceWindow* deviceWindow() { return deviceWindow_.get(); }
+    bool appWillTerminate() const { return appWillTerminate_; }
+
+private:
+    void createDeviceSetup();
+    void registerToolKinds();
+    void openAtLaunch();
+    void connectWindows();
+    bool windowShouldClose();
+    void windowWillClose();
+    // Runs fn now on the main thread, or hands it there.
+    bool handOffToMainThread(void (ZEVOApplicationDelegate::*fn)());
+    void runModuleStartNotice();
+
+    ZEVOLaunchOptions options_;
+    std::unique_ptr<ZEVOAlertPresenter> presenter_;
+    std::unique_ptr<ZEVOProjectWindow> projectWindow_;
+    std::unique_ptr<ZEVODocumentCenterWinController> startWindow_;
+    std::unique_ptr<ZEVODeviceSetupWindowController> deviceSetup_;
+    std::unique_ptr<ZEVODeviceWindow> deviceWindow_;
+    std::unique_ptr<ZEVOToolRegistry> registry_;
+    std::unique_ptr<ZEVOToolRunner> runner_;
+    std::unique_ptr<ZEVOProjectDocument> document_;
+    // The registry's windows of each kind that are tool-window-base windows.
+    std::map<std::string, std::vector<ZEVODataViewWinController*>> dataViewWindows_;
+    bool appWillTerminate_ = false;
+    bool launched_ = false;
+    ZVOMainWindowController* previousShared_ = nullptr;
+};

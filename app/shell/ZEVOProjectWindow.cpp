@@ -1,0 +1,195 @@
+#include "ZEVOProjectWindow.h"
+
+#include "ZEVOProjectOutlineView.h"
+#include "ZEVOShellIcons.h"
+#include "ZEVOToolRegistry.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSizePolicy>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWidgetAction>
+
+namespace {
+
+QWidget* flexibleSpace(QWidget* parent)
+{
+    auto* space = new QWidget(parent);
+    space->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    return space;
+}
+
+} // namespace
+
+ZEVOProjectWindow::ZEVOProjectWindow(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("ProjectWindow"));
+    resize(640, 480);
+    outline_ = new ZEVOProjectOutlineView(this);
+    setCentralWidget(outline_);
+    buildMenus();
+    buildToolbar();
+    showRunningState(false);
+    setToolActionsEnabled(false);
+    setProjectTitle("untitled");
+}
+
+QAction* ZEVOProjectWindow::makeAction(const QString& text, void (ZEVOProjectWindow::*signal)(QObject*),
+                                       const QKeySequence& shortcut)
+{
+    auto* action = new QAction(text, this);
+    action->setShortcut(shortcut);
+    connect(action, &QAction::triggered, this, [this, action, signal] { (this->*signal)(action); });
+    return action;
+}
+
+void ZEVOProjectWindow::buildMenus()
+{
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    newProject_ = makeAction(tr("New Project"), &ZEVOProjectWindow::newProjectRequested,
+                             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    file->addAction(newProject_);
+    file->addAction(makeAction(tr("Open…"), &ZEVOProjectWindow::openProjectRequested, QKeySequence::Open));
+    file->addSeparator();
+    file->addAction(makeAction(tr("Close"), &ZEVOProjectWindow::closeProjectRequested, QKeySequence::Close));
+    file->addAction(makeAction(tr("Save Project"), &ZEVOProjectWindow::saveProjectRequested, QKeySequence::Save));
+    file->addAction(makeAction(tr("Save Project As…"), &ZEVOProjectWindow::saveProjectAsRequested,
+                               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)));
+    file->addSeparator();
+    QAction* quit = file->addAction(tr("Quit"), this, &ZEVOProjectWindow::quitRequested);
+    quit->setShortcut(QKeySequence::Quit);
+
+    toolsMenu_ = menuBar()->addMenu(tr("&Tools"));
+    startAllMenuItem_ = makeAction(tr("Start All Tools"), &ZEVOProjectWindow::startAllToolsRequested);
+    startAllMenuItem_->setObjectName(QStringLiteral("Start All Menu Item"));
+    toolsMenu_->addAction(startAllMenuItem_);
+    QMenu* modes = toolsMenu_->addMenu(tr("Mouse Mode"));
+    const QString titles[4] = {tr("Select Data"), tr("Pan Display"), tr("Zoom Display"), tr("3D Trackball")};
+    for (int i = 0; i < 4; ++i) {
+        mouseModes_[i] = modes->addAction(titles[i]);
+        mouseModes_[i]->setCheckable(true);
+        mouseModes_[i]->setEnabled(false);
+    }
+    toolsMenu_->addSeparator();
+
+    QMenu* window = menuBar()->addMenu(tr("&Window"));
+    deviceIO_ = makeAction(tr("Device IO"), &ZEVOProjectWindow::deviceSetupRequested);
+    deviceIO_->setObjectName(QLatin1String(ZEVODeviceIOItemIdentifier));
+    deviceIO_->setIcon(ZEVOShellIcons::named(QStringLiteral("IOToolbarIcon")));
+    deviceIO_->setToolTip(tr("Show the Device IO Setup window"));
+    deviceIO_->setProperty(ZEVOPaletteLabelProperty, tr("Device IO Setup"));
+    window->addAction(deviceIO_);
+}
+
+void ZEVOProjectWindow::buildToolbar()
+{
+    toolbar_ = addToolBar(tr("Project"));
+    toolbar_->setObjectName(QLatin1String(ZEVOToolbarIdentifier));
+    toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolbar_->setIconSize(QSize(32, 32));
+    toolbar_->setMovable(false);
+
+    startTools_ = makeAction(tr("Start"), &ZEVOProjectWindow::startAllToolsRequested);
+    startTools_->setObjectName(QLatin1String(ZEVOStartToolsItemIdentifier));
+
+    newToolMenu_ = new QMenu(this);
+    newToolButton_ = new QToolButton(toolbar_);
+    newToolButton_->setPopupMode(QToolButton::InstantPopup);
+    newToolButton_->setMenu(newToolMenu_);
+    newToolButton_->setIcon(ZEVOShellIcons::named(QStringLiteral("ToolsIcon32")));
+    newToolButton_->setText(tr("Tools"));
+    newToolButton_->setToolTip(tr("Add a new tool to the project by selecting one from this list"));
+    newToolButton_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    newToolButton_->setIconSize(QSize(32, 32));
+
+    toolbar_->addAction(deviceIO_);
+    toolbar_->addWidget(flexibleSpace(toolbar_));
+    toolbar_->addAction(startTools_);
+    toolbar_->addWidget(flexibleSpace(toolbar_));
+    QAction* newTools = toolbar_->addWidget(newToolButton_);
+    newTools->setObjectName(QLatin1String(ZEVONewToolsItemIdentifier));
+    newTools->setText(tr("Tools"));
+
+    addToolBarBreak();
+    kindToolbar_ = addToolBar(tr("New Tool Buttons"));
+    kindToolbar_->setObjectName(QStringLiteral("Tool Kind Toolbar"));
+    kindToolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    kindToolbar_->hide();
+}
+
+QAction* ZEVOProjectWindow::action(const QString& identifier) const
+{
+    for (QToolBar* bar : {toolbar_, kindToolbar_})
+        for (QAction* a : bar->actions())
+            if (a->objectName() == identifier)
+                return a;
+    return findChild<QAction*>(identifier);
+}
+
+void ZEVOProjectWindow::addToolKind(const ZEVOToolKind& kind, int number)
+{
+    const QString bundle = QString::fromStdString(kind.bundleName);
+    // Every item names its kind by property, so that no title is parsed.
+    QAction* menuItem = makeAction(QStringLiteral("New %1").arg(bundle), &ZEVOProjectWindow::newToolRequested);
+    menuItem->setProperty(ZEVOPaletteLabelProperty, bundle);
+    if (number <= 9)
+        menuItem->setShortcut(QKeySequence(QStringLiteral("Ctrl+%1").arg(number)));
+    toolsMenu_->addAction(menuItem);
+
+    QAction* pullDownItem = makeAction(bundle, &ZEVOProjectWindow::newToolRequested);
+    pullDownItem->setProperty(ZEVOPaletteLabelProperty, bundle);
+    if (kind.hasIcon)
+        pullDownItem->setIcon(kind.icon);
+    newToolMenu_->addAction(pullDownItem);
+
+    QAction* toolbarItem = makeAction(QString::fromStdString(kind.label), &ZEVOProjectWindow::newToolRequested);
+    toolbarItem->setObjectName(bundle);
+    toolbarItem->setProperty(ZEVOPaletteLabelProperty, bundle);
+    toolbarItem->setToolTip(tr("Add a new %1 to the project quadrel").arg(bundle));
+    if (kind.hasIcon)
+        toolbarItem->setIcon(kind.icon);
+    kindToolbar_->addAction(toolbarItem);
+}
+
+void ZEVOProjectWindow::showRunningState(bool running)
+{
+    startTools_->setText(running ? tr("Stop") : tr("Start"));
+    startTools_->setProperty(ZEVOPaletteLabelProperty, running ? tr("Stop All Tools") : tr("Start All Tools"));
+    startTools_->setToolTip(running ? tr("Stop all running tools") : tr("Start all tools"));
+    startTools_->setIcon(ZEVOShellIcons::named(running ? QStringLiteral("TeSlStopIcon") : QStringLiteral("TeSlStartIcon")));
+    startAllMenuItem_->setText(running ? tr("Stop All Tools") : tr("Start All Tools"));
+    QApplication::setWindowIcon(
+        ZEVOShellIcons::named(running ? QStringLiteral("QuadrelIconAlt") : QStringLiteral("NSApplicationIcon")));
+}
+
+void ZEVOProjectWindow::setToolActionsEnabled(bool enabled)
+{
+    startTools_->setEnabled(enabled);
+    startAllMenuItem_->setEnabled(enabled);
+}
+
+void ZEVOProjectWindow::setDeviceWindowAvailable(bool available)
+{
+    deviceIO_->setEnabled(available);
+    deviceIO_->setToolTip(available ? tr("Show the Device IO Setup window")
+                                    : tr("The Device IO Setup window is not part of this build"));
+}
+
+void ZEVOProjectWindow::setProjectTitle(const std::string& name)
+{
+    setWindowTitle(QString::fromStdString(name) + QStringLiteral("[*]"));
+}
+
+void ZEVOProjectWindow::closeEvent(QCloseEvent* event)
+{
+    if (shouldClose && !shouldClose()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (willClose)
+        willClose();
+}

@@ -1,0 +1,127 @@
+#include "ZEVOShellIcons.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+constexpr int kSize = 64;
+
+QIcon draw(const std::function<void(QPainter&)>& paint)
+{
+    QPixmap pixmap(kSize, kSize);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    paint(p);
+    p.end();
+    return QIcon(pixmap);
+}
+
+void applicationIcon(QPainter& p, bool running)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(20, 40, 70));
+    p.drawRoundedRect(QRectF(4, 4, 56, 56), 12, 12);
+    QPainterPath wave;
+    for (int x = 0; x <= 44; ++x) {
+        const double y = 32 - 14 * std::sin(x / 44.0 * 2 * M_PI) * std::exp(-x / 40.0);
+        x == 0 ? wave.moveTo(10 + x, y) : wave.lineTo(10 + x, y);
+    }
+    p.setPen(QPen(QColor(0, 230, 230), 4, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(wave);
+    if (running) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(40, 200, 60));
+        p.drawEllipse(QRectF(40, 40, 20, 20));
+    }
+}
+
+void toolsIcon(QPainter& p)
+{
+    p.setPen(Qt::NoPen);
+    const QColor colours[4] = {QColor(230, 80, 60), QColor(60, 170, 230), QColor(80, 200, 90), QColor(240, 190, 50)};
+    for (int i = 0; i < 4; ++i) {
+        p.setBrush(colours[i]);
+        p.drawRoundedRect(QRectF(6 + (i % 2) * 28, 6 + (i / 2) * 28, 24, 24), 5, 5);
+    }
+}
+
+} // namespace
+
+QIcon ZEVOShellIcons::named(const QString& name)
+{
+    if (name == QLatin1String("TeSlStartIcon"))
+        return draw([](QPainter& p) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(40, 190, 60));
+            p.drawPolygon(QPolygonF({QPointF(14, 8), QPointF(56, 32), QPointF(14, 56)}));
+        });
+    if (name == QLatin1String("TeSlStopIcon"))
+        return draw([](QPainter& p) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(210, 50, 40));
+            p.drawRoundedRect(QRectF(12, 12, 40, 40), 6, 6);
+        });
+    if (name == QLatin1String("IOToolbarIcon"))
+        return draw([](QPainter& p) {
+            p.setPen(QPen(QColor(60, 60, 60), 4));
+            p.setBrush(QColor(200, 200, 210));
+            p.drawRoundedRect(QRectF(6, 14, 52, 36), 6, 6);
+            p.setBrush(QColor(40, 40, 40));
+            p.drawEllipse(QRectF(14, 24, 16, 16));
+            p.drawEllipse(QRectF(34, 24, 16, 16));
+        });
+    if (name == QLatin1String("TeSlCaptureIcon"))
+        return draw([](QPainter& p) {
+            p.setPen(QPen(QColor(50, 50, 50), 4));
+            p.setBrush(QColor(120, 130, 150));
+            p.drawRoundedRect(QRectF(6, 16, 52, 38), 6, 6);
+            p.setBrush(QColor(230, 230, 240));
+            p.drawEllipse(QRectF(20, 22, 24, 24));
+            p.drawRect(QRectF(22, 10, 20, 6));
+        });
+    if (name == QLatin1String("TeSlExportIcon"))
+        return draw([](QPainter& p) {
+            p.setPen(QPen(QColor(60, 60, 60), 4));
+            p.setBrush(QColor(235, 235, 235));
+            p.drawRect(QRectF(10, 24, 44, 32));
+            p.setPen(QPen(QColor(30, 110, 220), 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.drawLine(QPointF(32, 42), QPointF(32, 8));
+            p.drawLine(QPointF(20, 20), QPointF(32, 8));
+            p.drawLine(QPointF(44, 20), QPointF(32, 8));
+        });
+    if (name == QLatin1String("ToolsIcon32") || name == QLatin1String("ToolsIcon24"))
+        return draw(toolsIcon);
+    if (name == QLatin1String("NSApplicationIcon"))
+        return draw([](QPainter& p) { applicationIcon(p, false); });
+    if (name == QLatin1String("QuadrelIconAlt"))
+        return draw([](QPainter& p) { applicationIcon(p, true); });
+    if (name == QLatin1String("Noise DosimeterToolIcon"))
+        return draw([](QPainter& p) {
+            p.setPen(Qt::NoPen);
+            const int heights[5] = {16, 28, 40, 30, 20};
+            for (int i = 0; i < 5; ++i) {
+                p.setBrush(i < 3 ? QColor(60, 190, 80) : QColor(230, 160, 40));
+                p.drawRect(QRectF(8 + i * 10, 56 - heights[i], 8, heights[i]));
+            }
+        });
+    if (name == QLatin1String("RoomAnalyzerToolIcon"))
+        return draw([](QPainter& p) {
+            p.setPen(QPen(QColor(80, 80, 80), 4));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(QRectF(8, 8, 48, 48));
+            QPainterPath decay;
+            decay.moveTo(12, 16);
+            for (int x = 0; x <= 40; ++x)
+                decay.lineTo(12 + x, 16 + 36 * (1 - std::exp(-x / 10.0)));
+            p.setPen(QPen(QColor(30, 120, 220), 4));
+            p.drawPath(decay);
+        });
+    return {};
+}

@@ -1,0 +1,15 @@
+#pragma once
+// The application's own images, drawn in code so that they scale and need
+// no image files: "TeSlStartIcon", "TeSlStopIcon", "IOToolbarIcon",
+// "TeSlCaptureIcon", "TeSlExportIcon", "ToolsIcon32", "ToolsIcon24",
+// "NSApplicationIcon", "QuadrelIconAlt" (the icon while tools run),
+// "Noise DosimeterToolIcon" and "RoomAnalyzerToolIcon".
+
+#include <QIcon>
+#include <QString>
+
+class ZEVOShellIcons {
+public:
+    // A null icon for a name it does not know.
+    static QIcon named(const QString& name);
+};
