@@ -48,6 +48,15 @@ public:
         }
     }
 
+    // A whole quoted literal.
+    std::optional<std::string> literal()
+    {
+        std::string out;
+        if (!string(out) || pos_ != text_.size())
+            return std::nullopt;
+        return out;
+    }
+
 private:
     bool step(ObjectSpecifier& current)
     {
@@ -178,6 +187,12 @@ std::optional<ObjectSpecifier> ScriptSpecifierText::parse(std::string_view text,
         return std::nullopt;
     }
     return Parser(text, error).run();
+}
+
+std::optional<std::string> ScriptSpecifierText::unquoted(std::string_view text)
+{
+    ScriptError ignored;
+    return Parser(text, ignored).literal();
 }
 
 std::string ScriptSpecifierText::format(const ObjectSpecifier& specifier)

@@ -34,6 +34,9 @@ public:
     static std::string format(const ObjectSpecifier& specifier);
     // A string literal as the parser reads it: quoted and escaped.
     static std::string quoted(std::string_view text);
+    // What a quoted literal stands for; none when it is malformed or
+    // followed by anything.
+    static std::optional<std::string> unquoted(std::string_view text);
     static bool isKey(std::string_view text);
 };
 

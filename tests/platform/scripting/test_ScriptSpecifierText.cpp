@@ -95,6 +95,7 @@ TEST(ScriptSpecifierText, AnyNameSurvivesTheRoundTrip)
         const ObjectSpecifier back = parsed(ScriptSpecifierText::format(s));
         EXPECT_EQ(back.name(), name);
         EXPECT_EQ(back.container()->uniqueID(), name);
+        EXPECT_EQ(ScriptSpecifierText::unquoted(ScriptSpecifierText::quoted(name)), name);
     }
 }
 
@@ -133,6 +134,8 @@ TEST(ScriptSpecifierText, RefusesMalformedTextWithAReason)
         EXPECT_EQ(error.number, tsl::kScriptErrorInvalidValue) << text;
         EXPECT_NE(error.text.find("Invalid value for object specifier"), std::string::npos) << error.text;
     }
+    for (const char* literal : {"", "\"", "\"a", "a\"", "\"a\"b", "\"\\q\""})
+        EXPECT_FALSE(ScriptSpecifierText::unquoted(literal)) << literal;
     const ScriptError zero = parseError("devices[2].inputChannels[0]");
     EXPECT_EQ(zero.number, tsl::kScriptErrorInvalidIndex);
     EXPECT_NE(zero.text.find("count from 1"), std::string::npos) << zero.text;
