@@ -11,6 +11,7 @@
 #include "ZEVOCustomDeviceChannel.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
+#include "ZEVODeviceFactoryCalibration.h"
 #include "ZEVODeviceIOEngine.h"
 #include "ZVOMainWindowControllerRecorder.h"
 
@@ -268,6 +269,42 @@ TEST_F(DeviceObject, ANoticeForADeviceThatIsGoneIsDropped)
     device.reset();
     main.runPending();
     EXPECT_EQ(calls("notifyModulesOfDevicePropertiesChange"), 0u);
+}
+
+// Recognises every device as a measurement microphone and records the calls.
+struct MicrophoneCalibration : ZEVODeviceFactoryCalibration {
+    MicrophoneCalibration() : previous(setShared(this)) {}
+    ~MicrophoneCalibration() override { setShared(previous); }
+    void recognizeDevice(ZEVODeviceChannelSetup& device, bool rebinding) override
+    {
+        calls.push_back(rebinding ? "recognize(rebinding)" : "recognize");
+        device.setDeviceInputName("UMIK-1");
+        device.setSupportsFactoryCalibration(true);
+    }
+    void promptForSerialNumber(ZEVODeviceChannelSetup&) override { calls.push_back("prompt"); }
+    std::vector<std::string> calls;
+    ZEVODeviceFactoryCalibration* previous;
+};
+
+TEST_F(DeviceObject, AMicrophoneWithoutSavedConfigurationAsksForItsSerialNumberLater)
+{
+    MicrophoneCalibration calibration;
+    const tsl::AudioObjectID mic = tsl::AudioHardware::instance().addLoopbackDevice("Umik-1", uid + "-mic", 1, 0);
+    {
+        ZEVODeviceChannelSetup first(mic);
+        EXPECT_EQ(first.deviceInputName(), "UMIK-1");
+        EXPECT_EQ(calibration.calls, (std::vector<std::string>{"recognize"})) << "not inside the creation";
+        main.runPending();
+        EXPECT_EQ(calibration.calls.back(), "prompt");
+    }
+    calibration.calls.clear();
+    {
+        // Saved now: no prompt.
+        ZEVODeviceChannelSetup second(mic);
+        main.runPending();
+        EXPECT_EQ(calibration.calls, (std::vector<std::string>{"recognize"}));
+    }
+    tsl::AudioHardware::instance().removeLoopbackDevice(mic);
 }
 
 } // namespace
