@@ -1,6 +1,7 @@
 #include "ZEVODataChannel.h"
 
 #include "ZEVODataChannelClient.h"
+#include "ZEVODataChannelExport.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVOInputTrigger.h"
 
@@ -114,10 +115,12 @@ void ZEVODataChannel::setLabel(const std::string& label)
 
 bool ZEVODataChannel::writeDataToFile(const std::string& path)
 {
-    // The MAT-file and text layouts belong to the channel export module,
-    // which takes this over; until then nothing is written.
-    (void)path;
-    return false;
+    // One consistent block, copied under the lock, so that the worker thread
+    // may go on while the file is written.
+    std::unique_lock lock(dataBufferLock_);
+    const ZEVODataChannelExport data(*this);
+    lock.unlock();
+    return data.writeDataToFile(path);
 }
 
 void ZEVODataChannel::setChannelUnitLabel(const std::string& label)

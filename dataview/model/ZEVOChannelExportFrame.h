@@ -1,0 +1,67 @@
+#pragma once
+// The frame every channel export shares, whatever the channel's kind: the
+// choice of layout by the file's extension, the common number formatting,
+// the sensitivity text and the lines of the text layout. A channel fills a
+// ZEVOExportStructure for a MAT-file or a ZEVOChannelExportText for a text
+// file; the writer that the data-files library installs
+// (ZEVOChannelExportWriter) puts either on disk.
+//
+// A variant's writeDataToFile() is then one call:
+//
+//     return ZEVOChannelExportFrame::writeDataToFile(path,
+//         [&](const ZEVOExportContext& c) { return matFileStructure(c); },
+//         [&](const ZEVOExportContext& c) { return textFileContents(c); });
+//
+// Main thread.
+
+#include "ZEVOChannelExportWriter.h"
+#include "ZEVONumberUnitFormatter.h"
+
+#include <functional>
+#include <string>
+
+class ZEVOChannelExportFrame {
+public:
+    using MatFileMaker = std::function<ZEVOExportStructure(const ZEVOExportContext&)>;
+    using TextFileMaker = std::function<std::string(const ZEVOExportContext&)>;
+
+    // One blank before the prefix, eight decimals.
+    static ZEVONumberUnitFormatter formatter();
+    // The value as a single-precision number through formatter():
+    // "48.00000000 k".
+    static std::string formatted(double value);
+    // "<value><channel unit>/FS" when the device unit is "Default" or "FS",
+    // else "<value><device unit>/<channel unit>".
+    static std::string sensitivityText(double transducerSensitivity, const std::string& deviceUnit,
+                                       const std::string& channelUnit);
+
+    // The extension is exactly "mat"; ".MAT" and anything else is text.
+    static bool isMatFilePath(const std::string& path);
+
+    // Builds only the layout the path asks for, with the header line and the
+    // project name of now, and hands it to the installed writer. Answers
+    // whether the file was written; without a writer (a program that does
+    // not link the data-files library) nothing is written, the console says
+    // so and the answer is false.
+    static bool writeDataToFile(const std::string& path, const MatFileMaker& matFile, const TextFileMaker& textFile);
+};
+
+// The text layout: the header line, "Label:\tvalue" lines, column titles and
+// rows of numbers.
+class ZEVOChannelExportText {
+public:
+    explicit ZEVOChannelExportText(const ZEVOExportContext& context) : text_(context.headerLine) {}
+
+    // label, a tab, value, a line end.
+    void addLine(const std::string& label, const std::string& value);
+    void addEmptyLine() { text_ += '\n'; }
+    // An empty line, then the titles separated by a tab.
+    void addColumnTitles(const std::string& first, const std::string& second);
+    // "%1.7g\t%1.7g\n", in the C locale.
+    void addRow(double first, double second);
+
+    const std::string& text() const { return text_; }
+
+private:
+    std::string text_;
+};
