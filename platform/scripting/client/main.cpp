@@ -240,9 +240,13 @@ int main(int argc, char* argv[])
                 throw UsageError{"unknown option " + option};
             }
         }
-        if (i >= args.size() || args[i] == "help") {
+        if (i < args.size() && args[i] == "help") {
+            std::cout << kUsage;
+            return 0;
+        }
+        if (i >= args.size()) {
             std::cerr << kUsage;
-            return i >= args.size() ? kUsageError : 0;
+            return kUsageError;
         }
         Session session(service, static_cast<int>(std::lround(timeout * 1000)));
         return session.run(std::vector<std::string>(args.begin() + static_cast<std::ptrdiff_t>(i), args.end()));

@@ -184,8 +184,9 @@ class ScriptingBusObject final : public QDBusVirtualObject {
 public:
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
     {
+        // A call without an interface is ours too: the path has no other.
         if (message.type() != QDBusMessage::MethodCallMessage
-            || message.interface() != QLatin1String(ScriptingBusServer::kInterface))
+            || (!message.interface().isEmpty() && message.interface() != QLatin1String(ScriptingBusServer::kInterface)))
             return false;
         // Scripting belongs to the main thread; QtDBus may hand messages
         // over on its own.

@@ -445,6 +445,12 @@ TEST_F(ScriptingBusTest, MalformedCallsGetAnErrorAnswerAndTheServerCarriesOn)
 
     const Reply other = call(QStringLiteral("Get"), {spec, name}, QStringLiteral("org.example.Other"));
     EXPECT_TRUE(other.dbusError) << "other interfaces are not ours to answer";
+    QDBusMessage bare = QDBusMessage::createMethodCall(QString::fromLatin1(tsl::ScriptingBusServer::kServiceName),
+                                                       QString::fromLatin1(tsl::ScriptingBusServer::kObjectPath), QString(),
+                                                       QStringLiteral("Get"));
+    bare.setArguments({spec, name});
+    const QDBusMessage answered = connection_->call(bare, QDBus::Block, 5000);
+    EXPECT_EQ(answered.signature(), QStringLiteral("isav")) << "a call without an interface is answered too";
     QDBusMessage introspect = QDBusMessage::createMethodCall(
         QString::fromLatin1(tsl::ScriptingBusServer::kServiceName), QString::fromLatin1(tsl::ScriptingBusServer::kObjectPath),
         QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect"));
