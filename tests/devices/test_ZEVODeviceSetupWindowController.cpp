@@ -353,8 +353,9 @@ TEST_F(SetupReactions, ReactsToEachKindOfNoticeOnce)
         notice(c.addresses);
         EXPECT_EQ(view.count("updateDeviceInfo"), c.deviceInfo) << c.what;
         EXPECT_EQ(calls("notifyModulesOfDevicePropertiesChange"), c.properties) << c.what;
-        if (c.other)
+        if (c.other) {
             EXPECT_EQ(view.count(c.other), 1) << c.what;
+        }
     }
     // A notice of a device that is not the shown one changes nothing.
     view.calls.clear();
