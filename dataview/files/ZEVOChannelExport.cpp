@@ -79,7 +79,8 @@ std::string pathFault(const std::string& path)
 
 bool reportFailure(const std::string& path, std::string reason)
 {
-    const std::string title = "The data could not be written to \"" + lastComponent(path) + "\".";
+    const std::string file = lastComponent(path);
+    const std::string title = "The data could not be written to \"" + (file.empty() ? path : file) + "\".";
     if (!reason.empty()) {
         reason[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(reason[0])));
         if (reason.back() != '.')

@@ -64,18 +64,25 @@ struct MatContent {
         }
         return out;
     }
-    std::vector<double> numbers(const std::string& name) const
+    const MatArray* array(const std::string& name) const
     {
         for (const MatArray& a : arrays)
-            if (a.name == name) {
-                std::vector<double> out;
-                std::istringstream in(a.payload);
-                for (std::string word; in >> word;)
-                    out.push_back(std::strtod(word.c_str(), nullptr));
-                return out;
-            }
-        ADD_FAILURE() << "no array " << name;
-        return {};
+            if (a.name == name)
+                return &a;
+        return nullptr;
+    }
+    std::vector<double> numbers(const std::string& name) const
+    {
+        const MatArray* a = array(name);
+        if (!a) {
+            ADD_FAILURE() << "no array " << name;
+            return {};
+        }
+        std::vector<double> out;
+        std::istringstream in(a->payload);
+        for (std::string word; in >> word;)
+            out.push_back(std::strtod(word.c_str(), nullptr));
+        return out;
     }
 };
 

@@ -1,0 +1,171 @@
+// The export script command, as every element answers it: the element that
+// receives it plays no part; the direct parameter (a tool window or one data
+// channel) is written under "ToDirectory".
+#include "OVRAElement.h"
+
+#include "FourCharCode.h"
+#include "ScriptCommand.h"
+#include "ZEVOExportableModule.h"
+#include "ZVODataChannelCore.h"
+
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include <sys/stat.h>
+
+namespace {
+
+constexpr std::uint32_t kTextFormat = tsl::fourCharCode("ATxF");
+
+const char* const kInvalidTarget = "The 'to' parameter was invalid.";
+const char* const kRelativeTarget = "The 'to' parameter was not an absolute path.";
+const char* const kDirectoryNotCreated = "The directory could not be created. Please make sure the directory does not "
+                                         "already exist, and that its parent directory does.";
+const char* const kUnknownObject = "An unknown object was passed in the direct parameter.";
+
+bool fail(tsl::ScriptCommand& command, int number, const char* text)
+{
+    command.setScriptError(number, text);
+    return false;
+}
+
+// Without trailing slashes, except for the root itself.
+std::string trimmed(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+std::string::size_type lastComponentStart(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? 0 : slash + 1;
+}
+
+// Where the last component's extension starts (its dot); npos when it has
+// none. A leading dot starts no extension.
+std::string::size_type extensionDot(const std::string& path)
+{
+    const auto start = lastComponentStart(path);
+    const auto dot = path.rfind('.');
+    return dot == std::string::npos || dot <= start ? std::string::npos : dot;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+// "txt" for the text format code, or, with no "Format" at all, for a path
+// that ends in .txt; "mat" otherwise.
+std::string extensionFor(const tsl::ScriptCommand& command, const std::string& path)
+{
+    if (command.argument("Format")) {
+        const tsl::Value format = command.valueArgument("Format");
+        std::optional<std::uint32_t> code;
+        if (format.type() == tsl::Value::Type::Integer)
+            code = static_cast<std::uint32_t>(format.toInt());
+        else if (const std::string* text = format.string())
+            code = tsl::fourCharCodeFromText(*text);
+        return code == kTextFormat ? "txt" : "mat";
+    }
+    const auto dot = extensionDot(path);
+    return dot != std::string::npos && equalsIgnoringCase(std::string_view(path).substr(dot + 1), "txt") ? "txt"
+                                                                                                          : "mat";
+}
+
+std::string channelName(const ZVODataChannelCore& channel)
+{
+    if (const auto* element = dynamic_cast<const OVRAElement*>(&channel))
+        return element->name();
+    return channel.label();
+}
+
+// A channel's name as a file inside the export directory: ':', '/' and zero
+// bytes become '-', and so do leading dots, so that no name climbs out of
+// the directory, cuts the path short or hides its file. A name used already
+// in this export gets " 2", " 3", ... so that no channel overwrites another.
+std::string fileNameFor(const std::string& name, const std::string& extension, std::set<std::string>& used)
+{
+    std::string base = name.empty() ? "-" : name;
+    for (char& c : base)
+        if (c == ':' || c == '/' || c == '\0')
+            c = '-';
+    for (char& c : base) {
+        if (c != '.')
+            break;
+        c = '-';
+    }
+    std::string file = base + "." + extension;
+    for (int n = 2; used.count(file); ++n)
+        file = base + " " + std::to_string(n) + "." + extension;
+    used.insert(file);
+    return file;
+}
+
+bool exportModule(tsl::ScriptCommand& command, const ZEVOExportableModule& module, const std::string& directory,
+                  const std::string& extension)
+{
+    if (::mkdir(directory.c_str(), 0777) != 0)
+        return fail(command, tsl::kScriptErrorInvalidValue, kDirectoryNotCreated);
+    const unsigned count = module.dataChannelCount();
+    // True only when every channel was written; a failing channel has told
+    // the user itself.
+    bool allWritten = count > 0;
+    std::set<std::string> used;
+    for (unsigned i = 0; i < count; ++i) {
+        ZVODataChannelCore* channel = module.dataChannelAtIndex(i);
+        if (!channel) {
+            allWritten = false;
+            continue;
+        }
+        if (!channel->writeDataToFile(directory + "/" + fileNameFor(channelName(*channel), extension, used)))
+            allWritten = false;
+    }
+    return allWritten;
+}
+
+} // namespace
+
+bool OVRAElement::handleExportScriptCommand(tsl::ScriptCommand& command) const
+{
+    tsl::ScriptableObject* object = command.evaluatedDirectParameter();
+    const tsl::Value target = command.valueArgument("ToDirectory");
+    const std::string* given = target.string();
+    if (!given)
+        return fail(command, tsl::kScriptErrorMissingArgument, kInvalidTarget);
+    if (given->find('\0') != std::string::npos)
+        return fail(command, tsl::kScriptErrorInvalidValue, kInvalidTarget);
+    if (given->empty() || given->front() != '/')
+        return fail(command, tsl::kScriptErrorInvalidValue, kRelativeTarget);
+
+    std::string path = trimmed(*given);
+    const std::string extension = extensionFor(command, path);
+    if (const auto dot = extensionDot(path); dot != std::string::npos)
+        path.erase(dot);
+
+    if (const auto* module = dynamic_cast<const ZEVOExportableModule*>(object))
+        return exportModule(command, *module, path, extension);
+
+    if (auto* channel = dynamic_cast<ZVODataChannelCore*>(object)) {
+        const auto start = lastComponentStart(path);
+        if (start == path.size())
+            return fail(command, tsl::kScriptErrorInvalidValue, kInvalidTarget);
+        // The file's own name only: the directory is taken as given.
+        for (auto i = start; i < path.size(); ++i)
+            if (path[i] == ':')
+                path[i] = '-';
+        return channel->writeDataToFile(path + "." + extension);
+    }
+    return fail(command, tsl::kScriptErrorWrongKind, kUnknownObject);
+}
