@@ -140,8 +140,10 @@ public:
     const float* displayXData() const { return displayXBuffer_.data(); }
     // Y values from displayBufferOffset on; at least displayBufferLength
     // values follow it whenever N >= L.
-    const float* displayYData() const { return displayYBuffer_.data() + displayBufferOffset_; }
-    std::int32_t displayBufferLength() const { return displayBufferLength_; }
+    // (Virtual, with displayBufferLength(): the spectrum channels show
+    // another number of points than the screen they store.)
+    virtual const float* displayYData() const { return displayYBuffer_.data() + displayBufferOffset_; }
+    virtual std::int32_t displayBufferLength() const { return displayBufferLength_; }
     void setDisplayBufferLength(std::int32_t length) { displayBufferLength_ = length; }
     std::uint32_t displayBufferOffset() const { return displayBufferOffset_; }
     std::int32_t samplesToAppendToPlot() const { return samplesToAppendToPlot_; }
