@@ -73,7 +73,7 @@ std::string extensionFor(const tsl::ScriptCommand& command, const std::string& p
     if (command.argument("Format")) {
         const tsl::Value format = command.valueArgument("Format");
         std::optional<std::uint32_t> code;
-        if (format.type() == tsl::Value::Type::Integer)
+        if (format.type() == tsl::Value::Type::Integer || format.type() == tsl::Value::Type::Real)
             code = static_cast<std::uint32_t>(format.toInt());
         else if (const std::string* text = format.string())
             code = tsl::fourCharCodeFromText(*text);
