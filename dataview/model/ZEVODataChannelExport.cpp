@@ -22,16 +22,19 @@ ZEVODataChannelExport::ZEVODataChannelExport(const ZEVODataChannel& channel)
         module_ = Module{window->plugInPreferredName(), window->moduleName()};
 
     // The values the window was last told about, from the start of the block
-    // (not from the screen's offset).
+    // (not from the screen's offset). This class's own accessors are called
+    // explicitly: a subclass that shows its arrays another way (the spectrum
+    // channels) writes its own variant, and until then this one must still
+    // stay inside the stored block.
     const std::int32_t n = std::clamp<std::int32_t>(channel.lastNumberOfSamplesInDisplayBuffer(), 0,
                                                     static_cast<std::int32_t>(channel.dataBufferLength()));
-    const float* y = channel.displayYData() - channel.displayBufferOffset();
+    const float* y = channel.ZEVODataChannel::displayYData() - channel.displayBufferOffset();
     const double offset = channel.storedVerticalOffset();
     const double scale = channel.verticalScaleFactor();
     time_.resize(static_cast<std::size_t>(n));
     signal_.resize(static_cast<std::size_t>(n));
     for (std::int32_t i = 0; i < n; ++i) {
-        time_[i] = channel.xDataValueAtIndex(i);
+        time_[i] = channel.ZEVODataChannel::xDataValueAtIndex(i);
         signal_[i] = static_cast<float>((y[i] - offset) / scale);
     }
 }
