@@ -1,0 +1,23 @@
+#pragma once
+// Draws a trace scene with fixed-function OpenGL (compatibility profile):
+// a frustum scaled by the zoom levels, the camera looking down at the data
+// plane, vertex arrays for the primitives. The caller's context is current.
+
+class QOpenGLFunctions_2_1;
+class ZEVOTraceScene;
+struct ZEVOSceneCamera;
+
+namespace ZEVOSceneGLRenderer {
+
+// The state every trace frame relies on: depth test that always passes
+// (drawing order decides what is on top), alpha blending, smooth lines.
+void prepare(QOpenGLFunctions_2_1& gl);
+
+// Projection and model-view of the camera, for views that draw more
+// (the 3-D view) on top of the same camera.
+void loadCamera(QOpenGLFunctions_2_1& gl, const ZEVOSceneCamera& camera);
+
+// Viewport, camera, clear to the background, then every primitive.
+void render(QOpenGLFunctions_2_1& gl, const ZEVOTraceScene& scene, int deviceWidth, int deviceHeight);
+
+} // namespace ZEVOSceneGLRenderer

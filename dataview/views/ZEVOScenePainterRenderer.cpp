@@ -1,0 +1,147 @@
+#include "ZEVOScenePainterRenderer.h"
+
+#include "ZEVOTraceScene.h"
+
+#include <QPainter>
+#include <QPen>
+#include <QPolygonF>
+#include <QRectF>
+#include <QVector>
+
+#include <algorithm>
+
+namespace ZEVOScenePainterRenderer {
+
+namespace {
+
+struct Mapping {
+    double left, bottom, scaleX, scaleY, targetLeft, targetBottom;
+
+    QPointF map(float x, float y) const
+    {
+        return {targetLeft + (x - left) * scaleX, targetBottom - (y - bottom) * scaleY};
+    }
+};
+
+QColor colorOf(const ZEVOSceneColor& c)
+{
+    return QColor::fromRgbF(std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f), std::clamp(c.b, 0.0f, 1.0f),
+                            std::clamp(c.a, 0.0f, 1.0f));
+}
+
+// A GL stipple (bit 0 first, `factor` pixels a bit) as a dash pattern in
+// pen widths, with the offset of its leading gap.
+void applyStipple(QPen& pen, std::uint16_t pattern, int factor, float width)
+{
+    QVector<qreal> dashes;
+    bool on = true;
+    int run = 0;
+    int leadingGap = 0;
+    int bit = 0;
+    while (bit < 16 && !(pattern >> bit & 1u)) {
+        ++leadingGap;
+        ++bit;
+    }
+    if (bit == 16)
+        return; // all gaps: nothing would show; draw it solid
+    for (int n = 0; n < 16; ++n, bit = (bit + 1) % 16) {
+        const bool set = pattern >> bit & 1u;
+        if (set == on) {
+            ++run;
+            continue;
+        }
+        dashes.push_back(run);
+        on = set;
+        run = 1;
+    }
+    dashes.push_back(run);
+    if (dashes.size() % 2)
+        dashes.push_back(0);
+    const qreal unit = factor / std::max(1.0f, width);
+    for (qreal& d : dashes)
+        d *= unit;
+    pen.setDashPattern(dashes);
+    // The pattern starts `leadingGap` bits into a gap: shift it back.
+    qreal total = 0;
+    for (qreal d : dashes)
+        total += d;
+    pen.setDashOffset(total - leadingGap * unit);
+}
+
+} // namespace
+
+void render(QPainter& painter, const ZEVOTraceScene& scene, const QRectF& target)
+{
+    painter.save();
+    painter.setClipRect(target);
+    painter.fillRect(target, colorOf({scene.background.r, scene.background.g, scene.background.b, 1.0f}));
+    painter.setRenderHint(QPainter::Antialiasing, true);
+
+    const ZEVOSceneCamera& cam = scene.camera;
+    const double halfW = cam.visibleHalfWidth();
+    const double halfH = cam.visibleHalfHeight();
+    if (!(halfW > 0.0) || !(halfH > 0.0)) {
+        painter.restore();
+        return;
+    }
+    const Mapping m{cam.viewPos[0] - halfW,          cam.viewPos[1] - halfH, target.width() / (2.0 * halfW),
+                    target.height() / (2.0 * halfH), target.left(),          target.bottom()};
+    // Filled quads go to the rasterizer, which wants coordinates of sane
+    // size; they are axis-aligned, so clamping their corners is exact.
+    const QRectF bounds = target.adjusted(-8, -8, 8, 8);
+
+    QVector<QPointF> points;
+    for (std::size_t i = 0; i < scene.size(); ++i) {
+        const ZEVOScenePrimitive& p = scene[i];
+        const std::size_t n = p.points.size() / 2;
+        if (n == 0)
+            continue;
+        points.resize(static_cast<qsizetype>(n));
+        for (std::size_t k = 0; k < n; ++k)
+            points[static_cast<qsizetype>(k)] = m.map(p.points[2 * k], p.points[2 * k + 1]);
+
+        // Cosmetic pens: widths in pixels as GL line widths are, and clipped
+        // in floating point however far a line reaches.
+        QPen pen(colorOf(p.color), p.width);
+        pen.setCosmetic(true);
+        pen.setCapStyle(Qt::FlatCap);
+        pen.setJoinStyle(Qt::BevelJoin);
+        if (p.stipplePattern != 0xFFFF)
+            applyStipple(pen, p.stipplePattern, p.stippleFactor, p.width);
+
+        switch (p.kind) {
+        case ZEVOScenePrimitive::Kind::LineStrip:
+            painter.setPen(pen);
+            painter.setBrush(Qt::NoBrush);
+            painter.drawPolyline(points.constData(), static_cast<int>(n));
+            break;
+        case ZEVOScenePrimitive::Kind::Lines:
+            painter.setPen(pen);
+            painter.setBrush(Qt::NoBrush);
+            painter.drawLines(points.constData(), static_cast<int>(n / 2));
+            break;
+        case ZEVOScenePrimitive::Kind::FilledQuads:
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(colorOf(p.color));
+            for (std::size_t q = 0; q + 4 <= n; q += 4) {
+                QPolygonF quad;
+                for (std::size_t k = q; k < q + 4; ++k) {
+                    const QPointF& pt = points[static_cast<qsizetype>(k)];
+                    quad << QPointF(std::clamp(pt.x(), bounds.left(), bounds.right()),
+                                    std::clamp(pt.y(), bounds.top(), bounds.bottom()));
+                }
+                painter.drawPolygon(quad);
+            }
+            break;
+        case ZEVOScenePrimitive::Kind::OutlinedQuads:
+            painter.setPen(pen);
+            painter.setBrush(Qt::NoBrush);
+            for (std::size_t q = 0; q + 4 <= n; q += 4)
+                painter.drawPolygon(points.constData() + q, 4);
+            break;
+        }
+    }
+    painter.restore();
+}
+
+} // namespace ZEVOScenePainterRenderer
