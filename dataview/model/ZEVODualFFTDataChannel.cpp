@@ -1,0 +1,542 @@
+// Inputs, block assembly, the reference delay and the analysis thread of
+// ZEVODualFFTDataChannel.
+
+#include "ZEVODualFFTDataChannel.h"
+
+#include "NotificationCenter.h"
+#include "ZEVODataChannelClient.h"
+#include "ZEVODeviceChannel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr float kPeakReset = 10000.0f;
+
+// Default scale type and linear step per function.
+constexpr std::array<std::uint32_t, ZEVODualFFTDataChannel::numberOfFunctions> kDefaultScaleTypes = {
+    2, 0, 2, 0, 0, 0, 2, 2, 0, 0, 0, 2, 0, 2, 0};
+constexpr std::array<std::uint32_t, ZEVODualFFTDataChannel::numberOfFunctions> kDefaultLinearSteps = {
+    9, 9, 9, 9, 15, 9, 9, 9, 9, 9, 15, 15, 15, 15, 16};
+
+void deStride(float* to, const float* from, int n, int stride)
+{
+    if (stride < 2) {
+        std::memcpy(to, from, std::size_t(n) * sizeof(float));
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        to[i] = from[std::int64_t(i) * stride];
+}
+
+} // namespace
+
+ZEVODualFFTDataChannel::ZEVODualFFTDataChannel()
+{
+    initDefaults(0);
+    autoScale_ = 1;
+    startAnalysisThread();
+}
+
+ZEVODualFFTDataChannel::ZEVODualFFTDataChannel(ZEVODataChannelClient* viewController, std::uint32_t index)
+    : ZEVOFFTDataChannel(viewController, index)
+{
+    initDefaults(index);
+    startAnalysisThread();
+}
+
+ZEVODualFFTDataChannel::ZEVODualFFTDataChannel(tsl::DecodeTag tag)
+    : ZEVOFFTDataChannel(tag)
+{
+    initDefaults(0);
+    startAnalysisThread();
+}
+
+ZEVODualFFTDataChannel::~ZEVODualFFTDataChannel()
+{
+    {
+        std::lock_guard pair(pairLock_);
+        stopAnalysis_ = true;
+    }
+    pairCondition_.notify_all();
+    if (analysisThread_.joinable())
+        analysisThread_.join();
+}
+
+void ZEVODualFFTDataChannel::initDefaults(std::uint32_t selection)
+{
+    sourceSelection_ = selection;
+    referenceSelection_ = selection;
+    dBMultiplier_ = 10.0f;
+    verticalScaleTypes_ = kDefaultScaleTypes;
+    verticalScaleSelections_ = kDefaultLinearSteps;
+    verticalScaleLogSelections_.fill(7);
+    verticalScaledBSelections_.fill(7);
+    autoscaleSelections_.fill(1);
+    prevRoundSliderValues_.fill(0.0);
+    verticalOffsets_.fill(0.0);
+    ensureWorkBuffers(inTempBufferLength_);
+    inTempReferenceBufferPing_.resize(inTempBufferLength_);
+    inTempReferenceBufferPong_.resize(inTempBufferLength_);
+}
+
+void ZEVODualFFTDataChannel::startAnalysisThread()
+{
+    analysisThread_ = std::thread([this] { analysisThreadMain(); });
+}
+
+// ---- sizes ------------------------------------------------------------------
+
+void ZEVODualFFTDataChannel::setDataBufferLength(std::uint32_t length)
+{
+    std::lock_guard worker(workerThreadLock_);
+    std::lock_guard buffer(dataBufferLock_);
+    std::lock_guard function(functionLock_);
+    const std::uint32_t before = dataBufferLength_;
+    ZEVOFFTDataChannel::setDataBufferLength(length);
+    if (before == dataBufferLength_ && GxxResultBuffer_.size() == dataBufferLength_ && !pingDataBuffer_.empty())
+        return;
+    allocateOwnBuffers();
+}
+
+void ZEVODualFFTDataChannel::allocateOwnBuffers()
+{
+    const std::size_t N = dataBufferLength_;
+    try {
+        for (auto* v : {&pingRefDataBuffer_, &pongRefDataBuffer_, &GxxResultBuffer_, &previousGxxResultBuffer_,
+                        &GyyResultBuffer_, &previousGyyResultBuffer_, &GxyResultBuffer_, &GxyResultBufferImag_,
+                        &previousGxyResultBuffer_, &previousGxyResultBufferImag_, &GyxResultBufferImag_,
+                        &previousGyxResultBufferImag_, &transferFunctionMag_, &IRWindowCoefficients_, &scratch_})
+            std::vector<float>(N).swap(*v);
+        for (auto* v : {&sourceChannelFreqDataBuffer_, &refFreqDataBuffer_, &transferFunction_,
+                        &windowedTransferFunction_})
+            std::vector<Complex>(N).swap(*v);
+        std::lock_guard pair(pairLock_);
+        for (Pair* p : {&pending_, &working_}) {
+            std::vector<float>(N).swap(p->measurement);
+            std::vector<float>(N).swap(p->reference);
+        }
+        pairPending_ = false;
+    } catch (const std::bad_alloc&) {
+        ZEVOFFTDataChannel::setDataBufferLength(0);
+        return;
+    }
+    if (N > 0 && !kissifft_.ZEVOKissFFTSetup(static_cast<int>(N), true, true))
+        ZEVOFFTDataChannel::setDataBufferLength(0);
+    numberOfSamplesInCurrentRefBuffer_ = 0;
+    sourceChannelReady_ = referenceReady_ = fullRefBuffer_ = false;
+    // The edges stay where they are, inside the new record.
+    const std::int32_t last = static_cast<std::int32_t>(N) - 1;
+    if (useFullIR_ || windowRightEdgeIndex_ > last || windowLeftEdgeIndex_ > last) {
+        windowLeftEdgeIndex_ = std::clamp(windowLeftEdgeIndex_, 0, std::max(last, 0));
+        windowRightEdgeIndex_ = useFullIR_ ? std::max(last, 0) : std::clamp(windowRightEdgeIndex_, windowLeftEdgeIndex_, std::max(last, 0));
+    }
+    if (!useFullIR_)
+        configureIRFFT();
+    else
+        setupIRWindowingCoefficients();
+    if (referenceDelayInSamples_ > N) {
+        referenceDelayInSamples_ = static_cast<std::uint32_t>(N);
+        referenceDelaySamplesRemaining_ = std::min(referenceDelaySamplesRemaining_, referenceDelayInSamples_);
+        referenceTimeDelay_ = referenceDelayInSamples_ * channelPeriod_;
+    }
+    rebuildDualDisplayX();
+}
+
+void ZEVODualFFTDataChannel::setChannelSampleRate(double rate)
+{
+    ZEVOFFTDataChannel::setChannelSampleRate(rate);
+    setReferenceTimeDelay(referenceTimeDelay_);
+}
+
+void ZEVODualFFTDataChannel::setRawDataBufferLength(std::uint32_t length)
+{
+    std::lock_guard worker(workerThreadLock_);
+    ZEVOFFTDataChannel::setRawDataBufferLength(length);
+    try {
+        std::vector<float>(length).swap(inRawReferenceDataBuffer_);
+    } catch (const std::bad_alloc&) {
+        std::vector<float>().swap(inRawReferenceDataBuffer_);
+    }
+}
+
+void ZEVODualFFTDataChannel::resetCurrentBuffer()
+{
+    std::lock_guard worker(workerThreadLock_);
+    std::lock_guard buffer(dataBufferLock_);
+    std::lock_guard function(functionLock_);
+    ZEVOFFTDataChannel::resetCurrentBuffer();
+    numberOfSamplesInCurrentRefBuffer_ = 0;
+    currentBufferIsPing_ = true;
+    currentRefBufferIsPing_ = true;
+    sourceChannelReady_ = referenceReady_ = false;
+    referenceDelaySamplesRemaining_ = referenceDelayInSamples_;
+    fullBuffer_ = false;
+    fullRefBuffer_ = false;
+    for (auto* v : {&previousGxxResultBuffer_, &previousGyyResultBuffer_, &previousGxyResultBuffer_,
+                    &previousGxyResultBufferImag_, &previousGyxResultBufferImag_})
+        std::fill(v->begin(), v->end(), 0.0f);
+    std::lock_guard pair(pairLock_);
+    if (pairPending_)
+        ++droppedPairs_;
+    pairPending_ = false;
+}
+
+// ---- channels and labels ------------------------------------------------------
+
+void ZEVODualFFTDataChannel::setSourceChannel(ZEVODeviceChannel* channel)
+{
+    sourceChannel_ = channel;
+    if (!channel)
+        return;
+    setChannelSensitivity(channel->sensitivityRelative2FS());
+    setTransducerSensitivity(channel->sensitivity());
+    setChannelUnitLabel(channel->channelUnitLabel());
+    setLabel(channel->label());
+    setDBReference(channelUnitLabel_ == "Pa" && refChannelUnitLabel_ != "Pa" ? 0.00002f : 1.0f);
+}
+
+void ZEVODualFFTDataChannel::setSourceChannel(ZEVODeviceChannel* channel, std::uint32_t selection)
+{
+    sourceSelection_ = selection;
+    setSourceChannel(channel);
+}
+
+void ZEVODualFFTDataChannel::setReferenceChannel(ZEVODeviceChannel* channel)
+{
+    referenceChannel_ = channel;
+    if (!channel)
+        return;
+    refChannelSensitivity_ = channel->sensitivityRelative2FS();
+    refTransducerSensitivity_ = channel->sensitivity();
+    refChannelUnitLabel_ = channel->channelUnitLabel();
+    refChannelLabel_ = channel->label();
+}
+
+void ZEVODualFFTDataChannel::setName(const std::string& name)
+{
+    if (name != name_)
+        name_ = name;
+}
+
+// ---- reference delay ------------------------------------------------------------
+
+void ZEVODualFFTDataChannel::setReferenceTimeDelay(double seconds)
+{
+    {
+        std::lock_guard buffer(dataBufferLock_);
+        const double t = seconds > 0.0 ? seconds : 0.0; // also NaN → 0
+        const double samples = std::min(std::floor(t * channelSampleRate_), double(dataBufferLength_));
+        referenceDelayInSamples_ = samples > 0.0 ? static_cast<std::uint32_t>(samples) : 0;
+        referenceTimeDelay_ = referenceDelayInSamples_ * channelPeriod_;
+        referenceDelaySamplesRemaining_ = referenceDelayInSamples_;
+    }
+    tsl::NotificationCenter::defaultCenter().postNotification(referenceDelayChangedNotification, this);
+}
+
+// ---- input ---------------------------------------------------------------------
+
+std::int64_t ZEVODualFFTDataChannel::freeRoom(bool measurement) const
+{
+    std::lock_guard buffer(dataBufferLock_);
+    const std::int64_t N = dataBufferLength_;
+    if (N == 0)
+        return 0;
+    const std::int64_t c = measurement ? numberOfSamplesInCurrentBuffer_ : numberOfSamplesInCurrentRefBuffer_;
+    return std::max<std::int64_t>(0, 2 * N - 1 - c - std::int64_t(bufferOverlapLength_));
+}
+
+void ZEVODualFFTDataChannel::addData(const float* data, int length, int stride)
+{
+    std::lock_guard worker(workerThreadLock_);
+    const bool running = channelIsRunning();
+    deliveryTaken_ = 0;
+    stride = std::max(stride, 1);
+    if (running && data && length > 0) {
+        {
+            std::lock_guard buffer(dataBufferLock_);
+            const auto drop = static_cast<int>(std::min<std::int64_t>(length, referenceDelaySamplesRemaining_));
+            referenceDelaySamplesRemaining_ -= static_cast<std::uint32_t>(drop);
+            data += std::int64_t(drop) * stride;
+            length -= drop;
+        }
+        if (length > 0) {
+            deliveryPhase_ = decimator_.phase();
+            if (length <= freeRoom(true)) {
+                handleData(data, length, stride);
+            } else {
+                if (inRawDataBuffer_.size() < static_cast<std::size_t>(length))
+                    setRawDataBufferLength(static_cast<std::uint32_t>(length));
+                if (inRawDataBuffer_.size() >= static_cast<std::size_t>(length)) {
+                    deStride(inRawDataBuffer_.data(), data, length, stride);
+                    rawDataAvailableLength_ = length;
+                    feedRawData();
+                }
+            }
+        }
+    }
+    std::lock_guard buffer(dataBufferLock_);
+    advanceBlockCount();
+    lastBufferLength_ = running ? deliveryTaken_ : 0;
+}
+
+void ZEVODualFFTDataChannel::addReferenceData(const float* data, int length, int stride)
+{
+    std::lock_guard worker(workerThreadLock_);
+    if (!channelIsRunning() || !data || length <= 0)
+        return;
+    stride = std::max(stride, 1);
+    if (length <= freeRoom(false)) {
+        handleReferenceData(data, length, stride);
+        return;
+    }
+    // Longer than the room: fed here in pieces, in order, so that the next
+    // delivery can never overtake it.
+    if (inRawReferenceDataBuffer_.size() < static_cast<std::size_t>(length)) {
+        try {
+            inRawReferenceDataBuffer_.resize(static_cast<std::size_t>(length));
+        } catch (const std::bad_alloc&) {
+            return;
+        }
+    }
+    deStride(inRawReferenceDataBuffer_.data(), data, length, stride);
+    const float* at = inRawReferenceDataBuffer_.data();
+    std::int64_t remaining = length;
+    waitForLargeBuffer_ = true;
+    std::int64_t piece = freeRoom(false);
+    while (remaining > piece && piece > 0) {
+        handleReferenceData(at, static_cast<int>(piece), 1);
+        at += piece;
+        remaining -= piece;
+        piece = freeRoom(false);
+    }
+    waitForLargeBuffer_ = false;
+    if (remaining > 0)
+        handleReferenceData(at, static_cast<int>(remaining), 1);
+}
+
+void ZEVODualFFTDataChannel::handleData(const float* data, int length, int stride)
+{
+    std::lock_guard worker(workerThreadLock_);
+    if (!channelIsRunning() || !data || length <= 0)
+        return;
+    const auto n = static_cast<std::uint32_t>(length);
+    if (!ensureWorkBuffers(n))
+        return;
+    inDataLength_ = n;
+    float* ping = inTempBufferPing_.data();
+    float* pong = inTempBufferPong_.data();
+    deStride(ping, data, length, stride);
+    float* samples = ping;
+    if (weightingFilter_.isWeighting()) {
+        weightingFilter_.process(ping, pong, n);
+        samples = pong;
+    }
+    std::uint32_t e = n;
+    if (frequencySpanSelection_ != 0)
+        e = decimator_.process(samples, n, samples == ping ? pong : ping);
+    effectiveDataLength_ = e;
+    {
+        std::lock_guard buffer(dataBufferLock_);
+        if (dataBufferLength_ == 0)
+            return;
+        deliveryTaken_ += e;
+        appendBlock(true, samples, e);
+    }
+    if (waitForLargeBuffer_)
+        analysePendingPair();
+}
+
+void ZEVODualFFTDataChannel::syncReferenceFilters()
+{
+    if (refWeightingFilter_.frequencyWeightingSelection() != weightingFilter_.frequencyWeightingSelection())
+        refWeightingFilter_.setFrequencyWeightingSelection(weightingFilter_.frequencyWeightingSelection());
+    if (refWeightingFilter_.validSampleRateSelection() != weightingFilter_.validSampleRateSelection())
+        refWeightingFilter_.setValidSampleRateSelection(weightingFilter_.validSampleRateSelection());
+    if (refDecimator_.factor() != decimator_.factor())
+        refDecimator_.setFactor(decimator_.factor());
+    refDecimator_.setAntialiasing(decimator_.antialiasing());
+}
+
+void ZEVODualFFTDataChannel::handleReferenceData(const float* data, int length, int stride)
+{
+    std::lock_guard worker(workerThreadLock_);
+    if (!channelIsRunning() || !data || length <= 0)
+        return;
+    const auto n = static_cast<std::uint32_t>(length);
+    if (inTempReferenceBufferPing_.size() < n) {
+        try {
+            inTempReferenceBufferPing_.resize(n);
+            inTempReferenceBufferPong_.resize(n);
+        } catch (const std::bad_alloc&) {
+            return;
+        }
+    }
+    syncReferenceFilters();
+    float* ping = inTempReferenceBufferPing_.data();
+    float* pong = inTempReferenceBufferPong_.data();
+    deStride(ping, data, length, stride);
+    float* samples = ping;
+    if (refWeightingFilter_.isWeighting()) {
+        refWeightingFilter_.process(ping, pong, n);
+        samples = pong;
+    }
+    std::uint32_t e = n;
+    if (frequencySpanSelection_ != 0)
+        e = refDecimator_.process(samples, n, samples == ping ? pong : ping);
+    {
+        std::lock_guard buffer(dataBufferLock_);
+        if (dataBufferLength_ == 0)
+            return;
+        appendBlock(false, samples, e);
+    }
+    if (waitForLargeBuffer_)
+        analysePendingPair();
+}
+
+void ZEVODualFFTDataChannel::appendBlock(bool measurement, const float* samples, std::uint32_t count)
+{
+    const std::int64_t N = dataBufferLength_;
+    const std::int64_t V = std::min<std::int64_t>(bufferOverlapLength_, N - 1);
+    float* ping = measurement ? pingDataBuffer_.data() : pingRefDataBuffer_.data();
+    float* pong = measurement ? pongDataBuffer_.data() : pongRefDataBuffer_.data();
+    bool& isPing = measurement ? currentBufferIsPing_ : currentRefBufferIsPing_;
+    std::int32_t& filled = measurement ? numberOfSamplesInCurrentBuffer_ : numberOfSamplesInCurrentRefBuffer_;
+    std::uint32_t done = 0;
+    while (done < count) {
+        float* W = isPing ? ping : pong;
+        const int p = isPing ? 1 : 0;
+        std::int64_t c = filled;
+        const std::int64_t take = std::min<std::int64_t>(count - done, N - c);
+        std::memcpy(W + c, samples + done, std::size_t(take) * sizeof(float));
+        if (measurement) {
+            for (std::int64_t i = 0; i < take; ++i) {
+                peakValuePos_[p] = std::max(peakValuePos_[p], W[c + i]);
+                peakValueNeg_[p] = std::min(peakValueNeg_[p], W[c + i]);
+            }
+        }
+        done += static_cast<std::uint32_t>(take);
+        c += take;
+        if (c < N) {
+            filled = static_cast<std::int32_t>(c);
+            return;
+        }
+        float* S = isPing ? pong : ping;
+        const int q = 1 - p;
+        if (measurement) {
+            peakValuePos_[q] = -kPeakReset;
+            peakValueNeg_[q] = kPeakReset;
+        }
+        if (V > 0) {
+            std::memcpy(S, W + (N - V), std::size_t(V) * sizeof(float));
+            if (measurement) {
+                for (std::int64_t i = 0; i < V; ++i) {
+                    peakValuePos_[q] = std::max(peakValuePos_[q], S[i]);
+                    peakValueNeg_[q] = std::min(peakValueNeg_[q], S[i]);
+                }
+            }
+        }
+        filled = static_cast<std::int32_t>(V);
+        isPing = !isPing;
+        (measurement ? fullBuffer_ : fullRefBuffer_) = true;
+        (measurement ? sourceChannelReady_ : referenceReady_) = true;
+        blockCompleted(measurement);
+    }
+}
+
+void ZEVODualFFTDataChannel::blockCompleted(bool measurement)
+{
+    if (!sourceChannelReady_ || !referenceReady_ || isWaitingForTrigger())
+        return;
+    sourceChannelReady_ = referenceReady_ = false;
+    const std::size_t N = dataBufferLength_;
+    const float* y = currentBufferIsPing_ ? pongDataBuffer_.data() : pingDataBuffer_.data();
+    const float* x = currentRefBufferIsPing_ ? pongRefDataBuffer_.data() : pingRefDataBuffer_.data();
+    const int e = currentBufferIsPing_ ? 0 : 1;
+    (void)measurement;
+    {
+        std::lock_guard pair(pairLock_);
+        ++completedPairs_;
+        if (pairPending_)
+            ++droppedPairs_;
+        if (pending_.measurement.size() != N)
+            return; // sizes change only under the locks held here
+        std::memcpy(pending_.measurement.data(), y, N * sizeof(float));
+        std::memcpy(pending_.reference.data(), x, N * sizeof(float));
+        pending_.peakPos = peakValuePos_[e];
+        pending_.peakNeg = peakValueNeg_[e];
+        pending_.generation = bufferGeneration_;
+        pairPending_ = true;
+    }
+    pairCondition_.notify_all();
+}
+
+// ---- the analysis thread ----------------------------------------------------------
+
+void ZEVODualFFTDataChannel::analysisThreadMain()
+{
+    for (;;) {
+        {
+            std::unique_lock pair(pairLock_);
+            pairCondition_.wait(pair, [this] { return stopAnalysis_ || pairPending_; });
+            if (stopAnalysis_)
+                return;
+        }
+        analysePendingPair();
+    }
+}
+
+bool ZEVODualFFTDataChannel::analysePendingPair()
+{
+    std::lock_guard function(functionLock_);
+    {
+        std::lock_guard pair(pairLock_);
+        if (!pairPending_)
+            return false;
+        std::swap(pending_, working_);
+        pairPending_ = false;
+        analysing_ = true;
+    }
+    const bool current = working_.generation == bufferGeneration_ && working_.measurement.size() == dataBufferLength_;
+    if (current)
+        analysePair(working_);
+    {
+        std::lock_guard pair(pairLock_);
+        analysing_ = false;
+        (current ? analysedPairs_ : droppedPairs_) += 1;
+    }
+    pairCondition_.notify_all();
+    return true;
+}
+
+void ZEVODualFFTDataChannel::performSelectedFunction()
+{
+    analysePendingPair();
+}
+
+void ZEVODualFFTDataChannel::waitForAnalyses()
+{
+    std::unique_lock pair(pairLock_);
+    pairCondition_.wait(pair, [this] { return stopAnalysis_ || (!pairPending_ && !analysing_); });
+}
+
+std::uint64_t ZEVODualFFTDataChannel::completedPairCount() const
+{
+    std::lock_guard pair(pairLock_);
+    return completedPairs_;
+}
+
+std::uint64_t ZEVODualFFTDataChannel::analysedPairCount() const
+{
+    std::lock_guard pair(pairLock_);
+    return analysedPairs_;
+}
+
+std::uint64_t ZEVODualFFTDataChannel::droppedPairCount() const
+{
+    std::lock_guard pair(pairLock_);
+    return droppedPairs_;
+}
