@@ -1,0 +1,498 @@
+#pragma once
+// The window every live tool derives from: its name and scripting identity,
+// its window life (creation, restoration, hiding, closing with the save
+// prompt), the choice of audio device and of sources with one analysis data
+// channel per selected device channel, the sample path from the device's
+// worker thread to those channels and back to the display, start, stop,
+// capture and export with their script commands, its archive, and the
+// toolbar and the three side panels (signals left, information right,
+// controls bottom).
+//
+// A tool subclass:
+// - in each constructor (new, scripting, DecodeTag) picks its data channel
+//   class with setDataChannelClass<T>() (T is a ZEVODataChannel made from
+//   (ZEVODataChannelClient*, std::uint32_t index));
+// - in awakeFromNib() builds its controls, sets plugInPreferredName_,
+//   installs its plot view (setDataView), its display frame
+//   (setViewBorder) and controls (setControlsView), and calls
+//   setupStandardWindow() (or the toolbar and panel set-ups one by one);
+// - overrides the hooks it needs (updateDataChannels, setData,
+//   dataIsReadyForDisplay, ...), and writes its own archive keys after
+//   ZEVODataViewWinController::encode() and reads them after decode().
+// The window loads (awakeFromNib, then windowDidLoad) when it is first shown
+// or positioned, after construction and decoding are complete; a window
+// decoded from a project looks its device up by unique identifier only
+// then.
+//
+// Threads: everything runs on the main thread except setData() (the
+// device's worker thread), dataIsReadyForDisplay() and
+// updateInstrumentChannel() (the thread that analysed the block). The
+// sample path holds dataPathLock_ while it walks the live data channels;
+// every change of the channel list or the selection on the main thread takes
+// it too, so no channel is changed or destroyed while the worker is in it.
+// Lock order: dataPathLock_, then a channel's buffer lock, then drawingLock_.
+// The main thread never takes drawingLock_ and then one of the others, and
+// never waits for the worker while it holds dataPathLock_.
+
+#include "OVRAElement.h"
+#include "ScriptProperties.h"
+#include "ScriptableObject.h"
+#include "ZEVODataChannel.h"
+#include "ZEVODataChannelClient.h"
+#include "ZEVODataProtocols.h"
+#include "ZEVODeviceChannelOutlineOwner.h"
+#include "ZEVOIndexSet.h"
+#include "ZEVONumberUnitFormatter.h"
+#include "ZEVOPlugIn.h"
+#include "ZVOLiveModuleCore.h"
+
+#include <QMainWindow>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QDockWidget;
+class QLabel;
+class QPlainTextEdit;
+class QToolBar;
+class QTreeView;
+class ZEVODeviceChannel;
+class ZEVODeviceChannelDataSource;
+class ZEVODeviceChannelSetup;
+class ZEVODeviceSetupWindowController;
+class ZEVOTraceDisplay;
+class ZVOMainWindowController;
+
+namespace tsl {
+class ScriptCommand;
+}
+
+class ZEVODataViewWinController : public QMainWindow,
+                                  public ZEVOPlugIn,
+                                  public ZVOLiveModuleCore,
+                                  public ZEVODataChannelClient,
+                                  public ZEVODataDestination,
+                                  public ZEVODeviceChannelOutlineOwner,
+                                  public ZEVOProjectOutlineClient,
+                                  public ZEVOCapturedDataClient,
+                                  public ZEVOScriptingContainment,
+                                  public tsl::ScriptableObject,
+                                  public tsl::ScriptPropertyOwner,
+                                  public tsl::Archivable {
+    Q_OBJECT
+public:
+    // Toolbar item identifiers.
+    static constexpr const char* kInfoDrawerItem = "Info Drawer Item Identifier";
+    static constexpr const char* kDataDrawerItem = "Data Drawer Item Identifier";
+    static constexpr const char* kControlsDrawerItem = "Controls Drawer Item Identifier";
+    static constexpr const char* kDisplayPrefsItem = "Display Prefs Item Identifier";
+    static constexpr const char* kStartAnalyzerItem = "Start Analyzer Item Identifier";
+    static constexpr const char* kCaptureDataItem = "Capture Data Item Identifier";
+    static constexpr const char* kExportDataItem = "Export Data Item Identifier";
+    // Script argument codes.
+    static constexpr std::uint32_t kFormatText = 0x41547846; // 'ATxF'
+    static constexpr std::uint32_t kFormatEPS = 0x46457073;  // 'FEps'
+    static constexpr std::uint32_t kFormatTIFF = 0x46546966; // 'FTif'
+    // The user default that decides what starting a tool does to a stopped
+    // device: 0 start it, 2 ask, anything else leave it.
+    static constexpr const char* kModuleStartDeviceKey = "ModuleStartDeviceKey";
+
+    // A tool made by a script: "Untitled N" for its name.
+    ZEVODataViewWinController();
+    // A tool the user added, named windowName.
+    explicit ZEVODataViewWinController(const std::string& windowName);
+    // An empty window for the unarchiver; decode() gives it its state.
+    explicit ZEVODataViewWinController(tsl::DecodeTag);
+    ~ZEVODataViewWinController() override;
+
+    // "ASDV-<process id>-<n>", n counting from 1 over the process.
+    static std::string calculateNewUniqueID();
+
+    // ---- window life ----------------------------------------------------
+    // Builds the window (awakeFromNib, windowDidLoad) once.
+    void ensureWindowLoaded();
+    bool isWindowLoaded() const { return windowLoaded_; }
+    QWidget* viewWindow() { return this; }
+
+    // ---- ZEVOPlugIn -------------------------------------------------------
+    std::string plugInPreferredName() const override { return plugInPreferredName_; }
+    std::string moduleName() const override { return moduleName_; }
+    void setModuleName(const std::string& name) override;
+    bool isLiveTool() const override { return true; }
+    bool isModuleHidden() const override { return hidden_; }
+    void setModuleHidden(bool hidden) override;
+    void showWindow(QObject* sender) override;
+    void closeModule(QObject* sender) override;
+    bool supportsDataExport() const override { return true; }
+    bool supportsDataCapture() const override { return true; }
+    bool hasSavePanelAccessoryView() const override { return false; }
+    unsigned numberOfCapturedDataStores() const override;
+    ZEVODataChannel* capturedDataStoreAtIndex(unsigned index) const override;
+    long isDataSourceInUse(const OVRAElement* item) const override;
+    void updateDataSourceSelectionWithItem(OVRAElement* item) override;
+    void synchWithPreferences() override {}
+    void setModuleShouldClose(bool shouldClose) { moduleShouldClose_ = shouldClose; }
+
+    // ---- ZVOLiveModuleCore --------------------------------------------
+    bool isArmed() const override { return isArmed_; }
+    void setIsArmed(bool armed) { isArmed_ = armed; }
+    bool toolIsRunning() const override { return isAnalyzerRunning_.load(); }
+    // Sends toggleAnalyzer() with the window when the state differs.
+    void setToolIsRunning(bool running);
+    // The base forms: reset the live channels and mark running, or mark
+    // stopped; both retitle the start item. Neither tells the application.
+    void startTool() override;
+    void stopTool() override;
+    ZEVODeviceChannelSetup* selectedDevice() override;
+    void captureCurrentData(QObject* sender) override;
+    unsigned dataChannelCount() const override { return static_cast<unsigned>(dataChannels_.size()); }
+    ZEVODataChannel* dataChannelAtIndex(unsigned index) const override;
+    void devicePropertiesChanged() override;
+    void deviceParametersChanged() override;
+    void refreshModuleWindowPosition() override;
+
+    // The user's start and stop (toolbar item, menu item) or the window's
+    // own (after a restore): see "ModuleStartDeviceKey".
+    void toggleAnalyzer(QObject* sender);
+    // Asks the application to export this tool's data.
+    void exportData(QObject* sender);
+
+    // ---- ZEVODataChannelClient -----------------------------------------
+    // The base form hands a live channel's display data to the plot view
+    // and asks for a redraw on the main thread, at most displayRefreshRate()
+    // times a second.
+    void dataIsReadyForDisplay(ZEVODataChannel* channel) override;
+    void updateInstrumentChannel(ZEVODataChannel* channel) override;
+    void incAveragingComplete() override {}
+    void removeCapturedDataChannel(ZEVODataChannel* channel) override;
+
+    // ---- sample path ----------------------------------------------------
+    // Worker thread: while running, each live data channel whose source is
+    // channel appends the block.
+    void setData(const float* data, ZEVODeviceChannel* channel, int length, int stride) override;
+
+    // ---- device choice ----------------------------------------------------
+    ZEVODeviceChannel* mMasterInputChannel() const override { return mMasterInputChannel_.load(); }
+    ZEVODeviceChannel* mMasterOutputChannel() const override { return mMasterOutputChannel_.load(); }
+    void setMMasterInputChannel(ZEVODeviceChannel* channel) { mMasterInputChannel_.store(channel); }
+    void setMMasterOutputChannel(ZEVODeviceChannel* channel) { mMasterOutputChannel_.store(channel); }
+    ZEVODeviceChannelSetup* currentIODevice() const { return currentIODevice_; }
+    void setCurrentIODevice(ZEVODeviceChannelSetup* device) { currentIODevice_ = device; }
+    // Scripting: selects the device with the same unique identifier.
+    void setSelectedDevice(ZEVODeviceChannelSetup* device);
+    std::vector<ZEVODeviceChannelSetup*> availableDevices() const;
+    // -1 when no device of the list has that identifier.
+    std::int32_t getIndexOfDeviceWithUID(const std::string& uid) const;
+    std::int32_t getIndexOfInputDeviceWithUID(const std::string& uid) const;
+    std::int32_t getIndexOfOutputDeviceWithUID(const std::string& uid) const;
+    // Input-capable devices (true) or output-capable ones (false).
+    std::uint32_t numAudioDevices(bool input) const;
+    std::uint32_t numAudioDevices() const override;
+    // The selected device's master input channel, whatever the index.
+    ZEVODeviceChannel* getMasterChannelForDeviceAtIndex(std::uint32_t index) const override;
+    bool hideDeviceSelection() const { return hideDeviceSelection_; }
+    void setHideDeviceSelection(bool hide);
+    void updateDeviceListPopup(bool input);
+    void updateDeviceProperties(bool input);
+    void updateDeviceParameters(bool input);
+    void inputDevicePopupAction();
+    void outputDevicePopupAction();
+    QComboBox* inputDevicePopup() const { return inputDevicePopup_; }
+    QComboBox* outputDevicePopup() const { return outputDevicePopup_; }
+
+    // ---- sources and data channels --------------------------------------
+    const std::vector<std::unique_ptr<ZEVODataChannel>>& dataChannels() const { return dataChannels_; }
+    const std::vector<OVRAElement*>& selectedDataSources() const { return selectedDataSources_; }
+    std::uint32_t numSelectedLiveSources() const { return numSelectedLiveSources_; }
+    std::uint32_t numSelectedCapturedSources() const { return numSelectedCapturedSources_; }
+    std::uint32_t numSelectedDataSources() const { return numSelectedDataSources_; }
+    void addNewDataChannel(OVRAElement* source);
+    void removeDataChannelForSourceChannel(OVRAElement* source);
+    void removeChannelSelections();
+    void resetChannelSelection();
+    std::vector<ZEVODeviceChannel*> selectedChannels() const;
+    // Each object through updateDataSourceSelectionWithItem(), after the
+    // live selection is dropped.
+    void setSelectedChannels(const std::vector<tsl::ScriptableObject*>& channels);
+    ZEVODataChannel* getDataChannelForSourceChannel(const ZEVODeviceChannel* channel) const;
+    std::uint32_t deviceChannelUseCount(const ZEVODeviceChannel* channel) const;
+    // Analyser channels: added by a button, then given a source.
+    void addAnalyzerChannelAction();
+    void removeSelectedDataSourceForAnalyzer(ZEVODataChannel* channel);
+    void removeAnalyzerChannel(ZEVODataChannel* channel);
+    // The item at a row of the device outline with every master expanded:
+    // each master row followed by its channels. nullptr beyond the end.
+    ZEVODeviceChannel* deviceOutlineItemAtRow(std::uint32_t row) const;
+    std::uint32_t deviceOutlineRowCount() const;
+    ZEVODeviceChannelDataSource* inputChannelViewDataSource() const { return inputChannelViewDataSource_.get(); }
+    QTreeView* dataSourceOutlineView() const { return dataSourceOutlineView_; }
+
+    // ---- application notices -------------------------------------------
+    void projectOutlineChanged() override;
+    void capturedDataWasRemoved(OVRAElement* capturedData) override;
+
+    // ---- display ---------------------------------------------------------
+    // Hands the channel's display data to the plot view: a live channel as
+    // the trace of its index, a selected captured source as the trace of
+    // its place among the selected sources.
+    void redrawChannel(ZEVODataChannel* channel);
+    void setNeedsDisplayZVO(bool flag);
+    ZEVOTraceDisplay* dataView() const { return dataView_; }
+    double displayRefreshRate() const { return displayRefreshRate_; }
+    void setDisplayRefreshRate(double perSecond);
+    bool channelUpdate() const { return channelUpdate_.load(); }
+    void setChannelUpdate(bool update) { channelUpdate_.store(update); }
+
+    // ---- panels and toolbar ---------------------------------------------
+    bool infoDrawerIsVisible() const { return infoDrawerIsVisible_; }
+    bool dataDrawerIsVisible() const { return dataDrawerIsVisible_; }
+    bool controlsDrawerIsVisible() const { return controlsDrawerIsVisible_; }
+    void setInfoDrawerIsVisible(bool visible);
+    void setDataDrawerIsVisible(bool visible);
+    void setControlsDrawerIsVisible(bool visible);
+    void openInfoDrawer();
+    void closeInfoDrawer();
+    void toggleInfoDrawer();
+    void openDataDrawer();
+    void closeDataDrawer();
+    void toggleDataDrawer();
+    void openControlsDrawer();
+    void closeControlsDrawer();
+    void toggleControlsDrawer();
+    void toggleAllDrawers();
+    QDockWidget* infoDrawer() const { return infoDrawer_; }
+    QDockWidget* dataDrawer() const { return dataDrawer_; }
+    QDockWidget* controlsDrawer() const { return controlsDrawer_; }
+    QToolBar* toolbar() const { return toolbar_; }
+    // The template item of an identifier; nullptr when there is none.
+    QAction* toolbarItem(const std::string& identifier) const;
+    QAction* runAnalyzerToolbarItem() const { return runAnalyzerToolbarItem_; }
+    // Menu items: a "Start ..." or "Stop ..." item (not "... All") is
+    // retitled by the running state; a "3D Track" item is off and disabled.
+    // Answers whether the item is enabled.
+    bool validateMenuItem(QAction* item);
+
+    // ---- scripting --------------------------------------------------------
+    // The scripting name is the module name.
+    std::string name() const { return moduleName_; }
+    void setName(const std::string& name);
+    // The name kept for the archive ("Untitled N", "Restored N" or the
+    // archived one).
+    const std::string& storedName() const { return name_; }
+    const std::string& uniqueID() const { return uniqueID_; }
+    void setUniqueID(const std::string& uniqueID);
+    // nullptr is the application object.
+    tsl::ScriptableObject* container() const { return container_; }
+    const std::string& containerProperty() const { return containerProperty_; }
+    // Subclasses override it to give their container key too.
+    virtual void setContainer(tsl::ScriptableObject* container);
+    void setContainer(tsl::ScriptableObject* container, const std::string& property) override;
+
+    std::string scriptingClassName() const override { return "dataViewWindow"; }
+    tsl::ObjectSpecifier objectSpecifier() const override;
+    std::string scriptingName() const override { return name(); }
+    std::string scriptingUniqueID() const override { return uniqueID_; }
+    std::vector<tsl::ScriptableObject*> scriptingElements(const std::string& key) const override;
+    const tsl::ScriptProperties& scriptProperties() const override { return scriptProperties_; }
+
+    // Script commands: "start", "stop", "capture", "export", "grab",
+    // "print". Each sets the command's result or its error.
+    void handleStartScriptCommand(tsl::ScriptCommand& command);
+    void handleStopScriptCommand(tsl::ScriptCommand& command);
+    void handleCaptureScriptCommand(tsl::ScriptCommand& command);
+    bool handleExportScriptCommand(tsl::ScriptCommand& command);
+    bool handleGrabScriptCommand(tsl::ScriptCommand& command);
+    bool handlePrintScriptCommand(tsl::ScriptCommand& command);
+
+    // ---- archive ----------------------------------------------------------
+    std::string archiveClassName() const override;
+    void encode(tsl::KeyedArchiver& archiver) const override;
+    void decode(tsl::KeyedUnarchiver& unarchiver) override;
+    bool restoredFromArchive() const { return restoredFromArchive_; }
+    const std::array<float, 4>& windowRect() const { return windowRect_; }
+    const std::vector<ZEVOIndexSet>& channelSelectionsArray() const { return channelSelectionsArray_; }
+    std::uint32_t numCapturedChannelsSelected() const { return numCapturedChannelsSelected_; }
+
+protected:
+    struct DataChannelClass {
+        std::function<std::unique_ptr<ZEVODataChannel>(ZEVODataViewWinController*, std::uint32_t)> make;
+        std::function<bool(const OVRAElement*)> isInstance;
+    };
+    template <class T>
+    void setDataChannelClass()
+    {
+        dataChannelClass_.make = [](ZEVODataViewWinController* window, std::uint32_t index) {
+            return std::unique_ptr<ZEVODataChannel>(std::make_unique<T>(window, index));
+        };
+        dataChannelClass_.isInstance = [](const OVRAElement* item) { return dynamic_cast<const T*>(item) != nullptr; };
+    }
+    // A captured channel of this tool kind.
+    bool isCapturedSource(const OVRAElement* item) const;
+
+    // Hooks, empty in the base.
+    virtual void awakeFromNib() {}
+    // Called after the channel list changed.
+    virtual void updateDataChannels() {}
+    virtual void updateHorizontalAxisView() {}
+    virtual void updateVerticalAxisView() {}
+    // The window's load: see the class comment. Subclasses that override it
+    // call the base.
+    virtual void windowDidLoad();
+    // The user closes the window: asks whether to save the project first.
+    virtual bool windowShouldClose();
+    virtual void windowWillClose();
+    // The mouse mode of the tool's mode control (0 select, 1 pan, 2 zoom,
+    // 3 three-dimensional track); -1 without one.
+    virtual int mouseCursorMode() const { return -1; }
+
+    // Views the tool installs (the window takes them as child widgets).
+    // A data view must implement ZEVOTraceDisplay.
+    void setDataView(QWidget* view);
+    void setViewBorder(QWidget* border);
+    QWidget* viewBorder() const { return viewBorder_; }
+    void setControlsView(QWidget* controls);
+    // Without a device outline the tool lists its sources itself; the
+    // restored selection then goes to analyser channels.
+    void removeDataSourceOutlineView();
+
+    // The toolbar with the standard items, then the three panels, then the
+    // stored frame of a restored window.
+    void setupStandardWindow(const std::string& toolbarIdentifier);
+    void setupToolbarWithIdentifier(const std::string& identifier);
+    // A template item for the toolbar, kept under its identifier.
+    QAction* addToolbarItem(const std::string& identifier, const std::string& label, const std::string& paletteLabel,
+                            const std::string& toolTip, std::function<void()> action);
+    void setupInfoDrawer();
+    void setupDataDrawer();
+    void setupControlsDrawer();
+
+    void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+    ZVOMainWindowController* zevoAppDelegate_ = nullptr;
+    ZEVODeviceSetupWindowController* deviceSetupController_ = nullptr;
+    std::string plugInPreferredName_ = "Data View";
+    ZEVODeviceChannelSetup* currentIODevice_ = nullptr;
+    std::unique_ptr<ZEVODeviceChannelDataSource> inputChannelViewDataSource_;
+    std::atomic<ZEVODeviceChannel*> mMasterInputChannel_{nullptr};
+    std::atomic<ZEVODeviceChannel*> mMasterOutputChannel_{nullptr};
+    std::string deviceUID_;
+    // Outline rows of an archive in the older form, until replayed.
+    std::vector<std::uint32_t> channelSelections_;
+    std::uint32_t numChannelsSelected_ = 0;
+    // Rebuilt by every write.
+    mutable std::vector<ZEVOIndexSet> channelSelectionsArray_;
+    std::vector<std::uint32_t> capturedChannelSelections_;
+    mutable ZEVOIndexSet capturedSelectionSet_;
+    mutable std::uint32_t numCapturedChannelsSelected_ = 0;
+    std::uint32_t channelsPlotting_ = 0;
+    std::vector<std::unique_ptr<ZEVODataChannel>> restoredDataChannels_;
+    // Live channels first (one per live entry of selectedDataSources_),
+    // then the captured copies this tool owns.
+    std::vector<std::unique_ptr<ZEVODataChannel>> dataChannels_;
+    std::atomic<bool> channelUpdate_{false};
+    DataChannelClass dataChannelClass_;
+    bool hideDeviceSelection_ = false;
+    std::uint32_t numSelectedLiveSources_ = 0;
+    std::uint32_t numSelectedCapturedSources_ = 0;
+    std::uint32_t numSelectedDataSources_ = 0;
+    // Device channels first (in the order of their live channels), then
+    // selected captured channels.
+    std::vector<OVRAElement*> selectedDataSources_;
+
+    std::mutex dataPathLock_;
+    std::recursive_mutex drawingLock_;
+    std::mutex infoViewLock_;
+    std::mutex channelUpdateLock_;
+
+    std::atomic<bool> isAnalyzerRunning_{false};
+    bool wasAnalyzerRunning_ = false;
+    bool isArmed_ = true;
+    QAction* runAnalyzerToolbarItem_ = nullptr;
+    QAction* openInfoDrawerToolbarItem_ = nullptr;
+    QAction* openDataDrawerToolbarItem_ = nullptr;
+    QAction* openControlsDrawerToolbarItem_ = nullptr;
+    std::map<std::string, QAction*> toolbarItems_;
+    bool restoredFromArchive_ = false;
+    std::string infoString_;
+    ZEVONumberUnitFormatter valueFormatter_;
+
+    QLabel* deviceSelectionText_ = nullptr;
+    QComboBox* inputDevicePopup_ = nullptr;
+    QComboBox* outputDevicePopup_ = nullptr;
+    QTreeView* dataSourceOutlineView_ = nullptr;
+    ZEVOTraceDisplay* dataView_ = nullptr;
+    QWidget* dataViewWidget_ = nullptr;
+    QWidget* viewBorder_ = nullptr;
+    QDockWidget* dataDrawer_ = nullptr;
+    bool dataDrawerIsVisible_ = false;
+    QDockWidget* infoDrawer_ = nullptr;
+    bool infoDrawerIsVisible_ = true;
+    QPlainTextEdit* infoTextView_ = nullptr;
+    QDockWidget* controlsDrawer_ = nullptr;
+    bool controlsDrawerIsVisible_ = true;
+    QWidget* controlsView_ = nullptr;
+    QComboBox* horizontalCursorBarPopup1_ = nullptr;
+    QComboBox* horizontalCursorBarPopup2_ = nullptr;
+    std::int32_t horzCursor1Selection_ = 0;
+    std::int32_t horzCursor2Selection_ = 0;
+    QToolBar* toolbar_ = nullptr;
+    bool toolbarIsVisible_ = true;
+    // x, y, width, height.
+    mutable std::array<float, 4> windowRect_{};
+    float contentWidth_ = 0.0f;
+    float contentHeight_ = 0.0f;
+    std::string moduleName_;
+    bool hidden_ = false;
+    bool moduleShouldClose_ = false;
+
+    tsl::ScriptableObject* container_ = nullptr;
+    std::string containerProperty_;
+    std::string uniqueID_;
+    std::string name_;
+
+private:
+    void initialize();
+    void buildWindow();
+    void buildScripting();
+    void setDrawerOpen(QDockWidget* drawer, bool& flag, QAction* item, bool open, const char* closeTip,
+                       const char* openTip);
+    void expandDeviceOutline();
+    void reloadDeviceOutline();
+    void recountSources();
+    void reduceTracesToSources();
+    void redrawAfterSelectionChange();
+    void replayRestoredSelection();
+    void selectRestoredCapturedRows();
+    // Tool rows and captured channel rows of the tools of this kind, as the
+    // captured-data outline lists them.
+    std::vector<OVRAElement*> capturedOutlineRows() const;
+    void startDeviceOfInputPopup();
+    void notifyApplicationOfStart();
+    // Detaches the window from every device channel it listens to and waits
+    // until no delivery is inside it.
+    void detachFromSources();
+    bool selectedDeviceIsListed() const;
+    void requestDisplay();
+    void performDisplay();
+    void retitleStartItem();
+
+    bool windowLoaded_ = false;
+    bool closed_ = false;
+    bool closingWithoutPrompt_ = false;
+    double displayRefreshRate_ = 30.0;
+    std::atomic<bool> displayScheduled_{false};
+    std::chrono::steady_clock::time_point lastDisplay_{};
+    tsl::ScriptProperties scriptProperties_;
+};

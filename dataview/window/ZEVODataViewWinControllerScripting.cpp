@@ -1,0 +1,258 @@
+// What scripts can ask of a tool window: its properties, its data channels
+// and the start, stop, capture, export, grab and print commands.
+
+#include "ZEVODataViewWinController.h"
+
+#include "ScriptCommand.h"
+#include "ZEVODeviceChannel.h"
+#include "ZEVODeviceChannelSetup.h"
+#include "ZEVODisplayExport.h"
+#include "ZEVOSLMDataChannel.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+const char* const kInvalidTo = "The 'to' parameter was invalid.";
+const char* const kNotAbsolute = "The 'to' parameter was not an absolute path.";
+const char* const kNoDirectory =
+    "The directory could not be created. Please make sure the directory does not already exist, and that its "
+    "parent directory does.";
+const char* const kUnknownObject = "An unknown object was passed in the direct parameter.";
+const char* const kNoPrintImage = "The image data could not be created for printing.";
+
+std::string lowercase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+std::string replaceColons(std::string path)
+{
+    std::replace(path.begin(), path.end(), ':', '-');
+    return path;
+}
+
+// The extension of a path without its dot.
+std::string extensionOf(const std::string& path)
+{
+    const std::string extension = std::filesystem::path(path).extension().string();
+    return extension.empty() ? extension : extension.substr(1);
+}
+
+std::string withoutExtension(const std::string& path)
+{
+    return std::filesystem::path(path).replace_extension().string();
+}
+
+// "ToDirectory" as text; empty when absent or not text.
+std::string toDirectory(const tsl::ScriptCommand& command)
+{
+    const tsl::Value value = command.valueArgument("ToDirectory");
+    const std::string* text = value.string();
+    return text ? *text : std::string();
+}
+
+bool hasFormat(const tsl::ScriptCommand& command)
+{
+    return command.valueArgument("Format").type() != tsl::Value::Type::None;
+}
+
+std::uint32_t format(const tsl::ScriptCommand& command)
+{
+    return static_cast<std::uint32_t>(command.valueArgument("Format").toInt());
+}
+
+bool fail(tsl::ScriptCommand& command, int number, const char* text)
+{
+    command.setScriptError(number, text);
+    command.setResult(tsl::Value(false));
+    return false;
+}
+
+tsl::ScriptParameter objectList(const std::vector<tsl::ScriptableObject*>& objects)
+{
+    std::vector<tsl::ScriptParameter> list;
+    for (tsl::ScriptableObject* object : objects)
+        list.emplace_back(object);
+    return tsl::ScriptParameter(std::move(list));
+}
+
+} // namespace
+
+void ZEVODataViewWinController::buildScripting()
+{
+    tsl::ScriptProperties& p = scriptProperties_;
+    p.addBoolean("running", [this] { return toolIsRunning(); }, [this](bool running) { setToolIsRunning(running); });
+    p.addBoolean("armed", [this] { return isArmed(); }, [this](bool armed) { setIsArmed(armed); });
+    p.addObject("selectedDevice", [this]() -> tsl::ScriptableObject* { return selectedDevice(); },
+                [this](tsl::ScriptableObject* object) {
+                    if (auto* device = dynamic_cast<ZEVODeviceChannelSetup*>(object)) {
+                        setSelectedDevice(device);
+                    } else if (tsl::ScriptCommand* command = tsl::ScriptCommand::current()) {
+                        command->setScriptError(tsl::kScriptErrorWrongKind, "The object is not an audio device.");
+                    }
+                });
+    tsl::ScriptPropertyDefinition available;
+    available.type = tsl::ScriptType::ObjectList;
+    available.get = [this] {
+        std::vector<tsl::ScriptableObject*> devices;
+        for (ZEVODeviceChannelSetup* device : availableDevices())
+            devices.push_back(device);
+        return objectList(devices);
+    };
+    p.addProperty("availableDevices", available);
+    p.addProperty("selectedChannels",
+                  {tsl::ScriptType::ObjectList,
+                   [this] {
+                       std::vector<tsl::ScriptableObject*> channels;
+                       for (ZEVODeviceChannel* channel : selectedChannels())
+                           channels.push_back(channel);
+                       return objectList(channels);
+                   },
+                   [this](const tsl::ScriptParameter& value) { setSelectedChannels(value.evaluatedObjects()); }});
+    tsl::ScriptElementsDefinition channels;
+    channels.list = [this] {
+        std::vector<tsl::ScriptableObject*> list;
+        for (const auto& channel : dataChannels_)
+            list.push_back(channel.get());
+        return list;
+    };
+    p.addElements("dataChannels", channels);
+
+    const tsl::ScriptArgumentDefinition text{tsl::ScriptType::Text, false};
+    const tsl::ScriptArgumentDefinition code{tsl::ScriptType::Code, false};
+    const auto command = [this](void (ZEVODataViewWinController::*handler)(tsl::ScriptCommand&)) {
+        return [this, handler](tsl::ScriptCommand& c) { (this->*handler)(c); };
+    };
+    const auto answering = [this](bool (ZEVODataViewWinController::*handler)(tsl::ScriptCommand&)) {
+        return [this, handler](tsl::ScriptCommand& c) { (this->*handler)(c); };
+    };
+    p.addCommand("start", {command(&ZEVODataViewWinController::handleStartScriptCommand), {}, {}, tsl::ScriptType::Boolean});
+    p.addCommand("stop", {command(&ZEVODataViewWinController::handleStopScriptCommand), {}, {}, tsl::ScriptType::Boolean});
+    p.addCommand("capture", {command(&ZEVODataViewWinController::handleCaptureScriptCommand), {}, {}, {}});
+    p.addCommand("export", {answering(&ZEVODataViewWinController::handleExportScriptCommand),
+                            tsl::ScriptArgumentDefinition{},
+                            {{"ToDirectory", text}, {"Format", code}},
+                            tsl::ScriptType::Boolean});
+    p.addCommand("grab", {answering(&ZEVODataViewWinController::handleGrabScriptCommand),
+                          tsl::ScriptArgumentDefinition{},
+                          {{"ToDirectory", text}, {"Format", code}},
+                          tsl::ScriptType::Boolean});
+    p.addCommand("print", {answering(&ZEVODataViewWinController::handlePrintScriptCommand),
+                           tsl::ScriptArgumentDefinition{},
+                           {{"PrintSettings", {}}, {"ShowPrintDialog", {tsl::ScriptType::Boolean, false}}},
+                           tsl::ScriptType::Boolean});
+}
+
+void ZEVODataViewWinController::handleStartScriptCommand(tsl::ScriptCommand& command)
+{
+    startTool();
+    notifyApplicationOfStart();
+    command.setResult(tsl::Value(toolIsRunning()));
+}
+
+void ZEVODataViewWinController::handleStopScriptCommand(tsl::ScriptCommand& command)
+{
+    stopTool();
+    notifyApplicationOfStart();
+    command.setResult(tsl::Value(!toolIsRunning()));
+}
+
+void ZEVODataViewWinController::handleCaptureScriptCommand(tsl::ScriptCommand& command)
+{
+    if (auto* tool = dynamic_cast<ZVOLiveModuleCore*>(command.evaluatedDirectParameter()))
+        tool->captureCurrentData(this);
+}
+
+bool ZEVODataViewWinController::handleExportScriptCommand(tsl::ScriptCommand& command)
+{
+    if (!command.argument("ToDirectory") || toDirectory(command).empty())
+        return fail(command, tsl::kScriptErrorMissingArgument, kInvalidTo);
+    const std::string path = toDirectory(command);
+    std::string extension = "mat";
+    if (hasFormat(command) ? format(command) == kFormatText : lowercase(extensionOf(path)) == "txt")
+        extension = "txt";
+    if (!std::filesystem::path(path).is_absolute())
+        return fail(command, tsl::kScriptErrorInvalidValue, kNotAbsolute);
+    const std::string base = withoutExtension(path);
+
+    tsl::ScriptableObject* object = command.evaluatedDirectParameter();
+    if (auto* window = dynamic_cast<ZEVODataViewWinController*>(object)) {
+        // The files go where the directory is made: its colons are replaced
+        // before it is created, as they are in the file paths.
+        const std::string directory = replaceColons(base);
+        std::error_code error;
+        if (!std::filesystem::create_directory(directory, error) || error)
+            return fail(command, tsl::kScriptErrorInvalidValue, kNoDirectory);
+        bool written = false;
+        for (unsigned i = 0; i < window->dataChannelCount(); ++i) {
+            ZEVODataChannel* channel = window->dataChannelAtIndex(i);
+            // A name is one file name: a slash in it would leave the folder.
+            std::string name = channel->name();
+            std::replace(name.begin(), name.end(), '/', '-');
+            written = channel->writeDataToFile(replaceColons(directory + "/" + name + "." + extension));
+        }
+        command.setResult(tsl::Value(written));
+        return written;
+    }
+    if (auto* channel = dynamic_cast<ZEVODataChannel*>(object)) {
+        const bool written = channel->writeDataToFile(replaceColons(base) + "." + extension);
+        command.setResult(tsl::Value(written));
+        return written;
+    }
+    if (auto* channel = dynamic_cast<ZEVOSLMDataChannel*>(object)) {
+        const bool written = channel->writeDataToFile(replaceColons(base) + "." + extension);
+        command.setResult(tsl::Value(written));
+        return written;
+    }
+    return fail(command, tsl::kScriptErrorWrongKind, kUnknownObject);
+}
+
+bool ZEVODataViewWinController::handleGrabScriptCommand(tsl::ScriptCommand& command)
+{
+    std::string type = "pdf";
+    if (hasFormat(command)) {
+        if (format(command) == kFormatEPS)
+            type = "eps";
+        else if (format(command) == kFormatTIFF)
+            type = "tif";
+    }
+    auto* display = dynamic_cast<ZEVODisplayImageExport*>(command.evaluatedDirectParameter());
+    if (command.argument("ToDirectory")) {
+        const std::string path = toDirectory(command);
+        if (!hasFormat(command)) {
+            const std::string extension = lowercase(extensionOf(path));
+            if (extension.compare(0, 3, "tif") == 0)
+                type = "tif";
+            else if (extension == "eps")
+                type = "eps";
+        }
+        if (!std::filesystem::path(path).is_absolute())
+            return fail(command, tsl::kScriptErrorInvalidValue, kNotAbsolute);
+        if (!display)
+            return fail(command, tsl::kScriptErrorWrongKind, kUnknownObject);
+        const bool written = display->copyDisplayToFile(replaceColons(withoutExtension(path)) + "." + type);
+        command.setResult(tsl::Value(written));
+        return written;
+    }
+    if (!display)
+        return fail(command, tsl::kScriptErrorWrongKind, kUnknownObject);
+    const bool copied = display->copyDisplayToClipboard(type);
+    command.setResult(tsl::Value(copied));
+    return copied;
+}
+
+bool ZEVODataViewWinController::handlePrintScriptCommand(tsl::ScriptCommand& command)
+{
+    const bool showDialog = command.valueArgument("ShowPrintDialog").toBool();
+    auto* printing = dynamic_cast<ZEVODisplayPrinting*>(this);
+    if (!viewBorder_ || !printing)
+        return fail(command, tsl::kScriptErrorInvalidValue, kNoPrintImage);
+    const bool printed = printing->printDisplay(showDialog);
+    command.setResult(tsl::Value(printed));
+    return printed;
+}
