@@ -19,18 +19,32 @@ constexpr float kPeakResetHigh = 10000.0f;
 // Tries of the FFT set-up before a length is given up.
 constexpr int kFFTSetupTries = 64;
 
+// Folds count samples into a running maximum and minimum. Four independent
+// chains, so that long overlaps cost little.
+void foldPeaks(const float* x, std::int64_t count, float& maximum, float& minimum)
+{
+    float hi[4] = {maximum, maximum, maximum, maximum};
+    float lo[4] = {minimum, minimum, minimum, minimum};
+    std::int64_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        for (int k = 0; k < 4; ++k) {
+            hi[k] = x[i + k] > hi[k] ? x[i + k] : hi[k];
+            lo[k] = x[i + k] < lo[k] ? x[i + k] : lo[k];
+        }
+    }
+    for (; i < count; ++i) {
+        hi[0] = x[i] > hi[0] ? x[i] : hi[0];
+        lo[0] = x[i] < lo[0] ? x[i] : lo[0];
+    }
+    maximum = std::max(std::max(hi[0], hi[1]), std::max(hi[2], hi[3]));
+    minimum = std::min(std::min(lo[0], lo[1]), std::min(lo[2], lo[3]));
+}
+
 void copyFolding(float* to, const float* from, std::int64_t count, float& maximum, float& minimum)
 {
-    float hi = maximum;
-    float lo = minimum;
-    for (std::int64_t i = 0; i < count; ++i) {
-        const float x = from[i];
-        to[i] = x;
-        hi = std::max(hi, x);
-        lo = std::min(lo, x);
-    }
-    maximum = hi;
-    minimum = lo;
+    if (count > 0)
+        std::memcpy(to, from, static_cast<std::size_t>(count) * sizeof(float));
+    foldPeaks(to, count, maximum, minimum);
 }
 
 bool fftAccepts(ZEVOKissFFT& probe, std::uint64_t length)
@@ -550,10 +564,7 @@ void ZEVOFFTDataChannel::appendSamples(const float* samples, std::uint32_t count
         resetFFTPeaks(q);
         if (O > 0) {
             std::memmove(S, W + (N - O), static_cast<std::size_t>(O) * sizeof(float));
-            for (std::int64_t i = 0; i < O; ++i) {
-                peakValuePos_[q] = std::max(peakValuePos_[q], S[i]);
-                peakValueNeg_[q] = std::min(peakValueNeg_[q], S[i]);
-            }
+            foldPeaks(S, O, peakValuePos_[q], peakValueNeg_[q]);
         }
         numberOfSamplesInCurrentBuffer_ = static_cast<std::int32_t>(O);
         fullBuffer_ = true;
@@ -609,9 +620,7 @@ void ZEVOFFTDataChannel::performSelectedFunction()
     if (analysisGeneration_ != bufferGeneration_ || N == 0)
         return;
     const float* B = currentBufferIsPing_ ? pongDataBuffer_.data() : pingDataBuffer_.data();
-    computeRMSLevel(B, N);
-    computeMean(B, N);
-    computeVariance(B, N);
+    computeBlockStatistics(B, N);
     float* R = functionResultBuffer_.data();
     averager_.keepPreviousResult(R);
     if (functionIndex_ == 0)
@@ -623,6 +632,39 @@ void ZEVOFFTDataChannel::performSelectedFunction()
     analysedBlocks_.fetch_add(1, std::memory_order_relaxed);
     if (analysisUpdatesDisplay_ && !waitForLargeBuffer_)
         rebuildDisplayY();
+}
+
+void ZEVOFFTDataChannel::computeBlockStatistics(const float* block, std::uint32_t n)
+{
+    // One pass in double precision, about the first sample so that a large
+    // offset does not swamp the variance.
+    const double shift = block[0];
+    double squares[4] = {}, sums[4] = {}, centred[4] = {};
+    std::uint32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        for (int k = 0; k < 4; ++k) {
+            const double x = block[i + k];
+            const double d = x - shift;
+            squares[k] += x * x;
+            sums[k] += d;
+            centred[k] += d * d;
+        }
+    }
+    for (; i < n; ++i) {
+        const double x = block[i];
+        const double d = x - shift;
+        squares[0] += x * x;
+        sums[0] += d;
+        centred[0] += d * d;
+    }
+    const double square = (squares[0] + squares[1]) + (squares[2] + squares[3]);
+    const double sum = (sums[0] + sums[1]) + (sums[2] + sums[3]);
+    const double centredSquare = (centred[0] + centred[1]) + (centred[2] + centred[3]);
+    const double s = channelSensitivity_;
+    rmsValue_ = static_cast<float>(std::sqrt(s * s * square / n));
+    mean_ = static_cast<float>(s * (shift + sum / n));
+    variance_ = n > 1 ? static_cast<float>(s * s * std::max(0.0, centredSquare - sum * sum / n) / (n - 1)) : 0.0f;
+    standardDeviation_ = std::sqrt(variance_);
 }
 
 void ZEVOFFTDataChannel::computeAmplitudeSpectrum(const float* block)

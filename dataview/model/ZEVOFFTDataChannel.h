@@ -337,10 +337,13 @@ protected:
     void resetFFTPeaks(int element);
     bool ensureWorkBuffers(std::uint32_t length);
     // Appends count processed samples to the block pair and analyses every
-    // block they complete; answers false when the buffers were reallocated
-    // meanwhile (the rest of the samples is dropped).
+    // block they complete; when the buffers are reallocated meanwhile the
+    // rest of the samples is dropped.
     void appendSamples(const float* samples, std::uint32_t count, std::unique_lock<std::recursive_mutex>& lock);
     void applyOverlap();
+    // RMS, mean, variance and standard deviation of the completed block, in
+    // the channel unit, in one pass.
+    void computeBlockStatistics(const float* block, std::uint32_t n);
     // The completed block B's amplitude spectrum into R (function index 0).
     void computeAmplitudeSpectrum(const float* block);
     // Bins 0 … N / 2.

@@ -15,6 +15,7 @@
 namespace {
 
 constexpr double kSqrt2 = 1.4142135623730951;
+constexpr double kLn10 = 2.302585092994046;
 // Amplitudes below this are drawn as this, so that silence gives finite
 // display coordinates (far below the bottom of every scale).
 constexpr float kSmallestDrawnAmplitude = 1e-30f;
@@ -173,9 +174,10 @@ void ZEVOFFTDataChannel::rebuildDisplayY()
         const auto top = static_cast<float>(S - verticalOffset_);
         const auto unit = static_cast<float>(2.0 / S);
         const float gain = m / dBReference_;
+        const float decibels = static_cast<float>(dBMultiplier_ / kLn10);
         for (std::uint32_t i = 0; i < L; ++i) {
             const float v = std::max(static_cast<float>(R[i] * gain), kSmallestDrawnAmplitude);
-            Y[i] = (std::log10(v) * dBMultiplier_ + top) * unit;
+            Y[i] = (std::log(v) * decibels + top) * unit;
         }
         break;
     }
@@ -183,9 +185,10 @@ void ZEVOFFTDataChannel::rebuildDisplayY()
         const double S = 200.0 * verticalScaleLogFactors[verticalScaleLogSelection_];
         const auto top = static_cast<float>(S - 20.0 * std::log10(verticalOffset_));
         const auto unit = static_cast<float>(2.0 / S);
+        const float decibels = static_cast<float>(dBMultiplier_ / kLn10);
         for (std::uint32_t i = 0; i < L; ++i) {
             const float v = std::max(R[i] * m, kSmallestDrawnAmplitude);
-            Y[i] = (std::log10(v) * dBMultiplier_ + top) * unit;
+            Y[i] = (std::log(v) * decibels + top) * unit;
         }
         break;
     }
