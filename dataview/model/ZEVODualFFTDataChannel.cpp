@@ -92,7 +92,6 @@ void ZEVODualFFTDataChannel::startAnalysisThread()
 
 void ZEVODualFFTDataChannel::setDataBufferLength(std::uint32_t length)
 {
-    std::lock_guard worker(workerThreadLock_);
     std::lock_guard buffer(dataBufferLock_);
     std::lock_guard function(functionLock_);
     const std::uint32_t before = dataBufferLength_;
@@ -165,7 +164,6 @@ void ZEVODualFFTDataChannel::setRawDataBufferLength(std::uint32_t length)
 
 void ZEVODualFFTDataChannel::resetCurrentBuffer()
 {
-    std::lock_guard worker(workerThreadLock_);
     std::lock_guard buffer(dataBufferLock_);
     std::lock_guard function(functionLock_);
     ZEVOFFTDataChannel::resetCurrentBuffer();
