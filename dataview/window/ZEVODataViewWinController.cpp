@@ -10,6 +10,7 @@
 #include "ZEVODeviceSetupWindowController.h"
 #include "ZEVOPlugInHost.h"
 #include "ZEVOProjectSaving.h"
+#include "ZEVOQuartzAxisView.h"
 #include "ZEVOTraceDisplay.h"
 #include "ZEVOWindowAlertPresenter.h"
 #include "ZVOMainWindowController.h"
@@ -77,6 +78,7 @@ ZEVODataViewWinController::~ZEVODataViewWinController()
 {
     if (!closed_)
         detachFromSources();
+    detachDataView();
     if (dataSourceOutlineView_)
         dataSourceOutlineView_->setModel(nullptr);
 }
@@ -161,6 +163,14 @@ void ZEVODataViewWinController::windowDidLoad()
     if (!moduleName_.empty())
         setWindowTitle(QString::fromStdString(moduleName_));
     moduleShouldClose_ = false;
+    if (verticalAxisView_) {
+        verticalAxisView_->setAxisTitleString("Amplitude");
+        verticalAxisView_->update();
+    }
+    if (horizontalAxisView_) {
+        horizontalAxisView_->setAxisTitleString("Time (s)");
+        horizontalAxisView_->update();
+    }
 
     updateDeviceListPopup(true);
     if (outputDevicePopup_)
@@ -306,6 +316,7 @@ void ZEVODataViewWinController::windowWillClose()
     }
     if (dataSourceOutlineView_)
         dataSourceOutlineView_->setModel(nullptr);
+    detachDataView();
 
     if (ZEVOPlugInHost* host = ZEVOPlugInHost::shared())
         host->removeModule(this);

@@ -44,6 +44,7 @@
 #include "ZEVOIndexSet.h"
 #include "ZEVONumberUnitFormatter.h"
 #include "ZEVOPlugIn.h"
+#include "ZEVOTraceViewWindow.h"
 #include "ZVOLiveModuleCore.h"
 
 #include <QMainWindow>
@@ -64,12 +65,15 @@ class QComboBox;
 class QDockWidget;
 class QLabel;
 class QPlainTextEdit;
+class QScrollBar;
 class QToolBar;
 class QTreeView;
 class ZEVODeviceChannel;
 class ZEVODeviceChannelDataSource;
 class ZEVODeviceChannelSetup;
 class ZEVODeviceSetupWindowController;
+class ZEVOOpenGLDataView;
+class ZEVOQuartzAxisView;
 class ZEVOTraceDisplay;
 class ZVOMainWindowController;
 
@@ -86,6 +90,7 @@ class ZEVODataViewWinController : public QMainWindow,
                                   public ZEVOProjectOutlineClient,
                                   public ZEVOCapturedDataClient,
                                   public ZEVOScriptingContainment,
+                                  public ZEVOTraceViewWindow,
                                   public tsl::ScriptableObject,
                                   public tsl::ScriptPropertyOwner,
                                   public tsl::Archivable {
@@ -248,6 +253,12 @@ public:
     void redrawChannel(ZEVODataChannel* channel);
     void setNeedsDisplayZVO(bool flag);
     ZEVOTraceDisplay* dataView() const { return dataView_; }
+    // The trace view when the tool installed one of the views library.
+    ZEVOOpenGLDataView* openGLDataView() const { return openGLDataView_; }
+    // The view's zoom or camera changed: the scroll bar shows the visible
+    // part and the axis view follows; a zoom of 1 hides the bar.
+    void updateHorzScrollBar(double offset, double zoom) override;
+    void updateVertScrollBar(double offset, double zoom) override;
     double displayRefreshRate() const { return displayRefreshRate_; }
     void setDisplayRefreshRate(double perSecond);
     bool channelUpdate() const { return channelUpdate_.load(); }
@@ -356,8 +367,12 @@ protected:
     virtual int mouseCursorMode() const { return -1; }
 
     // Views the tool installs (the window takes them as child widgets).
-    // A data view must implement ZEVOTraceDisplay.
+    // A data view is a ZEVOOpenGLDataView or implements ZEVOTraceDisplay.
     void setDataView(QWidget* view);
+    // Any may be nullptr.
+    void setAxisViews(ZEVOQuartzAxisView* horizontal, ZEVOQuartzAxisView* vertical, ZEVOQuartzAxisView* corner);
+    // The pan bars of the trace view; their moves place its camera.
+    void setScrollBars(QScrollBar* horizontal, QScrollBar* vertical);
     void setViewBorder(QWidget* border);
     QWidget* viewBorder() const { return viewBorder_; }
     void setControlsView(QWidget* controls);
@@ -434,6 +449,13 @@ protected:
     QTreeView* dataSourceOutlineView_ = nullptr;
     ZEVOTraceDisplay* dataView_ = nullptr;
     QWidget* dataViewWidget_ = nullptr;
+    ZEVOOpenGLDataView* openGLDataView_ = nullptr;
+    std::unique_ptr<ZEVOTraceDisplay> openGLTraceDisplay_;
+    ZEVOQuartzAxisView* horizontalAxisView_ = nullptr;
+    ZEVOQuartzAxisView* verticalAxisView_ = nullptr;
+    ZEVOQuartzAxisView* cornerAxisView_ = nullptr;
+    QScrollBar* horizontalScrollBar_ = nullptr;
+    QScrollBar* verticalScrollBar_ = nullptr;
     QWidget* viewBorder_ = nullptr;
     QDockWidget* dataDrawer_ = nullptr;
     bool dataDrawerIsVisible_ = false;
@@ -487,6 +509,7 @@ private:
     void requestDisplay();
     void performDisplay();
     void retitleStartItem();
+    void detachDataView();
 
     bool windowLoaded_ = false;
     bool closed_ = false;

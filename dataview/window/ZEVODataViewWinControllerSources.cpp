@@ -714,28 +714,6 @@ void ZEVODataViewWinController::updateInstrumentChannel(ZEVODataChannel*)
     QMetaObject::invokeMethod(this, [this] { updateVerticalAxisView(); }, Qt::QueuedConnection);
 }
 
-void ZEVODataViewWinController::setNeedsDisplayZVO(bool flag)
-{
-    std::lock_guard lock(drawingLock_);
-    if (dataView_)
-        dataView_->setNeedsDisplay(flag);
-}
-
-void ZEVODataViewWinController::setDataView(QWidget* view)
-{
-    dataViewWidget_ = view;
-    dataView_ = dynamic_cast<ZEVOTraceDisplay*>(view);
-    if (view && !viewBorder_)
-        setCentralWidget(view);
-}
-
-void ZEVODataViewWinController::setViewBorder(QWidget* border)
-{
-    viewBorder_ = border;
-    if (border)
-        setCentralWidget(border);
-}
-
 void ZEVODataViewWinController::removeDataSourceOutlineView()
 {
     delete dataSourceOutlineView_;

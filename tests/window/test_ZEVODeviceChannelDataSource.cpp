@@ -245,8 +245,9 @@ TEST(DeviceChannelOutline, SensitivityTextByChannelAndDeviceUnit)
         const QModelIndex index = cell(*tool, &channel, "Sensitivity");
         EXPECT_EQ(tool->data(index).toString().toStdString(), c.text);
         EXPECT_EQ(bool(tool->flags(index) & Qt::ItemIsEditable), c.editable);
-        if (!c.editable)
+        if (!c.editable) {
             EXPECT_FALSE(tool->setData(index, "2"));
+        }
     }
 }
 
