@@ -364,6 +364,12 @@ void ZEVOFFTDataChannel::setRawDataBufferLength(std::uint32_t length)
     }
 }
 
+void ZEVOFFTDataChannel::setFunctionIndex(std::uint32_t index)
+{
+    std::lock_guard function(functionLock_);
+    functionIndex_ = index;
+}
+
 // ---- windows and averaging -------------------------------------------------
 
 bool ZEVOFFTDataChannel::setWindowingSelection(std::uint32_t selection)

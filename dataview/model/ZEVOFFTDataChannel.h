@@ -178,7 +178,7 @@ public:
     void setRawDataBufferLength(std::uint32_t length);
     std::uint32_t rawDataBufferLength() const { return rawDataBufferLength_; }
 
-    void setFunctionIndex(std::uint32_t index) { functionIndex_ = index; }
+    void setFunctionIndex(std::uint32_t index);
     std::uint32_t functionIndex() const { return functionIndex_; }
     void setUnwrapPhase(bool on) { unwrapPhase_ = on; }
     bool unwrapPhase() const { return unwrapPhase_; }
@@ -282,7 +282,8 @@ public:
     void setAutoScale(std::uint32_t mode) override;
     void setDBMultiplier(float multiplier);
     float dBMultiplier() const { return dBMultiplier_; }
-    void setLevelType(std::uint32_t type) { levelType_ = type; }
+    // Stored only; the next display update uses it.
+    void setLevelType(std::uint32_t type);
     std::uint32_t levelType() const { return levelType_; }
     // 1, 2 or 0.70710677 for peak, peak-to-peak and RMS; 1 for any other.
     float levelFactor() const;
@@ -349,9 +350,9 @@ protected:
     // Bins 0 … N / 2.
     std::uint32_t binCount() const { return dataBufferLength_ ? dataBufferLength_ / 2 + 1 : 0; }
 
-    // Taken before dataBufferLock_ by nobody but the input path's owner;
-    // recursive so that a window may call a setter from an analysis notice
-    // on the same thread without locking itself out.
+    // Always taken after dataBufferLock_ (when both are). Recursive, so that
+    // a window may call an analysis setter from an analysis notice on the
+    // same thread without locking itself out.
     mutable std::recursive_mutex functionLock_;
 
     ZEVOKissFFT kissfft_;

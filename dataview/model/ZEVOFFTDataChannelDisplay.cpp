@@ -69,6 +69,12 @@ void ZEVOFFTDataChannel::updateDisplayBufferOffset()
     displayBufferOffset_ = 0;
 }
 
+void ZEVOFFTDataChannel::setLevelType(std::uint32_t type)
+{
+    std::lock_guard function(functionLock_);
+    levelType_ = type;
+}
+
 float ZEVOFFTDataChannel::levelFactor() const
 {
     switch (levelType_) {

@@ -527,6 +527,10 @@ TEST(ZEVOFFTDataChannelThreads, FeedingWhileTheMainThreadChangesSettings)
         channel.setVerticalScaleType(round % 3);
         channel.setHorizontalScaleType(round % 2);
         channel.setGuardbanding(round % 2 == 0);
+        channel.setLevelType(round % 3);
+        channel.setAntialiasing(round % 5 != 0);
+        channel.setNumberOfAverages(1 + round % 9);
+        channel.setVerticalOffset(0.1 * (round % 10));
         channel.resetCurrentBuffer();
         (void)channel.yDataValueAtIndex(round);
         (void)channel.THD(3, 5);
