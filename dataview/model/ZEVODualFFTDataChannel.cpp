@@ -126,7 +126,7 @@ void ZEVODualFFTDataChannel::allocateOwnBuffers()
     if (N > 0 && !kissifft_.ZEVOKissFFTSetup(static_cast<int>(N), true, true))
         ZEVOFFTDataChannel::setDataBufferLength(0);
     numberOfSamplesInCurrentRefBuffer_ = 0;
-    sourceChannelReady_ = referenceReady_ = fullRefBuffer_ = false;
+    sourceChannelReady_ = referenceReady_ = fullRefBuffer_ = analysedAPair_ = false;
     // The edges stay where they are, inside the new record.
     const std::int32_t last = static_cast<std::int32_t>(N) - 1;
     if (useFullIR_ || windowRightEdgeIndex_ > last || windowLeftEdgeIndex_ > last) {
@@ -174,6 +174,7 @@ void ZEVODualFFTDataChannel::resetCurrentBuffer()
     referenceDelaySamplesRemaining_ = referenceDelayInSamples_;
     fullBuffer_ = false;
     fullRefBuffer_ = false;
+    analysedAPair_ = false;
     for (auto* v : {&previousGxxResultBuffer_, &previousGyyResultBuffer_, &previousGxyResultBuffer_,
                     &previousGxyResultBufferImag_, &previousGyxResultBufferImag_})
         std::fill(v->begin(), v->end(), 0.0f);

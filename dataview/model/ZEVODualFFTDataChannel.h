@@ -353,6 +353,9 @@ private:
     std::condition_variable pairCondition_;
     Pair pending_;
     Pair working_;
+    // A pair has been analysed since the last reset (the analysis' own view
+    // of fullBuffer_, which the input side owns).
+    bool analysedAPair_ = false;
     bool pairPending_ = false;
     bool analysing_ = false;
     bool stopAnalysis_ = false;

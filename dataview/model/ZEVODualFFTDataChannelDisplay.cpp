@@ -126,7 +126,7 @@ void ZEVODualFFTDataChannel::rebuildDualDisplayX()
                 X[i] = static_cast<float>(2.0 * (std::log10((i + 1) * df) - d) / (e - d));
         }
     }
-    if (viewController_ && fullBuffer_ && isLive_ && isReadyForDisplay_)
+    if (viewController_ && analysedAPair_ && isLive_ && isReadyForDisplay_)
         viewController_->dataIsReadyForDisplay(this);
 }
 
@@ -197,7 +197,7 @@ void ZEVODualFFTDataChannel::rebuildDualDisplayY()
     }
     triggerPointIndex_[1] = -1;
     triggered_ = false;
-    if (viewController_ && isLive_ && fullBuffer_) {
+    if (viewController_ && isLive_ && analysedAPair_) {
         isReadyForDisplay_ = true;
         viewController_->dataIsReadyForDisplay(this);
     }

@@ -59,6 +59,7 @@ void ZEVODualFFTDataChannel::analysePair(Pair& pair)
         GxxResultBuffer_[0] = 1e-30f;
 
     foldSpectra();
+    analysedAPair_ = true;
     analysedBlocks_.fetch_add(1, std::memory_order_relaxed);
     if (!waitForLargeBuffer_)
         updateFunctionResultBuffer();
