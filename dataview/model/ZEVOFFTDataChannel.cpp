@@ -178,6 +178,12 @@ void ZEVOFFTDataChannel::setChannelSampleRate(double rate)
     setChannelPeriod(rate > 0.0 && std::isfinite(rate) ? 1.0 / rate : 0.0);
 }
 
+void ZEVOFFTDataChannel::setHorizontalScaleSelection(std::uint32_t selection)
+{
+    horizontalScaleSelection_ = std::min<std::uint32_t>(selection, horizontalScaleFactors.size() - 1);
+    horizontalScaleFactor_ = 0.1 / horizontalScaleFactors[horizontalScaleSelection_];
+}
+
 void ZEVOFFTDataChannel::setChannelPeriod(double period)
 {
     channelPeriod_ = period;
@@ -627,17 +633,22 @@ void ZEVOFFTDataChannel::performSelectedFunction()
         return;
     const float* B = currentBufferIsPing_ ? pongDataBuffer_.data() : pingDataBuffer_.data();
     computeBlockStatistics(B, N);
-    float* R = functionResultBuffer_.data();
-    averager_.keepPreviousResult(R);
+    keepPreviousResult();
     if (functionIndex_ == 0)
         computeAmplitudeSpectrum(B);
-    if (averager_.performAveraging(R) && viewController_) {
-        viewController_->updateInstrumentChannel(this);
-        viewController_->incAveragingComplete();
-    }
+    performAveraging();
     analysedBlocks_.fetch_add(1, std::memory_order_relaxed);
     if (analysisUpdatesDisplay_ && !waitForLargeBuffer_)
         rebuildDisplayY();
+}
+
+void ZEVOFFTDataChannel::performAveraging()
+{
+    std::lock_guard function(functionLock_);
+    if (averager_.performAveraging(functionResultBuffer_.data()) && viewController_) {
+        viewController_->updateInstrumentChannel(this);
+        viewController_->incAveragingComplete();
+    }
 }
 
 void ZEVOFFTDataChannel::computeBlockStatistics(const float* block, std::uint32_t n)

@@ -114,6 +114,9 @@ public:
     // A new rate reallocates at the current N and sets the period; the
     // weighting follows the rate's selection (0 for an unsupported rate).
     void setChannelSampleRate(double rate) override;
+    // The time base of a spectrum is its FFT length: the selection and its
+    // factor are stored, and nothing else changes.
+    void setHorizontalScaleSelection(std::uint32_t selection) override;
     // Stores the period, then Δf, the hop and the frequency axis. A period
     // that is not positive gives Δf = 0 and no hop.
     void setChannelPeriod(double period) override;
@@ -204,6 +207,10 @@ public:
     std::uint32_t currentAverageCount() const { return averager_.currentAverageCount(); }
     float pastAvgWeight() const { return averager_.pastAvgWeight(); }
     float currentAvgWeight() const { return averager_.currentAvgWeight(); }
+    // Folds the new spectrum in R into the running average; when a linear or
+    // peak-hold average completes, tells the window (instrument changed,
+    // then averaging complete). Under the function lock, once per block.
+    void performAveraging();
     // A tool start: the block being filled is emptied; the average restarts
     // unless an exponential average is still below K. The block count stays
     // in step with the triggers.
@@ -332,6 +339,8 @@ protected:
     void rebuildDisplayY();
     // Δf, the block length and the hop from N, the period and the span.
     void updateResolutionAndHop();
+    // Keeps R as the average so far, before a block's amplitudes replace it.
+    void keepPreviousResult() { averager_.keepPreviousResult(functionResultBuffer_.data()); }
     void updateVisibleLines();
     // The largest piece the block pair takes without completing two blocks.
     std::int64_t freeSpaceForOnePiece() const;

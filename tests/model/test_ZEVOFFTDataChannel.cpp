@@ -4,6 +4,7 @@
 // the main thread changes settings.
 
 #include "FFTChannelTestSupport.h"
+#include "ZEVODataChannelTestSupport.h"
 #include "ZEVOInputTrigger.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,32 @@ TEST(ZEVOFFTDataChannelGeometry, ARateOfZeroGivesNoResolutionAndStillAnalyses)
     for (std::int32_t i = 0; i < channel.displayBufferLength(); ++i)
         ASSERT_TRUE(std::isfinite(channel.displayXData()[i])) << i;
     EXPECT_EQ(channel.xDataValueAtIndex(10), 0.0f);
+}
+
+TEST(ZEVOFFTDataChannelGeometry, ATimeBaseOrADeviceBufferLeavesTheFFTLengthAlone)
+{
+    chantest::useMemoryDefaults();
+    chantest::FixedDevice device;
+    device.rate = 44100;
+    device.bufferSize = 4096;
+    ZEVODeviceChannel source(&device, device.deviceID(), 1, true);
+    ZEVOFFTDataChannel channel;
+    channel.setChannelSampleRate(48000);
+    channel.setFftLength(1024);
+    channel.setHorizontalScaleSelection(9);
+    EXPECT_EQ(channel.fftLength(), 1024u);
+    EXPECT_EQ(channel.horizontalScaleSelection(), 9u);
+    // Binding to a device whose rate differs reallocates at the same length;
+    // its long I/O buffer is fed in pieces.
+    channel.setSourceChannel(&source);
+    channel.synchronizeWithSourceChannel();
+    EXPECT_EQ(channel.fftLength(), 1024u);
+    EXPECT_EQ(channel.minDataBufferLength(), 256u);
+    EXPECT_EQ(channel.rawDataBufferLength(), 4096u);
+    EXPECT_EQ(channel.validSampleRateSelection(), 1u);
+    EXPECT_FLOAT_EQ(channel.frequencyResolution(), 44100.0f / 1024);
+    channel.setDataBufferLength(100);
+    EXPECT_EQ(channel.fftLength(), 256u);
 }
 
 TEST(ZEVOFFTDataChannelGeometry, TheChannelsOwnRateChoosesTheWeightingTables)
