@@ -41,6 +41,7 @@
 #include "ZEVODataChannelClient.h"
 #include "ZEVODataProtocols.h"
 #include "ZEVODeviceChannelOutlineOwner.h"
+#include "ZEVOExportableModule.h"
 #include "ZEVOIndexSet.h"
 #include "ZEVONumberUnitFormatter.h"
 #include "ZEVOPlugIn.h"
@@ -84,6 +85,7 @@ class ScriptCommand;
 class ZEVODataViewWinController : public QMainWindow,
                                   public ZEVOPlugIn,
                                   public ZVOLiveModuleCore,
+                                  public ZEVOExportableModule,
                                   public ZEVODataChannelClient,
                                   public ZEVODataDestination,
                                   public ZEVODeviceChannelOutlineOwner,
@@ -317,7 +319,9 @@ public:
     const tsl::ScriptProperties& scriptProperties() const override { return scriptProperties_; }
 
     // Script commands: "start", "stop", "capture", "export", "grab",
-    // "print". Each sets the command's result or its error.
+    // "print". Each sets the command's result or its error. Export writes
+    // the direct parameter (a tool window or one data channel) as every
+    // element's export command does.
     void handleStartScriptCommand(tsl::ScriptCommand& command);
     void handleStopScriptCommand(tsl::ScriptCommand& command);
     void handleCaptureScriptCommand(tsl::ScriptCommand& command);

@@ -7,20 +7,14 @@
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVODisplayExport.h"
-#include "ZEVOSLMDataChannel.h"
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <system_error>
 
 namespace {
 
-const char* const kInvalidTo = "The 'to' parameter was invalid.";
 const char* const kNotAbsolute = "The 'to' parameter was not an absolute path.";
-const char* const kNoDirectory =
-    "The directory could not be created. Please make sure the directory does not already exist, and that its "
-    "parent directory does.";
 const char* const kUnknownObject = "An unknown object was passed in the direct parameter.";
 const char* const kNoPrintImage = "The image data could not be created for printing.";
 
@@ -170,46 +164,13 @@ void ZEVODataViewWinController::handleCaptureScriptCommand(tsl::ScriptCommand& c
 
 bool ZEVODataViewWinController::handleExportScriptCommand(tsl::ScriptCommand& command)
 {
-    if (!command.argument("ToDirectory") || toDirectory(command).empty())
-        return fail(command, tsl::kScriptErrorMissingArgument, kInvalidTo);
-    const std::string path = toDirectory(command);
-    std::string extension = "mat";
-    if (hasFormat(command) ? format(command) == kFormatText : lowercase(extensionOf(path)) == "txt")
-        extension = "txt";
-    if (!std::filesystem::path(path).is_absolute())
-        return fail(command, tsl::kScriptErrorInvalidValue, kNotAbsolute);
-    const std::string base = withoutExtension(path);
-
-    tsl::ScriptableObject* object = command.evaluatedDirectParameter();
-    if (auto* window = dynamic_cast<ZEVODataViewWinController*>(object)) {
-        // The files go where the directory is made: its colons are replaced
-        // before it is created, as they are in the file paths.
-        const std::string directory = replaceColons(base);
-        std::error_code error;
-        if (!std::filesystem::create_directory(directory, error) || error)
-            return fail(command, tsl::kScriptErrorInvalidValue, kNoDirectory);
-        bool written = false;
-        for (unsigned i = 0; i < window->dataChannelCount(); ++i) {
-            ZEVODataChannel* channel = window->dataChannelAtIndex(i);
-            // A name is one file name: a slash in it would leave the folder.
-            std::string name = channel->name();
-            std::replace(name.begin(), name.end(), '/', '-');
-            written = channel->writeDataToFile(replaceColons(directory + "/" + name + "." + extension));
-        }
-        command.setResult(tsl::Value(written));
-        return written;
-    }
-    if (auto* channel = dynamic_cast<ZEVODataChannel*>(object)) {
-        const bool written = channel->writeDataToFile(replaceColons(base) + "." + extension);
-        command.setResult(tsl::Value(written));
-        return written;
-    }
-    if (auto* channel = dynamic_cast<ZEVOSLMDataChannel*>(object)) {
-        const bool written = channel->writeDataToFile(replaceColons(base) + "." + extension);
-        command.setResult(tsl::Value(written));
-        return written;
-    }
-    return fail(command, tsl::kScriptErrorWrongKind, kUnknownObject);
+    // The element export command does the work for every kind of direct
+    // parameter, this window among them; the element that runs it plays no
+    // part, so one empty element serves (it takes no identifier).
+    static const OVRAElement exporter{tsl::decodeTag};
+    const bool written = exporter.handleExportScriptCommand(command);
+    command.setResult(tsl::Value(written));
+    return written;
 }
 
 bool ZEVODataViewWinController::handleGrabScriptCommand(tsl::ScriptCommand& command)

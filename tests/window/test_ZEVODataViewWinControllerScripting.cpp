@@ -6,6 +6,8 @@
 #include "ScriptCommand.h"
 #include "ScriptProperties.h"
 
+#include <QComboBox>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -86,7 +88,7 @@ TEST_F(WindowScripting, ExportFormatAndExtension)
         {"b.mat", kText, "b", "txt"},
         {"c.txt", kEPS, "c", "mat"},
         {"d", std::nullopt, "d", "mat"},
-        {"e:f.mat", std::nullopt, "e-f", "mat"},
+        {"e:f.mat", std::nullopt, "e:f", "mat"},
     };
     window->dataChannelAtIndex(0)->setLabel("Signal");
     for (const Case& k : cases) {
@@ -100,6 +102,42 @@ TEST_F(WindowScripting, ExportFormatAndExtension)
         EXPECT_EQ(RecordingDataChannel::writtenPaths,
                   std::vector<std::string>{at(std::string(k.folder) + "/Signal." + k.extension)});
     }
+}
+
+TEST_F(WindowScripting, ExportWritesTheChannelsOwnFiles)
+{
+    // A tool of plain time-domain channels, fed from the loopback for a
+    // moment, exports MAT-files by default and text for ".txt".
+    struct PlainWindow : ZEVODataViewWinController {
+        using ZEVODataViewWinController::ZEVODataViewWinController;
+    };
+    auto plain = std::make_unique<PlainWindow>("Plain");
+    delegate.add(plain.get());
+    plain->showWindow(nullptr);
+    ZEVODataChannel* channel = plain->dataChannelAtIndex(0);
+    ASSERT_NE(channel, nullptr);
+    channel->setLabel("Ch: 1");
+    controller->StartDeviceIO(plain->inputDevicePopup()->currentIndex());
+    plain->startTool();
+    ASSERT_TRUE(waitFor([&] { return channel->isReadyForDisplay(); }));
+    plain->stopTool();
+
+    auto mat = command("export", plain.get());
+    mat->setArgument("ToDirectory", tsl::Value(at("out.mat")));
+    EXPECT_TRUE(plain->handleExportScriptCommand(*mat));
+    QFile file(QString::fromStdString(at("out/Ch- 1.mat")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_GT(bytes.size(), 128);
+    EXPECT_EQ(bytes.mid(126, 2), QByteArray("IM")) << "a Level 5 MAT-file header";
+
+    auto text = command("export", plain.get());
+    text->setArgument("ToDirectory", tsl::Value(at("a.TXT")));
+    EXPECT_TRUE(plain->handleExportScriptCommand(*text));
+    QFile lines(QString::fromStdString(at("a/Ch- 1.txt")));
+    ASSERT_TRUE(lines.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(lines.readAll().contains("Time\tSignal"));
+    plain->closeModule(&delegate);
 }
 
 TEST_F(WindowScripting, ExportOfOneChannelAndTheErrors)
