@@ -118,6 +118,11 @@ void ZEVODualFFTDataChannel::allocateOwnBuffers()
             std::vector<float>(N).swap(p->measurement);
             std::vector<float>(N).swap(p->reference);
         }
+        for (auto* history : {&measurementHistory_, &referenceHistory_})
+            for (CompletedBlock& b : *history) {
+                std::vector<float>(N).swap(b.samples);
+                b.number = 0;
+            }
         pairPending_ = false;
     } catch (const std::bad_alloc&) {
         ZEVOFFTDataChannel::setDataBufferLength(0);
@@ -127,6 +132,7 @@ void ZEVODualFFTDataChannel::allocateOwnBuffers()
         ZEVOFFTDataChannel::setDataBufferLength(0);
     numberOfSamplesInCurrentRefBuffer_ = 0;
     sourceChannelReady_ = referenceReady_ = fullRefBuffer_ = analysedAPair_ = false;
+    measurementBlocks_ = referenceBlocks_ = 0;
     // The edges stay where they are, inside the new record.
     const std::int32_t last = static_cast<std::int32_t>(N) - 1;
     if (useFullIR_ || windowRightEdgeIndex_ > last || windowLeftEdgeIndex_ > last) {
@@ -175,6 +181,10 @@ void ZEVODualFFTDataChannel::resetCurrentBuffer()
     fullBuffer_ = false;
     fullRefBuffer_ = false;
     analysedAPair_ = false;
+    measurementBlocks_ = referenceBlocks_ = 0;
+    for (auto* history : {&measurementHistory_, &referenceHistory_})
+        for (CompletedBlock& b : *history)
+            b.number = 0;
     for (auto* v : {&previousGxxResultBuffer_, &previousGyyResultBuffer_, &previousGxyResultBuffer_,
                     &previousGxyResultBufferImag_, &previousGyxResultBufferImag_})
         std::fill(v->begin(), v->end(), 0.0f);
@@ -442,34 +452,46 @@ void ZEVODualFFTDataChannel::appendBlock(bool measurement, const float* samples,
         isPing = !isPing;
         (measurement ? fullBuffer_ : fullRefBuffer_) = true;
         (measurement ? sourceChannelReady_ : referenceReady_) = true;
+        ++(measurement ? measurementBlocks_ : referenceBlocks_);
         blockCompleted(measurement);
     }
 }
 
 void ZEVODualFFTDataChannel::blockCompleted(bool measurement)
 {
-    if (!sourceChannelReady_ || !referenceReady_ || isWaitingForTrigger())
+    const std::size_t N = dataBufferLength_;
+    const std::uint64_t number = measurement ? measurementBlocks_ : referenceBlocks_;
+    CompletedBlock& mine = (measurement ? measurementHistory_ : referenceHistory_)[number % 2];
+    CompletedBlock& partner = (measurement ? referenceHistory_ : measurementHistory_)[number % 2];
+    if (mine.samples.size() != N)
+        return; // sizes change only under the locks held here
+    const float* block = measurement ? (currentBufferIsPing_ ? pongDataBuffer_.data() : pingDataBuffer_.data())
+                                     : (currentRefBufferIsPing_ ? pongRefDataBuffer_.data() : pingRefDataBuffer_.data());
+    std::memcpy(mine.samples.data(), block, N * sizeof(float));
+    mine.number = number;
+    if (measurement) {
+        const int e = currentBufferIsPing_ ? 0 : 1;
+        mine.peakPos = peakValuePos_[e];
+        mine.peakNeg = peakValueNeg_[e];
+    }
+    if (partner.number != number || isWaitingForTrigger())
         return;
     sourceChannelReady_ = referenceReady_ = false;
-    const std::size_t N = dataBufferLength_;
-    const float* y = currentBufferIsPing_ ? pongDataBuffer_.data() : pingDataBuffer_.data();
-    const float* x = currentRefBufferIsPing_ ? pongRefDataBuffer_.data() : pingRefDataBuffer_.data();
-    const int e = currentBufferIsPing_ ? 0 : 1;
-    (void)measurement;
+    CompletedBlock& y = measurement ? mine : partner;
+    CompletedBlock& x = measurement ? partner : mine;
     {
         std::lock_guard pair(pairLock_);
         ++completedPairs_;
         if (pairPending_)
             ++droppedPairs_;
-        if (pending_.measurement.size() != N)
-            return; // sizes change only under the locks held here
-        std::memcpy(pending_.measurement.data(), y, N * sizeof(float));
-        std::memcpy(pending_.reference.data(), x, N * sizeof(float));
-        pending_.peakPos = peakValuePos_[e];
-        pending_.peakNeg = peakValueNeg_[e];
+        pending_.measurement.swap(y.samples);
+        pending_.reference.swap(x.samples);
+        pending_.peakPos = y.peakPos;
+        pending_.peakNeg = y.peakNeg;
         pending_.generation = bufferGeneration_;
         pairPending_ = true;
     }
+    y.number = x.number = 0;
     pairCondition_.notify_all();
 }
 

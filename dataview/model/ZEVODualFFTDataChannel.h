@@ -356,6 +356,22 @@ private:
     // A pair has been analysed since the last reset (the analysis' own view
     // of fullBuffer_, which the input side owns).
     bool analysedAPair_ = false;
+    // Blocks completed per input since the reset, and the last two completed
+    // blocks of each input with their numbers. Only blocks of the same number
+    // form a pair: the delay keeps the measurement up to a block behind the
+    // reference, and a long delivery of one input completes several blocks
+    // before the other input gets any, yet no block is ever paired with one
+    // of another time.
+    struct CompletedBlock {
+        std::vector<float> samples;
+        std::uint64_t number = 0;
+        float peakPos = 0.0f;
+        float peakNeg = 0.0f;
+    };
+    std::uint64_t measurementBlocks_ = 0;
+    std::uint64_t referenceBlocks_ = 0;
+    std::array<CompletedBlock, 2> measurementHistory_;
+    std::array<CompletedBlock, 2> referenceHistory_;
     bool pairPending_ = false;
     bool analysing_ = false;
     bool stopAnalysis_ = false;

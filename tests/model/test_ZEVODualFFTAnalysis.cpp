@@ -81,23 +81,34 @@ TEST(ZEVODualFFTAnalysis, PureDelayGivesGroupDelayImpulseAndCorrelationPeak)
 
 TEST(ZEVODualFFTAnalysis, ReferenceDelayAlignsADelayedMeasurement)
 {
-    const std::uint32_t d = 37;
-    const std::vector<float> x = periodicNoise(N, 4, 3);
-    std::vector<double> h(d + 1, 0.0);
-    h[d] = 2.0;
-    const std::vector<float> y = circularFIR(x, N, h);
-    ZEVODualFFTDataChannel ch;
-    configure(ch, N, 1, 8);
-    ch.setReferenceTimeDelay(d / rate);
-    ch.resetCurrentBuffer();
-    feed(ch, x, y, {200});
-    ASSERT_EQ(ch.analysedPairCount(), 3u); // the last measurement block lacks d samples
+    // Non-periodic noise: a pair of blocks from different times would show
+    // as lost coherence.
+    struct Case {
+        std::uint32_t d;
+        int chunk;
+    };
+    for (const Case c : {Case{37, 200}, Case{700, 512}, Case{1000, 64}}) {
+        SCOPED_TRACE(c.d);
+        const std::vector<float> x = noise(6 * N, 1.0, 3 + c.d);
+        std::vector<float> y(x.size(), 0.0f);
+        for (std::size_t n = c.d; n < y.size(); ++n)
+            y[n] = 2.0f * x[n - c.d];
+        ZEVODualFFTDataChannel ch;
+        configure(ch, N, 1, 8);
+        ch.setReferenceTimeDelay(c.d / rate);
+        ch.resetCurrentBuffer();
+        feed(ch, x, y, {c.chunk});
+        EXPECT_EQ(ch.analysedPairCount(), (y.size() - c.d) / N);
+        EXPECT_EQ(ch.droppedPairCount(), 0u);
 
-    const auto mag = function(ch, ZEVODualFFTDataChannel::H1Magnitude);
-    const auto phase = function(ch, ZEVODualFFTDataChannel::H1Phase);
-    for (std::uint32_t k = 1; k < N / 2; ++k) {
-        ASSERT_NEAR(mag[k], 2.0, 1e-3) << k;
-        ASSERT_NEAR(phase[k], 0.0, 0.05) << k;
+        const auto mag = function(ch, ZEVODualFFTDataChannel::H1Magnitude);
+        const auto phase = function(ch, ZEVODualFFTDataChannel::H1Phase);
+        const auto coherence = function(ch, ZEVODualFFTDataChannel::Coherence);
+        for (std::uint32_t k = 1; k < N / 2; ++k) {
+            ASSERT_NEAR(mag[k], 2.0, 1e-3) << k;
+            ASSERT_NEAR(phase[k], 0.0, 0.05) << k;
+            ASSERT_NEAR(coherence[k], 1.0, 1e-4) << k;
+        }
     }
 }
 

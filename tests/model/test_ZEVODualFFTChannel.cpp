@@ -114,11 +114,12 @@ TEST(ZEVODualFFTChannel, EveryBlockPairIsAnalysedOnceWhateverTheBlockLengths)
     }
 }
 
-TEST(ZEVODualFFTChannel, LongDeliveriesAreFedInPiecesAndEveryBlockAveraged)
+TEST(ZEVODualFFTChannel, LongDeliveriesPairOnlyBlocksOfTheSameTime)
 {
-    // Deliveries of 3·N complete three blocks of each input; the reference
-    // feeder and the measurement feeder analyse inline, so every block of the
-    // later input meets a reference block.
+    // Deliveries of 3·N complete three blocks of one input before the other
+    // input gets any. The last two blocks of each input are kept, so the
+    // second and third blocks of both meet; no block meets one of another
+    // time (coherence 1 on noise).
     const std::uint32_t N = 256;
     ZEVODualFFTDataChannel ch;
     configure(ch, N, 1, 100);
@@ -130,8 +131,10 @@ TEST(ZEVODualFFTChannel, LongDeliveriesAreFedInPiecesAndEveryBlockAveraged)
     }
     EXPECT_EQ(ch.numberOfSamplesInCurrentBuffer(), 0);
     EXPECT_EQ(ch.numberOfSamplesInCurrentRefBuffer(), 0);
-    EXPECT_EQ(ch.analysedPairCount(), ch.completedPairCount());
-    EXPECT_GE(ch.analysedPairCount(), 4u);
+    EXPECT_EQ(ch.analysedPairCount(), 8u);
+    EXPECT_EQ(ch.completedPairCount(), 8u);
+    EXPECT_NEAR(meanOver(function(ch, 4), 1, N / 2), 1.0, 1e-4);
+    EXPECT_NEAR(meanOver(function(ch, 0), 1, N / 2), 1.0, 1e-4);
 }
 
 TEST(ZEVODualFFTChannel, AveragingModesFoldAllFiveSpectraWithOneCount)
