@@ -15,6 +15,9 @@
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    // Listing the tests (as the build does) needs no display.
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
     if (!std::getenv("QT_QPA_PLATFORM")) {
         const char* display = std::getenv("DISPLAY");
         setenv("QT_QPA_PLATFORM", display && *display ? "xcb" : "offscreen", 1);
