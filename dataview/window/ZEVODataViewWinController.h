@@ -377,6 +377,9 @@ protected:
     void setAxisViews(ZEVOQuartzAxisView* horizontal, ZEVOQuartzAxisView* vertical, ZEVOQuartzAxisView* corner);
     // The pan bars of the trace view; their moves place its camera.
     void setScrollBars(QScrollBar* horizontal, QScrollBar* vertical);
+    // The output device choice of a tool that drives outputs; its choices
+    // run outputDevicePopupAction().
+    void setOutputDevicePopup(QComboBox* popup);
     void setViewBorder(QWidget* border);
     QWidget* viewBorder() const { return viewBorder_; }
     void setControlsView(QWidget* controls);

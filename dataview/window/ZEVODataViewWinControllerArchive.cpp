@@ -109,23 +109,30 @@ void ZEVODataViewWinController::encode(tsl::KeyedArchiver& archiver) const
     archiver.encodeBool(kControlsDrawerVisibleKey, controlsDrawerIsVisible_);
     archiver.encodeBool(kToolbarVisibleKey, toolbar_ && !toolbar_->isHidden());
 
+    // A restored window that has not loaded yet writes back what it read.
+    const bool asRead = restoredFromArchive_ && !windowLoaded_;
     auto* self = const_cast<ZEVODataViewWinController*>(this);
-    ZEVODeviceChannelSetup* device = self->selectedDevice();
-    archiver.encodeString(kDeviceUIDKey, device ? device->deviceUID() : std::string());
+    ZEVODeviceChannelSetup* device = asRead ? nullptr : self->selectedDevice();
+    archiver.encodeString(kDeviceUIDKey, asRead ? deviceUID_ : device ? device->deviceUID() : std::string());
 
-    channelSelectionsArray_.clear();
-    if (numSelectedLiveSources_ == 0) {
-        channelSelectionsArray_.emplace_back();
-    } else {
-        channelSelectionsArray_.push_back(ZEVOIndexSet{0});
-        ZEVOIndexSet indexes;
-        const std::vector<ZEVODeviceChannel*> all = device ? device->allChannels() : std::vector<ZEVODeviceChannel*>{};
-        for (std::uint32_t i = 0; i < numSelectedLiveSources_ && i < dataChannels_.size(); ++i) {
-            const auto it = std::find(all.begin(), all.end(), dataChannels_[i]->sourceChannel());
-            if (it != all.end())
-                indexes.addIndex(static_cast<std::uint32_t>(it - all.begin()));
+    if (!asRead) {
+        channelSelectionsArray_.clear();
+        if (numSelectedLiveSources_ == 0) {
+            channelSelectionsArray_.emplace_back();
+        } else {
+            channelSelectionsArray_.push_back(ZEVOIndexSet{0});
+            ZEVOIndexSet indexes;
+            const std::vector<ZEVODeviceChannel*> all =
+                device ? device->allChannels() : std::vector<ZEVODeviceChannel*>{};
+            for (std::uint32_t i = 0; i < numSelectedLiveSources_ && i < dataChannels_.size(); ++i) {
+                const auto it = std::find(all.begin(), all.end(), dataChannels_[i]->sourceChannel());
+                if (it != all.end())
+                    indexes.addIndex(static_cast<std::uint32_t>(it - all.begin()));
+            }
+            channelSelectionsArray_.push_back(indexes);
         }
-        channelSelectionsArray_.push_back(indexes);
+    } else if (channelSelectionsArray_.empty()) {
+        channelSelectionsArray_.emplace_back();
     }
     std::vector<const tsl::Archivable*> sets;
     for (const ZEVOIndexSet& set : channelSelectionsArray_)
@@ -135,15 +142,20 @@ void ZEVODataViewWinController::encode(tsl::KeyedArchiver& archiver) const
     // A member, not a local: the archiver knows objects by address.
     ZEVOIndexSet& captured = capturedSelectionSet_;
     captured = ZEVOIndexSet();
-    const std::vector<OVRAElement*> rows = capturedOutlineRows();
-    for (std::size_t row = 0; row < rows.size(); ++row)
-        if (rows[row] && isDataSourceInUse(rows[row]))
-            captured.addIndex(static_cast<std::uint32_t>(row));
+    if (asRead) {
+        for (std::uint32_t row : capturedChannelSelections_)
+            captured.addIndex(row);
+    } else {
+        const std::vector<OVRAElement*> rows = capturedOutlineRows();
+        for (std::size_t row = 0; row < rows.size(); ++row)
+            if (rows[row] && isDataSourceInUse(rows[row]))
+                captured.addIndex(static_cast<std::uint32_t>(row));
+    }
     numCapturedChannelsSelected_ = static_cast<std::uint32_t>(captured.count());
     archiver.encodeInt32(kNumCapturedSelectedKey, static_cast<std::int32_t>(numCapturedChannelsSelected_));
     archiver.encodeObject(kCapturedSelectionsIndexSetKey, &captured);
 
-    archiver.encodeBool(kIsAnalyzerRunningKey, toolIsRunning());
+    archiver.encodeBool(kIsAnalyzerRunningKey, asRead ? wasAnalyzerRunning_ : toolIsRunning());
     archiver.encodeBool(kIsToolArmedKey, isArmed_);
     archiver.encodeInt32(kCursor1SelectionKey,
                          horizontalCursorBarPopup1_ ? horizontalCursorBarPopup1_->currentIndex() : horzCursor1Selection_);

@@ -199,6 +199,13 @@ void ZEVODataViewWinController::inputDevicePopupAction()
         startTool();
 }
 
+void ZEVODataViewWinController::setOutputDevicePopup(QComboBox* popup)
+{
+    outputDevicePopup_ = popup;
+    if (popup)
+        connect(popup, &QComboBox::activated, this, [this] { outputDevicePopupAction(); });
+}
+
 void ZEVODataViewWinController::outputDevicePopupAction()
 {
     const bool paused = toolIsRunning();
@@ -550,6 +557,9 @@ void ZEVODataViewWinController::removeCapturedDataChannel(ZEVODataChannel* chann
 
 void ZEVODataViewWinController::devicePropertiesChanged()
 {
+    // A window that has not loaded yet reads its devices when it does.
+    if (!windowLoaded_)
+        return;
     const bool paused = toolIsRunning();
     if (paused)
         stopTool();
@@ -565,6 +575,8 @@ void ZEVODataViewWinController::devicePropertiesChanged()
 
 void ZEVODataViewWinController::deviceParametersChanged()
 {
+    if (!windowLoaded_)
+        return;
     updateDeviceParameters(true);
     reloadDeviceOutline();
     setNeedsDisplayZVO(true);

@@ -178,6 +178,29 @@ TEST_F(WindowArchive, SelectionsPanelsAndRunningStateComeBack)
     EXPECT_EQ(restored->size(), QSize(640, 480));
 }
 
+TEST_F(WindowArchive, AToolSavedBeforeItLoadedKeepsWhatItRead)
+{
+    ZEVODeviceChannelSetup* device = this->device("Archive");
+    TestToolWindow* window = makeWindow();
+    window->setSelectedDevice(device);
+    window->updateDataSourceSelectionWithItem(device->allChannels()[2]);
+    window->startTool();
+    const tsl::Data first = archive(*window);
+    retire(window);
+
+    TestToolWindow* unloaded = restore(first, false);
+    ASSERT_FALSE(unloaded->isWindowLoaded());
+    unloaded->devicePropertiesChanged();
+    EXPECT_EQ(unloaded->numSelectedLiveSources(), 0u) << "device notices wait for the load";
+    const tsl::Data second = archive(*unloaded);
+    retire(unloaded);
+
+    TestToolWindow* restored = restore(second);
+    EXPECT_EQ(restored->selectedDevice(), device);
+    EXPECT_EQ(indexesOf(*restored, *device), (std::vector<std::uint32_t>{0, 2}));
+    EXPECT_TRUE(restored->toolIsRunning());
+}
+
 TEST_F(WindowArchive, AToolWithoutSourcesWritesAnEmptyGroupSet)
 {
     TestToolWindow* window = makeWindow();
