@@ -398,7 +398,7 @@ void ZEVODualFFTDataChannel::handleReferenceData(const float* data, int length, 
         e = refDecimator_.process(samples, n, samples == ping ? pong : ping);
     {
         std::lock_guard buffer(dataBufferLock_);
-        if (dataBufferLength_ == 0)
+        if (dataBufferLength_ == 0 || pingRefDataBuffer_.size() != dataBufferLength_)
             return;
         appendBlock(false, samples, e);
     }

@@ -40,6 +40,8 @@ std::uint32_t ZEVODualFFTDataChannel::guardbandedLines() const
 
 void ZEVODualFFTDataChannel::setFunctionIndex(std::uint32_t f)
 {
+    std::lock_guard buffer(dataBufferLock_);
+    std::lock_guard function(functionLock_);
     const bool wasPower = isPower(functionIndex_);
     const bool willBePower = f <= 14 && isPower(f);
     if (wasPower && !willBePower)
@@ -54,6 +56,7 @@ void ZEVODualFFTDataChannel::setFunctionIndex(std::uint32_t f)
 
 void ZEVODualFFTDataChannel::setDBReference(float r)
 {
+    std::lock_guard function(functionLock_);
     dBReference_ = isPower(functionIndex_) ? r * r : r;
 }
 
@@ -361,15 +364,17 @@ void ZEVODualFFTDataChannel::autoSetVerticalScale()
 
 void ZEVODualFFTDataChannel::setAutoScale(std::uint32_t mode)
 {
+    std::lock_guard buffer(dataBufferLock_);
+    std::lock_guard function(functionLock_);
     autoscaleSelections_[fi()] = mode;
-    if (mode != 0) {
-        std::lock_guard function(functionLock_);
+    if (mode != 0)
         autoSetVerticalScale();
-    }
 }
 
 void ZEVODualFFTDataChannel::setVerticalScaleType(std::uint32_t type)
 {
+    std::lock_guard buffer(dataBufferLock_);
+    std::lock_guard function(functionLock_);
     const std::uint32_t f = fi();
     if (type > ScaleDecibel || type == verticalScaleTypes_[f])
         return;
@@ -383,6 +388,7 @@ void ZEVODualFFTDataChannel::setVerticalScaleType(std::uint32_t type)
 
 void ZEVODualFFTDataChannel::setVerticalScaleSelection(std::uint64_t s)
 {
+    std::lock_guard function(functionLock_);
     const std::uint32_t f = fi();
     const bool phase = isPhase(f);
     s = std::min<std::uint64_t>(s, phase ? 15 : 27);
@@ -405,6 +411,7 @@ std::uint64_t ZEVODualFFTDataChannel::currentVerticalScaleSelection() const
 void ZEVODualFFTDataChannel::setCurrentVerticalScaleSelection(std::uint64_t s)
 {
     std::lock_guard buffer(dataBufferLock_);
+    std::lock_guard function(functionLock_);
     const std::uint32_t f = fi();
     switch (verticalScaleTypes_[f]) {
     case ScaleLinear: setVerticalScaleSelection(s); break;
@@ -419,6 +426,7 @@ void ZEVODualFFTDataChannel::setCurrentVerticalScaleSelection(std::uint64_t s)
 void ZEVODualFFTDataChannel::setVerticalOffset(double x)
 {
     std::lock_guard buffer(dataBufferLock_);
+    std::lock_guard function(functionLock_);
     const std::uint32_t f = fi();
     const double previous = prevRoundSliderValues_[f];
     double c = x;
@@ -437,6 +445,7 @@ void ZEVODualFFTDataChannel::setVerticalOffset(double x)
 void ZEVODualFFTDataChannel::setVerticalOffsetFromText(double value)
 {
     std::lock_guard buffer(dataBufferLock_);
+    std::lock_guard function(functionLock_);
     if (!std::isfinite(value))
         return;
     verticalOffsets_[fi()] = value;
@@ -445,11 +454,15 @@ void ZEVODualFFTDataChannel::setVerticalOffsetFromText(double value)
 
 void ZEVODualFFTDataChannel::setAutoScaleForAllFunctions(std::uint32_t mode)
 {
+    std::lock_guard buffer(dataBufferLock_);
+    std::lock_guard function(functionLock_);
     std::fill_n(autoscaleSelections_.begin(), 14, mode);
 }
 
 void ZEVODualFFTDataChannel::setVerticalScaleSelectionForAllFunctions(std::uint32_t s)
 {
+    std::lock_guard buffer(dataBufferLock_);
+    std::lock_guard function(functionLock_);
     std::fill_n(verticalScaleSelections_.begin(), 14, s);
     if (fi() < 14)
         setVerticalScaleSelection(s);
@@ -457,15 +470,21 @@ void ZEVODualFFTDataChannel::setVerticalScaleSelectionForAllFunctions(std::uint3
 
 void ZEVODualFFTDataChannel::setVerticalScaleLogSelectionForAllFunctions(std::uint32_t s)
 {
+    std::lock_guard buffer(dataBufferLock_);
+    std::lock_guard function(functionLock_);
     std::fill_n(verticalScaleLogSelections_.begin(), 14, s);
 }
 
 void ZEVODualFFTDataChannel::setVerticalScaledBSelectionForAllFunctions(std::uint32_t s)
 {
+    std::lock_guard buffer(dataBufferLock_);
+    std::lock_guard function(functionLock_);
     std::fill_n(verticalScaledBSelections_.begin(), 14, s);
 }
 
 void ZEVODualFFTDataChannel::setVerticalOffsetFromTextForAllFunctions(double value)
 {
+    std::lock_guard buffer(dataBufferLock_);
+    std::lock_guard function(functionLock_);
     std::fill_n(verticalOffsets_.begin(), 14, value);
 }

@@ -107,6 +107,8 @@ void ZEVODualFFTDataChannel::computeCrossCorrelation(float* B)
 
 void ZEVODualFFTDataChannel::setWindowLeftEdgeIndex(std::int32_t v)
 {
+    std::lock_guard buffer(dataBufferLock_);
+    std::lock_guard function(functionLock_);
     if (v == windowLeftEdgeIndex_)
         return;
     const std::int32_t last = std::max<std::int32_t>(static_cast<std::int32_t>(dataBufferLength_) - 1, 0);
@@ -122,6 +124,8 @@ void ZEVODualFFTDataChannel::setWindowLeftEdgeIndex(std::int32_t v)
 
 void ZEVODualFFTDataChannel::setWindowRightEdgeIndex(std::int32_t v)
 {
+    std::lock_guard buffer(dataBufferLock_);
+    std::lock_guard function(functionLock_);
     if (v == windowRightEdgeIndex_)
         return;
     const std::int32_t last = std::max<std::int32_t>(static_cast<std::int32_t>(dataBufferLength_) - 1, 0);
@@ -139,6 +143,7 @@ void ZEVODualFFTDataChannel::setWindowRightEdgeIndex(std::int32_t v)
 
 bool ZEVODualFFTDataChannel::configureIRFFT()
 {
+    std::lock_guard buffer(dataBufferLock_);
     {
         std::lock_guard function(functionLock_);
         std::lock_guard irLock(IRFFTLock_);
@@ -198,6 +203,8 @@ void ZEVODualFFTDataChannel::setupIRWindowingCoefficients()
 
 void ZEVODualFFTDataChannel::setIRWindowingSelection(std::uint32_t selection)
 {
+    std::lock_guard buffer(dataBufferLock_);
+    std::lock_guard function(functionLock_);
     std::lock_guard irLock(IRFFTLock_);
     IRWindowingSelection_ = selection;
     setupIRWindowingCoefficients();

@@ -70,7 +70,11 @@ TEST(ZEVODualFFTDataChannelThreads, PairsAreAnalysedAtMostOnceAndNoneIsLost)
         std::thread reference([&] { feedInRandomBlocks(*ch, true, x, 10 + round); });
         std::thread measurement([&] { feedInRandomBlocks(*ch, false, x, 20 + round); });
         std::thread main([&] {
-            while (!done) {
+            for (std::uint32_t i = 0; !done; ++i) {
+                ch->setFunctionIndex(i % 15);
+                ch->setVerticalOffsetFromText(-double(i % 40));
+                ch->setWindowRightEdgeIndex(i % 3 ? 300 + int(i % 200) : 0);
+                ch->setIRWindowingSelection(i % 7);
                 ch->updateDisplayYBuffer();
                 const auto copy = ch->copy();
                 ASSERT_NE(copy, nullptr);
