@@ -65,6 +65,7 @@ void ZEVODualFFTDataChannel::copyStateInto(ZEVODataChannel& target, Clock::time_
     if (!copy)
         return;
     copy->name_ = isLive_ ? name_ + " " + copy->captureTime() : name_;
+    copy->setLabel(label_);
     copy->sourceSelection_ = sourceSelection_;
     copy->sourceCorrectionSelection_ = sourceCorrectionSelection_;
     copy->setReferenceChannel(referenceChannel_);

@@ -429,6 +429,7 @@ TEST(ZEVODualFFTChannel, CaptureCopiesSpectraAndReferenceButNotTheWindow)
     ZEVODualFFTDataChannel ch(&window, 2);
     configure(ch, N, 1, 2);
     ch.setName("Live");
+    ch.setLabel("Out 1");
     ch.setRefChannelLabel("Mic");
     const std::vector<float> x = periodicNoise(N, 2, 12);
     feed(ch, x, circularFIR(x, N, {1.0, 0.5}), {int(N)});
@@ -442,6 +443,8 @@ TEST(ZEVODualFFTChannel, CaptureCopiesSpectraAndReferenceButNotTheWindow)
     ASSERT_NE(c, nullptr);
     EXPECT_FALSE(c->isLive());
     EXPECT_EQ(c->name().rfind("Live ", 0), 0u);
+    EXPECT_GT(c->name().size(), 5u);
+    EXPECT_EQ(c->label(), "Out 1");
     EXPECT_EQ(c->refChannelLabel(), "Mic");
     EXPECT_TRUE(c->useFullIR());
     for (std::uint32_t k = 0; k <= N / 2; ++k)
