@@ -7,6 +7,7 @@
 #include "ZEVOAlertPresenter.h"
 #include "ZEVOApplicationDefaults.h"
 #include "ZEVOCrashHandoff.h"
+#include "ZEVODataViewWinController.h"
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVODeviceSetupWindowController.h"
 #include "ZEVODocumentCenterWinController.h"
@@ -22,10 +23,6 @@
 #include "ZEVOToolRegistry.h"
 #include "ZEVOUnavailableTool.h"
 
-#if __has_include("ZEVODataViewWinController.h")
-#include "ZEVODataViewWinController.h"
-#define ZEVO_HAS_DATA_VIEW_WIN_CONTROLLER 1
-#endif
 
 #include <QAction>
 #include <QCoreApplication>
@@ -98,6 +95,8 @@ void ZEVOApplicationDelegate::connectWindows()
     ZEVOProjectWindow* w = projectWindow_.get();
     connect(registry_.get(), &ZEVOToolRegistry::kindRegistered, w,
             [this](int index) { projectWindow_->addToolKind(registry_->kind(std::size_t(index)), index + 1); });
+    connect(registry_.get(), &ZEVOToolRegistry::modulesChanged, this,
+            &ZEVOApplicationDelegate::updateDataViewWindows);
     connect(w, &ZEVOProjectWindow::newProjectRequested, this, &ZEVOApplicationDelegate::newProject);
     connect(w, &ZEVOProjectWindow::openProjectRequested, this, &ZEVOApplicationDelegate::openProject);
     connect(w, &ZEVOProjectWindow::saveProjectRequested, this, &ZEVOApplicationDelegate::saveProject);
@@ -136,7 +135,6 @@ void ZEVOApplicationDelegate::applicationWillFinishLaunching()
         ZEVOCrashHandoff::install(options_.crashReporter);
     registerToolKinds();
     reloadProjectOutline();
-    document_->resetToUntitled();
     startWindow_->updateRecentProjectsPopup(ZEVORecentProjects(tsl::UserDefaults::standard()).paths());
     std::printf("windowFrameAutosaveName: %s\n", projectWindow_->objectName().toLocal8Bit().constData());
     std::fflush(stdout);
@@ -205,7 +203,6 @@ void ZEVOApplicationDelegate::terminate()
     if (!applicationShouldTerminate())
         return;
     applicationWillTerminate();
-    startWindow_->close();
     QCoreApplication::quit();
 }
 
@@ -414,7 +411,8 @@ void ZEVOApplicationDelegate::enableToolActions(bool enabled)
 }
 
 // The tool-window base names its windows by its own class; they are tool
-// windows of the registry like any other.
+// windows of the registry like any other. The per-kind lists of them are
+// kept beside the registry's own.
 
 void ZEVOApplicationDelegate::notifyOfModuleStart(ZEVODataViewWinController*)
 {
@@ -423,28 +421,30 @@ void ZEVOApplicationDelegate::notifyOfModuleStart(ZEVODataViewWinController*)
 
 void ZEVOApplicationDelegate::removeModule(ZEVODataViewWinController* module)
 {
-#ifdef ZEVO_HAS_DATA_VIEW_WIN_CONTROLLER
-    if (auto* tool = dynamic_cast<ZEVOPlugIn*>(module))
-        removeModule(tool);
-#else
-    (void)module;
-#endif
+    removeModule(static_cast<ZEVOPlugIn*>(module));
 }
 
 const std::vector<ZEVODataViewWinController*>* ZEVOApplicationDelegate::getModuleArrayForPlugIn(
     const std::string& kind)
 {
-    const std::vector<ZEVOPlugIn*>* modules = registry_->getModuleArrayForPlugIn(kind);
-    if (!modules)
+    if (!registry_->getModuleArrayForPlugIn(kind))
         return nullptr;
-    std::vector<ZEVODataViewWinController*>& windows = dataViewWindows_[kind];
-    windows.clear();
-#ifdef ZEVO_HAS_DATA_VIEW_WIN_CONTROLLER
-    for (ZEVOPlugIn* module : *modules)
-        if (auto* window = dynamic_cast<ZEVODataViewWinController*>(module))
-            windows.push_back(window);
-#endif
-    return &windows;
+    if (!dataViewWindows_.count(kind))
+        updateDataViewWindows();
+    return &dataViewWindows_[kind];
+}
+
+void ZEVOApplicationDelegate::updateDataViewWindows()
+{
+    // The lists stay where they are, so that callers may keep them.
+    for (std::size_t k = 0; k < registry_->kindCount(); ++k) {
+        const ZEVOToolKind& kind = registry_->kind(k);
+        std::vector<ZEVODataViewWinController*>& windows = dataViewWindows_[kind.name];
+        windows.clear();
+        for (ZEVOPlugIn* module : kind.modules)
+            if (auto* window = dynamic_cast<ZEVODataViewWinController*>(module))
+                windows.push_back(window);
+    }
 }
 
 void ZEVOApplicationDelegate::exportDataFromModule(ZEVODataViewWinController*)
@@ -595,6 +595,11 @@ void ZEVOApplicationDelegate::saveProjectAs(QObject* sender)
 bool ZEVOApplicationDelegate::shouldSaveProjectAs(QObject* sender)
 {
     return document_->shouldSaveProjectAs(sender);
+}
+
+bool ZEVOApplicationDelegate::saveProjectForClosingModule(QObject*)
+{
+    return shouldSaveProjectAs(this);
 }
 
 void ZEVOApplicationDelegate::closeProject()

@@ -12,6 +12,7 @@
 #include "ZEVODeviceWindow.h"
 #include "ZEVOProjectFile.h"
 #include "ZEVOPlugInHost.h"
+#include "ZEVOProjectSaving.h"
 #include "ZEVOToolRunner.h"
 #include "ZVOMainWindowController.h"
 
@@ -68,6 +69,7 @@ struct ZEVOLaunchOptions {
 class ZEVOApplicationDelegate : public QObject,
                                 public ZVOMainWindowController,
                                 public ZEVOPlugInHost,
+                                public ZEVOProjectSaving,
                                 public ZEVOToolRunner::Host {
     Q_OBJECT
 public:
@@ -157,6 +159,9 @@ public:
     void notifyOfModuleStart(ZEVOPlugIn* module) override;
     const std::vector<ZEVOPlugIn*>* modulesOfKind(const std::string& kind) override;
 
+    // ZEVOProjectSaving: a tool window's "save first?" before it closes.
+    bool saveProjectForClosingModule(QObject* sender) override;
+
     // ZEVOToolRunner::Host
     void reloadProjectOutline() override;
     void showRunningState(bool running) override;
@@ -182,6 +187,7 @@ private:
     // Runs fn now on the main thread, or hands it there.
     bool handOffToMainThread(void (ZEVOApplicationDelegate::*fn)());
     void runModuleStartNotice();
+    void updateDataViewWindows();
 
     ZEVOLaunchOptions options_;
     std::unique_ptr<ZEVOAlertPresenter> presenter_;

@@ -125,6 +125,7 @@ ZEVOPlugIn* ZEVOToolRegistry::createModule(const std::string& kindName)
     ZEVOPlugIn* module = created.get();
     kind.modules.push_back(module);
     all_.push_back(std::move(created));
+    emit modulesChanged();
     if (auto* scriptable = dynamic_cast<ZEVOScriptingContainment*>(module))
         scriptable->setContainer(&tsl::ScriptingApplication::shared(), {});
     module->showWindow(dynamic_cast<QObject*>(module));
@@ -138,6 +139,7 @@ bool ZEVOToolRegistry::removeModule(ZEVOPlugIn* module)
         auto& modules = kinds_[*index].modules;
         modules.erase(std::find(modules.begin(), modules.end(), module));
         found = true;
+        emit modulesChanged();
     }
     if (holdsModule(module) && !pendingDeletion_.count(module)) {
         const std::uint64_t number = ++nextDeletion_;
@@ -157,6 +159,7 @@ void ZEVOToolRegistry::deleteModule(ZEVOPlugIn* module)
     if (const auto index = kindOfModule(module)) {
         auto& modules = kinds_[*index].modules;
         modules.erase(std::find(modules.begin(), modules.end(), module));
+        emit modulesChanged();
     }
     dropFromAll(module);
 }
@@ -231,6 +234,7 @@ void ZEVOToolRegistry::replaceKindModules(std::size_t kind, std::vector<std::uni
         kinds_[kind].modules.push_back(module.get());
         all_.push_back(std::move(module));
     }
+    emit modulesChanged();
 }
 
 std::vector<std::string> ZEVOToolRegistry::replaceAllModules(

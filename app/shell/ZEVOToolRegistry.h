@@ -116,6 +116,8 @@ public:
 
 signals:
     void kindRegistered(int index);
+    // A window joined or left a kind's list.
+    void modulesChanged();
 
 private:
     void replaceKindModules(std::size_t kind, std::vector<std::unique_ptr<ZEVOPlugIn>> modules);

@@ -36,7 +36,7 @@ ZEVOUnavailableToolWindow::~ZEVOUnavailableToolWindow() = default;
 void ZEVOUnavailableToolWindow::build()
 {
     setWindowFlag(Qt::Window);
-    resize(420, 160);
+    resize(480, 160);
     message_ = new QLabel(this);
     message_->setWordWrap(true);
     message_->setAlignment(Qt::AlignCenter);

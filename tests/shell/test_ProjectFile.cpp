@@ -374,10 +374,22 @@ TEST_F(Project, SaveAsksForANameOnlyForAnUntitledProject)
     EXPECT_EQ(presenter->panels.size(), 1u);
     EXPECT_FALSE(delegate->projectNeedsSave());
 
+    // A tool window that asks to save before it closes learns whether it
+    // was saved.
+    create("Test Viewer");
+    EXPECT_TRUE(delegate->saveProjectForClosingModule(nullptr));
+    EXPECT_EQ(presenter->panels.size(), 1u);
+
     // Save As always asks; a cancelled panel saves nothing.
     presenter->choose(std::nullopt);
     delegate->saveProjectAs(nullptr);
     EXPECT_EQ(presenter->panels.size(), 2u);
+
+    delegate->newProject(nullptr);
+    create("Test Viewer");
+    presenter->choose(std::nullopt);
+    EXPECT_FALSE(delegate->saveProjectForClosingModule(nullptr));
+    EXPECT_TRUE(delegate->projectNeedsSave());
 }
 
 } // namespace

@@ -77,8 +77,9 @@ protected:
 
     void TearDown() override
     {
-        if (presenter)
+        if (presenter) {
             EXPECT_TRUE(presenter->scriptDone()) << "scripted answers left over";
+        }
         delegate.reset();
         // Let deferred deletions and hand-offs of the last delegate run out.
         QCoreApplication::processEvents();
