@@ -1,0 +1,435 @@
+// Construction, loading and closing, the channel set, triggers, and the
+// options the controls hand to the channels.
+
+#include "ZEVOFFTWinController.h"
+
+#include "ZEVODeviceChannel.h"
+#include "ZEVOFFTDataChannel.h"
+#include "ZEVOFFTOptionRules.h"
+#include "ZEVOFFTToolControls.h"
+#include "ZEVOOpenGLDataView.h"
+#include "ZEVOQuartzAxisView.h"
+#include "ZEVOInputTrigger.h"
+#include "ZEVOInputTriggerList.h"
+#include "ZVOMainWindowController.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+std::atomic<long> gScriptWindowCounter{1};
+
+std::string scriptWindowName()
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "FFT Analyzer ASc%ld", gScriptWindowCounter.fetch_add(1));
+    return text;
+}
+
+} // namespace
+
+ZEVOFFTWinController::ZEVOFFTWinController() : ZEVODataViewWinController(scriptWindowName())
+{
+    initializeFFT();
+}
+
+ZEVOFFTWinController::ZEVOFFTWinController(const std::string& windowName) : ZEVODataViewWinController(windowName)
+{
+    initializeFFT();
+}
+
+ZEVOFFTWinController::ZEVOFFTWinController(tsl::DecodeTag tag) : ZEVODataViewWinController(tag)
+{
+    initializeFFT();
+}
+
+ZEVOFFTWinController::~ZEVOFFTWinController()
+{
+    triggers_->detachAll();
+}
+
+void ZEVOFFTWinController::initializeFFT()
+{
+    plugInPreferredName_ = kPlugInName;
+    zevoAppDelegate_ = ZVOMainWindowController::shared();
+    setDataChannelClass<ZEVOFFTDataChannel>();
+    triggers_ = std::make_unique<ZEVOInputTriggerList>(this);
+}
+
+// ---- loading ------------------------------------------------------------
+
+void ZEVOFFTWinController::awakeFromNib()
+{
+    pacer_.resetCounts();
+    plugInPreferredName_ = kPlugInName;
+    removeDataSourceOutlineView();
+
+    traceView_ = new ZEVOOpenGLDataView;
+    traceView_->setIsBipolarInY(false);
+    traceView_->setDecimateVertices(true);
+    setDataView(traceView_);
+    setAxisViews(new ZEVOQuartzAxisView, new ZEVOQuartzAxisView, new ZEVOQuartzAxisView);
+
+    buildControls();
+    setupStandardWindow("FFT Toolbar Identifier");
+
+    controls_->readUserDefaults();
+    controls_->updateSpectralLinesComboBox();
+    if (restoredFromArchive()) {
+        controls_->setGuardbanding(restored_.guardbanding == 1);
+        controls_->updateSpectralLinesComboBox();
+        controls_->updateFrequencySpanPopup();
+        std::string lines = restored_.spectralLinesText;
+        if (!restored_.hasSpectralLinesObject) {
+            const auto legacy =
+                ZEVOFFTOptionRules::legacySpectralLines(restored_.spectralLinesSelection, restored_.guardbanding == 1);
+            lines = legacy ? std::to_string(*legacy) : controls_->spectralLinesText();
+        }
+        if (!ZEVOFFTOptionRules::isValidSpectralLines(ZEVOFFTOptionRules::integerValue(lines)))
+            lines = controls_->spectralLinesText();
+        controls_->setSpectralLinesText(lines);
+        controls_->updateSpectralLinesComboBox();
+    } else {
+        controls_->chooseSpectralLinesFromResolution();
+        controls_->updateFrequencySpanPopup();
+    }
+    setWindowTitle(QString::fromStdString(moduleName_));
+}
+
+void ZEVOFFTWinController::buildControls()
+{
+    auto* panel = new QWidget;
+    auto* layout = new QHBoxLayout(panel);
+    controls_ = new ZEVOFFTToolControls(this, panel);
+    layout->addWidget(controls_);
+
+    auto* side = new QVBoxLayout;
+    addChannelButton_ = new QPushButton(tr("Add Channel"), panel);
+    addInputTriggerButton_ = new QPushButton(tr("Add Trigger"), panel);
+    enableTriggeringCheckbox_ = new QCheckBox(tr("Enable triggering"), panel);
+    peakTrackPopup1_ = new QComboBox(panel);
+    peakTrackPopup2_ = new QComboBox(panel);
+    side->addWidget(addChannelButton_);
+    side->addWidget(addInputTriggerButton_);
+    side->addWidget(enableTriggeringCheckbox_);
+    side->addWidget(new QLabel(tr("Cursor 1 peak track"), panel));
+    side->addWidget(peakTrackPopup1_);
+    side->addWidget(new QLabel(tr("Cursor 2 peak track"), panel));
+    side->addWidget(peakTrackPopup2_);
+    side->addStretch();
+    layout->addLayout(side);
+    setControlsView(panel);
+    updatePeakTrackPopups();
+
+    connect(addChannelButton_, &QPushButton::clicked, this, [this] { addAnalyzerChannelAction(); });
+    connect(addInputTriggerButton_, &QPushButton::clicked, this, [this] { addInputTriggerAction(); });
+    connect(enableTriggeringCheckbox_, &QCheckBox::clicked, this,
+            [this] { EnableTriggeringCheckboxAction(enableTriggeringCheckbox_); });
+}
+
+void ZEVOFFTWinController::windowDidLoad()
+{
+    const bool restored = restoredFromArchive();
+    if (restored)
+        ZEVOFFTToolControls::selectIndex(controls_->frequencyWeightingPopup(), restored_.weighting);
+    ZEVODataViewWinController::windowDidLoad();
+
+    if (restored) {
+        enableTriggeringCheckbox_->setChecked(restored_.enableTriggering == 1);
+        EnableTriggeringCheckboxAction(enableTriggeringCheckbox_);
+        triggers_->rebind(selectedDeviceChannels(), false, [](const ZEVODeviceChannel*) { return 0u; });
+        restoreOptions();
+        replaceRestoredChannels();
+        ZEVOFFTToolControls::selectIndex(peakTrackPopup1_, restored_.peakTrack1);
+        ZEVOFFTToolControls::selectIndex(peakTrackPopup2_, restored_.peakTrack2);
+        controls_->levelTypePopupAction();
+        controls_->frequencyWeightingPopupAction(true);
+    } else {
+        controls_->chooseSpectralLinesFromResolution();
+        controls_->updateFrequencySpanPopup();
+        addInputTriggerAction();
+        if (numSelectedLiveSources_ == 0)
+            addAnalyzerChannelAction();
+        if (ZEVOFFTDataChannel* first = liveChannel(0); first && !triggers_->empty()) {
+            triggers_->join(first, 0);
+            triggerIndexOfTrace_.assign(1, 0);
+        }
+        controls_->horizontalScaleTypePopupAction();
+    }
+    optionsDisplayChanged();
+}
+
+void ZEVOFFTWinController::restoreOptions()
+{
+    controls_->updateSpectralLinesComboBox();
+    controls_->updateFrequencySpanPopup();
+    ZEVOFFTToolControls::selectIndex(controls_->frequencySpanPopup(), restored_.frequencySpan);
+    ZEVOFFTToolControls::selectIndex(controls_->windowingPopup(), restored_.windowing);
+    ZEVOFFTToolControls::selectIndex(controls_->averagingPopup(), restored_.averaging);
+    controls_->setNumberOfAverages(restored_.numAverages);
+    controls_->setOverlap(restored_.percentOverlap);
+    controls_->setAntialiasing(restored_.antialiasing == 1);
+    ZEVOFFTToolControls::selectIndex(controls_->verticalScaleTypePopup(), restored_.verticalScale);
+    ZEVOFFTToolControls::selectIndex(controls_->levelTypePopup(), restored_.levelType);
+    ZEVOFFTToolControls::selectIndex(controls_->horizontalScaleTypePopup(), restored_.horizontalScale);
+
+    controls_->averagesTextFieldAction();
+    controls_->windowingPopupAction();
+    controls_->averagingPopupAction();
+    controls_->antialiasingButtonAction();
+    controls_->guardbandingButtonAction();
+    controls_->frequencySpanPopupAction();
+    controls_->overlapTextFieldAction();
+    controls_->verticalScaleTypePopupAction();
+}
+
+// The base made one channel per archived selection; the archived channels,
+// with their own settings and captured state, take their places.
+void ZEVOFFTWinController::replaceRestoredChannels()
+{
+    const std::size_t count = std::min<std::size_t>(restored_.liveChannels.size(), numSelectedLiveSources_);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::unique_ptr<ZEVODataChannel> channel = std::move(restored_.liveChannels[i]);
+        ZEVODataChannel* made = dataChannels_[i].get();
+        channel->setSourceChannel(made->sourceChannel());
+        const std::int64_t index = channel->triggerIndex();
+        channel->setTrigger(nullptr);
+        if (index >= 0 && static_cast<std::size_t>(index) < triggers_->size())
+            triggers_->join(channel.get(), index);
+        else
+            channel->setTriggerIndex(-1);
+        std::unique_ptr<ZEVODataChannel> old;
+        {
+            std::lock_guard lock(dataPathLock_);
+            old = std::move(dataChannels_[i]);
+            dataChannels_[i] = std::move(channel);
+        }
+        configuredChannels_.erase(old->uniqueID());
+        old->destroy();
+        ZEVODataChannel* placed = dataChannels_[i].get();
+        configuredChannels_.insert(placed->uniqueID());
+        if (triggerIndexOfTrace_.size() <= i)
+            triggerIndexOfTrace_.resize(i + 1, -1);
+        triggerIndexOfTrace_[i] = placed->trigger() ? placed->triggerIndex() : -1;
+        if (auto* fft = dynamic_cast<ZEVOFFTDataChannel*>(placed); fft && placed->sourceChannel())
+            fft->setRawDataBufferLength(placed->sourceChannel()->deviceIOBufferSize());
+        traceView_->setTraceBufferLength(static_cast<std::uint32_t>(std::max(0, placed->displayBufferLength())),
+                                         static_cast<std::uint32_t>(i));
+        traceView_->setDrawTrace(placed->drawChannel(), static_cast<std::uint32_t>(i));
+        redrawChannel(placed);
+    }
+    restored_.liveChannels.clear();
+    updateDataChannels();
+}
+
+void ZEVOFFTWinController::windowWillClose()
+{
+    {
+        std::lock_guard lock(dataPathLock_);
+        for (const auto& channel : dataChannels_)
+            channel->setTrigger(nullptr);
+    }
+    triggers_->detachAll();
+    ZEVODataViewWinController::windowWillClose();
+}
+
+// ---- channels -----------------------------------------------------------
+
+ZEVOFFTDataChannel* ZEVOFFTWinController::liveChannel(std::size_t index) const
+{
+    if (index >= numSelectedLiveSources_ || index >= dataChannels_.size())
+        return nullptr;
+    return dynamic_cast<ZEVOFFTDataChannel*>(dataChannels_[index].get());
+}
+
+std::vector<ZEVOFFTDataChannel*> ZEVOFFTWinController::liveFFTChannels() const
+{
+    std::vector<ZEVOFFTDataChannel*> live;
+    for (std::size_t i = 0; i < numSelectedLiveSources_ && i < dataChannels_.size(); ++i)
+        if (auto* channel = dynamic_cast<ZEVOFFTDataChannel*>(dataChannels_[i].get()))
+            live.push_back(channel);
+    return live;
+}
+
+std::vector<ZEVOFFTDataChannel*> ZEVOFFTWinController::shownCapturedFFTChannels() const
+{
+    std::vector<ZEVOFFTDataChannel*> shown;
+    for (std::size_t i = numSelectedLiveSources_; i < selectedDataSources_.size(); ++i)
+        if (auto* channel = dynamic_cast<ZEVOFFTDataChannel*>(selectedDataSources_[i]))
+            shown.push_back(channel);
+    return shown;
+}
+
+std::optional<double> ZEVOFFTWinController::firstSourceSampleRate() const
+{
+    if (selectedDataSources_.empty())
+        return std::nullopt;
+    if (auto* channel = dynamic_cast<ZEVODeviceChannel*>(selectedDataSources_.front()))
+        return channel->nominalSampleRate();
+    return std::nullopt;
+}
+
+void ZEVOFFTWinController::applyNewChannelDefaults(ZEVOFFTDataChannel* channel)
+{
+    tsl::UserDefaults& defaults = tsl::UserDefaults::standard();
+    channel->setVerticalScaleSelection(static_cast<std::uint64_t>(std::max<std::int64_t>(
+        0, defaults.integerForKey("FFTDefaultVerticalScaleLinKey"))));
+    channel->setVerticalScaleLogSelection(static_cast<std::uint64_t>(std::max<std::int64_t>(
+        0, defaults.integerForKey("FFTDefaultVerticalScaleLogKey"))));
+    channel->setVerticalScaledBSelection(static_cast<std::uint64_t>(std::max<std::int64_t>(
+        0, defaults.integerForKey("FFTDefaultVerticalScaledBKey"))));
+    controls_->applyOptionsToNewChannel(channel);
+    const char* topKey = channel->verticalScaleType() == ZEVOFFTDataChannel::ScaleLogarithmic
+                             ? "FFTDefaultMaxValueLogKey"
+                             : "FFTDefaultMaxValuedBKey";
+    if (!defaults.objectForKey(topKey).isNone())
+        channel->setVerticalOffsetFromText(defaults.doubleForKey(topKey));
+}
+
+void ZEVOFFTWinController::updateDataChannels()
+{
+    if (!controls_)
+        return;
+    followSelectedDevice();
+    const bool triggering = enableTriggeringCheckbox_->isChecked();
+    channelsPlotting_ = 0;
+    pacer_.resetDrawRate();
+    bool newChannel = false;
+    const auto live = liveFFTChannels();
+    if (triggerIndexOfTrace_.size() < live.size())
+        triggerIndexOfTrace_.resize(live.size(), -1);
+    for (std::size_t i = 0; i < live.size(); ++i) {
+        ZEVOFFTDataChannel* channel = live[i];
+        if (configuredChannels_.insert(channel->uniqueID()).second) {
+            applyNewChannelDefaults(channel);
+            if (!channel->trigger() && triggerIndexOfTrace_[i] >= 0)
+                triggers_->join(channel, triggerIndexOfTrace_[i]);
+            newChannel = true;
+        }
+        triggerIndexOfTrace_[i] = channel->trigger() ? triggers_->indexOf(channel->trigger()) : -1;
+        channel->synchronizeWithSourceChannel();
+        if (ZEVOInputTrigger* trigger = channel->trigger())
+            trigger->setTriggerAllChannels(triggering);
+        if (controls_->FFTLength() > 0)
+            channel->setDataBufferLength(controls_->FFTLength());
+        if (controls_->spectralLines() > 0)
+            channel->setNumberOfVisibleSpectralLines(static_cast<std::uint64_t>(controls_->spectralLines()));
+        const ZEVODeviceChannel* source = channel->sourceChannel();
+        channel->setDBReference(source && source->channelUnitLabel() == "Pa" ? 0.00002 : 1.0);
+        if (!channel->freezeDisplay())
+            ++channelsPlotting_;
+    }
+    // Channels that are gone no longer count as configured.
+    std::set<std::string> present;
+    for (ZEVOFFTDataChannel* channel : liveFFTChannels())
+        present.insert(channel->uniqueID());
+    configuredChannels_.swap(present);
+    if (newChannel)
+        controls_->frequencyWeightingPopupAction(true);
+    updatePeakTrackPopups();
+    optionsDisplayChanged();
+    optionsMarkProjectChanged();
+}
+
+void ZEVOFFTWinController::followSelectedDevice()
+{
+    const double rate = deviceSampleRate();
+    if (rate != listedRate_) {
+        listedRate_ = rate;
+        controls_->updateSpectralLinesComboBox();
+        controls_->updateFrequencySpanPopup();
+    }
+    const std::vector<ZEVODeviceChannel*> all = selectedDeviceChannels();
+    bool stale = false;
+    for (const auto& trigger : triggers_->triggers())
+        stale = stale || std::find(all.begin(), all.end(), trigger->deviceChannel()) == all.end();
+    if (stale)
+        triggers_->rebind(all, true, [this](const ZEVODeviceChannel* channel) { return deviceChannelUseCount(channel); });
+}
+
+void ZEVOFFTWinController::updatePeakTrackPopups()
+{
+    for (QComboBox* popup : {peakTrackPopup1_, peakTrackPopup2_}) {
+        if (!popup)
+            continue;
+        const int selected = popup->currentIndex();
+        popup->clear();
+        popup->addItem(tr("Off"));
+        for (std::uint32_t row = 0; row < numSelectedDataSources_; ++row)
+            popup->addItem(tr("Trace %1").arg(row + 1));
+        ZEVOFFTToolControls::selectIndex(popup, selected < 0 ? 0 : selected);
+    }
+}
+
+void ZEVOFFTWinController::optionsDisplayChanged()
+{
+    if (!traceView_)
+        return;
+    const bool logX = controls_->horizontalScaleTypePopup()->currentIndex() == ZEVOFFTDataChannel::AxisLogarithmic;
+    traceView_->setLogScaleX(logX);
+    const auto live = liveFFTChannels();
+    for (std::size_t i = 0; i < live.size(); ++i)
+        redrawChannel(live[i]);
+    for (ZEVOFFTDataChannel* captured : shownCapturedFFTChannels())
+        redrawChannel(captured);
+    updateHorizontalAxisView();
+    updateVerticalAxisView();
+    traceView_->update();
+}
+
+void ZEVOFFTWinController::optionsMarkProjectChanged()
+{
+    if (zevoAppDelegate_)
+        zevoAppDelegate_->setProjectNeedsSave(true);
+}
+
+void ZEVOFFTWinController::refreshTables()
+{
+    updateVerticalAxisView();
+    updatePeakTrackPopups();
+}
+
+// ---- triggers -----------------------------------------------------------
+
+ZEVOInputTrigger* ZEVOFFTWinController::addInputTriggerAction()
+{
+    return triggers_->addInputTrigger(selectedDeviceChannels(), true);
+}
+
+void ZEVOFFTWinController::removeInputTrigger(ZEVOInputTrigger* trigger)
+{
+    const ZEVODeviceChannel* channel = trigger ? trigger->deviceChannel() : nullptr;
+    std::uint32_t liveUses = 0;
+    for (ZEVOFFTDataChannel* live : liveFFTChannels())
+        if (channel && live->sourceChannel() == channel)
+            ++liveUses;
+    triggers_->removeInputTrigger(trigger, liveUses);
+    const auto live = liveFFTChannels();
+    triggerIndexOfTrace_.resize(live.size(), -1);
+    for (std::size_t i = 0; i < live.size(); ++i)
+        triggerIndexOfTrace_[i] = live[i]->trigger() ? triggers_->indexOf(live[i]->trigger()) : -1;
+}
+
+void ZEVOFFTWinController::EnableTriggeringCheckboxAction(QObject* sender)
+{
+    if (sender == enableTriggeringCheckbox_) {
+        triggers_->setTriggeringEnabled(enableTriggeringCheckbox_->isChecked());
+        std::lock_guard lock(dataPathLock_);
+        for (ZEVOFFTDataChannel* channel : liveFFTChannels())
+            channel->resetCurrentBuffer();
+    }
+    optionsMarkProjectChanged();
+}
+
+std::uint32_t ZEVOFFTWinController::fftDeviceChannelUseCount(const ZEVODeviceChannel* channel) const
+{
+    return deviceChannelUseCount(channel) + triggers_->useCount(channel);
+}

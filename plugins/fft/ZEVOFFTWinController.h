@@ -1,0 +1,143 @@
+#pragma once
+// The FFT analyzer window: the averaged amplitude spectra of any number of
+// device channels (one ZEVOFFTDataChannel each) and of captured spectra,
+// one trace each; input triggers that align the live channels' blocks; the
+// shared FFT option controls; redraws paced to about 30 a second on the
+// worker thread, and the automatic stop once every plotting channel has
+// completed its averages.
+//
+// Threads: setData() and the channels' notices (dataIsReadyForDisplay,
+// updateInstrumentChannel, incAveragingComplete) arrive on the device's
+// worker thread. They hand traces to the view under drawingLock_ and queue
+// every widget update to the main thread without waiting for it.
+
+#include "ZEVODataViewWinController.h"
+#include "ZEVOFFTDisplayPacer.h"
+#include "ZEVOFFTToolControlsHost.h"
+
+#include <atomic>
+#include <memory>
+#include <set>
+
+class QCheckBox;
+class QComboBox;
+class QPushButton;
+class ZEVOFFTDataChannel;
+class ZEVOFFTToolControls;
+class ZEVOOpenGLDataView;
+class ZEVOInputTrigger;
+class ZEVOInputTriggerList;
+
+class ZEVOFFTWinController : public ZEVODataViewWinController, public ZEVOFFTToolControlsHost {
+    Q_OBJECT
+public:
+    static constexpr const char* kPlugInName = "FFT Analyzer";
+    static constexpr const char* kArchiveClassName = "ZEVOFFTWinController";
+
+    // A script's window: "FFT Analyzer ASc<n>", n counting from 1.
+    ZEVOFFTWinController();
+    explicit ZEVOFFTWinController(const std::string& windowName);
+    explicit ZEVOFFTWinController(tsl::DecodeTag);
+    ~ZEVOFFTWinController() override;
+
+    // ---- triggers -------------------------------------------------------
+    ZEVOInputTrigger* addInputTriggerAction();
+    void removeInputTrigger(ZEVOInputTrigger* trigger);
+    void EnableTriggeringCheckboxAction(QObject* sender);
+    const ZEVOInputTriggerList& triggers() const { return *triggers_; }
+    // Live channels and triggers on the device channel.
+    std::uint32_t fftDeviceChannelUseCount(const ZEVODeviceChannel* channel) const;
+    QCheckBox* enableTriggeringCheckbox() const { return enableTriggeringCheckbox_; }
+
+    // ---- data path and display -----------------------------------------
+    void setData(const float* data, ZEVODeviceChannel* channel, int length, int stride) override;
+    void dataIsReadyForDisplay(ZEVODataChannel* channel) override;
+    void updateInstrumentChannel(ZEVODataChannel* channel) override;
+    void incAveragingComplete() override;
+    void startTool() override;
+    void stopTool() override;
+    void devicePropertiesChanged() override;
+    // Cycles drawn since the window was made.
+    std::uint64_t drawnCycles() const { return drawnCycles_.load(std::memory_order_relaxed); }
+    const ZEVOFFTDisplayPacer& pacer() const { return pacer_; }
+
+    ZEVOFFTToolControls* controls() const { return controls_; }
+    ZEVOOpenGLDataView* traceView() const { return traceView_; }
+    QComboBox* peakTrackPopup(int cursor) const { return cursor == 0 ? peakTrackPopup1_ : peakTrackPopup2_; }
+    ZEVOFFTDataChannel* liveChannel(std::size_t index) const;
+
+    // ---- ZEVOFFTToolControlsHost ---------------------------------------
+    std::vector<ZEVOFFTDataChannel*> liveFFTChannels() const override;
+    std::vector<ZEVOFFTDataChannel*> shownCapturedFFTChannels() const override;
+    double deviceSampleRate() const override;
+    std::optional<double> firstSourceSampleRate() const override;
+    bool optionsToolIsRunning() const override { return toolIsRunning(); }
+    void optionsStopTool() override { stopTool(); }
+    void optionsStartTool() override { startTool(); }
+    void optionsUpdateDataChannels() override { updateDataChannels(); }
+    void optionsDisplayChanged() override;
+    void optionsMarkProjectChanged() override;
+    QWidget* optionsSheetWindow() override { return this; }
+
+    // ---- archive ----------------------------------------------------------
+    std::string archiveClassName() const override { return kArchiveClassName; }
+    void encode(tsl::KeyedArchiver& archiver) const override;
+    void decode(tsl::KeyedUnarchiver& unarchiver) override;
+
+protected:
+    void awakeFromNib() override;
+    void windowDidLoad() override;
+    void windowWillClose() override;
+    void updateDataChannels() override;
+
+private:
+    void initializeFFT();
+    void buildControls();
+    void restoreOptions();
+    void replaceRestoredChannels();
+    void applyNewChannelDefaults(ZEVOFFTDataChannel* channel);
+    void updatePeakTrackPopups();
+    // A device change: the lists follow its rate, the triggers its channels.
+    void followSelectedDevice();
+    // Under drawingLock_: traces and tracked cursors to the view.
+    void drawCycle();
+    void refreshTables();
+    std::vector<ZEVODeviceChannel*> selectedDeviceChannels() const;
+
+    std::unique_ptr<ZEVOInputTriggerList> triggers_;
+    ZEVOFFTDisplayPacer pacer_;
+    std::atomic<std::uint64_t> drawnCycles_{0};
+    // Live channels (by identifier, since a new channel may take a freed
+    // one's address) that have taken the options of a new channel.
+    std::set<std::string> configuredChannels_;
+    // The trigger each trace's channel named, so that a channel the base
+    // makes anew in its place (a device change) takes it again.
+    std::vector<std::int64_t> triggerIndexOfTrace_;
+    // The rate the line and span lists were made for.
+    double listedRate_ = -1.0;
+
+    ZEVOFFTToolControls* controls_ = nullptr;
+    ZEVOOpenGLDataView* traceView_ = nullptr;
+    QCheckBox* enableTriggeringCheckbox_ = nullptr;
+    QPushButton* addInputTriggerButton_ = nullptr;
+    QPushButton* addChannelButton_ = nullptr;
+    QComboBox* peakTrackPopup1_ = nullptr;
+    QComboBox* peakTrackPopup2_ = nullptr;
+
+    // Decoded from a project, applied when the window loads.
+    struct Restored {
+        std::vector<std::unique_ptr<ZEVODataChannel>> liveChannels;
+        std::string spectralLinesText;
+        bool hasSpectralLinesObject = false;
+        std::int32_t spectralLinesSelection = 0;
+        std::int32_t cursor1 = 0, cursor2 = 0;
+        std::int32_t peakTrack1 = 0, peakTrack2 = 0;
+        std::int32_t harmonic1 = 0, harmonic2 = 0;
+        std::int32_t enableTriggering = 0;
+        std::int32_t frequencySpan = 0, windowing = 0, averaging = 0, weighting = 0;
+        std::int32_t numAverages = 1;
+        double percentOverlap = 0.0;
+        std::int32_t guardbanding = 0, antialiasing = 0;
+        std::int32_t verticalScale = 0, levelType = 0, horizontalScale = 0;
+    } restored_;
+};

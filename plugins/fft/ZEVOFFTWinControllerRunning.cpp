@@ -1,0 +1,166 @@
+// The sample path, the paced drawing with peak tracking, the automatic
+// stop, start and stop, and the device notices.
+
+#include "ZEVOFFTWinController.h"
+
+#include "ZEVODeviceChannel.h"
+#include "ZEVOFFTDataChannel.h"
+#include "ZEVOFFTToolControls.h"
+#include "ZEVOOpenGLDataView.h"
+#include "ZEVOInputTriggerList.h"
+
+#include <QComboBox>
+#include <QMetaObject>
+#include <QPointer>
+
+#include <algorithm>
+
+void ZEVOFFTWinController::setData(const float* data, ZEVODeviceChannel* channel, int length, int stride)
+{
+    if (!toolIsRunning())
+        return;
+    // Triggers first, so that a point found in this block reaches the
+    // channels before they take the same block.
+    triggers_->findTriggerPoints(channel, data, length, stride);
+    ZEVODataViewWinController::setData(data, channel, length, stride);
+}
+
+void ZEVOFFTWinController::dataIsReadyForDisplay(ZEVODataChannel*)
+{
+    const ZEVODataChannel* first = dataChannels_.empty() ? nullptr : dataChannels_.front().get();
+    // A delivery tells once however many spectra it completed, so notices
+    // come at most once per I/O buffer.
+    double updateTime = first ? first->displayUpdateTime() : 0.0;
+    if (first && first->sourceChannel() && first->channelSampleRate() > 0.0)
+        updateTime = std::max(updateTime, first->sourceChannel()->deviceIOBufferSize() / first->channelSampleRate());
+    if (pacer_.dataIsReady(channelsPlotting_, first != nullptr, toolIsRunning(), updateTime) !=
+        ZEVOFFTDisplayPacer::Cycle::Draw)
+        return;
+    drawCycle();
+    drawnCycles_.fetch_add(1, std::memory_order_relaxed);
+
+    const bool refresh = channelUpdate();
+    if (refresh)
+        setChannelUpdate(false);
+    const bool repaint = refresh && pacer_.takeAutoStop();
+    QPointer<ZEVOFFTWinController> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, refresh, repaint] {
+            if (!self || !self->traceView_)
+                return;
+            if (refresh)
+                self->refreshTables();
+            if (repaint && self->isVisible())
+                self->traceView_->repaint();
+            else
+                self->traceView_->update();
+        },
+        Qt::QueuedConnection);
+}
+
+void ZEVOFFTWinController::drawCycle()
+{
+    if (!traceView_)
+        return;
+    std::lock_guard lock(drawingLock_);
+    const std::uint32_t live = std::min<std::uint32_t>(numSelectedLiveSources_, dataChannels_.size());
+    for (std::uint32_t i = 0; i < live; ++i) {
+        const ZEVODataChannel* channel = dataChannels_[i].get();
+        const std::int32_t length = channel->displayBufferLength();
+        if (length > 0)
+            traceView_->setYData(channel->displayYData(), channel->displayXData(), i,
+                                 static_cast<std::uint32_t>(length), 1);
+    }
+    for (std::uint32_t i = live; i < numSelectedDataSources_ && i < selectedDataSources_.size(); ++i) {
+        if (const auto* captured = dynamic_cast<const ZEVOFFTDataChannel*>(selectedDataSources_[i])) {
+            const std::int32_t length = captured->displayBufferLength();
+            if (length > 0)
+                traceView_->setYData(captured->displayYData(), captured->displayXData(), i,
+                                     static_cast<std::uint32_t>(length), 1);
+        }
+    }
+
+    // A logarithmic axis does not show line 0, so the view's index is one
+    // below the channel's.
+    const std::uint32_t offset =
+        controls_->horizontalScaleTypePopup()->currentIndex() == ZEVOFFTDataChannel::AxisLogarithmic ? 1 : 0;
+    for (std::uint32_t cursor = 0; cursor < 2; ++cursor) {
+        const int k = peakTrackPopup(static_cast<int>(cursor))->currentIndex();
+        if (k <= 0 || static_cast<std::uint32_t>(k) > numSelectedDataSources_)
+            continue;
+        const ZEVOFFTDataChannel* tracked = nullptr;
+        if (static_cast<std::uint32_t>(k) <= live)
+            tracked = dynamic_cast<const ZEVOFFTDataChannel*>(dataChannels_[k - 1].get());
+        else if (static_cast<std::size_t>(k - 1) < selectedDataSources_.size())
+            tracked = dynamic_cast<const ZEVOFFTDataChannel*>(selectedDataSources_[k - 1]);
+        if (!tracked)
+            continue;
+        const std::uint32_t peak = tracked->spectrumMaxValueIndex();
+        traceView_->setCursorIndex(peak >= offset ? peak - offset : 0, cursor);
+    }
+}
+
+void ZEVOFFTWinController::updateInstrumentChannel(ZEVODataChannel*)
+{
+    if (toolIsRunning()) {
+        setChannelUpdate(true);
+        return;
+    }
+    QPointer<ZEVOFFTWinController> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self)
+                self->refreshTables();
+        },
+        Qt::QueuedConnection);
+}
+
+void ZEVOFFTWinController::incAveragingComplete()
+{
+    if (!pacer_.averagingCompleted(channelsPlotting_))
+        return;
+    // The last spectrum is painted by the next drawn cycle.
+    setChannelUpdate(true);
+    QPointer<ZEVOFFTWinController> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self && self->toolIsRunning())
+                self->toggleAnalyzer(self);
+        },
+        Qt::QueuedConnection);
+}
+
+void ZEVOFFTWinController::startTool()
+{
+    triggers_->resetInputBufferIndexes();
+    if (controls_)
+        controls_->averagesTextFieldAction();
+    pacer_.resetCounts();
+    ZEVODataViewWinController::startTool();
+}
+
+void ZEVOFFTWinController::stopTool()
+{
+    ZEVODataViewWinController::stopTool();
+}
+
+void ZEVOFFTWinController::devicePropertiesChanged()
+{
+    const bool wasRunning = toolIsRunning();
+    if (wasRunning)
+        stopTool();
+    ZEVODataViewWinController::devicePropertiesChanged();
+    triggers_->rebind(selectedDeviceChannels(), true, [this](const ZEVODeviceChannel* channel) {
+        return deviceChannelUseCount(channel);
+    });
+    if (controls_) {
+        controls_->updateSpectralLinesComboBox();
+        controls_->updateFrequencySpanPopup();
+        updateDataChannels();
+    }
+    if (wasRunning)
+        startTool();
+}

@@ -1,0 +1,441 @@
+#include "ZEVOFFTToolControls.h"
+
+#include "UIStrings.h"
+#include "UserDefaults.h"
+#include "ZEVOFFTDataChannel.h"
+#include "ZEVOFFTOptionRules.h"
+#include "ZEVOFFTToolControlsHost.h"
+#include "ZEVOWindowAlertPresenter.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLineEdit>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+QComboBox* popup(QWidget* parent, std::initializer_list<const char*> titles)
+{
+    auto* box = new QComboBox(parent);
+    for (const char* title : titles)
+        box->addItem(QString::fromUtf8(title));
+    return box;
+}
+
+void selectTitle(QComboBox* box, const std::string& title)
+{
+    const int index = box->findText(QString::fromStdString(title));
+    if (index >= 0)
+        box->setCurrentIndex(index);
+}
+
+std::string formatOverlap(double percent)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", percent);
+    return text;
+}
+
+} // namespace
+
+ZEVOFFTToolControls::ZEVOFFTToolControls(ZEVOFFTToolControlsHost* host, QWidget* parent)
+    : QWidget(parent), host_(host)
+{
+    frequencySpanPopup_ = new QComboBox(this);
+    spectralLinesComboBox_ = new QComboBox(this);
+    spectralLinesComboBox_->setEditable(true);
+    spectralLinesComboBox_->setInsertPolicy(QComboBox::NoInsert);
+    frequencyWeightingPopup_ = popup(this, {"Flat", "A", "C"});
+    windowingPopup_ = popup(this, {"Uniform", "Bartlett", "Blackman", "Flat Top", "Hamming", "Hann", "Rife-Vincent 2"});
+    averagingPopup_ = popup(this, {"None", "Linear", "Exponential", "Peak Hold"});
+    verticalScaleTypePopup_ = popup(this, {"Linear", "Logarithmic", "dB"});
+    levelTypePopup_ = popup(this, {"Peak", "Peak-Peak", "RMS"});
+    horizontalScaleTypePopup_ = popup(this, {"Linear", "Logarithmic"});
+    verticalScaleTypePopup_->setCurrentIndex(ZEVOFFTDataChannel::ScaleDecibel);
+    guardbandingCheckbox_ = new QCheckBox(tr("Guard-banding"), this);
+    antialiasingCheckbox_ = new QCheckBox(tr("Digital anti-aliasing"), this);
+    antialiasingCheckbox_->setChecked(true);
+    averagesTextField_ = new QLineEdit(QStringLiteral("1"), this);
+    overlapTextField_ = new QLineEdit(QStringLiteral("0.00"), this);
+    frequencySpanPopup_->setObjectName(QStringLiteral("frequencySpanPopup"));
+    spectralLinesComboBox_->setObjectName(QStringLiteral("spectralLinesComboBox"));
+    frequencyWeightingPopup_->setObjectName(QStringLiteral("frequencyWeightingPopup"));
+
+    auto* form = new QFormLayout(this);
+    form->addRow(tr("Span"), frequencySpanPopup_);
+    form->addRow(tr("Lines"), spectralLinesComboBox_);
+    form->addRow(QString(), guardbandingCheckbox_);
+    form->addRow(tr("Weighting"), frequencyWeightingPopup_);
+    form->addRow(QString(), antialiasingCheckbox_);
+    form->addRow(tr("Window"), windowingPopup_);
+    form->addRow(tr("Averaging"), averagingPopup_);
+    form->addRow(tr("Averages"), averagesTextField_);
+    form->addRow(tr("Overlap (%)"), overlapTextField_);
+    form->addRow(tr("Vertical scale"), verticalScaleTypePopup_);
+    form->addRow(tr("Level"), levelTypePopup_);
+    form->addRow(tr("Frequency scale"), horizontalScaleTypePopup_);
+
+    connect(frequencySpanPopup_, &QComboBox::activated, this, [this] { frequencySpanPopupAction(); });
+    connect(spectralLinesComboBox_, &QComboBox::activated, this, [this] { spectralLinesComboBoxAction(); });
+    connect(spectralLinesComboBox_->lineEdit(), &QLineEdit::editingFinished, this,
+            [this] { spectralLinesComboBoxAction(); });
+    connect(frequencyWeightingPopup_, &QComboBox::activated, this, [this] { frequencyWeightingPopupAction(false); });
+    connect(guardbandingCheckbox_, &QCheckBox::clicked, this, [this] { guardbandingButtonAction(); });
+    connect(antialiasingCheckbox_, &QCheckBox::clicked, this, [this] { antialiasingButtonAction(); });
+    connect(windowingPopup_, &QComboBox::activated, this, [this] { windowingPopupAction(); });
+    connect(averagingPopup_, &QComboBox::activated, this, [this] { averagingPopupAction(); });
+    connect(averagesTextField_, &QLineEdit::editingFinished, this, [this] { averagesTextFieldAction(); });
+    connect(overlapTextField_, &QLineEdit::editingFinished, this, [this] { overlapTextFieldAction(); });
+    connect(verticalScaleTypePopup_, &QComboBox::activated, this, [this] { verticalScaleTypePopupAction(); });
+    connect(levelTypePopup_, &QComboBox::activated, this, [this] { levelTypePopupAction(); });
+    connect(horizontalScaleTypePopup_, &QComboBox::activated, this, [this] { horizontalScaleTypePopupAction(); });
+}
+
+void ZEVOFFTToolControls::selectIndex(QComboBox* popup, int index)
+{
+    if (index >= 0 && index < popup->count())
+        popup->setCurrentIndex(index);
+}
+
+void ZEVOFFTToolControls::readUserDefaults()
+{
+    tsl::UserDefaults& defaults = tsl::UserDefaults::standard();
+    selectIndex(frequencySpanPopup_, static_cast<int>(defaults.integerForKey("FFTDefaultFrequencySpanKey")));
+    selectTitle(windowingPopup_, defaults.stringForKey("FFTDefaultWindowTypeKey"));
+    selectTitle(averagingPopup_, defaults.stringForKey("FFTDefaultAverageTypeKey"));
+    selectTitle(frequencyWeightingPopup_, defaults.stringForKey("FFTDefaultFrequencyWeightingKey"));
+    setNumberOfAverages(defaults.integerForKey("FFTDefaultAveragesKey"));
+    setOverlap(defaults.doubleForKey("FFTDefaultOverlapKey"));
+    guardbandingCheckbox_->setChecked(defaults.integerForKey("FFTDefaultGuardbandingKey") == 1);
+    if (!defaults.objectForKey("FFTDefaultAntialiasingKey").isNone())
+        antialiasingCheckbox_->setChecked(defaults.integerForKey("FFTDefaultAntialiasingKey") == 1);
+    selectTitle(verticalScaleTypePopup_, defaults.stringForKey("FFTDefaultVerticalScaleTypeKey"));
+    selectTitle(levelTypePopup_, defaults.stringForKey("FFTDefaultVerticalLevelTypeKey"));
+    selectTitle(horizontalScaleTypePopup_, defaults.stringForKey("FFTDefaultHorizontalScaleTypeKey"));
+}
+
+void ZEVOFFTToolControls::chooseSpectralLinesFromResolution()
+{
+    const double resolution = tsl::UserDefaults::standard().floatForKey("FFTDefaultFrequencyResolutionKey");
+    const double rate = host_->deviceSampleRate();
+    std::uint64_t lines = 0;
+    if (resolution > 0.0 && rate > 0.0) {
+        const auto length = static_cast<std::uint64_t>((rate / resolution) /
+                                                       std::ldexp(1.0, frequencySpanPopup_->currentIndex()));
+        lines = ZEVOFFTDataChannel::SpectralLinesForFFTLength(length, guardbanding());
+    }
+    if (lines == 0) {
+        const auto list = ZEVOFFTOptionRules::spectralLinesList(rate, guardbanding());
+        lines = list[2];
+    }
+    setSpectralLinesText(std::to_string(lines));
+    recomputeFFTLength();
+}
+
+// ---- values -------------------------------------------------------------
+
+std::int64_t ZEVOFFTToolControls::spectralLines() const
+{
+    return ZEVOFFTOptionRules::integerValue(spectralLinesText());
+}
+
+std::string ZEVOFFTToolControls::spectralLinesText() const
+{
+    return spectralLinesComboBox_->currentText().toStdString();
+}
+
+void ZEVOFFTToolControls::setSpectralLinesText(const std::string& text)
+{
+    const QString value = QString::fromStdString(text);
+    const int index = spectralLinesComboBox_->findText(value);
+    if (index >= 0)
+        spectralLinesComboBox_->setCurrentIndex(index);
+    else
+        spectralLinesComboBox_->setCurrentIndex(-1);
+    spectralLinesComboBox_->setEditText(value);
+}
+
+bool ZEVOFFTToolControls::guardbanding() const
+{
+    return guardbandingCheckbox_->isChecked();
+}
+
+void ZEVOFFTToolControls::setGuardbanding(bool on)
+{
+    guardbandingCheckbox_->setChecked(on);
+}
+
+bool ZEVOFFTToolControls::antialiasing() const
+{
+    return antialiasingCheckbox_->isChecked();
+}
+
+void ZEVOFFTToolControls::setAntialiasing(bool on)
+{
+    antialiasingCheckbox_->setChecked(on);
+}
+
+void ZEVOFFTToolControls::setNumberOfAverages(std::int64_t averages)
+{
+    if (ZEVOFFTOptionRules::isValidNumberOfAverages(averages) && averages <= INT32_MAX)
+        numAverages_ = static_cast<std::int32_t>(averages);
+    averagesTextField_->setText(QString::number(numAverages_));
+}
+
+void ZEVOFFTToolControls::setOverlap(double percent)
+{
+    if (ZEVOFFTOptionRules::isValidOverlap(percent))
+        percentOverlap_ = percent;
+    overlapTextField_->setText(QString::fromStdString(formatOverlap(percentOverlap_)));
+}
+
+void ZEVOFFTToolControls::recomputeFFTLength()
+{
+    const std::int64_t lines = spectralLines();
+    if (ZEVOFFTOptionRules::isValidSpectralLines(lines))
+        acceptedLinesText_ = spectralLinesText();
+    FFTLength_ = lines > 0 ? static_cast<std::uint32_t>(
+                                 ZEVOFFTDataChannel::FFTLengthForSpectralLines(static_cast<std::uint64_t>(lines),
+                                                                               guardbanding()))
+                           : 0;
+}
+
+void ZEVOFFTToolControls::forEachShown(const std::function<void(ZEVOFFTDataChannel*)>& f) const
+{
+    for (ZEVOFFTDataChannel* channel : host_->liveFFTChannels())
+        f(channel);
+    for (ZEVOFFTDataChannel* channel : host_->shownCapturedFFTChannels())
+        f(channel);
+}
+
+// ---- span and lines -----------------------------------------------------
+
+void ZEVOFFTToolControls::updateFrequencySpanPopup()
+{
+    const int selected = frequencySpanPopup_->currentIndex();
+    frequencySpanPopup_->clear();
+    for (const std::string& title : ZEVOFFTOptionRules::frequencySpanTitles(
+             host_->deviceSampleRate(), guardbanding(), static_cast<double>(spectralLines()), FFTLength_))
+        frequencySpanPopup_->addItem(QString::fromStdString(title));
+    selectIndex(frequencySpanPopup_, selected < 0 ? 0 : selected);
+}
+
+void ZEVOFFTToolControls::frequencySpanPopupAction()
+{
+    const bool wasRunning = host_->optionsToolIsRunning();
+    if (wasRunning)
+        host_->optionsStopTool();
+    const auto span = static_cast<std::uint32_t>(std::max(0, frequencySpanPopup_->currentIndex()));
+    for (ZEVOFFTDataChannel* channel : host_->liveFFTChannels()) {
+        channel->setFrequencySpanSelection(span);
+        if (FFTLength_ > 0)
+            channel->setDataBufferLength(FFTLength_);
+    }
+    horizontalScaleTypePopupAction();
+    verticalScaleTypePopupAction();
+    levelTypePopupAction();
+    if (wasRunning)
+        host_->optionsStartTool();
+    host_->optionsMarkProjectChanged();
+}
+
+void ZEVOFFTToolControls::updateSpectralLinesComboBox()
+{
+    ZEVOFFTOptionRules::SpectralLinesBox box;
+    for (int i = 0; i < spectralLinesComboBox_->count(); ++i)
+        box.items.push_back(spectralLinesComboBox_->itemText(i).toUInt());
+    box.selectedIndex = spectralLinesComboBox_->currentIndex();
+    box.text = spectralLinesText();
+    const auto relisted = ZEVOFFTOptionRules::relistSpectralLines(
+        box, ZEVOFFTOptionRules::spectralLinesList(host_->deviceSampleRate(), guardbanding()));
+
+    spectralLinesComboBox_->clear();
+    for (std::uint32_t lines : relisted.items)
+        spectralLinesComboBox_->addItem(QString::number(lines));
+    setSpectralLinesText(relisted.text);
+    recomputeFFTLength();
+}
+
+void ZEVOFFTToolControls::spectralLinesComboBoxAction()
+{
+    // Zero, negative or unreadable counts give no FFT: the previous stays.
+    if (!ZEVOFFTOptionRules::isValidSpectralLines(spectralLines())) {
+        setSpectralLinesText(acceptedLinesText_);
+        return;
+    }
+    const bool wasRunning = host_->optionsToolIsRunning();
+    if (wasRunning)
+        host_->optionsStopTool();
+    setSpectralLinesText(spectralLinesText());
+    recomputeFFTLength();
+    host_->optionsUpdateDataChannels();
+    if (guardbanding())
+        updateFrequencySpanPopup();
+    frequencySpanPopupAction();
+    if (wasRunning)
+        host_->optionsStartTool();
+    host_->optionsMarkProjectChanged();
+}
+
+// ---- weighting ----------------------------------------------------------
+
+void ZEVOFFTToolControls::frequencyWeightingPopupAction(bool fromWindow)
+{
+    const std::optional<double> rate = host_->firstSourceSampleRate();
+    if (!rate)
+        return;
+    const auto weighting = static_cast<std::uint32_t>(std::max(0, frequencyWeightingPopup_->currentIndex()));
+    const std::uint32_t rateSelection = ZEVOFFTOptionRules::weightingSampleRateSelection(*rate);
+    const auto live = host_->liveFFTChannels();
+    if (rateSelection >= 1) {
+        if (fromWindow)
+            frequencyWeightingPopup_->setEnabled(true);
+        for (ZEVOFFTDataChannel* channel : live) {
+            channel->setFrequencyWeightingSelection(weighting);
+            channel->setValidSampleRateSelection(rateSelection);
+        }
+        host_->optionsMarkProjectChanged();
+        return;
+    }
+    for (ZEVOFFTDataChannel* channel : live)
+        channel->setFrequencyWeightingSelection(0);
+    if (frequencyWeightingPopup_->isEnabled() && weighting != 0) {
+        ZEVOWindowAlert sheet;
+        sheet.style = ZEVOWindowAlert::Style::Warning;
+        sheet.title = tsl::uiString("SampleRateNotSupported");
+        sheet.message = tsl::uiString("FreqWeightSampleRateSupport");
+        sheet.buttons = {tsl::uiString("Okay")};
+        sheet.window = host_->optionsSheetWindow();
+        ZEVOWindowAlertPresenter::shared().beginSheet(sheet, [](int) {});
+    }
+    frequencyWeightingPopup_->setCurrentIndex(0);
+    frequencyWeightingPopup_->setEnabled(false);
+    host_->optionsMarkProjectChanged();
+}
+
+// ---- guard-banding and the per-channel options ------------------------
+
+void ZEVOFFTToolControls::guardbandingButtonAction()
+{
+    const bool on = guardbanding();
+    const auto lines = ZEVOFFTDataChannel::SpectralLinesForFFTLength(FFTLength_, on);
+    forEachShown([on](ZEVOFFTDataChannel* channel) {
+        if (channel->guardbanding() != on) {
+            channel->setGuardbanding(on);
+            channel->updateDisplayXBuffer();
+        }
+    });
+    updateSpectralLinesComboBox();
+    if (lines > 0)
+        setSpectralLinesText(std::to_string(lines));
+    recomputeFFTLength();
+    updateFrequencySpanPopup();
+    host_->optionsDisplayChanged();
+    host_->optionsMarkProjectChanged();
+}
+
+void ZEVOFFTToolControls::antialiasingButtonAction()
+{
+    for (ZEVOFFTDataChannel* channel : host_->liveFFTChannels())
+        channel->setAntialiasing(antialiasing());
+    host_->optionsMarkProjectChanged();
+}
+
+void ZEVOFFTToolControls::windowingPopupAction()
+{
+    for (ZEVOFFTDataChannel* channel : host_->liveFFTChannels())
+        channel->setWindowingSelection(static_cast<std::uint32_t>(std::max(0, windowingPopup_->currentIndex())));
+    host_->optionsMarkProjectChanged();
+}
+
+void ZEVOFFTToolControls::averagingPopupAction()
+{
+    for (ZEVOFFTDataChannel* channel : host_->liveFFTChannels())
+        channel->setAveragingSelection(static_cast<std::uint32_t>(std::max(0, averagingPopup_->currentIndex())));
+    host_->optionsMarkProjectChanged();
+}
+
+void ZEVOFFTToolControls::averagesTextFieldAction()
+{
+    const std::int64_t asked = ZEVOFFTOptionRules::integerValue(averagesTextField_->text().toStdString());
+    setNumberOfAverages(asked);
+    if (asked != numAverages_)
+        return;
+    for (ZEVOFFTDataChannel* channel : host_->liveFFTChannels())
+        channel->setNumberOfAverages(static_cast<std::uint32_t>(numAverages_));
+    host_->optionsMarkProjectChanged();
+}
+
+void ZEVOFFTToolControls::overlapTextFieldAction()
+{
+    const auto live = host_->liveFFTChannels();
+    const auto captured = host_->shownCapturedFFTChannels();
+    if (live.empty() && captured.empty())
+        return;
+    bool readable = false;
+    const double asked = overlapTextField_->text().toDouble(&readable);
+    if (!readable || !ZEVOFFTOptionRules::isValidOverlap(asked)) {
+        setOverlap(percentOverlap_);
+        return;
+    }
+    percentOverlap_ = asked;
+    for (ZEVOFFTDataChannel* channel : live)
+        channel->setOverlapPercentage(static_cast<float>(percentOverlap_));
+    const ZEVOFFTDataChannel* first = live.empty() ? captured.front() : live.front();
+    // The field shows what whole samples of the first channel give.
+    percentOverlap_ = ZEVOFFTOptionRules::snappedOverlap(static_cast<float>(percentOverlap_), first->fftLength());
+    overlapTextField_->setText(QString::fromStdString(formatOverlap(percentOverlap_)));
+    host_->optionsMarkProjectChanged();
+}
+
+// ---- scales -------------------------------------------------------------
+
+void ZEVOFFTToolControls::verticalScaleTypePopupAction()
+{
+    const auto type = static_cast<std::uint32_t>(std::max(0, verticalScaleTypePopup_->currentIndex()));
+    forEachShown([type](ZEVOFFTDataChannel* channel) {
+        channel->setVerticalScaleType(type);
+        if (channel->autoScale() != 0)
+            channel->updateDisplayYBuffer();
+    });
+    host_->optionsDisplayChanged();
+    host_->optionsMarkProjectChanged();
+}
+
+void ZEVOFFTToolControls::levelTypePopupAction()
+{
+    const auto type = static_cast<std::uint32_t>(std::max(0, levelTypePopup_->currentIndex()));
+    forEachShown([type](ZEVOFFTDataChannel* channel) {
+        if (channel->levelType() != type) {
+            channel->setLevelType(type);
+            channel->updateDisplayYBuffer();
+        }
+    });
+    host_->optionsDisplayChanged();
+    host_->optionsMarkProjectChanged();
+}
+
+void ZEVOFFTToolControls::horizontalScaleTypePopupAction()
+{
+    const auto type = static_cast<std::uint32_t>(std::max(0, horizontalScaleTypePopup_->currentIndex()));
+    forEachShown([type](ZEVOFFTDataChannel* channel) { channel->setHorizontalScaleType(type); });
+    host_->optionsDisplayChanged();
+    host_->optionsMarkProjectChanged();
+}
+
+void ZEVOFFTToolControls::applyOptionsToNewChannel(ZEVOFFTDataChannel* channel) const
+{
+    channel->setVerticalScaleType(static_cast<std::uint32_t>(std::max(0, verticalScaleTypePopup_->currentIndex())));
+    channel->setLevelType(static_cast<std::uint32_t>(std::max(0, levelTypePopup_->currentIndex())));
+    channel->setHorizontalScaleType(static_cast<std::uint32_t>(std::max(0, horizontalScaleTypePopup_->currentIndex())));
+    channel->setFrequencySpanSelection(static_cast<std::uint32_t>(std::max(0, frequencySpanPopup_->currentIndex())));
+    channel->setWindowingSelection(static_cast<std::uint32_t>(std::max(0, windowingPopup_->currentIndex())));
+    channel->setOverlapPercentage(static_cast<float>(percentOverlap_));
+    channel->setNumberOfAverages(static_cast<std::uint32_t>(numAverages_));
+    channel->setAveragingSelection(static_cast<std::uint32_t>(std::max(0, averagingPopup_->currentIndex())));
+    channel->setGuardbanding(guardbanding());
+    channel->setAntialiasing(antialiasing());
+}

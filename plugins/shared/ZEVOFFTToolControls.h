@@ -1,0 +1,104 @@
+#pragma once
+// The FFT option controls that the FFT analyzer, the dual-channel FFT
+// analyzer and the spectrogram share: span (decimation), spectral lines
+// (which fix the FFT length), frequency weighting with its sample-rate
+// check, guard-banding, anti-aliasing, data window, averaging and its
+// count, overlap, vertical scale type, level type and horizontal scale type.
+// Each action hands the control's value to the host's live channels; the
+// controls only choose and check values (the rules: ZEVOFFTOptionRules).
+// Item indexes are those the channel's setters take. Main thread.
+
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class ZEVOFFTDataChannel;
+class ZEVOFFTToolControlsHost;
+
+class ZEVOFFTToolControls : public QWidget {
+    Q_OBJECT
+public:
+    ZEVOFFTToolControls(ZEVOFFTToolControlsHost* host, QWidget* parent = nullptr);
+
+    // The controls from the user defaults ("FFTDefault…Key"); a stored title
+    // that matches no item keeps the item.
+    void readUserDefaults();
+    // A new window's line count from the default line spacing, else the
+    // list's third item.
+    void chooseSpectralLinesFromResolution();
+
+    // ---- actions (fromWindow: the window runs it, not the user) ---------
+    void updateFrequencySpanPopup();
+    void frequencySpanPopupAction();
+    void updateSpectralLinesComboBox();
+    void spectralLinesComboBoxAction();
+    void frequencyWeightingPopupAction(bool fromWindow);
+    void guardbandingButtonAction();
+    void antialiasingButtonAction();
+    void windowingPopupAction();
+    void averagingPopupAction();
+    void averagesTextFieldAction();
+    void overlapTextFieldAction();
+    void verticalScaleTypePopupAction();
+    void levelTypePopupAction();
+    void horizontalScaleTypePopupAction();
+    // The options a new live channel takes from the controls.
+    void applyOptionsToNewChannel(ZEVOFFTDataChannel* channel) const;
+
+    // ---- values -----------------------------------------------------------
+    std::uint32_t FFTLength() const { return FFTLength_; }
+    std::int64_t spectralLines() const;
+    std::string spectralLinesText() const;
+    void setSpectralLinesText(const std::string& text);
+    bool guardbanding() const;
+    void setGuardbanding(bool on);
+    bool antialiasing() const;
+    void setAntialiasing(bool on);
+    std::int32_t numberOfAverages() const { return numAverages_; }
+    void setNumberOfAverages(std::int64_t averages);
+    double overlap() const { return percentOverlap_; }
+    void setOverlap(double percent);
+    // Item indexes of the pop-ups; an index outside a pop-up is ignored.
+    QComboBox* frequencySpanPopup() const { return frequencySpanPopup_; }
+    QComboBox* spectralLinesComboBox() const { return spectralLinesComboBox_; }
+    QComboBox* frequencyWeightingPopup() const { return frequencyWeightingPopup_; }
+    QComboBox* windowingPopup() const { return windowingPopup_; }
+    QComboBox* averagingPopup() const { return averagingPopup_; }
+    QComboBox* verticalScaleTypePopup() const { return verticalScaleTypePopup_; }
+    QComboBox* levelTypePopup() const { return levelTypePopup_; }
+    QComboBox* horizontalScaleTypePopup() const { return horizontalScaleTypePopup_; }
+    QCheckBox* guardbandingCheckbox() const { return guardbandingCheckbox_; }
+    QCheckBox* antialiasingCheckbox() const { return antialiasingCheckbox_; }
+    QLineEdit* averagesTextField() const { return averagesTextField_; }
+    QLineEdit* overlapTextField() const { return overlapTextField_; }
+    static void selectIndex(QComboBox* popup, int index);
+
+private:
+    void recomputeFFTLength();
+    void forEachShown(const std::function<void(ZEVOFFTDataChannel*)>& f) const;
+
+    ZEVOFFTToolControlsHost* host_;
+    std::uint32_t FFTLength_ = 0;
+    std::int32_t numAverages_ = 1;
+    double percentOverlap_ = 0.0;
+    // The last line count taken, put back for one that gives no FFT.
+    std::string acceptedLinesText_;
+
+    QComboBox* frequencySpanPopup_ = nullptr;
+    QComboBox* spectralLinesComboBox_ = nullptr;
+    QComboBox* frequencyWeightingPopup_ = nullptr;
+    QComboBox* windowingPopup_ = nullptr;
+    QComboBox* averagingPopup_ = nullptr;
+    QComboBox* verticalScaleTypePopup_ = nullptr;
+    QComboBox* levelTypePopup_ = nullptr;
+    QComboBox* horizontalScaleTypePopup_ = nullptr;
+    QCheckBox* guardbandingCheckbox_ = nullptr;
+    QCheckBox* antialiasingCheckbox_ = nullptr;
+    QLineEdit* averagesTextField_ = nullptr;
+    QLineEdit* overlapTextField_ = nullptr;
+};

@@ -1,0 +1,275 @@
+// The FFT analyzer window on a loopback device: a new window's trigger and
+// channel, the option controls on the live channels, the spectrum of a
+// played sine with paced redraws, capture, triggers, and the project
+// archive of two analyzers.
+
+#include "WindowFixture.h"
+
+#include "KeyedArchiver.h"
+#include "KeyedUnarchiver.h"
+#include "FFTChannelProbe.h"
+#include "ZEVOFFTToolControls.h"
+#include "ZEVOFFTWinController.h"
+#include "ZEVOInputTrigger.h"
+#include "ZEVOInputTriggerList.h"
+
+#include "ZEVODataChannel.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+
+#include "ArchiveClassRegistry.h"
+
+#include <cmath>
+
+using namespace wintest;
+using namespace ffttest;
+
+static const tsl::ArchiveClassRegistration<ZEVOFFTWinController> registration(
+    ZEVOFFTWinController::kArchiveClassName);
+
+namespace {
+
+bool listens(const ZEVODeviceChannel* channel, const ZEVODataDestination* window)
+{
+    for (std::uint32_t i = 0; i < channel->numDestinations(); ++i)
+        if (channel->destinationAtIndex(i) == window)
+            return true;
+    return false;
+}
+
+class FFTAnalyzerWindow : public WindowFixture {
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        plug("Loop", 2, 2);
+        makeController();
+        loop = device("Loop");
+        ASSERT_NE(loop, nullptr);
+        window = makeAnalyzer("FFT 1");
+    }
+
+    void TearDown() override
+    {
+        for (auto& w : analyzers_)
+            w->closeModule(&delegate);
+        analyzers_.clear();
+        WindowFixture::TearDown();
+    }
+
+    ZEVOFFTWinController* makeAnalyzer(const std::string& name)
+    {
+        return show(std::make_unique<ZEVOFFTWinController>(name));
+    }
+
+    ZEVOFFTWinController* show(std::unique_ptr<ZEVOFFTWinController> analyzer)
+    {
+        analyzers_.push_back(std::move(analyzer));
+        ZEVOFFTWinController* w = analyzers_.back().get();
+        w->setContainer(nullptr, "FFTAnalyzers");
+        delegate.add(w);
+        w->showWindow(nullptr);
+        w->setSelectedDevice(loop);
+        return w;
+    }
+
+    // 600 lines at 48 kHz: 40 Hz a line, so 1 kHz is line 25; half
+    // overlap gives 80 spectra a second.
+    void chooseSineOptions(ZEVOFFTWinController* w)
+    {
+        ZEVOFFTToolControls* c = w->controls();
+        c->setSpectralLinesText("600");
+        c->spectralLinesComboBoxAction();
+        c->windowingPopup()->setCurrentIndex(3);
+        c->windowingPopupAction();
+        c->averagingPopup()->setCurrentIndex(0);
+        c->averagingPopupAction();
+        c->levelTypePopup()->setCurrentIndex(0); // peak
+        c->levelTypePopupAction();
+        c->overlapTextField()->setText("50");
+        c->overlapTextFieldAction();
+    }
+
+    ZEVODeviceChannelSetup* loop = nullptr;
+    ZEVOFFTWinController* window = nullptr;
+
+private:
+    std::vector<std::unique_ptr<ZEVOFFTWinController>> analyzers_;
+};
+
+} // namespace
+
+TEST_F(FFTAnalyzerWindow, ANewWindowHasOneTriggerJoinedToOneLiveChannel)
+{
+    EXPECT_EQ(window->plugInPreferredName(), "FFT Analyzer");
+    ASSERT_EQ(window->numSelectedLiveSources(), 1u);
+    ZEVOFFTDataChannel* channel = window->liveChannel(0);
+    ASSERT_NE(channel, nullptr);
+    ZEVODeviceChannel* input1 = loop->allChannels().front();
+    EXPECT_EQ(base(channel)->sourceChannel(), input1);
+
+    ASSERT_EQ(window->triggers().size(), 1u);
+    ZEVOInputTrigger* trigger = window->triggers().at(0);
+    EXPECT_EQ(trigger->name(), "Trigger 1");
+    EXPECT_EQ(trigger->deviceChannel(), input1);
+    EXPECT_EQ(base(channel)->trigger(), trigger);
+    EXPECT_EQ(base(channel)->triggerIndex(), 0);
+    EXPECT_TRUE(listens(input1, window));
+
+    // The lists follow the device's 48 kHz.
+    EXPECT_EQ(window->controls()->frequencySpanPopup()->itemText(0), QStringLiteral("24000.0 Hz"));
+    EXPECT_EQ(window->controls()->spectralLinesComboBox()->itemText(2), QStringLiteral("2400"));
+}
+
+TEST_F(FFTAnalyzerWindow, OptionsReachTheLiveChannelsAndBadValuesKeepThePrevious)
+{
+    ZEVOFFTToolControls* c = window->controls();
+    ZEVOFFTDataChannel* channel = window->liveChannel(0);
+    c->setSpectralLinesText("512");
+    c->spectralLinesComboBoxAction();
+    EXPECT_EQ(c->FFTLength(), 1024u);
+    EXPECT_EQ(fftLength(channel), 1024u);
+
+    c->overlapTextField()->setText("33");
+    c->overlapTextFieldAction();
+    EXPECT_EQ(c->overlapTextField()->text(), QStringLiteral("32.91"));
+    EXPECT_FLOAT_EQ(overlapPercentage(channel), 33.0f);
+    for (const char* bad : {"100", "-5", "lots"}) {
+        c->overlapTextField()->setText(QString::fromUtf8(bad));
+        c->overlapTextFieldAction();
+        EXPECT_FLOAT_EQ(overlapPercentage(channel), 33.0f) << bad;
+    }
+
+    c->averagesTextField()->setText("0");
+    c->averagesTextFieldAction();
+    EXPECT_EQ(c->averagesTextField()->text(), QStringLiteral("1"));
+    c->averagesTextField()->setText("8");
+    c->averagesTextFieldAction();
+    EXPECT_EQ(numberOfAverages(channel), 8u);
+
+    c->setSpectralLinesText("0");
+    c->spectralLinesComboBoxAction();
+    EXPECT_EQ(c->spectralLinesText(), "512");
+    EXPECT_EQ(fftLength(channel), 1024u);
+
+    // Guard-banding keeps the FFT length and shows fewer lines.
+    c->setSpectralLinesText("1024");
+    c->spectralLinesComboBoxAction();
+    c->guardbandingCheckbox()->setChecked(true);
+    c->guardbandingButtonAction();
+    EXPECT_EQ(c->spectralLinesText(), "800");
+    EXPECT_TRUE(guardbanding(channel));
+    EXPECT_EQ(fftLength(channel), 2048u);
+}
+
+TEST_F(FFTAnalyzerWindow, SineOnTheLoopbackShowsItsPeakWithPacedRedrawsAndCanBeCaptured)
+{
+    playSine(loop, 1);
+    chooseSineOptions(window);
+    tsl::UserDefaults::standard().setInteger(0, ZEVODataViewWinController::kModuleStartDeviceKey);
+    window->runAnalyzerToolbarItem()->trigger();
+    ASSERT_TRUE(window->toolIsRunning());
+    ZEVOFFTDataChannel* channel = window->liveChannel(0);
+    ASSERT_TRUE(waitFor([&] { return analysedBlockCount(channel) > 5 && window->drawnCycles() > 3; }));
+
+    const std::uint64_t drawn = window->drawnCycles();
+    QElapsedTimer timer;
+    timer.start();
+    pump(std::chrono::milliseconds(1500));
+    const double rate = double(window->drawnCycles() - drawn) / (timer.elapsed() / 1000.0);
+    EXPECT_GE(rate, 25.0);
+    EXPECT_LE(rate, 35.0);
+
+    // In full-scale units, as played.
+    const double toFullScale = 1.0 / base(channel)->channelSensitivity();
+    EXPECT_EQ(peakLine(channel), 25u);
+    const double peak = lineAmplitude(channel, 25) * toFullScale;
+    EXPECT_NEAR(20.0 * std::log10(peak / 0.5), 0.0, 0.05) << peak;
+
+    window->captureCurrentData(nullptr);
+    ASSERT_EQ(window->numberOfCapturedDataStores(), 1u);
+    ZEVOFFTDataChannel* captured = asFFT(window->capturedDataStoreAtIndex(0));
+    ASSERT_NE(captured, nullptr);
+    EXPECT_EQ(peakLine(captured), 25u);
+    EXPECT_NEAR(20.0 * std::log10(lineAmplitude(captured, 25) * toFullScale / 0.5), 0.0, 0.05);
+}
+
+TEST_F(FFTAnalyzerWindow, AveragingCompleteStopsTheToolOnce)
+{
+    playSine(loop, 1);
+    chooseSineOptions(window);
+    window->controls()->averagingPopup()->setCurrentIndex(1);
+    window->controls()->averagingPopupAction();
+    window->controls()->averagesTextField()->setText("20");
+    window->controls()->averagesTextFieldAction();
+    tsl::UserDefaults::standard().setInteger(0, ZEVODataViewWinController::kModuleStartDeviceKey);
+    window->runAnalyzerToolbarItem()->trigger();
+    ASSERT_TRUE(window->toolIsRunning());
+    ASSERT_TRUE(waitFor([&] { return !window->toolIsRunning(); }));
+    EXPECT_EQ(currentAverageCount(window->liveChannel(0)), 20u);
+    EXPECT_EQ(delegate.count("notifyOfModuleStart"), 2) << "started once, stopped once";
+}
+
+TEST_F(FFTAnalyzerWindow, RemovingATriggerKeepsTheChannelALiveChannelUses)
+{
+    ZEVODeviceChannel* input1 = loop->allChannels().front();
+    ZEVOInputTrigger* second = window->addInputTriggerAction();
+    EXPECT_EQ(second->name(), "Trigger 2");
+    EXPECT_EQ(window->fftDeviceChannelUseCount(input1), 3u);
+
+    window->removeInputTrigger(window->triggers().at(0));
+    window->removeInputTrigger(second);
+    EXPECT_TRUE(window->triggers().empty());
+    EXPECT_EQ(base(window->liveChannel(0))->trigger(), nullptr);
+    EXPECT_TRUE(listens(input1, window)) << "the live channel still takes its blocks";
+
+    // Turning triggering on empties the blocks being filled.
+    window->enableTriggeringCheckbox()->setChecked(true);
+    window->EnableTriggeringCheckboxAction(window->enableTriggeringCheckbox());
+    EXPECT_TRUE(delegate.projectNeedsSave);
+}
+
+TEST_F(FFTAnalyzerWindow, ProjectOfTwoAnalyzersReopensWithTheirOptionsTriggersAndChannels)
+{
+    ZEVOFFTWinController* other = makeAnalyzer("FFT 2");
+    chooseSineOptions(window);
+    other->controls()->setSpectralLinesText("1000");
+    other->controls()->spectralLinesComboBoxAction();
+    other->addAnalyzerChannelAction();
+    other->addInputTriggerAction();
+    other->removeInputTrigger(other->triggers().at(0));
+    other->removeInputTrigger(other->triggers().at(0));
+    ASSERT_EQ(other->numSelectedLiveSources(), 2u);
+
+    std::vector<std::unique_ptr<ZEVOFFTWinController>> reopened;
+    for (ZEVOFFTWinController* w : {window, other}) {
+        tsl::KeyedArchiver archiver;
+        archiver.encodeObject("tool", w);
+        tsl::KeyedUnarchiver unarchiver(archiver.encodedData());
+        auto copy = unarchiver.decodeOwnedObject<ZEVOFFTWinController>("tool");
+        ASSERT_NE(copy, nullptr);
+        reopened.push_back(std::move(copy));
+    }
+    ZEVOFFTWinController* first = show(std::move(reopened[0]));
+    ZEVOFFTWinController* second = show(std::move(reopened[1]));
+
+    EXPECT_EQ(first->controls()->spectralLinesText(), "600");
+    EXPECT_EQ(first->controls()->windowingPopup()->currentIndex(), 3);
+    EXPECT_NEAR(first->controls()->overlap(), 50.0, 1e-9);
+    ASSERT_EQ(first->triggers().size(), 1u);
+    ASSERT_NE(first->liveChannel(0), nullptr);
+    EXPECT_EQ(base(first->liveChannel(0))->trigger(), first->triggers().at(0));
+    EXPECT_EQ(fftLength(first->liveChannel(0)), 1200u);
+    EXPECT_EQ(windowingSelection(first->liveChannel(0)), 3u);
+
+    EXPECT_EQ(second->controls()->spectralLinesText(), "1000");
+    EXPECT_TRUE(second->triggers().empty()) << "no trigger is added on loading";
+    // Both live channels were on input 1, which the channel selection
+    // records once.
+    ASSERT_EQ(second->numSelectedLiveSources(), 1u);
+    EXPECT_EQ(fftLength(second->liveChannel(0)), 2000u);
+}
