@@ -40,6 +40,7 @@ struct ZEVOBuiltInTool {
     QIcon icon;
 };
 
+// The defaults need the application object: make them after it.
 struct ZEVOLaunchOptions {
     ZEVOLaunchOptions();
     ~ZEVOLaunchOptions();

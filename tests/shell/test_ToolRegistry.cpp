@@ -234,6 +234,48 @@ TEST_F(Registry, ClosingAllClosesLastFirstWithoutAsking)
     EXPECT_TRUE(waitUntil([&] { return registry().allModuleInstances().empty(); }));
 }
 
+TEST_F(Registry, WindowsReadFromAProjectGoToTheirKinds)
+{
+    launch();
+    const auto windows = [this](const std::string& kind, const std::vector<std::string>& names) {
+        std::vector<std::unique_ptr<ZEVOPlugIn>> list;
+        for (const std::string& name : names)
+            list.push_back(registry().getPrincipalClassOfPlugIn(kind)->initWithWindowName(name));
+        return list;
+    };
+    ZEVOPlugIn* kept = create("Room Analyzer");
+
+    // By name: saved order does not matter, unknown names are reported in
+    // saved order, kinds the file does not name keep their windows.
+    std::vector<std::vector<std::unique_ptr<ZEVOPlugIn>>> lists;
+    lists.push_back(windows("Test Viewer", {"V"}));
+    lists.push_back(windows("Test Meter", {"M1", "M2"}));
+    lists.push_back(windows("Test Meter", {"lost"}));
+    lists.push_back(windows("Test Meter", {"lost too"}));
+    const std::vector<std::string> names{"Test Viewer", "Test Meter", "Oscilloscope", "Spectrogram"};
+    EXPECT_EQ(registry().replaceAllModules(std::move(lists), &names),
+              (std::vector<std::string>{"Oscilloscope", "Spectrogram"}));
+    EXPECT_EQ(moduleNames(registry(), "Test Meter"), (std::vector<std::string>{"M1", "M2"}));
+    EXPECT_EQ(moduleNames(registry(), "Test Viewer"), (std::vector<std::string>{"V"}));
+    EXPECT_EQ(registry().getModuleArrayForPlugIn("Room Analyzer")->front(), kept);
+    EXPECT_EQ(registry().allModuleInstances().size(), 4u);
+
+    // Without names (older projects) by position; lists beyond the kinds
+    // are dropped.
+    lists.clear();
+    lists.push_back(windows("Test Meter", {"A"}));
+    lists.push_back({});
+    lists.push_back(windows("Noise Dosimeter", {"D"}));
+    lists.push_back(windows("Room Analyzer", {"R"}));
+    lists.push_back(windows("Room Analyzer", {"extra"}));
+    EXPECT_TRUE(registry().replaceAllModules(std::move(lists), nullptr).empty());
+    EXPECT_EQ(moduleNames(registry(), "Test Meter"), (std::vector<std::string>{"A"}));
+    EXPECT_TRUE(registry().getModuleArrayForPlugIn("Test Viewer")->empty());
+    EXPECT_EQ(moduleNames(registry(), "Noise Dosimeter"), (std::vector<std::string>{"D"}));
+    EXPECT_EQ(moduleNames(registry(), "Room Analyzer"), (std::vector<std::string>{"R"}));
+    EXPECT_EQ(registry().allModuleInstances().size(), 3u);
+}
+
 TEST_F(Registry, ABuiltInStandInSaysItIsNotAvailable)
 {
     launch();
