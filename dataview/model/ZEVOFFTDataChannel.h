@@ -103,6 +103,7 @@ public:
     ZEVOFFTDataChannel(ZEVODataChannelClient* viewController, std::uint32_t index);
     explicit ZEVOFFTDataChannel(tsl::DecodeTag);
     ~ZEVOFFTDataChannel() override;
+    bool writeDataToFile(const std::string& path) override;
 
     // ---- FFT length and geometry (main thread) ---------------------------
     // Nothing when length is N and the buffers exist. Otherwise, under the

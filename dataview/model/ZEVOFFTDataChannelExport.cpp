@@ -1,0 +1,199 @@
+#include "ZEVOFFTDataChannelExport.h"
+
+#include "ZEVOChannelExportFrame.h"
+#include "ZEVODataChannelClient.h"
+#include "ZEVOFFTDataChannel.h"
+
+#include <algorithm>
+#include <mutex>
+
+bool ZEVOFFTDataChannel::writeDataToFile(const std::string& path)
+{
+    // One spectrum, copied under the locks in their order; the file is built
+    // and written after the analysis is free again.
+    std::unique_lock buffer(dataBufferLock_);
+    std::unique_lock function(functionLock_);
+    const ZEVOFFTDataChannelExport data(*this);
+    function.unlock();
+    buffer.unlock();
+    return data.writeDataToFile(path);
+}
+
+namespace {
+
+const char* levelSuffix(std::uint32_t levelType)
+{
+    switch (levelType) {
+    case ZEVOFFTDataChannel::LevelRMS:
+        return "rms";
+    case ZEVOFFTDataChannel::LevelPeakToPeak:
+        return "pp";
+    default:
+        return "pk";
+    }
+}
+
+const char* weightingName(std::uint32_t selection)
+{
+    switch (selection) {
+    case 2:
+        return "C";
+    case 1:
+        return "A";
+    default:
+        return "Flat";
+    }
+}
+
+const char* onOff(bool on) { return on ? "ON" : "OFF"; }
+
+} // namespace
+
+ZEVOFFTDataChannelExport::ZEVOFFTDataChannelExport(const ZEVOFFTDataChannel& channel)
+    : label_(channel.label()),
+      channelUnitLabel_(channel.channelUnitLabel()),
+      deviceUnitLabel_(channel.deviceUnitLabel()),
+      deviceName_(channel.deviceName()),
+      deviceUID_(channel.deviceUID()),
+      captureDate_(channel.captureDate()),
+      captureTime_(channel.captureTime()),
+      weighting_(weightingName(channel.frequencyWeightingSelection())),
+      window_(channel.dataWindowName()),
+      averaging_(channel.averagingName()),
+      sampleRate_(channel.channelSampleRate()),
+      samplePeriod_(channel.channelPeriod()),
+      transducerSensitivity_(channel.transducerSensitivity()),
+      displayUpdateTime_(channel.displayUpdateTime()),
+      decimationFactor_(channel.decimationFactor()),
+      fftLength_(channel.fftLength()),
+      spectralLines_(static_cast<std::uint32_t>(channel.numberOfVisibleSpectralLines() + 1)),
+      averages_(channel.currentAverageCount()),
+      frequencyResolution_(channel.frequencyResolution()),
+      blockLength_(channel.FFTBlockLength()),
+      overlap_(channel.overlapPercentage()),
+      antialiasing_(channel.antialiasing()),
+      guardbanding_(channel.guardbanding())
+{
+    if (const ZEVODataChannelClient* window = channel.viewController())
+        module_ = Module{window->plugInPreferredName(), window->moduleName()};
+
+    const std::string suffix = levelSuffix(channel.levelType());
+    if (channel.verticalScaleType() == ZEVOFFTDataChannel::ScaleDecibel) {
+        if (channelUnitLabel_ == "Pa") {
+            matUnits_ = "dB SPL " + suffix + " re 20 uPa";
+            textUnits_ = "dB SPL re 20 uPa " + suffix;
+        } else {
+            matUnits_ = textUnits_ = "dB" + channelUnitLabel_ + suffix;
+        }
+    } else {
+        matUnits_ = textUnits_ = channelUnitLabel_ + suffix;
+    }
+
+    // The display leaves bin 0 out on a logarithmic axis; the rows still
+    // start there.
+    const std::int32_t shown = channel.displayBufferLength();
+    textRows_ = static_cast<std::uint32_t>(
+        std::max(shown + (channel.horizontalScaleType() == ZEVOFFTDataChannel::AxisLogarithmic ? 1 : 0), 0));
+    const std::uint32_t points = std::max(spectralLines_, textRows_);
+    frequency_.resize(points);
+    magnitude_.resize(points);
+    for (std::uint32_t i = 0; i < points; ++i) {
+        frequency_[i] = channel.xDataValueAtIndex(static_cast<std::int32_t>(i));
+        magnitude_[i] = channel.yDataValueAtIndex(static_cast<std::int32_t>(i));
+    }
+}
+
+double ZEVOFFTDataChannelExport::totalTimeRecordLength() const
+{
+    return averages_ > 1 ? blockLength_ + (averages_ - 1) * displayUpdateTime_ : blockLength_;
+}
+
+ZEVOExportStructure ZEVOFFTDataChannelExport::matFileStructure(const ZEVOExportContext& context) const
+{
+    using Field = ZEVOExportField;
+    using Kind = ZEVOExportField::Kind;
+    ZEVOExportStructure s;
+    auto& p = s.parameters;
+    p.push_back(Field::text("ProjectName", context.projectName));
+    if (!captureDate_.empty())
+        p.push_back(Field::text("CaptureDate", captureDate_));
+    if (!captureTime_.empty())
+        p.push_back(Field::text("CaptureTime", captureTime_));
+    if (module_) {
+        p.push_back(Field::text("ModuleType", module_->type));
+        p.push_back(Field::text("ModuleName", module_->name));
+    }
+    p.push_back(Field::text("DeviceName", deviceName_));
+    p.push_back(Field::text("DeviceUniqueID", deviceUID_));
+    p.push_back(Field::text("ChannelLabel", label_));
+    p.push_back(Field::text("Units", matUnits_));
+    p.push_back(Field::text("Sensitivity", ZEVOChannelExportFrame::sensitivityText(
+                                               transducerSensitivity_, deviceUnitLabel_, channelUnitLabel_)));
+    p.push_back(Field::text("FrequencyWeighting", weighting_));
+    p.push_back(Field::scalar("SampleRate", sampleRate_));
+    p.push_back(Field::scalar("SamplePeriod", samplePeriod_));
+    p.push_back(Field::scalar("DecimationFactor", decimationFactor_, Kind::UInt32));
+    p.push_back(Field::text("DigitalAntialiasing", onOff(antialiasing_)));
+    p.push_back(Field::scalar("FFTLength", fftLength_, Kind::UInt32));
+    p.push_back(Field::text("Guardbanding", onOff(guardbanding_)));
+    p.push_back(Field::scalar("SpectralLines", spectralLines_, Kind::UInt32));
+    p.push_back(Field::scalar("FrequencyResolution", frequencyResolution_, Kind::Single));
+    p.push_back(Field::scalar("FFTTimeRecordLength", blockLength_, Kind::Single));
+    p.push_back(Field::text("Window", window_));
+    p.push_back(Field::text("Averaging", averaging_));
+    p.push_back(Field::scalar("Averages", averages_, Kind::UInt32));
+    p.push_back(Field::scalar("TotalTimeRecordLength", totalTimeRecordLength(), Kind::Single));
+    p.push_back(Field::scalar("Overlap", overlap_, Kind::Single));
+    s.data.push_back(
+        Field::vector("Frequency", {frequency_.begin(), frequency_.begin() + spectralLines_}, Kind::Single));
+    s.data.push_back(
+        Field::vector("Magnitude", {magnitude_.begin(), magnitude_.begin() + spectralLines_}, Kind::Single));
+    return s;
+}
+
+std::string ZEVOFFTDataChannelExport::textFileContents(const ZEVOExportContext& context) const
+{
+    using Frame = ZEVOChannelExportFrame;
+    ZEVOChannelExportText t(context);
+    t.addLine("Project Name:", context.projectName);
+    if (!captureDate_.empty())
+        t.addLine("Capture Date:", captureDate_);
+    if (!captureTime_.empty())
+        t.addLine("Capture Time:", captureTime_);
+    if (module_) {
+        t.addLine("Module Type:", module_->type);
+        t.addLine("Module Name:", module_->name);
+        t.addEmptyLine();
+    }
+    t.addLine("Device:", deviceName_);
+    t.addLine("Device Unique ID:", deviceUID_);
+    t.addLine("Channel Label:", label_);
+    t.addLine("Units:", textUnits_);
+    t.addLine("Sensitivity:", Frame::sensitivityText(transducerSensitivity_, deviceUnitLabel_, channelUnitLabel_));
+    t.addLine("Frequency Weighting:", weighting_);
+    t.addLine("Sample Rate:", Frame::formatted(sampleRate_) + "Hz");
+    t.addLine("Sample Period:", Frame::formatted(samplePeriod_) + "s");
+    t.addLine("Decimation Factor:", std::to_string(decimationFactor_));
+    t.addLine("Digital Antialiasing:", onOff(antialiasing_));
+    t.addLine("FFT Length:", std::to_string(fftLength_));
+    t.addLine("Guardbanding:", onOff(guardbanding_));
+    t.addLine("Spectral Lines:", std::to_string(spectralLines_));
+    t.addLine("Frequency Resolution:", Frame::formatted(frequencyResolution_) + "Hz");
+    t.addLine("FFT Time Record Length:", Frame::formatted(blockLength_) + "s");
+    t.addLine("Window:", window_);
+    t.addLine("Averaging:", averaging_);
+    t.addLine("Averages:", std::to_string(averages_));
+    t.addLine("Total Time Record Length:", Frame::formatted(totalTimeRecordLength()) + "s");
+    t.addLine("Overlap:", Frame::formatted(overlap_) + "%");
+    t.addColumnTitles("Frequency", "Magnitude");
+    for (std::uint32_t i = 0; i < textRows_; ++i)
+        t.addRow(frequency_[i], magnitude_[i]);
+    return t.text();
+}
+
+bool ZEVOFFTDataChannelExport::writeDataToFile(const std::string& path) const
+{
+    return ZEVOChannelExportFrame::writeDataToFile(
+        path, [this](const ZEVOExportContext& c) { return matFileStructure(c); },
+        [this](const ZEVOExportContext& c) { return textFileContents(c); });
+}
