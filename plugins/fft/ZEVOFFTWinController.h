@@ -57,6 +57,8 @@ public:
     void startTool() override;
     void stopTool() override;
     void devicePropertiesChanged() override;
+    // Labels, units and sensitivities of the inputs changed.
+    void deviceParametersChanged() override;
     // Cycles drawn since the window was made.
     std::uint64_t drawnCycles() const { return drawnCycles_.load(std::memory_order_relaxed); }
     const ZEVOFFTDisplayPacer& pacer() const { return pacer_; }

@@ -164,3 +164,10 @@ void ZEVOFFTWinController::devicePropertiesChanged()
     if (wasRunning)
         startTool();
 }
+
+void ZEVOFFTWinController::deviceParametersChanged()
+{
+    ZEVODataViewWinController::deviceParametersChanged();
+    if (controls_)
+        updateDataChannels();
+}

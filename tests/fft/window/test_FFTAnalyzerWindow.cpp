@@ -9,6 +9,7 @@
 #include "KeyedUnarchiver.h"
 #include "FFTChannelProbe.h"
 #include "ZEVOFFTToolControls.h"
+#include "ZEVOFFTToolControlsHost.h"
 #include "ZEVOFFTWinController.h"
 #include "ZEVOInputTrigger.h"
 #include "ZEVOInputTriggerList.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 
 #include "ArchiveClassRegistry.h"
+#include "UIStrings.h"
 
 #include <cmath>
 
@@ -272,4 +274,82 @@ TEST_F(FFTAnalyzerWindow, ProjectOfTwoAnalyzersReopensWithTheirOptionsTriggersAn
     // records once.
     ASSERT_EQ(second->numSelectedLiveSources(), 1u);
     EXPECT_EQ(fftLength(second->liveChannel(0)), 2000u);
+}
+
+TEST_F(FFTAnalyzerWindow, ADeviceOfAnotherFamilyKeepsThePlaceInTheLineList)
+{
+    ZEVOFFTToolControls* c = window->controls();
+    c->spectralLinesComboBox()->setCurrentIndex(2);
+    c->spectralLinesComboBoxAction();
+    ASSERT_EQ(c->spectralLinesText(), "2400");
+    loop->setNominalSampleRate(44100.0);
+    deliverNotices();
+    ASSERT_EQ(loop->nominalSampleRate(), 44100.0);
+    window->devicePropertiesChanged();
+    EXPECT_EQ(c->spectralLinesText(), "2205");
+    EXPECT_EQ(c->frequencySpanPopup()->itemText(0), QStringLiteral("22050.0 Hz"));
+    EXPECT_EQ(fftLength(window->liveChannel(0)), 4410u);
+}
+
+namespace {
+
+// The controls in a window of their own, on a source at a rate that has no
+// weighting filters (no loopback device runs at one).
+class RateHost : public ZEVOFFTToolControlsHost {
+public:
+    std::vector<ZEVOFFTDataChannel*> liveFFTChannels() const override { return {}; }
+    std::vector<ZEVOFFTDataChannel*> shownCapturedFFTChannels() const override { return {}; }
+    double deviceSampleRate() const override { return rate; }
+    std::optional<double> firstSourceSampleRate() const override { return rate; }
+    bool optionsToolIsRunning() const override { return false; }
+    void optionsStopTool() override {}
+    void optionsStartTool() override {}
+    void optionsUpdateDataChannels() override {}
+    void optionsDisplayChanged() override {}
+    void optionsMarkProjectChanged() override { ++changes; }
+    QWidget* optionsSheetWindow() override { return &window; }
+    double rate = 32000.0;
+    int changes = 0;
+    QWidget window;
+};
+
+} // namespace
+
+TEST_F(FFTAnalyzerWindow, ARateWithoutWeightingFiltersForcesFlatWeightingWithOneSheet)
+{
+    RateHost host;
+    ZEVOFFTToolControls c(&host);
+    c.updateSpectralLinesComboBox();
+    EXPECT_EQ(c.spectralLinesComboBox()->itemText(0), QStringLiteral("320"));
+
+    c.frequencyWeightingPopup()->setCurrentIndex(1);
+    c.frequencyWeightingPopupAction(false);
+    ASSERT_EQ(presenter.sheets.size(), 1u);
+    EXPECT_EQ(presenter.sheets[0].title, tsl::uiString("SampleRateNotSupported"));
+    EXPECT_EQ(presenter.sheets[0].message, tsl::uiString("FreqWeightSampleRateSupport"));
+    EXPECT_EQ(presenter.sheets[0].buttons, std::vector<std::string>{tsl::uiString("Okay")});
+    EXPECT_EQ(presenter.sheets[0].window, &host.window);
+    presenter.answerSheet(0);
+    EXPECT_EQ(c.frequencyWeightingPopup()->currentIndex(), 0);
+    EXPECT_FALSE(c.frequencyWeightingPopup()->isEnabled());
+    c.frequencyWeightingPopupAction(false);
+    EXPECT_EQ(presenter.sheets.size(), 1u) << "shown once";
+
+    // At a weighting rate only the window's own action enables it again.
+    host.rate = 48000.0;
+    c.frequencyWeightingPopupAction(false);
+    EXPECT_FALSE(c.frequencyWeightingPopup()->isEnabled());
+    c.frequencyWeightingPopupAction(true);
+    EXPECT_TRUE(c.frequencyWeightingPopup()->isEnabled());
+}
+
+TEST_F(FFTAnalyzerWindow, PascalInputsTakeTwentyMicropascalsAsTheirDecibelReference)
+{
+    ZEVODeviceChannel* input1 = loop->allChannels().front();
+    input1->setChannelUnitLabel("Pa");
+    window->deviceParametersChanged();
+    EXPECT_FLOAT_EQ(base(window->liveChannel(0))->dBReference(), 0.00002f);
+    input1->setChannelUnitLabel("V");
+    window->deviceParametersChanged();
+    EXPECT_FLOAT_EQ(base(window->liveChannel(0))->dBReference(), 1.0f);
 }
