@@ -153,6 +153,24 @@ std::unique_ptr<ZEVOMatStructDataElement> makeStructure(const std::string& name,
     return s;
 }
 
+// Two fields of one name make a structure that readers refuse or read
+// with one of them lost; a name that is no identifier cannot be reached.
+std::string subStructureFault(const ZEVOExportStructure& structure)
+{
+    std::vector<std::string> names{"Parameters"};
+    if (structure.hasData)
+        names.push_back("Data");
+    for (const ZEVOExportSubStructure& sub : structure.further) {
+        if (sub.name.empty() || !isAsciiLetter(sub.name.front())
+            || !std::all_of(sub.name.begin(), sub.name.end(), isNameCharacter))
+            return "the structure name \"" + sub.name + "\" is not a MAT-file name";
+        if (std::find(names.begin(), names.end(), sub.name) != names.end())
+            return "the structure name \"" + sub.name + "\" is used twice";
+        names.push_back(sub.name);
+    }
+    return {};
+}
+
 bool writeAll(int fd, const std::string& data)
 {
     const char* p = data.data();
@@ -275,11 +293,16 @@ bool ZEVOChannelExport::writeMatFile(const std::string& path, const std::string&
 {
     if (const std::string fault = pathFault(path); !fault.empty())
         return reportFailure(path, fault);
+    if (const std::string fault = subStructureFault(structure); !fault.empty())
+        return reportFailure(path, fault);
     ZEVOMatFile file;
     file.setDescriptiveText(headerLine);
     ZEVOMatStructDataElement* top = file.getNewStructureWithName(getSanitizedMatStructName(stemOf(lastComponent(path))));
     top->addStructure(makeStructure("Parameters", structure.parameters));
-    top->addStructure(makeStructure("Data", structure.data));
+    if (structure.hasData)
+        top->addStructure(makeStructure("Data", structure.data));
+    for (const ZEVOExportSubStructure& sub : structure.further)
+        top->addStructure(makeStructure(sub.name, sub.fields));
     std::string error;
     if (!file.writeMatFile(path, ZEVOMatFile::AtomicWrite, &error))
         return reportFailure(path, error);

@@ -1,7 +1,8 @@
 #pragma once
 // The data side of a channel's export, and the one writer that turns it into
-// files. Model code fills an ExportStructure (the MAT-file "Parameters" and
-// "Data" sub-structures, in order) or the whole text of a text export; the
+// files. Model code fills an ExportStructure (the MAT-file "Parameters",
+// "Data" and any further sub-structures, in order) or the whole text of a
+// text export; the
 // writer, installed once by the data-files library, writes a Level 5 MAT-file
 // or a UTF-8 text file, both atomically. The model itself links no file
 // format.
@@ -36,9 +37,20 @@ struct ZEVOExportField {
     }
 };
 
+struct ZEVOExportSubStructure {
+    std::string name;
+    std::vector<ZEVOExportField> fields;
+};
+
+// The sub-structures of the file's one top-level structure, in this order:
+// "Parameters", "Data" unless hasData is false, then the further ones.
 struct ZEVOExportStructure {
     std::vector<ZEVOExportField> parameters;
     std::vector<ZEVOExportField> data;
+    // Layouts of their own (the dual-channel analysis) keep their results in
+    // named sub-structures and have no "Data".
+    bool hasData = true;
+    std::vector<ZEVOExportSubStructure> further;
 };
 
 // What every export starts from: the header line ("Created by …") and the

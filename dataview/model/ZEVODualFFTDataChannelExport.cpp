@@ -45,16 +45,17 @@ std::string line(const char* format, double a)
 
 bool ZEVODualFFTDataChannel::writeDataToFile(const std::string& path)
 {
-    // The installed writer puts exactly two sub-structures ("Parameters",
-    // "Data") into a MAT-file; this layout has five or six, so a MAT-file is
-    // refused rather than written in a layout no reader expects.
-    if (ZEVOChannelExportFrame::isMatFilePath(path)) {
-        std::fprintf(stderr, "ZEVODualFFTDataChannel: cannot write %s: the MAT-file writer takes no further "
-                             "sub-structures\n", path.c_str());
-        return false;
-    }
     return ZEVOChannelExportFrame::writeDataToFile(
-        path, [](const ZEVOExportContext&) { return ZEVOExportStructure{}; },
+        path,
+        [this](const ZEVOExportContext& c) {
+            MatLayout layout = matFileStructure(c);
+            ZEVOExportStructure s;
+            s.parameters = std::move(layout.parameters);
+            s.hasData = false;
+            for (auto& [name, fields] : layout.subStructures)
+                s.further.push_back({std::move(name), std::move(fields)});
+            return s;
+        },
         [this](const ZEVOExportContext& c) { return textFileContents(c); });
 }
 
