@@ -2,10 +2,9 @@
 // The data side of a channel's export, and the one writer that turns it into
 // files. Model code fills an ExportStructure (the MAT-file "Parameters",
 // "Data" and any further sub-structures, in order) or the whole text of a
-// text export; the
-// writer, installed once by the data-files library, writes a Level 5 MAT-file
-// or a UTF-8 text file, both atomically. The model itself links no file
-// format.
+// text export; the writer, installed once by the data-files library, writes a
+// Level 5 MAT-file or a UTF-8 text file, both atomically. The model itself
+// links no file format.
 //
 // Main thread.
 
