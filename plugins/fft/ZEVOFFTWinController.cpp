@@ -115,11 +115,14 @@ void ZEVOFFTWinController::buildControls()
     addChannelButton_ = new QPushButton(tr("Add Channel"), panel);
     addInputTriggerButton_ = new QPushButton(tr("Add Trigger"), panel);
     enableTriggeringCheckbox_ = new QCheckBox(tr("Enable triggering"), panel);
+    vertScalePopup_ = new QComboBox(panel);
     peakTrackPopup1_ = new QComboBox(panel);
     peakTrackPopup2_ = new QComboBox(panel);
     side->addWidget(addChannelButton_);
     side->addWidget(addInputTriggerButton_);
     side->addWidget(enableTriggeringCheckbox_);
+    side->addWidget(new QLabel(tr("Scale per division"), panel));
+    side->addWidget(vertScalePopup_);
     side->addWidget(new QLabel(tr("Cursor 1 peak track"), panel));
     side->addWidget(peakTrackPopup1_);
     side->addWidget(new QLabel(tr("Cursor 2 peak track"), panel));
@@ -129,6 +132,14 @@ void ZEVOFFTWinController::buildControls()
     setControlsView(panel);
     updatePeakTrackPopups();
 
+    connect(vertScalePopup_, &QComboBox::activated, this, [this](int index) {
+        for (ZEVOFFTDataChannel* channel : liveFFTChannels())
+            channel->setCurrentVerticalScaleSelection(static_cast<std::uint64_t>(index));
+        for (ZEVOFFTDataChannel* channel : shownCapturedFFTChannels())
+            channel->setCurrentVerticalScaleSelection(static_cast<std::uint64_t>(index));
+        optionsDisplayChanged();
+        optionsMarkProjectChanged();
+    });
     connect(addChannelButton_, &QPushButton::clicked, this, [this] { addAnalyzerChannelAction(); });
     connect(addInputTriggerButton_, &QPushButton::clicked, this, [this] { addInputTriggerAction(); });
     connect(enableTriggeringCheckbox_, &QCheckBox::clicked, this,
@@ -369,10 +380,24 @@ void ZEVOFFTWinController::updatePeakTrackPopups()
     }
 }
 
+void ZEVOFFTWinController::updateVertScalePopup()
+{
+    const int type = controls_->verticalScaleTypePopup()->currentIndex();
+    if (type == vertScaleType_)
+        return;
+    vertScaleType_ = type;
+    vertScalePopup_->clear();
+    for (const std::string& title : ZEVOFFTOptionRules::verticalScaleMenuTitles(static_cast<std::uint32_t>(std::max(0, type))))
+        vertScalePopup_->addItem(QString::fromStdString(title));
+    if (ZEVOFFTDataChannel* first = liveChannel(0))
+        ZEVOFFTToolControls::selectIndex(vertScalePopup_, static_cast<int>(first->currentVerticalScaleSelection()));
+}
+
 void ZEVOFFTWinController::optionsDisplayChanged()
 {
     if (!traceView_)
         return;
+    updateVertScalePopup();
     const bool logX = controls_->horizontalScaleTypePopup()->currentIndex() == ZEVOFFTDataChannel::AxisLogarithmic;
     traceView_->setLogScaleX(logX);
     const auto live = liveFFTChannels();

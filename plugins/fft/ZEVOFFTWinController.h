@@ -65,6 +65,10 @@ public:
 
     ZEVOFFTToolControls* controls() const { return controls_; }
     ZEVOOpenGLDataView* traceView() const { return traceView_; }
+    // The steps per division of the vertical scale type, as the display
+    // table's scale cells offer them; an item applies to every shown trace.
+    QComboBox* vertScalePopup() const { return vertScalePopup_; }
+    void updateVertScalePopup();
     QComboBox* peakTrackPopup(int cursor) const { return cursor == 0 ? peakTrackPopup1_ : peakTrackPopup2_; }
     ZEVOFFTDataChannel* liveChannel(std::size_t index) const;
 
@@ -123,6 +127,8 @@ private:
     QCheckBox* enableTriggeringCheckbox_ = nullptr;
     QPushButton* addInputTriggerButton_ = nullptr;
     QPushButton* addChannelButton_ = nullptr;
+    QComboBox* vertScalePopup_ = nullptr;
+    int vertScaleType_ = -1;
     QComboBox* peakTrackPopup1_ = nullptr;
     QComboBox* peakTrackPopup2_ = nullptr;
 

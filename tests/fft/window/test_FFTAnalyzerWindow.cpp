@@ -68,6 +68,16 @@ protected:
         return show(std::make_unique<ZEVOFFTWinController>(name));
     }
 
+    void closeAnalyzer(ZEVOFFTWinController* w)
+    {
+        w->closeModule(&delegate);
+        for (auto it = analyzers_.begin(); it != analyzers_.end(); ++it)
+            if (it->get() == w) {
+                analyzers_.erase(it);
+                break;
+            }
+    }
+
     ZEVOFFTWinController* show(std::unique_ptr<ZEVOFFTWinController> analyzer)
     {
         analyzers_.push_back(std::move(analyzer));
@@ -157,6 +167,15 @@ TEST_F(FFTAnalyzerWindow, OptionsReachTheLiveChannelsAndBadValuesKeepThePrevious
     c->spectralLinesComboBoxAction();
     EXPECT_EQ(c->spectralLinesText(), "512");
     EXPECT_EQ(fftLength(channel), 1024u);
+
+    // The scale steps follow the scale type: 13 in dB, 8 decades, 28 linear.
+    EXPECT_EQ(window->vertScalePopup()->count(), 13);
+    c->verticalScaleTypePopup()->setCurrentIndex(1);
+    c->verticalScaleTypePopupAction();
+    EXPECT_EQ(window->vertScalePopup()->count(), 8);
+    c->verticalScaleTypePopup()->setCurrentIndex(0);
+    c->verticalScaleTypePopupAction();
+    ASSERT_EQ(window->vertScalePopup()->count(), 28);
 
     // Guard-banding keeps the FFT length and shows fewer lines.
     c->setSpectralLinesText("1024");
@@ -352,4 +371,21 @@ TEST_F(FFTAnalyzerWindow, PascalInputsTakeTwentyMicropascalsAsTheirDecibelRefere
     input1->setChannelUnitLabel("V");
     window->deviceParametersChanged();
     EXPECT_FLOAT_EQ(base(window->liveChannel(0))->dBReference(), 1.0f);
+}
+
+TEST_F(FFTAnalyzerWindow, ClosingLeavesEveryChannelATriggerOrALiveChannelUsed)
+{
+    const std::vector<ZEVODeviceChannel*> all = loop->allChannels();
+    ZEVOInputTrigger* second = window->addInputTriggerAction();
+    second->setTriggerSourceIdx(1);
+    window->devicePropertiesChanged();
+    ASSERT_EQ(second->deviceChannel(), all[1]);
+    ASSERT_TRUE(listens(all[0], window));
+    ASSERT_TRUE(listens(all[1], window)) << "the trigger's channel";
+
+    const ZEVODataDestination* closed = window;
+    closeAnalyzer(window);
+    window = nullptr;
+    for (ZEVODeviceChannel* channel : all)
+        EXPECT_FALSE(listens(channel, closed)) << channel->label();
 }
