@@ -244,8 +244,8 @@ public:
         std::vector<ZEVOExportField> parameters;
         std::vector<std::pair<std::string, std::vector<ZEVOExportField>>> subStructures;
     };
-    // Text files only: a MAT-file path answers false until the installed
-    // writer can write more sub-structures than "Parameters" and "Data".
+    // The MAT layout: "Parameters", then the channel's own sub-structures
+    // in order (no "Data").
     MatLayout matFileStructure(const ZEVOExportContext& context);
     std::string textFileContents(const ZEVOExportContext& context);
 

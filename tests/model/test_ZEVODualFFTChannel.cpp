@@ -503,5 +503,4 @@ TEST(ZEVODualFFTChannel, ExportLayoutsHoldEveryStructureWithItsRows)
     }
     EXPECT_EQ(rows, 401);
     EXPECT_NE(text.find("IR Window Left Edge:\t"), std::string::npos);
-    EXPECT_FALSE(ch.writeDataToFile("/tmp/never-written.mat"));
 }

@@ -9,6 +9,7 @@
 #include "DeviceTestSupport.h"
 #include "MainThread.h"
 #include "PortAudioBackend.h"
+#include "PrivateJackServer.h"
 #include "UserDefaults.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
@@ -19,69 +20,24 @@
 
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
 
 namespace {
-
-void quiet(const char*) {}
 
 class JackDevice : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        jack_set_error_function(&quiet);
-        jack_set_info_function(&quiet);
-        const std::string name = "tessaline-devices-" + std::to_string(getpid());
-        setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
         tsl::UserDefaults::useStorageForTesting(std::make_unique<tsl::MemoryDefaultsStorage>());
-        const std::vector<std::string> args = {"jackd", "--no-realtime", "-t", "5000", "-n", name,
-                                               "-d",    "dummy",         "-r", "48000", "-p", "256"};
-        std::vector<char*> argv;
-        for (const auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t io;
-        posix_spawn_file_actions_init(&io);
-        posix_spawn_file_actions_addopen(&io, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);
-        const int err = posix_spawnp(&serverPid, "jackd", &io, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&io);
-        ASSERT_EQ(err, 0) << "cannot start jackd";
-        serverUp = devtest::waitFor(
-            [] {
-                jack_status_t status;
-                jack_client_t* c = jack_client_open("tessaline-wait", JackNoStartServer, &status);
-                if (!c)
-                    return false;
-                const char** ports = jack_get_ports(c, "^system:", nullptr, JackPortIsPhysical);
-                int n = 0;
-                while (ports && ports[n])
-                    ++n;
-                jack_free(ports);
-                jack_client_close(c);
-                return n >= 4;
-            },
-            std::chrono::seconds(15));
-        ASSERT_TRUE(serverUp) << "jackd did not come up";
+        ASSERT_TRUE(server.start("tessaline-devices-")) << "jackd did not come up";
     }
 
-    static void TearDownTestSuite()
-    {
-        if (serverPid > 0) {
-            kill(serverPid, SIGTERM);
-            int status = 0;
-            waitpid(serverPid, &status, 0);
-            serverPid = 0;
-        }
-    }
+    static void TearDownTestSuite() { server.stop(); }
 
     static tsl::AudioObjectID jackDevice()
     {
@@ -115,13 +71,12 @@ protected:
         return connected;
     }
 
-    static inline pid_t serverPid = 0;
-    static inline bool serverUp = false;
+    static inline tessaline_test::PrivateJackServer server;
 };
 
 TEST_F(JackDevice, EveryFrameComesBackInOrderThroughTheServer)
 {
-    ASSERT_TRUE(serverUp);
+    ASSERT_TRUE(server.isUp());
     tsl::ManualMainQueue main;
     const tsl::AudioObjectID id = jackDevice();
     ASSERT_NE(id, tsl::kAudioObjectUnknown) << "PortAudio lists no JACK device";

@@ -9,6 +9,7 @@
 #include "CAHALAudioSystemObject.h"
 #include "ListenerLog.h"
 #include "PortAudioBackend.h"
+#include "PrivateJackServer.h"
 #include "UserDefaults.h"
 
 #include <gtest/gtest.h>
@@ -18,16 +19,13 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
-#include <fcntl.h>
 #include <numbers>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
 
 using namespace tsl;
 using namespace tsl::testing;
@@ -36,68 +34,21 @@ namespace {
 
 const std::string kJackAPI = "JACK Audio Connection Kit";
 
-void quiet(const char*) {}
-
 class JackServer : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        jack_set_error_function(&quiet);
-        jack_set_info_function(&quiet);
-        serverName = "tessaline-test-" + std::to_string(getpid());
-        setenv("JACK_DEFAULT_SERVER", serverName.c_str(), 1);
         // No user settings file either.
         UserDefaults::useStorageForTesting(std::make_unique<MemoryDefaultsStorage>());
-
-        // A generous client time-out: the test machine is busy with other tests.
-        const std::vector<std::string> args = {"jackd", "--no-realtime", "-t", "5000", "-n", serverName,
-                                               "-d",    "dummy",         "-r", "48000", "-p", "256"};
-        std::vector<char*> argv;
-        for (const auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t io;
-        posix_spawn_file_actions_init(&io);
-        posix_spawn_file_actions_addopen(&io, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);
-        const int err = posix_spawnp(&serverPid, "jackd", &io, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&io);
-        ASSERT_EQ(err, 0) << "cannot start jackd";
-
-        // Wait until it answers with its driver's ports in place.
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (!serverUp && std::chrono::steady_clock::now() < end) {
-            jack_status_t status;
-            if (jack_client_t* c = jack_client_open("tessaline-wait", JackNoStartServer, &status)) {
-                const char** ports = jack_get_ports(c, "^system:", nullptr, JackPortIsPhysical);
-                int n = 0;
-                while (ports && ports[n])
-                    ++n;
-                jack_free(ports);
-                jack_client_close(c);
-                serverUp = n >= 4;
-            }
-            if (!serverUp)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        ASSERT_TRUE(serverUp) << "jackd did not come up";
+        ASSERT_TRUE(server.start("tessaline-test-")) << "jackd did not come up";
     }
 
     static void TearDownTestSuite() { stopServer(); }
-
-    static void stopServer()
-    {
-        if (serverPid <= 0)
-            return;
-        kill(serverPid, SIGTERM);
-        int status = 0;
-        waitpid(serverPid, &status, 0);
-        serverPid = 0;
-    }
+    static void stopServer() { server.stop(); }
 
     void SetUp() override
     {
-        ASSERT_TRUE(serverUp);
+        ASSERT_TRUE(server.isUp());
         device = CAHALAudioSystemObject().GetAudioDeviceForUID(kJackAPI + ":system");
         if (device == kAudioObjectUnknown) {
             // PortAudio met the server while it was busy; reading its list again finds it.
@@ -107,9 +58,7 @@ protected:
         ASSERT_NE(device, kAudioObjectUnknown) << "PortAudio lists no JACK device";
     }
 
-    static inline std::string serverName;
-    static inline pid_t serverPid = 0;
-    static inline bool serverUp = false;
+    static inline tessaline_test::PrivateJackServer server;
     AudioObjectID device = 0;
 };
 

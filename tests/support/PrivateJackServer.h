@@ -1,0 +1,96 @@
+#pragma once
+// A JACK server of the test's own (dummy driver, 48000 Hz, 256-frame
+// period), named after the test process so parallel tests stay apart,
+// started with its output silenced and stopped by its PID.
+
+#include <jack/jack.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace tessaline_test {
+
+class PrivateJackServer {
+public:
+    // Sets JACK_DEFAULT_SERVER for this process, starts jackd and waits until
+    // its driver's ports are there. False when it did not come up in time.
+    bool start(const std::string& namePrefix)
+    {
+        jack_set_error_function(&quiet);
+        jack_set_info_function(&quiet);
+        name_ = namePrefix + std::to_string(getpid());
+        setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
+        // A generous client time-out: the test machine is busy with other tests.
+        const std::vector<std::string> args = {"jackd", "--no-realtime", "-t", "5000", "-n", name_,
+                                               "-d",    "dummy",         "-r", "48000", "-p", "256"};
+        std::vector<char*> argv;
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t io;
+        posix_spawn_file_actions_init(&io);
+        posix_spawn_file_actions_addopen(&io, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);
+        const int err = posix_spawnp(&pid_, "jackd", &io, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&io);
+        if (err != 0) {
+            pid_ = 0;
+            return false;
+        }
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (!up_ && std::chrono::steady_clock::now() < end) {
+            up_ = physicalPortCount() >= 4;
+            if (!up_)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return up_;
+    }
+
+    void stop()
+    {
+        if (pid_ <= 0)
+            return;
+        kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = 0;
+        up_ = false;
+    }
+
+    bool isUp() const { return up_; }
+    const std::string& name() const { return name_; }
+
+private:
+    static void quiet(const char*) {}
+
+    static int physicalPortCount()
+    {
+        jack_status_t status;
+        jack_client_t* c = jack_client_open("tessaline-wait", JackNoStartServer, &status);
+        if (!c)
+            return 0;
+        const char** ports = jack_get_ports(c, "^system:", nullptr, JackPortIsPhysical);
+        int n = 0;
+        while (ports && ports[n])
+            ++n;
+        jack_free(ports);
+        jack_client_close(c);
+        return n;
+    }
+
+    std::string name_;
+    pid_t pid_ = 0;
+    bool up_ = false;
+};
+
+} // namespace tessaline_test
