@@ -140,6 +140,8 @@ void ZEVOFFTWinController::buildControls()
         optionsDisplayChanged();
         optionsMarkProjectChanged();
     });
+    for (QComboBox* popup : {peakTrackPopup1_, peakTrackPopup2_})
+        connect(popup, &QComboBox::currentIndexChanged, this, [this] { publishDrawingChoices(); });
     connect(addChannelButton_, &QPushButton::clicked, this, [this] { addAnalyzerChannelAction(); });
     connect(addInputTriggerButton_, &QPushButton::clicked, this, [this] { addInputTriggerAction(); });
     connect(enableTriggeringCheckbox_, &QCheckBox::clicked, this,
@@ -380,6 +382,14 @@ void ZEVOFFTWinController::updatePeakTrackPopups()
     }
 }
 
+void ZEVOFFTWinController::publishDrawingChoices()
+{
+    peakTrack_[0].store(peakTrackPopup1_ ? peakTrackPopup1_->currentIndex() : 0);
+    peakTrack_[1].store(peakTrackPopup2_ ? peakTrackPopup2_->currentIndex() : 0);
+    logFrequencyAxis_.store(controls_ && controls_->horizontalScaleTypePopup()->currentIndex() ==
+                                            ZEVOFFTDataChannel::AxisLogarithmic);
+}
+
 void ZEVOFFTWinController::updateVertScalePopup()
 {
     const int type = controls_->verticalScaleTypePopup()->currentIndex();
@@ -397,6 +407,7 @@ void ZEVOFFTWinController::optionsDisplayChanged()
 {
     if (!traceView_)
         return;
+    publishDrawingChoices();
     updateVertScalePopup();
     const bool logX = controls_->horizontalScaleTypePopup()->currentIndex() == ZEVOFFTDataChannel::AxisLogarithmic;
     traceView_->setLogScaleX(logX);

@@ -127,6 +127,11 @@ private:
     QCheckBox* enableTriggeringCheckbox_ = nullptr;
     QPushButton* addInputTriggerButton_ = nullptr;
     QPushButton* addChannelButton_ = nullptr;
+    // The worker's copies of the peak-track choices and of the frequency
+    // axis, so that drawing never reads a widget.
+    std::atomic<int> peakTrack_[2] = {0, 0};
+    std::atomic<bool> logFrequencyAxis_{false};
+    void publishDrawingChoices();
     QComboBox* vertScalePopup_ = nullptr;
     int vertScaleType_ = -1;
     QComboBox* peakTrackPopup1_ = nullptr;

@@ -83,10 +83,9 @@ void ZEVOFFTWinController::drawCycle()
 
     // A logarithmic axis does not show line 0, so the view's index is one
     // below the channel's.
-    const std::uint32_t offset =
-        controls_->horizontalScaleTypePopup()->currentIndex() == ZEVOFFTDataChannel::AxisLogarithmic ? 1 : 0;
+    const std::uint32_t offset = logFrequencyAxis_.load() ? 1 : 0;
     for (std::uint32_t cursor = 0; cursor < 2; ++cursor) {
-        const int k = peakTrackPopup(static_cast<int>(cursor))->currentIndex();
+        const int k = peakTrack_[cursor].load();
         if (k <= 0 || static_cast<std::uint32_t>(k) > numSelectedDataSources_)
             continue;
         const ZEVOFFTDataChannel* tracked = nullptr;

@@ -13,6 +13,7 @@
 #include "ZEVOFFTWinController.h"
 #include "ZEVOInputTrigger.h"
 #include "ZEVOInputTriggerList.h"
+#include "ZEVOOpenGLDataView.h"
 
 #include "ZEVODataChannel.h"
 
@@ -191,6 +192,7 @@ TEST_F(FFTAnalyzerWindow, SineOnTheLoopbackShowsItsPeakWithPacedRedrawsAndCanBeC
 {
     playSine(loop, 1);
     chooseSineOptions(window);
+    window->peakTrackPopup(0)->setCurrentIndex(1); // tracks trace 1
     tsl::UserDefaults::standard().setInteger(0, ZEVODataViewWinController::kModuleStartDeviceKey);
     window->runAnalyzerToolbarItem()->trigger();
     ASSERT_TRUE(window->toolIsRunning());
@@ -210,6 +212,7 @@ TEST_F(FFTAnalyzerWindow, SineOnTheLoopbackShowsItsPeakWithPacedRedrawsAndCanBeC
     EXPECT_EQ(peakLine(channel), 25u);
     const double peak = lineAmplitude(channel, 25) * toFullScale;
     EXPECT_NEAR(20.0 * std::log10(peak / 0.5), 0.0, 0.05) << peak;
+    EXPECT_EQ(window->traceView()->cursorIndex(0, 0), 25) << "cursor 1 tracks the peak";
 
     window->captureCurrentData(nullptr);
     ASSERT_EQ(window->numberOfCapturedDataStores(), 1u);
