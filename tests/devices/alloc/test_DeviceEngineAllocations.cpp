@@ -3,6 +3,7 @@
 // made while the test drives cycles through an engine with sources,
 // destinations, polarity and a combined channel at work.
 
+#include "CountingAllocator.h"
 #include "DeviceTestSupport.h"
 #include "ZEVOCustomDeviceChannel.h"
 #include "ZEVODeviceChannel.h"
@@ -14,27 +15,8 @@
 #include <cstdlib>
 #include <new>
 
-// Our operator new is malloc, so free is its match; GCC cannot see that.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-} // namespace
-
-void* operator new(std::size_t n)
-{
-    if (counting.load(std::memory_order_relaxed))
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+using tessaline_test::allocationCount;
+using tessaline_test::countAllocations;
 
 namespace {
 
@@ -87,7 +69,7 @@ TEST(DeviceEngineAllocations, CallbackAndDeliveryAllocateNothing)
     devtest::HardwareBuffers output({2}, 20000);
     devtest::HardwareBuffers shortOutput({2}, 512);
 
-    counting = true;
+    countAllocations = true;
     for (int k = 0; k < 200; ++k) {
         ZEVODeviceIOEngine::deviceIOProc(1, nullptr, &input.list(), nullptr,
                                          k % 2 ? &output.list() : &shortOutput.list(), nullptr, &engine);
@@ -95,8 +77,8 @@ TEST(DeviceEngineAllocations, CallbackAndDeliveryAllocateNothing)
             engine.drain();
     }
     engine.drain();
-    counting = false;
-    EXPECT_EQ(allocations.load(), 0);
+    countAllocations = false;
+    EXPECT_EQ(allocationCount.load(), 0);
     EXPECT_NE(r3.sum, 0.0);
     EXPECT_NE(played.sum, 0.0);
     for (auto& ch : in)
