@@ -14,6 +14,7 @@
 // Notifications are posted synchronously on the changing thread, with the
 // channel (as ZEVODeviceChannel*) as sender and no user info.
 
+#include "ZEVOFourCharCode.h"
 #include "OVRAElement.h"
 #include "ZEVODataProtocols.h"
 #include "ZEVODeviceChannelObjectList.h"
@@ -33,12 +34,6 @@ inline constexpr const char* ZEVODeviceChannelSensivityChanged = "ZEVODeviceChan
 inline constexpr const char* ZEVODeviceChannelVolumeChanged = "ZEVODeviceChannelVolumeChanged";
 inline constexpr const char* ZEVODeviceChannelPolarityChanged = "ZEVODeviceChannelPolarityChanged";
 
-// Four-character codes, big end first.
-constexpr std::uint32_t ZEVOFourCharCode(const char (&c)[5])
-{
-    return (std::uint32_t(std::uint8_t(c[0])) << 24) | (std::uint32_t(std::uint8_t(c[1])) << 16)
-        | (std::uint32_t(std::uint8_t(c[2])) << 8) | std::uint32_t(std::uint8_t(c[3]));
-}
 inline constexpr std::uint32_t ZEVOScopeInput = ZEVOFourCharCode("inpt");
 inline constexpr std::uint32_t ZEVOScopeOutput = ZEVOFourCharCode("outp");
 // Scripting values of a channel's polarity.

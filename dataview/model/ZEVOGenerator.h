@@ -14,6 +14,7 @@
 // runs its own initData() again after the base one. The DecodeTag
 // constructor leaves every field at zero for decode().
 
+#include "ZEVOFourCharCode.h"
 #include "OVRAElement.h"
 #include "ZEVOGeneratorValue.h"
 
@@ -21,13 +22,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-
-// A script's four-character code, first character in the high byte.
-constexpr std::uint32_t ZEVOFourCharCode(const char (&c)[5])
-{
-    return (std::uint32_t(std::uint8_t(c[0])) << 24) | (std::uint32_t(std::uint8_t(c[1])) << 16)
-        | (std::uint32_t(std::uint8_t(c[2])) << 8) | std::uint32_t(std::uint8_t(c[3]));
-}
 
 class ZEVOGenerator : public OVRAElement {
 public:

@@ -4,18 +4,11 @@
 // stream descriptions. Everything the engine sees of a device is expressed in
 // these; nothing here knows PortAudio, ALSA or JACK.
 
+#include "FourCharCodeLiteral.h"
 #include <cstddef>
 #include <cstdint>
 
 namespace tsl {
-
-// Four-character codes are stored big-end first, so 'inpt' reads as text in
-// a hex dump and compares the same on every host.
-constexpr std::uint32_t fourCharCode(const char (&c)[5])
-{
-    return (std::uint32_t(std::uint8_t(c[0])) << 24) | (std::uint32_t(std::uint8_t(c[1])) << 16)
-        | (std::uint32_t(std::uint8_t(c[2])) << 8) | std::uint32_t(std::uint8_t(c[3]));
-}
 
 using AudioObjectID = std::uint32_t;
 inline constexpr AudioObjectID kAudioObjectUnknown = 0;
