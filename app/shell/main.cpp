@@ -1,4 +1,6 @@
+#include "ScriptingBusServer.h"
 #include "ZEVOApplicationDelegate.h"
+#include "ZEVOScriptingModel.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -19,6 +21,9 @@ int main(int argc, char* argv[])
     {
         ZEVOApplicationDelegate delegate(std::move(options));
         delegate.applicationWillFinishLaunching();
+        ZEVOScriptingModel scripting(delegate);
+        // Without a session bus the application runs on unscripted.
+        tsl::ScriptingBusServer scriptingServer;
         status = QApplication::exec();
     }
     return status;

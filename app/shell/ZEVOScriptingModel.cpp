@@ -1,0 +1,471 @@
+#include "ZEVOScriptingModel.h"
+
+#include "ScriptCommand.h"
+#include "ScriptErrors.h"
+#include "ScriptObjectResolver.h"
+#include "ScriptingApplication.h"
+#include "OVRAElement.h"
+#include "ZEVOApplicationDelegate.h"
+#include "ZEVODeviceChannelSetup.h"
+#include "ZEVOExportableModule.h"
+#include "ZEVOPlugIn.h"
+#include "ZEVOSineGenerator.h"
+#include "ZEVOToolRegistry.h"
+
+#include <functional>
+
+#include <sys/stat.h>
+
+namespace {
+
+const char* const kMeterBridgesKey = "meterBridges";
+const char* const kSineGeneratorsKey = "sineGenerators";
+const char* const kRelativeTarget = "The 'to' parameter was not an absolute path.";
+const char* const kDirectoryNotCreated = "The directory could not be created. Please make sure the directory does not "
+                                         "already exist, and that its parent directory does.";
+const char* const kUnknownObject = "An unknown object was passed in the direct parameter.";
+
+tsl::ScriptingApplication& application()
+{
+    return tsl::ScriptingApplication::shared();
+}
+
+bool fail(tsl::ScriptCommand& command, int number, const std::string& text)
+{
+    command.setScriptError(number, text);
+    command.setResult(tsl::Value(false));
+    return false;
+}
+
+const tsl::ScriptCommandDefinition* ownCommand(tsl::ScriptableObject* object, const std::string& name)
+{
+    const tsl::ScriptProperties* properties = object ? tsl::ScriptObjectResolver::propertiesOf(*object) : nullptr;
+    return properties ? properties->command(name) : nullptr;
+}
+
+// Runs an object's own handler of the command with that object as the one
+// direct parameter, then hands its result and error back to the command.
+bool runOwnCommand(tsl::ScriptCommand& command, const std::function<void(tsl::ScriptCommand&)>& handler,
+                   tsl::ScriptableObject* object, const std::vector<std::pair<std::string, tsl::ScriptParameter>>& arguments)
+{
+    tsl::ScriptCommand single(command.name());
+    single.setDirectParameter(tsl::ScriptParameter(object));
+    for (const auto& [key, value] : arguments)
+        single.setArgument(key, value);
+    {
+        tsl::ScriptCommand::Execution execution(single);
+        handler(single);
+    }
+    command.setResult(single.result());
+    if (single.errorNumber() != 0) {
+        command.setScriptError(single.errorNumber(), single.errorString());
+        return false;
+    }
+    return true;
+}
+
+// A model element without an export command of its own (a data channel)
+// is written as every element's export writes it.
+std::function<void(tsl::ScriptCommand&)> exportHandler(tsl::ScriptableObject* object)
+{
+    if (const tsl::ScriptCommandDefinition* own = ownCommand(object, "export"))
+        return own->handler;
+    if (auto* element = dynamic_cast<OVRAElement*>(object))
+        return [element](tsl::ScriptCommand& c) { c.setResult(tsl::Value(element->handleExportScriptCommand(c))); };
+    return {};
+}
+
+std::vector<std::pair<std::string, tsl::ScriptParameter>> copiedArguments(const tsl::ScriptCommand& command,
+                                                                          std::initializer_list<const char*> keys)
+{
+    std::vector<std::pair<std::string, tsl::ScriptParameter>> copied;
+    for (const char* key : keys)
+        if (const tsl::ScriptParameter* value = command.argument(key))
+            copied.emplace_back(key, *value);
+    return copied;
+}
+
+std::vector<tsl::ScriptableObject*> directObjects(const tsl::ScriptCommand& command)
+{
+    const tsl::ScriptParameter* direct = command.directParameter();
+    return direct ? direct->evaluatedObjects() : std::vector<tsl::ScriptableObject*>{};
+}
+
+std::string withoutTrailingSlashes(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+// Without trailing slashes, and without the last component's extension.
+std::string basePath(const std::string& given)
+{
+    std::string path = withoutTrailingSlashes(given);
+    const auto slash = path.rfind('/');
+    const auto dot = path.rfind('.');
+    if (dot != std::string::npos && slash != std::string::npos && dot > slash + 1)
+        path.erase(dot);
+    return path;
+}
+
+// A name as a file inside a directory: nothing in it may climb out of the
+// directory, cut the path short or hide the file.
+std::string fileComponent(const std::string& name)
+{
+    std::string file = name.empty() ? "-" : name;
+    for (char& c : file)
+        if (c == ':' || c == '/' || c == '\0')
+            c = '-';
+    for (char& c : file) {
+        if (c != '.')
+            break;
+        c = '-';
+    }
+    return file;
+}
+
+bool isAbsolute(const tsl::Value& target)
+{
+    const std::string* path = target.string();
+    return path && !path->empty() && path->front() == '/' && path->find('\0') == std::string::npos;
+}
+
+} // namespace
+
+const std::vector<ZEVOScriptingModel::ToolList>& ZEVOScriptingModel::toolLists()
+{
+    static const std::vector<ToolList> lists = {
+        {"oscilloscopes", "Oscilloscope"},
+        {"FFTAnalyzers", "FFT Analyzer"},
+        {"dualFFTAnalyzers", "Dual FFT Analyzer"},
+        {"meterBridges", "Meter Bridge"},
+        {"octaveAnalyzers", "Octave Band Analyzer"},
+        {"spectrograms", "Spectrogram"},
+        {"soundLevelMeters", "Sound Level Meter"},
+        {"XYPlotters", "XY Plotter"},
+        {"signalGenerators", "Signal Generator"},
+        {"noiseDosimeters", "Noise Dosimeter"},
+        {"roomAnalyzers", "Room Analyzer"},
+    };
+    return lists;
+}
+
+ZEVOScriptingModel::ZEVOScriptingModel(ZEVOApplicationDelegate& delegate) : delegate_(delegate)
+{
+    declareProperties();
+    declareToolLists();
+    declareSineGenerators();
+    declareCommands();
+}
+
+ZEVOScriptingModel::~ZEVOScriptingModel()
+{
+    tsl::ScriptProperties& p = application().scriptProperties();
+    for (const std::string& key : keys_)
+        p.removeElements(key);
+    for (const std::string& name : commands_)
+        p.removeCommand(name);
+    for (const std::string& name : properties_)
+        p.removeProperty(name);
+}
+
+void ZEVOScriptingModel::declareProperties()
+{
+    tsl::ScriptProperties& p = application().scriptProperties();
+    p.addText("projectName", [this] { return delegate_.projectName(); });
+    p.addText("projectFileExtension", [this] { return delegate_.projectFileExtension(); });
+    properties_ = {"projectName", "projectFileExtension"};
+
+    // A new list at each request: the controller's devices as they are now.
+    p.addElements("devices", {[this] {
+                      std::vector<tsl::ScriptableObject*> list;
+                      for (ZEVODeviceChannelSetup* device : delegate_.devices())
+                          list.push_back(device);
+                      return list;
+                  },
+                              {},
+                              {}});
+    keys_.push_back("devices");
+}
+
+void ZEVOScriptingModel::declareToolLists()
+{
+    tsl::ScriptProperties& p = application().scriptProperties();
+    for (const ToolList& tool : toolLists()) {
+        const std::string key = tool.key;
+        const std::string kind = tool.kind;
+        p.addElements(key, {[this, key, kind] { return toolWindows(key, kind); },
+                            [this, key, kind] { return makeTool(key, kind); },
+                            [this, kind](std::size_t index) { removeTool(kind, index); }});
+        keys_.push_back(key);
+    }
+}
+
+std::vector<tsl::ScriptableObject*> ZEVOScriptingModel::toolWindows(const std::string& key,
+                                                                    const std::string& kind) const
+{
+    std::vector<tsl::ScriptableObject*> list;
+    const std::vector<ZEVOPlugIn*>* modules = delegate_.registry().getModuleArrayForPlugIn(kind);
+    if (!modules)
+        return list;
+    for (ZEVOPlugIn* module : *modules) {
+        // Windows loaded with a project learn their container key here.
+        if (auto* contained = dynamic_cast<ZEVOScriptingContainment*>(module))
+            contained->setContainer(&application(), key);
+        if (auto* scriptable = dynamic_cast<tsl::ScriptableObject*>(module))
+            list.push_back(scriptable);
+    }
+    return list;
+}
+
+tsl::ScriptableObject* ZEVOScriptingModel::makeTool(const std::string& key, const std::string& kind)
+{
+    if (key == kMeterBridgesKey || !delegate_.registry().getPrincipalClassOfPlugIn(kind)) {
+        if (tsl::ScriptCommand* command = tsl::ScriptCommand::current())
+            command->setScriptError(tsl::kScriptErrorInvalidValue,
+                                    "Can't make " + key + ": no \"" + kind + "\" tool is installed.");
+        return nullptr;
+    }
+    if (!delegate_.createModule(kind))
+        return nullptr;
+    const std::vector<ZEVOPlugIn*>* modules = delegate_.registry().getModuleArrayForPlugIn(kind);
+    if (!modules || modules->empty())
+        return nullptr;
+    ZEVOPlugIn* made = modules->back();
+    if (auto* contained = dynamic_cast<ZEVOScriptingContainment*>(made))
+        contained->setContainer(&application(), key);
+    return dynamic_cast<tsl::ScriptableObject*>(made);
+}
+
+void ZEVOScriptingModel::removeTool(const std::string& kind, std::size_t index)
+{
+    const std::vector<ZEVOPlugIn*>* modules = delegate_.registry().getModuleArrayForPlugIn(kind);
+    if (!modules || index >= modules->size())
+        return;
+    // Asked by the application, a window closes without a prompt and leaves
+    // the registry, which frees it once it has finished closing.
+    (*modules)[index]->closeModule(&delegate_);
+}
+
+void ZEVOScriptingModel::declareSineGenerators()
+{
+    application().scriptProperties().addElements(
+        kSineGeneratorsKey,
+        {[this] {
+             std::vector<tsl::ScriptableObject*> list;
+             for (const auto& generator : sineGenerators_)
+                 list.push_back(generator.get());
+             return list;
+         },
+         [this]() -> tsl::ScriptableObject* {
+             auto generator = std::make_unique<ZEVOSineGenerator>();
+             generator->setContainer(&application(), kSineGeneratorsKey);
+             ZEVOSineGenerator* made = generator.get();
+             sineGenerators_.insert(sineGenerators_.begin(), std::move(generator));
+             return made;
+         },
+         [this](std::size_t index) {
+             if (index < sineGenerators_.size())
+                 sineGenerators_.erase(sineGenerators_.begin() + static_cast<std::ptrdiff_t>(index));
+         }});
+    keys_.push_back(kSineGeneratorsKey);
+}
+
+void ZEVOScriptingModel::declareCommands()
+{
+    using tsl::ScriptType;
+    const tsl::ScriptArgumentDefinition objects{ScriptType::ObjectList, true};
+    const tsl::ScriptArgumentDefinition path{ScriptType::Text, true};
+    const tsl::ScriptArgumentDefinition channel{ScriptType::Object, false};
+    const tsl::ScriptArgumentDefinition target{ScriptType::Text, false};
+    const tsl::ScriptArgumentDefinition format{ScriptType::Code, false};
+
+    const auto add = [this](const std::string& name, tsl::ScriptCommandDefinition definition) {
+        application().scriptProperties().addCommand(name, std::move(definition));
+        commands_.push_back(name);
+    };
+    add("new project", {[this](tsl::ScriptCommand&) {
+                            delegate_.newProject(nullptr);
+                            delegate_.setProjectNeedsSave(false);
+                        },
+                        std::nullopt, {}, ScriptType::Any});
+    add("open project", {[this](tsl::ScriptCommand& c) { openProject(c); }, path, {}, ScriptType::Boolean});
+    add("close project", {[this](tsl::ScriptCommand&) { delegate_.closeProject(); }, std::nullopt, {}, ScriptType::Any});
+    add("save project", {[this](tsl::ScriptCommand& c) { c.setResult(tsl::Value(delegate_.shouldSaveProjectAs(&delegate_))); },
+                         std::nullopt, {}, ScriptType::Boolean});
+    add("save project as", {[this](tsl::ScriptCommand& c) { saveProjectAs(c); }, path, {}, ScriptType::Boolean});
+    add("route", {[this](tsl::ScriptCommand& c) { route(c, true); }, objects,
+                  {{"ToChannel", channel}, {"FromChannel", channel}}, ScriptType::Boolean});
+    add("unroute", {[this](tsl::ScriptCommand& c) { route(c, false); }, objects,
+                    {{"ToChannel", channel}, {"FromChannel", channel}}, ScriptType::Boolean});
+    add("capture", {[this](tsl::ScriptCommand& c) { capture(c); }, objects, {}, ScriptType::Any});
+    add("export", {[this](tsl::ScriptCommand& c) { exportData(c); }, objects,
+                   {{"ToDirectory", {ScriptType::Text, true}}, {"Format", format}}, ScriptType::Boolean});
+    add("grab", {[this](tsl::ScriptCommand& c) { grab(c); }, objects, {{"ToDirectory", target}, {"Format", format}},
+                 ScriptType::Boolean});
+    add("connect remote device", {[](tsl::ScriptCommand& c) {
+                                      fail(c, tsl::kScriptErrorInvalidValue,
+                                           "Remote devices are not available: this Tessaline has no remote control.");
+                                  },
+                                  path, {}, ScriptType::Boolean});
+}
+
+std::string ZEVOScriptingModel::projectPath(const tsl::ScriptCommand& command) const
+{
+    const tsl::ScriptParameter* direct = command.directParameter();
+    const std::string* given = direct ? direct->value().string() : nullptr;
+    std::string path = given ? *given : std::string();
+    const std::string extension = delegate_.projectFileExtension();
+    const auto slash = path.rfind('/');
+    const auto dot = path.rfind('.');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    if (!hasExtension || path.substr(dot + 1) != extension)
+        path += "." + extension;
+    return path;
+}
+
+void ZEVOScriptingModel::openProject(tsl::ScriptCommand& command)
+{
+    const std::string path = projectPath(command);
+    delegate_.closeProject();
+    delegate_.hideMainWindow();
+    const bool loaded = delegate_.loadProjectFile(path);
+    delegate_.setProjectNeedsSave(false);
+    command.setResult(tsl::Value(loaded));
+}
+
+void ZEVOScriptingModel::saveProjectAs(tsl::ScriptCommand& command)
+{
+    command.setResult(tsl::Value(delegate_.saveProjectFile(projectPath(command))));
+}
+
+void ZEVOScriptingModel::route(tsl::ScriptCommand& command, bool attach)
+{
+    auto* toChannel = dynamic_cast<ZEVODataSourceList*>(command.evaluatedObjectArgument("ToChannel"));
+    auto* fromChannel = dynamic_cast<ZEVODataDestinationList*>(command.evaluatedObjectArgument("FromChannel"));
+    for (tsl::ScriptableObject* object : directObjects(command)) {
+        if (auto* source = dynamic_cast<ZEVODataSource*>(object); toChannel && source) {
+            if (attach)
+                toChannel->addDataSource(source);
+            else
+                toChannel->removeDataSourceFirstInstance(source);
+        }
+        if (auto* destination = dynamic_cast<ZEVODataDestination*>(object); fromChannel && destination) {
+            if (attach)
+                fromChannel->addDataDestination(destination);
+            else
+                fromChannel->removeDataDestination(destination);
+        }
+    }
+    command.setResult(tsl::Value(toChannel != nullptr || fromChannel != nullptr));
+}
+
+void ZEVOScriptingModel::capture(tsl::ScriptCommand& command)
+{
+    for (tsl::ScriptableObject* object : directObjects(command))
+        if (const tsl::ScriptCommandDefinition* own = ownCommand(object, "capture"))
+            if (!runOwnCommand(command, own->handler, object, {}))
+                return;
+    command.setResult({});
+}
+
+void ZEVOScriptingModel::exportData(tsl::ScriptCommand& command)
+{
+    const std::vector<tsl::ScriptableObject*> objects = directObjects(command);
+    const auto arguments = copiedArguments(command, {"ToDirectory", "Format"});
+    if (objects.size() == 1) {
+        // One tool or one channel: written as its own export writes it.
+        const auto handler = exportHandler(objects.front());
+        if (!handler) {
+            fail(command, tsl::kScriptErrorWrongKind, kUnknownObject);
+            return;
+        }
+        runOwnCommand(command, handler, objects.front(), arguments);
+        return;
+    }
+    const tsl::Value target = command.valueArgument("ToDirectory");
+    if (!isAbsolute(target)) {
+        fail(command, tsl::kScriptErrorInvalidValue, kRelativeTarget);
+        return;
+    }
+    const std::string directory = basePath(*target.string());
+    // The given extension, kept for each object's own choice of format.
+    const std::string extension = withoutTrailingSlashes(*target.string()).substr(directory.size());
+    if (::mkdir(directory.c_str(), 0777) != 0) {
+        fail(command, tsl::kScriptErrorInvalidValue, kDirectoryNotCreated);
+        return;
+    }
+    bool written = false;
+    for (tsl::ScriptableObject* object : objects) {
+        const auto handler = exportHandler(object);
+        if (!handler) {
+            fail(command, tsl::kScriptErrorWrongKind, kUnknownObject);
+            return;
+        }
+        // Each object into a directory or file of its own name inside.
+        std::vector<std::pair<std::string, tsl::ScriptParameter>> inside = arguments;
+        for (auto& [key, value] : inside)
+            if (key == "ToDirectory")
+                value = tsl::ScriptParameter(tsl::Value(directory + "/" + fileComponent(object->scriptingName())
+                                                        + extension));
+        if (!runOwnCommand(command, handler, object, inside))
+            return;
+        written = command.result().value().toBool();
+    }
+    command.setResult(tsl::Value(written));
+}
+
+void ZEVOScriptingModel::grab(tsl::ScriptCommand& command)
+{
+    const std::vector<tsl::ScriptableObject*> objects = directObjects(command);
+    const auto arguments = copiedArguments(command, {"ToDirectory", "Format"});
+    if (objects.empty()) {
+        command.setResult(tsl::Value(false));
+        return;
+    }
+    const tsl::Value target = command.valueArgument("ToDirectory");
+    const bool toFiles = command.argument("ToDirectory") != nullptr;
+    if (toFiles && !isAbsolute(target)) {
+        fail(command, tsl::kScriptErrorInvalidValue, kRelativeTarget);
+        return;
+    }
+    if (objects.size() == 1 || !toFiles) {
+        bool grabbed = false;
+        for (tsl::ScriptableObject* object : objects) {
+            const tsl::ScriptCommandDefinition* own = ownCommand(object, "grab");
+            if (!own) {
+                fail(command, tsl::kScriptErrorWrongKind, kUnknownObject);
+                return;
+            }
+            if (!runOwnCommand(command, own->handler, object, arguments))
+                return;
+            grabbed = command.result().value().toBool();
+        }
+        command.setResult(tsl::Value(grabbed));
+        return;
+    }
+    const std::string directory = basePath(*target.string());
+    if (::mkdir(directory.c_str(), 0777) != 0) {
+        fail(command, tsl::kScriptErrorInvalidValue, kDirectoryNotCreated);
+        return;
+    }
+    const std::string extension = withoutTrailingSlashes(*target.string()).substr(directory.size());
+    bool grabbed = false;
+    for (tsl::ScriptableObject* object : objects) {
+        const tsl::ScriptCommandDefinition* own = ownCommand(object, "grab");
+        if (!own) {
+            fail(command, tsl::kScriptErrorWrongKind, kUnknownObject);
+            return;
+        }
+        std::vector<std::pair<std::string, tsl::ScriptParameter>> inside = arguments;
+        for (auto& [key, value] : inside)
+            if (key == "ToDirectory")
+                value = tsl::ScriptParameter(
+                    tsl::Value(directory + "/" + fileComponent(object->scriptingName()) + extension));
+        if (!runOwnCommand(command, own->handler, object, inside))
+            return;
+        grabbed = command.result().value().toBool();
+    }
+    command.setResult(tsl::Value(grabbed));
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The application object as scripts see it: the project's name and file
+// extension, the devices, one element list per tool kind (the registry's own
+// lists), the application's sine generators, and the application-wide
+// commands (projects, route, unroute, capture, export, grab, connect remote
+// device). Declared on the scripting root while it lives and taken off it
+// again when it goes. Main thread.
+#include <memory>
+#include <string>
+#include <vector>
+
+class ZEVOApplicationDelegate;
+class ZEVOSineGenerator;
+namespace tsl {
+class ScriptCommand;
+class ScriptableObject;
+}
+
+class ZEVOScriptingModel {
+public:
+    // Element key and tool kind name of each tool list.
+    struct ToolList {
+        const char* key;
+        const char* kind;
+    };
+    static const std::vector<ToolList>& toolLists();
+
+    explicit ZEVOScriptingModel(ZEVOApplicationDelegate& delegate);
+    ~ZEVOScriptingModel();
+    ZEVOScriptingModel(const ZEVOScriptingModel&) = delete;
+    ZEVOScriptingModel& operator=(const ZEVOScriptingModel&) = delete;
+
+private:
+    void declareProperties();
+    void declareToolLists();
+    void declareSineGenerators();
+    void declareCommands();
+
+    std::vector<tsl::ScriptableObject*> toolWindows(const std::string& key, const std::string& kind) const;
+    tsl::ScriptableObject* makeTool(const std::string& key, const std::string& kind);
+    void removeTool(const std::string& kind, std::size_t index);
+
+    void openProject(tsl::ScriptCommand& command);
+    void saveProjectAs(tsl::ScriptCommand& command);
+    void route(tsl::ScriptCommand& command, bool attach);
+    void capture(tsl::ScriptCommand& command);
+    void exportData(tsl::ScriptCommand& command);
+    void grab(tsl::ScriptCommand& command);
+    // The path a project command names, with the project extension added
+    // when it has another one.
+    std::string projectPath(const tsl::ScriptCommand& command) const;
+
+    ZEVOApplicationDelegate& delegate_;
+    std::vector<std::unique_ptr<ZEVOSineGenerator>> sineGenerators_;
+    std::vector<std::string> keys_;
+    std::vector<std::string> commands_;
+    std::vector<std::string> properties_;
+};
