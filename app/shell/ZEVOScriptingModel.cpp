@@ -9,6 +9,7 @@
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVOExportableModule.h"
 #include "ZEVOPlugIn.h"
+#include "ZEVOProjectWindow.h"
 #include "ZEVOSineGenerator.h"
 #include "ZEVOToolRegistry.h"
 
@@ -331,6 +332,10 @@ void ZEVOScriptingModel::openProject(tsl::ScriptCommand& command)
     delegate_.closeProject();
     delegate_.hideMainWindow();
     const bool loaded = delegate_.loadProjectFile(path);
+    // The project window takes the start window's place; without a window
+    // left, closing the project's last tool would end the application.
+    if (loaded)
+        delegate_.projectWindow().show();
     delegate_.setProjectNeedsSave(false);
     command.setResult(tsl::Value(loaded));
 }

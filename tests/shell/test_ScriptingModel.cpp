@@ -134,6 +134,13 @@ TEST_F(ScriptingModel, MakesRoutesRunsExportsAndReopensAnFFTAnalyzer)
     EXPECT_EQ(script({"open project", project}).out, "true\n");
     EXPECT_EQ(script({"count", "FFTAnalyzers"}).out, "1\n");
     EXPECT_EQ(script({"get", "application", "projectName"}).out, "lab\n");
+
+    // The reopened project's last tool closes and the application stays.
+    ASSERT_EQ(script({"delete", "FFTAnalyzers[1]"}).status, 0);
+    EXPECT_EQ(script({"count", "FFTAnalyzers"}).out, "0\n");
+    EXPECT_EQ(script({"save project"}).out, "true\n");
+    EXPECT_EQ(script({"new project"}).status, 0);
+    EXPECT_EQ(script({"get", "application", "projectName"}).out, "untitled\n");
 }
 
 TEST_F(ScriptingModel, BadRequestsAnswerTheirErrorAndTheApplicationServesOn)
