@@ -121,6 +121,13 @@ TEST_F(ScriptingModel, MakesRoutesRunsExportsAndReopensAnFFTAnalyzer)
     EXPECT_EQ(both.out, "true\n");
     EXPECT_TRUE(std::filesystem::is_directory(path("set") + "/FFT Analyzer"));
 
+    // A generator fed to an output channel, twice, then taken off once.
+    ASSERT_EQ(script({"make", "sineGenerators"}).status, 0);
+    EXPECT_EQ(script({"route", "{sineGenerators[1], sineGenerators[1]}", "ToChannel", "devices[1].outputChannels[1]"}).out,
+              "true\n");
+    EXPECT_EQ(script({"unroute", "sineGenerators[1]", "ToChannel", "devices[1].outputChannels[1]"}).out, "true\n");
+    EXPECT_EQ(script({"route", "{}", "ToChannel", "devices[1].outputChannels[1]"}).out, "true\n");
+
     // Deleting through the list closes the tool without a prompt.
     ASSERT_EQ(script({"make", "FFTAnalyzers"}).status, 0);
     ASSERT_EQ(script({"delete", "FFTAnalyzers[2]"}).status, 0);
@@ -163,6 +170,11 @@ TEST_F(ScriptingModel, BadRequestsAnswerTheirErrorAndTheApplicationServesOn)
          "error -1731: An unknown object was passed in the direct parameter.\n", true},
         {{"export", "{FFTAnalyzers[1], FFTAnalyzers[1]}", "ToDirectory", QString::fromStdString(path("none/x"))},
          "error -1708: The directory could not be created.", true},
+        {{"grab", "FFTAnalyzers[1]", "ToDirectory", "shot.pdf"}, "error -1708: The 'to' parameter was not an absolute path.\n", true},
+        {{"grab", "{FFTAnalyzers[1], FFTAnalyzers[1]}", "ToDirectory", QString::fromStdString(path("none/shots"))},
+         "error -1708: The directory could not be created.", true},
+        {{"grab", "devices[1]", "ToDirectory", QString::fromStdString(path("device.pdf"))},
+         "error -1731: An unknown object was passed in the direct parameter.\n", false},
     };
     for (const Case& c : cases) {
         if (c.needsTool && !tool)
