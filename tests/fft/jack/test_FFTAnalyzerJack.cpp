@@ -1,0 +1,130 @@
+// The analyzer on a private JACK server (dummy driver) through the PortAudio
+// backend: a sine on output 1 comes back on input 1 by patching our out_N
+// ports to in_N, and the spectrum shows it at its line and level.
+
+#include "WindowFixture.h"
+
+#include "FFTChannelProbe.h"
+#include "PortAudioBackend.h"
+#include "PrivateJackServer.h"
+#include "ZEVOFFTToolControls.h"
+#include "ZEVOFFTWinController.h"
+
+#include "CAHALAudioSystemObject.h"
+#include "ZEVODataChannel.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <jack/jack.h>
+
+#include <cmath>
+
+using namespace wintest;
+using namespace ffttest;
+
+namespace {
+
+const std::string kJackUID = "JACK Audio Connection Kit:system";
+
+class FFTAnalyzerJack : public WindowFixture {
+protected:
+    static void SetUpTestSuite()
+    {
+        tsl::AudioHardware::configure({.portAudio = true});
+        tsl::UserDefaults::useStorageForTesting(std::make_unique<tsl::MemoryDefaultsStorage>());
+        ASSERT_TRUE(server.start("tessaline-fft-")) << "jackd did not come up";
+        if (tsl::CAHALAudioSystemObject().GetAudioDeviceForUID(kJackUID) == tsl::kAudioObjectUnknown)
+            tsl::AudioHardware::instance().rescanPortAudio();
+    }
+    static void TearDownTestSuite() { server.stop(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.isUp());
+        WindowFixture::SetUp();
+        makeController();
+        const auto list = controller->getDeviceList();
+        const std::int32_t i = ZEVODeviceSetupWindowController::hasDeviceWithUID(kJackUID, list);
+        ASSERT_GE(i, 0) << "PortAudio lists no JACK device";
+        jack = list[i];
+        ASSERT_EQ(jack->nominalSampleRate(), 48000.0);
+        window = std::make_unique<ZEVOFFTWinController>("FFT 1");
+        window->setContainer(nullptr, "FFTAnalyzers");
+        delegate.add(window.get());
+        window->showWindow(nullptr);
+        window->setSelectedDevice(jack);
+    }
+
+    void TearDown() override
+    {
+        if (window)
+            window->closeModule(&delegate);
+        window.reset();
+        WindowFixture::TearDown();
+    }
+
+    // Patches every out_N port of our client to its in_N port.
+    static int connectOwnPorts()
+    {
+        jack_status_t status;
+        jack_client_t* c = jack_client_open("tessaline-fft-patch", JackNoStartServer, &status);
+        if (!c)
+            return 0;
+        int connected = 0;
+        const std::string prefix = std::string(tsl::PortAudioBackend::kJackClientName) + ":";
+        const char** outs = jack_get_ports(c, ("^" + prefix + "out_").c_str(), nullptr, JackPortIsOutput);
+        for (int i = 0; outs && outs[i]; ++i) {
+            std::string in = outs[i];
+            in.replace(in.find(":out_"), 5, ":in_");
+            if (jack_connect(c, outs[i], in.c_str()) == 0)
+                ++connected;
+        }
+        jack_free(outs);
+        jack_client_close(c);
+        return connected;
+    }
+
+    ZEVODeviceChannelSetup* jack = nullptr;
+    std::unique_ptr<ZEVOFFTWinController> window;
+    static inline tessaline_test::PrivateJackServer server;
+};
+
+} // namespace
+
+TEST_F(FFTAnalyzerJack, SineLoopedThroughTheServerPeaksAtItsLineWithItsLevel)
+{
+    playSine(jack, 1);
+    // 600 lines at 48 kHz put 1 kHz on line 25; peak levels, no averaging.
+    ZEVOFFTToolControls* c = window->controls();
+    c->setSpectralLinesText("600");
+    c->spectralLinesComboBoxAction();
+    c->windowingPopup()->setCurrentIndex(3);
+    c->windowingPopupAction();
+    c->averagingPopup()->setCurrentIndex(0);
+    c->averagingPopupAction();
+    c->levelTypePopup()->setCurrentIndex(0);
+    c->levelTypePopupAction();
+    tsl::UserDefaults::standard().setInteger(0, ZEVODataViewWinController::kModuleStartDeviceKey);
+    window->runAnalyzerToolbarItem()->trigger();
+    ASSERT_TRUE(window->toolIsRunning());
+
+    int connected = 0;
+    ASSERT_TRUE(waitFor([&] {
+        connected += connectOwnPorts();
+        return connected >= 2;
+    })) << "our ports were not patched";
+    ZEVOFFTDataChannel* channel = window->liveChannel(0);
+    // Blocks analysed before the patch hold silence; wait for the sine's.
+    ASSERT_TRUE(waitFor([&] { return peakLine(channel) == 25u && analysedBlockCount(channel) > 10; }))
+        << "peak on line " << peakLine(channel);
+    const std::uint64_t patched = analysedBlockCount(channel);
+    ASSERT_TRUE(waitFor([&] { return analysedBlockCount(channel) > patched + 4; }));
+
+    const double toFullScale = 1.0 / base(channel)->channelSensitivity();
+    EXPECT_EQ(peakLine(channel), 25u);
+    const double peak = lineAmplitude(channel, 25) * toFullScale;
+    EXPECT_NEAR(20.0 * std::log10(peak / 0.5), 0.0, 0.05) << peak;
+    window->stopTool();
+}
