@@ -300,6 +300,9 @@ void ZEVOScriptingModel::declareCommands()
                   {{"ToChannel", channel}, {"FromChannel", channel}}, ScriptType::Boolean});
     add("unroute", {[this](tsl::ScriptCommand& c) { route(c, false); }, objects,
                     {{"ToChannel", channel}, {"FromChannel", channel}}, ScriptType::Boolean});
+    // Several tools at once; one tool answers these itself.
+    add("start", {[this](tsl::ScriptCommand& c) { runEach(c); }, objects, {}, ScriptType::Boolean});
+    add("stop", {[this](tsl::ScriptCommand& c) { runEach(c); }, objects, {}, ScriptType::Boolean});
     add("capture", {[this](tsl::ScriptCommand& c) { capture(c); }, objects, {}, ScriptType::Any});
     add("export", {[this](tsl::ScriptCommand& c) { exportData(c); }, objects,
                    {{"ToDirectory", {ScriptType::Text, true}}, {"Format", format}}, ScriptType::Boolean});
@@ -373,6 +376,22 @@ void ZEVOScriptingModel::capture(tsl::ScriptCommand& command)
             if (!runOwnCommand(command, own->handler, object, {}))
                 return;
     command.setResult({});
+}
+
+void ZEVOScriptingModel::runEach(tsl::ScriptCommand& command)
+{
+    bool all = true;
+    for (tsl::ScriptableObject* object : directObjects(command)) {
+        const tsl::ScriptCommandDefinition* own = ownCommand(object, command.name());
+        if (!own) {
+            fail(command, tsl::kScriptErrorWrongKind, kUnknownObject);
+            return;
+        }
+        if (!runOwnCommand(command, own->handler, object, {}))
+            return;
+        all = all && command.result().value().toBool();
+    }
+    command.setResult(tsl::Value(all));
 }
 
 void ZEVOScriptingModel::exportData(tsl::ScriptCommand& command)

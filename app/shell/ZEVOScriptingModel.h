@@ -2,9 +2,9 @@
 // The application object as scripts see it: the project's name and file
 // extension, the devices, one element list per tool kind (the registry's own
 // lists), the application's sine generators, and the application-wide
-// commands (projects, route, unroute, capture, export, grab, connect remote
-// device). Declared on the scripting root while it lives and taken off it
-// again when it goes. Main thread.
+// commands (projects, route, unroute, start, stop, capture, export, grab,
+// connect remote device). Declared on the scripting root while it lives and
+// taken off it again when it goes. Main thread.
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +44,8 @@ private:
     void saveProjectAs(tsl::ScriptCommand& command);
     void route(tsl::ScriptCommand& command, bool attach);
     void capture(tsl::ScriptCommand& command);
+    // Start or stop: each listed tool's own command of that name.
+    void runEach(tsl::ScriptCommand& command);
     void exportData(tsl::ScriptCommand& command);
     void grab(tsl::ScriptCommand& command);
     // The path a project command names, with the project extension added

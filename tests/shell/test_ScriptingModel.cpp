@@ -98,6 +98,9 @@ TEST_F(ScriptingModel, MakesRoutesRunsExportsAndReopensAnFFTAnalyzer)
     EXPECT_EQ(script({"route", "FFTAnalyzers[1]"}).out, "false\n");
     ASSERT_EQ(script({"set", "FFTAnalyzers[1]", "running", "true"}).status, 0);
     EXPECT_EQ(script({"get", "FFTAnalyzers[1]", "running"}).out, "true\n");
+    EXPECT_EQ(script({"stop", "{FFTAnalyzers[1]}"}).out, "true\n");
+    EXPECT_EQ(script({"get", "FFTAnalyzers[1]", "running"}).out, "false\n");
+    EXPECT_EQ(script({"start", "{FFTAnalyzers[1]}"}).out, "true\n");
     QThread::msleep(500);
     EXPECT_EQ(script({"capture", "{FFTAnalyzers[1]}"}).status, 0);
 
