@@ -102,7 +102,9 @@ TEST_F(ScriptingModel, MakesRoutesRunsExportsAndReopensAnFFTAnalyzer)
     EXPECT_EQ(script({"get", "FFTAnalyzers[1]", "running"}).out, "false\n");
     EXPECT_EQ(script({"start", "{FFTAnalyzers[1]}"}).out, "true\n");
     QThread::msleep(500);
-    EXPECT_EQ(script({"capture", "{FFTAnalyzers[1]}"}).status, 0);
+    EXPECT_EQ(script({"count", "FFTAnalyzers[1]", "dataChannels"}).out, "1\n");
+    EXPECT_EQ(script({"capture", "{FFTAnalyzers[1], devices[1]}"}).status, 0);
+    EXPECT_EQ(script({"count", "FFTAnalyzers[1]", "dataChannels"}).out, "2\n");
 
     const Answer exported = script({"export", "FFTAnalyzers[1]", "ToDirectory", QString::fromStdString(path("run.mat"))});
     EXPECT_EQ(exported.out, "true\n");
