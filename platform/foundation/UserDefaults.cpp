@@ -2,6 +2,8 @@
 
 #include "SettingsFileStorage.h"
 
+#include <QCoreApplication>
+
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -12,6 +14,15 @@ namespace {
 
 std::mutex gStandardMutex;
 std::unique_ptr<UserDefaults> gStandard;
+
+// Settings go to disk while the application object still exists: written
+// later, from static teardown, the settings file layer is already gone.
+void flushStandardDefaults()
+{
+    std::lock_guard lock(gStandardMutex);
+    if (gStandard)
+        gStandard->synchronize();
+}
 
 void report(const std::string& what)
 {
@@ -81,9 +92,11 @@ UserDefaults::~UserDefaults()
 UserDefaults& UserDefaults::standard()
 {
     std::lock_guard lock(gStandardMutex);
-    if (!gStandard)
+    if (!gStandard) {
         gStandard = std::make_unique<UserDefaults>(
             std::make_unique<SettingsFileStorage>(SettingsFileStorage::defaultPath()));
+        qAddPostRoutine(&flushStandardDefaults);
+    }
     return *gStandard;
 }
 
