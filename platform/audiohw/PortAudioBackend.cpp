@@ -133,10 +133,15 @@ PortAudioBackend::PortAudioBackend(HALContext& context) : context_(context)
         std::fprintf(stderr, "PortAudio could not start: %s\n", Pa_GetErrorText(err));
 }
 
+// The backend goes with the process (the hardware layer is a process-wide
+// object). With a JACK host API PortAudio is left as it is: asking the server
+// whether it still answers can hang inside libjack once the server has gone,
+// and closing a client of a vanished server aborts; the server drops our
+// client when the process ends anyway.
 PortAudioBackend::~PortAudioBackend()
 {
     std::lock_guard<std::mutex> pa(mutex());
-    if (initialized_ && !jackGone_ && jackClientClosable())
+    if (initialized_ && Pa_HostApiTypeIdToHostApiIndex(paJACK) < 0)
         Pa_Terminate();
 }
 
