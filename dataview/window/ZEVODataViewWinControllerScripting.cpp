@@ -125,9 +125,13 @@ void ZEVODataViewWinController::buildScripting()
     const auto answering = [this](bool (ZEVODataViewWinController::*handler)(tsl::ScriptCommand&)) {
         return [this, handler](tsl::ScriptCommand& c) { (this->*handler)(c); };
     };
-    p.addCommand("start", {command(&ZEVODataViewWinController::handleStartScriptCommand), {}, {}, tsl::ScriptType::Boolean});
-    p.addCommand("stop", {command(&ZEVODataViewWinController::handleStopScriptCommand), {}, {}, tsl::ScriptType::Boolean});
-    p.addCommand("capture", {command(&ZEVODataViewWinController::handleCaptureScriptCommand), {}, {}, {}});
+    // A script names the tool itself as the direct parameter ("start FFTAnalyzers[1]").
+    p.addCommand("start", {command(&ZEVODataViewWinController::handleStartScriptCommand),
+                           tsl::ScriptArgumentDefinition{}, {}, tsl::ScriptType::Boolean});
+    p.addCommand("stop", {command(&ZEVODataViewWinController::handleStopScriptCommand),
+                          tsl::ScriptArgumentDefinition{}, {}, tsl::ScriptType::Boolean});
+    p.addCommand("capture", {command(&ZEVODataViewWinController::handleCaptureScriptCommand),
+                             tsl::ScriptArgumentDefinition{}, {}, {}});
     p.addCommand("export", {answering(&ZEVODataViewWinController::handleExportScriptCommand),
                             tsl::ScriptArgumentDefinition{},
                             {{"ToDirectory", text}, {"Format", code}},

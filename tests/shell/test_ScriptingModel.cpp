@@ -100,6 +100,9 @@ TEST_F(ScriptingModel, MakesRoutesRunsExportsAndReopensAnFFTAnalyzer)
     EXPECT_EQ(script({"get", "FFTAnalyzers[1]", "running"}).out, "true\n");
     EXPECT_EQ(script({"stop", "{FFTAnalyzers[1]}"}).out, "true\n");
     EXPECT_EQ(script({"get", "FFTAnalyzers[1]", "running"}).out, "false\n");
+    // One tool named directly, as well as a list.
+    EXPECT_EQ(script({"start", "FFTAnalyzers[1]"}).out, "true\n");
+    EXPECT_EQ(script({"stop", "FFTAnalyzers[1]"}).out, "true\n");
     EXPECT_EQ(script({"start", "{FFTAnalyzers[1]}"}).out, "true\n");
     QThread::msleep(500);
     EXPECT_EQ(script({"count", "FFTAnalyzers[1]", "dataChannels"}).out, "1\n");
