@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -33,7 +35,10 @@ protected:
         app_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         app_.start(QStringLiteral(TESSALINE_EXECUTABLE), {});
         ASSERT_TRUE(app_.waitForStarted(5000));
-        for (int i = 0; i < 100 && script({"count", "devices"}).status != 0; ++i)
+        // A loaded test machine can take a while to bring the application up.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        while (std::chrono::steady_clock::now() < deadline && app_.state() == QProcess::Running
+               && script({"count", "devices"}).status != 0)
             QThread::msleep(100);
         ASSERT_EQ(script({"count", "devices"}).out, "1\n");
     }
