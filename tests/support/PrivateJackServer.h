@@ -68,6 +68,29 @@ public:
     }
 
     bool isUp() const { return up_; }
+
+    // Connects every out_N port of the named client to its in_N port, so
+    // what the client plays comes back on its inputs. Answers the number of
+    // connections made.
+    static int connectOutputsToInputs(const std::string& client)
+    {
+        jack_status_t status;
+        jack_client_t* c = jack_client_open("tessaline-patch", JackNoStartServer, &status);
+        if (!c)
+            return 0;
+        int connected = 0;
+        const std::string prefix = "^" + client + ":out_";
+        const char** outs = jack_get_ports(c, prefix.c_str(), nullptr, JackPortIsOutput);
+        for (int i = 0; outs && outs[i]; ++i) {
+            std::string in = outs[i];
+            in.replace(in.find(":out_"), 5, ":in_");
+            if (jack_connect(c, outs[i], in.c_str()) == 0)
+                ++connected;
+        }
+        jack_free(outs);
+        jack_client_close(c);
+        return connected;
+    }
     const std::string& name() const { return name_; }
 
 private:

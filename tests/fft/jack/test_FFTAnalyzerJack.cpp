@@ -65,26 +65,7 @@ protected:
         WindowFixture::TearDown();
     }
 
-    // Patches every out_N port of our client to its in_N port.
-    static int connectOwnPorts()
-    {
-        jack_status_t status;
-        jack_client_t* c = jack_client_open("tessaline-fft-patch", JackNoStartServer, &status);
-        if (!c)
-            return 0;
-        int connected = 0;
-        const std::string prefix = std::string(tsl::PortAudioBackend::kJackClientName) + ":";
-        const char** outs = jack_get_ports(c, ("^" + prefix + "out_").c_str(), nullptr, JackPortIsOutput);
-        for (int i = 0; outs && outs[i]; ++i) {
-            std::string in = outs[i];
-            in.replace(in.find(":out_"), 5, ":in_");
-            if (jack_connect(c, outs[i], in.c_str()) == 0)
-                ++connected;
-        }
-        jack_free(outs);
-        jack_client_close(c);
-        return connected;
-    }
+    static int connectOwnPorts() { return tessaline_test::PrivateJackServer::connectOutputsToInputs(tsl::PortAudioBackend::kJackClientName); }
 
     ZEVODeviceChannelSetup* jack = nullptr;
     std::unique_ptr<ZEVOFFTWinController> window;
