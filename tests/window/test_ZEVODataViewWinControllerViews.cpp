@@ -88,10 +88,12 @@ TEST_F(WindowViews, SamplesReachTheTraceViewAndTheAxesAreTitled)
     playSine(device("Scope"), 1);
     tsl::UserDefaults::standard().setInteger(0, ZEVODataViewWinController::kModuleStartDeviceKey);
     window->runAnalyzerToolbarItem()->trigger();
-    ASSERT_TRUE(waitFor([&] { return window->trace->numberOfTraces() == 1 && window->trace->traceLength(0) > 0; }));
+    // The worker hands the view its Y values and then its X positions.
+    ASSERT_TRUE(waitFor([&] {
+        return window->trace->numberOfTraces() == 1 && window->trace->traceLength(0) > 0 && window->trace->hasXData(0);
+    }));
     const ZEVODataChannel* channel = window->dataChannelAtIndex(0);
     EXPECT_EQ(window->trace->traceLength(0), std::uint32_t(channel->displayBufferLength()));
-    EXPECT_TRUE(window->trace->hasXData(0));
     pump(std::chrono::milliseconds(100));
     window->stopTool();
 
