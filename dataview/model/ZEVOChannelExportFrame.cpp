@@ -58,6 +58,22 @@ bool ZEVOChannelExportFrame::writeDataToFile(const std::string& path, const MatF
     return writer->writeTextFile(path, textFile(context));
 }
 
+void ZEVOChannelExportText::addOpeningLines(const std::string& projectName, const std::string& captureDate,
+                                            const std::string& captureTime, bool inTool,
+                                            const std::string& moduleType, const std::string& moduleName)
+{
+    addLine("Project Name:", projectName);
+    if (!captureDate.empty())
+        addLine("Capture Date:", captureDate);
+    if (!captureTime.empty())
+        addLine("Capture Time:", captureTime);
+    if (inTool) {
+        addLine("Module Type:", moduleType);
+        addLine("Module Name:", moduleName);
+        addEmptyLine();
+    }
+}
+
 void ZEVOChannelExportText::addLine(const std::string& label, const std::string& value)
 {
     text_ += label;

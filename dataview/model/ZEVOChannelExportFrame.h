@@ -55,6 +55,12 @@ public:
     // label, a tab, value, a line end.
     void addLine(const std::string& label, const std::string& value);
     void addEmptyLine() { text_ += '\n'; }
+    // The lines every channel export opens with: the project, the capture
+    // date and time (a live channel has none), and the tool with an empty
+    // line after it (a channel outside a tool has none).
+    void addOpeningLines(const std::string& projectName, const std::string& captureDate,
+                         const std::string& captureTime, bool inTool, const std::string& moduleType,
+                         const std::string& moduleName);
     // An empty line, then the titles separated by a tab.
     void addColumnTitles(const std::string& first, const std::string& second);
     // "%1.7g\t%1.7g\n", in the C locale.

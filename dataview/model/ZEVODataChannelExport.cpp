@@ -71,16 +71,8 @@ std::string ZEVODataChannelExport::textFileContents(const ZEVOExportContext& con
 {
     using Frame = ZEVOChannelExportFrame;
     ZEVOChannelExportText t(context);
-    t.addLine("Project Name:", context.projectName);
-    if (!captureDate_.empty())
-        t.addLine("Capture Date:", captureDate_);
-    if (!captureTime_.empty())
-        t.addLine("Capture Time:", captureTime_);
-    if (module_) {
-        t.addLine("Module Type:", module_->type);
-        t.addLine("Module Name:", module_->name);
-        t.addEmptyLine();
-    }
+    t.addOpeningLines(context.projectName, captureDate_, captureTime_, module_.has_value(),
+                      module_ ? module_->type : std::string(), module_ ? module_->name : std::string());
     t.addLine("Device:", deviceName_);
     if (!deviceUID_.empty())
         t.addLine("Device Unique ID:", deviceUID_);

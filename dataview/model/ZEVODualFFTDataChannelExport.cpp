@@ -211,16 +211,9 @@ std::string ZEVODualFFTDataChannel::textFileContents(const ZEVOExportContext& co
     const std::uint32_t averages = currentAverageCount();
     const double block = FFTBlockLength_;
     ZEVOChannelExportText t(context);
-    t.addLine("Project Name:", context.projectName);
-    if (!captureDate_.empty())
-        t.addLine("Capture Date:", captureDate_);
-    if (!captureTime_.empty())
-        t.addLine("Capture Time:", captureTime_);
-    if (viewController_) {
-        t.addLine("Module Type:", viewController_->plugInPreferredName());
-        t.addLine("Module Name:", viewController_->moduleName());
-        t.addEmptyLine();
-    }
+    t.addOpeningLines(context.projectName, captureDate_, captureTime_, viewController_ != nullptr,
+                      viewController_ ? viewController_->plugInPreferredName() : std::string(),
+                      viewController_ ? viewController_->moduleName() : std::string());
     t.addLine("Device:", deviceName_);
     t.addLine("Device Unique ID:", deviceUID_);
     t.addLine("Measurement Name:", name_);
