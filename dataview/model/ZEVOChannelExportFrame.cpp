@@ -58,6 +58,26 @@ bool ZEVOChannelExportFrame::writeDataToFile(const std::string& path, const MatF
     return writer->writeTextFile(path, textFile(context));
 }
 
+void ZEVOChannelExportFrame::addOpeningParameters(std::vector<ZEVOExportField>& parameters,
+                                                  const std::string& projectName, const std::string& captureDate,
+                                                  const std::string& captureTime, bool inTool,
+                                                  const std::string& moduleType, const std::string& moduleName,
+                                                  const std::string& deviceName, const std::string& deviceUID)
+{
+    using Field = ZEVOExportField;
+    parameters.push_back(Field::text("ProjectName", projectName));
+    if (!captureDate.empty())
+        parameters.push_back(Field::text("CaptureDate", captureDate));
+    if (!captureTime.empty())
+        parameters.push_back(Field::text("CaptureTime", captureTime));
+    if (inTool) {
+        parameters.push_back(Field::text("ModuleType", moduleType));
+        parameters.push_back(Field::text("ModuleName", moduleName));
+    }
+    parameters.push_back(Field::text("DeviceName", deviceName));
+    parameters.push_back(Field::text("DeviceUniqueID", deviceUID));
+}
+
 void ZEVOChannelExportText::addOpeningLines(const std::string& projectName, const std::string& captureDate,
                                             const std::string& captureTime, bool inTool,
                                             const std::string& moduleType, const std::string& moduleName)

@@ -32,6 +32,13 @@ public:
     static std::string formatted(double value);
     // "<value><channel unit>/FS" when the device unit is "Default" or "FS",
     // else "<value><device unit>/<channel unit>".
+    // The parameters every channel's MAT export opens with: the project, the
+    // capture date and time (a live channel has none), the tool (a channel
+    // outside a tool has none) and the device.
+    static void addOpeningParameters(std::vector<ZEVOExportField>& parameters, const std::string& projectName,
+                                     const std::string& captureDate, const std::string& captureTime, bool inTool,
+                                     const std::string& moduleType, const std::string& moduleName,
+                                     const std::string& deviceName, const std::string& deviceUID);
     static std::string sensitivityText(double transducerSensitivity, const std::string& deviceUnit,
                                        const std::string& channelUnit);
 

@@ -44,17 +44,9 @@ ZEVOExportStructure ZEVODataChannelExport::matFileStructure(const ZEVOExportCont
     using Field = ZEVOExportField;
     ZEVOExportStructure s;
     auto& p = s.parameters;
-    p.push_back(Field::text("ProjectName", context.projectName));
-    if (!captureDate_.empty())
-        p.push_back(Field::text("CaptureDate", captureDate_));
-    if (!captureTime_.empty())
-        p.push_back(Field::text("CaptureTime", captureTime_));
-    if (module_) {
-        p.push_back(Field::text("ModuleType", module_->type));
-        p.push_back(Field::text("ModuleName", module_->name));
-    }
-    p.push_back(Field::text("DeviceName", deviceName_));
-    p.push_back(Field::text("DeviceUniqueID", deviceUID_));
+    ZEVOChannelExportFrame::addOpeningParameters(p, context.projectName, captureDate_, captureTime_,
+                                                 module_.has_value(), module_ ? module_->type : std::string(),
+                                                 module_ ? module_->name : std::string(), deviceName_, deviceUID_);
     p.push_back(Field::text("ChannelLabel", label_));
     p.push_back(Field::text("Units", channelUnitLabel_));
     p.push_back(Field::text("Sensitivity",

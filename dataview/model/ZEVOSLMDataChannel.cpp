@@ -1,5 +1,7 @@
 #include "ZEVOSLMDataChannel.h"
 
+#include "ZEVOChannelExportFrame.h"
+
 #include "ArchiveClassRegistry.h"
 #include "ArchiveError.h"
 #include "KeyedArchiver.h"
@@ -922,17 +924,10 @@ ZEVOExportStructure ZEVOSLMDataChannel::matFileStructure(const ZEVOExportContext
     const Readings r = readings();
     ZEVOExportStructure s;
     auto& p = s.parameters;
-    p.push_back(Field::text("ProjectName", context.projectName));
-    if (!captureDate_.empty())
-        p.push_back(Field::text("CaptureDate", captureDate_));
-    if (!captureTime_.empty())
-        p.push_back(Field::text("CaptureTime", captureTime_));
-    if (viewController_) {
-        p.push_back(Field::text("ModuleType", viewController_->plugInPreferredName()));
-        p.push_back(Field::text("ModuleName", viewController_->moduleName()));
-    }
-    p.push_back(Field::text("DeviceName", deviceName_));
-    p.push_back(Field::text("DeviceUniqueID", deviceUID_));
+    ZEVOChannelExportFrame::addOpeningParameters(
+        p, context.projectName, captureDate_, captureTime_, viewController_ != nullptr,
+        viewController_ ? viewController_->plugInPreferredName() : std::string(),
+        viewController_ ? viewController_->moduleName() : std::string(), deviceName_, deviceUID_);
     p.push_back(Field::text("ChannelLabel", label()));
     p.push_back(Field::text("Units", channelUnitLabel_));
     p.push_back(Field::text("Sensitivity", sensitivityText(formatter)));
