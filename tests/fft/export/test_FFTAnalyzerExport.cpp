@@ -2,7 +2,7 @@
 // file by the live channel and read back with scipy: the file holds the
 // displayed peak at the same line and level.
 
-#include "WindowFixture.h"
+#include "FFTAnalyzerFixture.h"
 
 #include "FFTChannelProbe.h"
 #include "SpectrumMatReader.h"
@@ -23,7 +23,7 @@ using namespace ffttest;
 
 namespace {
 
-class FFTAnalyzerExport : public WindowFixture {
+class FFTAnalyzerExport : public FFTAnalyzerFixture {
 protected:
     void SetUp() override
     {
@@ -32,39 +32,19 @@ protected:
         makeController();
         loop = device("Loop");
         ASSERT_NE(loop, nullptr);
-        window = std::make_unique<ZEVOFFTWinController>("FFT 1");
-        window->setContainer(nullptr, "FFTAnalyzers");
-        delegate.add(window.get());
-        window->showWindow(nullptr);
-        window->setSelectedDevice(loop);
+        openAnalyzer(loop);
     }
 
-    void TearDown() override
-    {
-        if (window)
-            window->closeModule(&delegate);
-        window.reset();
-        WindowFixture::TearDown();
-    }
-
-    // 600 lines at 48 kHz put 1 kHz on line 25; peak levels, no averaging.
+    // The shared sine options, with 50 % overlap.
     void chooseSineOptions()
     {
+        FFTAnalyzerFixture::chooseSineOptions();
         ZEVOFFTToolControls* c = window->controls();
-        c->setSpectralLinesText("600");
-        c->spectralLinesComboBoxAction();
-        c->windowingPopup()->setCurrentIndex(3);
-        c->windowingPopupAction();
-        c->averagingPopup()->setCurrentIndex(0);
-        c->averagingPopupAction();
-        c->levelTypePopup()->setCurrentIndex(0);
-        c->levelTypePopupAction();
         c->overlapTextField()->setText("50");
         c->overlapTextFieldAction();
     }
 
     ZEVODeviceChannelSetup* loop = nullptr;
-    std::unique_ptr<ZEVOFFTWinController> window;
 };
 
 } // namespace

@@ -2,7 +2,7 @@
 // backend: a sine on output 1 comes back on input 1 by patching our out_N
 // ports to in_N, and the spectrum shows it at its line and level.
 
-#include "WindowFixture.h"
+#include "FFTAnalyzerFixture.h"
 
 #include "FFTChannelProbe.h"
 #include "PortAudioBackend.h"
@@ -28,7 +28,7 @@ namespace {
 
 const std::string kJackUID = "JACK Audio Connection Kit:system";
 
-class FFTAnalyzerJack : public WindowFixture {
+class FFTAnalyzerJack : public FFTAnalyzerFixture {
 protected:
     static void SetUpTestSuite()
     {
@@ -50,25 +50,12 @@ protected:
         ASSERT_GE(i, 0) << "PortAudio lists no JACK device";
         jack = list[i];
         ASSERT_EQ(jack->nominalSampleRate(), 48000.0);
-        window = std::make_unique<ZEVOFFTWinController>("FFT 1");
-        window->setContainer(nullptr, "FFTAnalyzers");
-        delegate.add(window.get());
-        window->showWindow(nullptr);
-        window->setSelectedDevice(jack);
-    }
-
-    void TearDown() override
-    {
-        if (window)
-            window->closeModule(&delegate);
-        window.reset();
-        WindowFixture::TearDown();
+        openAnalyzer(jack);
     }
 
     static int connectOwnPorts() { return tessaline_test::PrivateJackServer::connectOutputsToInputs(tsl::PortAudioBackend::kJackClientName); }
 
     ZEVODeviceChannelSetup* jack = nullptr;
-    std::unique_ptr<ZEVOFFTWinController> window;
     static inline tessaline_test::PrivateJackServer server;
 };
 
@@ -77,16 +64,7 @@ protected:
 TEST_F(FFTAnalyzerJack, SineLoopedThroughTheServerPeaksAtItsLineWithItsLevel)
 {
     playSine(jack, 1);
-    // 600 lines at 48 kHz put 1 kHz on line 25; peak levels, no averaging.
-    ZEVOFFTToolControls* c = window->controls();
-    c->setSpectralLinesText("600");
-    c->spectralLinesComboBoxAction();
-    c->windowingPopup()->setCurrentIndex(3);
-    c->windowingPopupAction();
-    c->averagingPopup()->setCurrentIndex(0);
-    c->averagingPopupAction();
-    c->levelTypePopup()->setCurrentIndex(0);
-    c->levelTypePopupAction();
+    chooseSineOptions();
     tsl::UserDefaults::standard().setInteger(0, ZEVODataViewWinController::kModuleStartDeviceKey);
     window->runAnalyzerToolbarItem()->trigger();
     ASSERT_TRUE(window->toolIsRunning());
