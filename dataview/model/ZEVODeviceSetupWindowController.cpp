@@ -193,17 +193,18 @@ void ZEVODeviceSetupWindowController::updateDeviceList()
         return;
     }
 
-    std::vector<std::unique_ptr<ZEVODeviceChannelSetup>> next;
-    next.reserve(entries.size());
-    for (const Entry& entry : entries) {
-        if (entry.existing >= 0) {
-            std::unique_ptr<ZEVODeviceChannelSetup> device = std::move(devices_[entry.existing]);
-            device->setDeviceID(entry.id);
-            next.push_back(std::move(device));
-        } else {
-            next.push_back(std::make_unique<ZEVODeviceChannelSetup>(entry.id));
-        }
+    // Making a device and renumbering one post notices that tools answer by
+    // reading the lists at once: the old lists stay whole until the swap.
+    std::vector<std::unique_ptr<ZEVODeviceChannelSetup>> next(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].existing >= 0)
+            devices_[entries[i].existing]->setDeviceID(entries[i].id);
+        else
+            next[i] = std::make_unique<ZEVODeviceChannelSetup>(entries[i].id);
     }
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].existing >= 0)
+            next[i] = std::move(devices_[entries[i].existing]);
     for (auto& device : devices_) {
         if (device)
             dropped_.push_back(std::move(device));

@@ -232,11 +232,15 @@ public:
     // live selection is dropped.
     void setSelectedChannels(const std::vector<tsl::ScriptableObject*>& channels);
     ZEVODataChannel* getDataChannelForSourceChannel(const ZEVODeviceChannel* channel) const;
-    std::uint32_t deviceChannelUseCount(const ZEVODeviceChannel* channel) const;
+    // The window stays a destination of a device channel while this is
+    // above 0: here the data channels fed by it; tools add their other uses.
+    virtual std::uint32_t deviceChannelUseCount(const ZEVODeviceChannel* channel) const;
     // Analyser channels: added by a button, then given a source.
     void addAnalyzerChannelAction();
     void removeSelectedDataSourceForAnalyzer(ZEVODataChannel* channel);
     void removeAnalyzerChannel(ZEVODataChannel* channel);
+    // The live channel at position takes channel as its source.
+    void moveAnalyzerChannelToSource(std::uint32_t position, ZEVODeviceChannel* channel);
     // The item at a row of the device outline with every master expanded:
     // each master row followed by its channels. nullptr beyond the end.
     ZEVODeviceChannel* deviceOutlineItemAtRow(std::uint32_t row) const;
@@ -353,6 +357,17 @@ protected:
     }
     // A captured channel of this tool kind.
     bool isCapturedSource(const OVRAElement* item) const;
+
+    // The device choice moved to another device: the base starts the
+    // selection over on the new device's first channel.
+    virtual void selectedDeviceChanged();
+    // Live channel i leaves its source for channel i of the selected device
+    // (its first channel when it has fewer); the channels keep their
+    // settings and their places.
+    void rebindLiveChannelsByPosition();
+    // Live channels whose source is no channel of the selected device go;
+    // the later ones move up.
+    void dropLiveChannelsOffSelectedDevice();
 
     // Hooks, empty in the base.
     virtual void awakeFromNib() {}

@@ -289,24 +289,14 @@ void ZEVODataViewWinController::replayRestoredSelection()
                 addAnalyzerChannelAction();
                 if (numSelectedLiveSources_ == before)
                     continue;
-                ZEVODataChannel* newest = dataChannels_[numSelectedLiveSources_ - 1].get();
-                removeSelectedDataSourceForAnalyzer(newest);
                 const std::size_t position = std::size_t(offset) + channelIndex;
                 if (position >= all.size()) {
                     // No such channel now: the analyser channel made for it
                     // goes again.
-                    removeAnalyzerChannel(newest);
+                    removeAnalyzerChannel(dataChannels_[numSelectedLiveSources_ - 1].get());
                     continue;
                 }
-                ZEVODeviceChannel* channel = all[position];
-                {
-                    std::lock_guard lock(dataPathLock_);
-                    newest->setSourceChannel(channel);
-                    selectedDataSources_.insert(selectedDataSources_.begin() + (numSelectedLiveSources_ - 1), channel);
-                    recountSources();
-                }
-                newest->synchronizeWithSourceChannel();
-                channel->addDataDestination(this);
+                moveAnalyzerChannelToSource(numSelectedLiveSources_ - 1, all[position]);
             }
         }
     } else {

@@ -192,11 +192,16 @@ void ZEVODataViewWinController::inputDevicePopupAction()
     }
     reloadDeviceOutline();
     if (changed)
-        resetChannelSelection();
+        selectedDeviceChanged();
     else
         updateDataChannels();
     if (paused)
         startTool();
+}
+
+void ZEVODataViewWinController::selectedDeviceChanged()
+{
+    resetChannelSelection();
 }
 
 void ZEVODataViewWinController::setOutputDevicePopup(QComboBox* popup)
@@ -470,6 +475,50 @@ void ZEVODataViewWinController::addAnalyzerChannelAction()
     reduceTracesToSources();
     updateDataChannels();
     redrawAfterSelectionChange();
+}
+
+void ZEVODataViewWinController::moveAnalyzerChannelToSource(std::uint32_t position, ZEVODeviceChannel* channel)
+{
+    if (position >= numSelectedLiveSources_ || position >= dataChannels_.size() || !channel)
+        return;
+    ZEVODataChannel* dataChannel = dataChannels_[position].get();
+    removeSelectedDataSourceForAnalyzer(dataChannel);
+    {
+        std::lock_guard lock(dataPathLock_);
+        dataChannel->setSourceChannel(channel);
+        const std::size_t at = std::min<std::size_t>(position, selectedDataSources_.size());
+        selectedDataSources_.insert(selectedDataSources_.begin() + static_cast<std::ptrdiff_t>(at), channel);
+        recountSources();
+    }
+    dataChannel->synchronizeWithSourceChannel();
+    channel->addDataDestination(this);
+}
+
+void ZEVODataViewWinController::rebindLiveChannelsByPosition()
+{
+    ZEVODeviceChannelSetup* device = selectedDevice();
+    const std::vector<ZEVODeviceChannel*> all = device ? device->allChannels() : std::vector<ZEVODeviceChannel*>{};
+    if (all.empty()) {
+        resetChannelSelection();
+        return;
+    }
+    for (std::uint32_t i = 0; i < numSelectedLiveSources_; ++i)
+        moveAnalyzerChannelToSource(i, all[i < all.size() ? i : 0]);
+}
+
+void ZEVODataViewWinController::dropLiveChannelsOffSelectedDevice()
+{
+    if (!windowLoaded_)
+        return;
+    ZEVODeviceChannelSetup* device = selectedDevice();
+    const std::vector<ZEVODeviceChannel*> all = device ? device->allChannels() : std::vector<ZEVODeviceChannel*>{};
+    for (std::uint32_t i = 0; i < numSelectedLiveSources_ && i < dataChannels_.size();) {
+        ZEVODataChannel* channel = dataChannels_[i].get();
+        if (std::find(all.begin(), all.end(), channel->sourceChannel()) != all.end())
+            ++i;
+        else
+            removeAnalyzerChannel(channel);
+    }
 }
 
 void ZEVODataViewWinController::removeSelectedDataSourceForAnalyzer(ZEVODataChannel* channel)

@@ -365,7 +365,9 @@ void ZEVOFFTWinController::followSelectedDevice()
     for (const auto& trigger : triggers_->triggers())
         stale = stale || std::find(all.begin(), all.end(), trigger->deviceChannel()) == all.end();
     if (stale)
-        triggers_->rebind(all, true, [this](const ZEVODeviceChannel* channel) { return deviceChannelUseCount(channel); });
+        triggers_->rebind(all, true, [this](const ZEVODeviceChannel* channel) {
+            return ZEVODataViewWinController::deviceChannelUseCount(channel);
+        });
 }
 
 void ZEVOFFTWinController::updatePeakTrackPopups()
@@ -465,7 +467,7 @@ void ZEVOFFTWinController::EnableTriggeringCheckboxAction(QObject* sender)
     optionsMarkProjectChanged();
 }
 
-std::uint32_t ZEVOFFTWinController::fftDeviceChannelUseCount(const ZEVODeviceChannel* channel) const
+std::uint32_t ZEVOFFTWinController::deviceChannelUseCount(const ZEVODeviceChannel* channel) const
 {
-    return deviceChannelUseCount(channel) + triggers_->useCount(channel);
+    return ZEVODataViewWinController::deviceChannelUseCount(channel) + triggers_->useCount(channel);
 }

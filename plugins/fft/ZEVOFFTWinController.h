@@ -46,7 +46,7 @@ public:
     void EnableTriggeringCheckboxAction(QObject* sender);
     const ZEVOInputTriggerList& triggers() const { return *triggers_; }
     // Live channels and triggers on the device channel.
-    std::uint32_t fftDeviceChannelUseCount(const ZEVODeviceChannel* channel) const;
+    std::uint32_t deviceChannelUseCount(const ZEVODeviceChannel* channel) const override;
     QCheckBox* enableTriggeringCheckbox() const { return enableTriggeringCheckbox_; }
 
     // ---- data path and display -----------------------------------------
@@ -95,6 +95,9 @@ protected:
     void windowDidLoad() override;
     void windowWillClose() override;
     void updateDataChannels() override;
+    // Live channel i goes to channel i of the new device; the triggers keep
+    // their source positions where the device has them.
+    void selectedDeviceChanged() override;
 
 private:
     void initializeFFT();
@@ -113,6 +116,8 @@ private:
     std::unique_ptr<ZEVOInputTriggerList> triggers_;
     ZEVOFFTDisplayPacer pacer_;
     std::atomic<std::uint64_t> drawnCycles_{0};
+    // Set by the worker when averaging completed, until the next start.
+    std::atomic<bool> autoStopping_{false};
     // Live channels (by identifier, since a new channel may take a freed
     // one's address) that have taken the options of a new channel.
     std::set<std::string> configuredChannels_;

@@ -5,6 +5,7 @@
 #include "ZEVOFFTWinController.h"
 
 #include "ZEVODeviceChannelSetup.h"
+#include "ZEVOInputTriggerList.h"
 
 std::vector<ZEVODeviceChannel*> ZEVOFFTWinController::selectedDeviceChannels() const
 {
@@ -18,3 +19,14 @@ double ZEVOFFTWinController::deviceSampleRate() const
     return device ? device->nominalSampleRate() : 0.0;
 }
 
+
+void ZEVOFFTWinController::selectedDeviceChanged()
+{
+    // Triggers first, so that the old channels are left once neither a
+    // trigger nor a live channel uses them.
+    triggers_->rebind(selectedDeviceChannels(), true, [this](const ZEVODeviceChannel* channel) {
+        return ZEVODataViewWinController::deviceChannelUseCount(channel);
+    });
+    rebindLiveChannelsByPosition();
+    updateDataChannels();
+}

@@ -17,7 +17,9 @@
 
 void ZEVOFFTWinController::setData(const float* data, ZEVODeviceChannel* channel, int length, int stride)
 {
-    if (!toolIsRunning())
+    // After the last average no block may start another before the main
+    // thread has stopped the tool.
+    if (!toolIsRunning() || autoStopping_.load(std::memory_order_acquire))
         return;
     // Triggers first, so that a point found in this block reaches the
     // channels before they take the same block.
@@ -120,7 +122,8 @@ void ZEVOFFTWinController::incAveragingComplete()
 {
     if (!pacer_.averagingCompleted(channelsPlotting_))
         return;
-    // The last spectrum is painted by the next drawn cycle.
+    autoStopping_.store(true, std::memory_order_release);
+    // The last spectrum is painted by the drawn cycle of this same block.
     setChannelUpdate(true);
     QPointer<ZEVOFFTWinController> self(this);
     QMetaObject::invokeMethod(
@@ -138,6 +141,7 @@ void ZEVOFFTWinController::startTool()
     if (controls_)
         controls_->averagesTextFieldAction();
     pacer_.resetCounts();
+    autoStopping_.store(false, std::memory_order_release);
     ZEVODataViewWinController::startTool();
 }
 
@@ -152,8 +156,11 @@ void ZEVOFFTWinController::devicePropertiesChanged()
     if (wasRunning)
         stopTool();
     ZEVODataViewWinController::devicePropertiesChanged();
+    // With the choice shown, the device's channels were rebound by position
+    // already; a hidden choice keeps its device, which may have lost some.
+    dropLiveChannelsOffSelectedDevice();
     triggers_->rebind(selectedDeviceChannels(), true, [this](const ZEVODeviceChannel* channel) {
-        return deviceChannelUseCount(channel);
+        return ZEVODataViewWinController::deviceChannelUseCount(channel);
     });
     if (controls_) {
         controls_->updateSpectralLinesComboBox();

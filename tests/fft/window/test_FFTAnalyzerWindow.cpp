@@ -243,7 +243,7 @@ TEST_F(FFTAnalyzerWindow, RemovingATriggerKeepsTheChannelALiveChannelUses)
     ZEVODeviceChannel* input1 = loop->allChannels().front();
     ZEVOInputTrigger* second = window->addInputTriggerAction();
     EXPECT_EQ(second->name(), "Trigger 2");
-    EXPECT_EQ(window->fftDeviceChannelUseCount(input1), 3u);
+    EXPECT_EQ(window->deviceChannelUseCount(input1), 3u);
 
     window->removeInputTrigger(window->triggers().at(0));
     window->removeInputTrigger(second);
@@ -391,4 +391,82 @@ TEST_F(FFTAnalyzerWindow, ClosingLeavesEveryChannelATriggerOrALiveChannelUsed)
     window = nullptr;
     for (ZEVODeviceChannel* channel : all)
         EXPECT_FALSE(listens(channel, closed)) << channel->label();
+}
+
+TEST_F(FFTAnalyzerWindow, ChangingTheDeviceRebindsChannelsAndTriggersByPositionAndRestarts)
+{
+    // Loop lists in 1, in 2, out 1, out 2; Wide in 1-3, out 1; Narrow in 1.
+    plug("Wide", 3, 1);
+    plug("Narrow", 1, 0);
+    deliverNotices();
+    window->devicePropertiesChanged();
+    ZEVODeviceChannelSetup* wide = device("Wide");
+    ZEVODeviceChannelSetup* narrow = device("Narrow");
+    ASSERT_NE(wide, nullptr);
+    ASSERT_NE(narrow, nullptr);
+
+    const std::vector<ZEVODeviceChannel*> onLoop = loop->allChannels();
+    window->addAnalyzerChannelAction();
+    window->addAnalyzerChannelAction();
+    window->moveAnalyzerChannelToSource(1, onLoop[1]);
+    window->moveAnalyzerChannelToSource(2, onLoop[3]);
+    ZEVOInputTrigger* last = window->addInputTriggerAction();
+    last->setTriggerSourceIdx(3);
+    window->devicePropertiesChanged();
+    ASSERT_EQ(last->deviceChannel(), onLoop[3]);
+    window->controls()->averagingPopup()->setCurrentIndex(0);
+    window->controls()->averagingPopupAction();
+    std::vector<ZEVOFFTDataChannel*> channels;
+    for (std::size_t i = 0; i < 3; ++i)
+        channels.push_back(window->liveChannel(i));
+    base(channels[1])->setLabel("kept");
+    tsl::UserDefaults::standard().setInteger(0, ZEVODataViewWinController::kModuleStartDeviceKey);
+    window->runAnalyzerToolbarItem()->trigger();
+    ASSERT_TRUE(window->toolIsRunning());
+
+    window->setSelectedDevice(wide);
+    const std::vector<ZEVODeviceChannel*> onWide = wide->allChannels();
+    ASSERT_EQ(window->numSelectedLiveSources(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(window->liveChannel(i), channels[i]) << "the same channel keeps its place " << i;
+        EXPECT_EQ(base(channels[i])->sourceChannel(), onWide[i]) << i;
+        EXPECT_EQ(window->selectedDataSources().at(i), onWide[i]) << i;
+    }
+    EXPECT_EQ(base(channels[1])->label(), "kept");
+    EXPECT_EQ(window->triggers().at(0)->deviceChannel(), onWide[0]);
+    EXPECT_EQ(last->deviceChannel(), onWide[3]) << "the trigger keeps its source position";
+    for (ZEVODeviceChannel* channel : onLoop)
+        EXPECT_FALSE(listens(channel, window)) << "left " << channel->label();
+    for (ZEVODeviceChannel* channel : onWide)
+        EXPECT_TRUE(listens(channel, window)) << "joined " << channel->label();
+    EXPECT_TRUE(window->toolIsRunning()) << "stopped for the change, then started again";
+
+    // Positions the device does not have fall back to its first channel.
+    window->setSelectedDevice(narrow);
+    const std::vector<ZEVODeviceChannel*> onNarrow = narrow->allChannels();
+    ASSERT_EQ(onNarrow.size(), 1u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(base(channels[i])->sourceChannel(), onNarrow[0]) << i;
+    EXPECT_EQ(last->deviceChannel(), onNarrow[0]);
+    EXPECT_EQ(last->triggerSourceIdx(), 0u);
+    EXPECT_EQ(window->deviceChannelUseCount(onNarrow[0]), 5u) << "three channels and two triggers";
+    for (ZEVODeviceChannel* channel : onWide)
+        EXPECT_FALSE(listens(channel, window)) << "left " << channel->label();
+    window->stopTool();
+}
+
+TEST_F(FFTAnalyzerWindow, RemovingALiveChannelKeepsTheDeviceChannelATriggerUses)
+{
+    const std::vector<ZEVODeviceChannel*> all = loop->allChannels();
+    window->addAnalyzerChannelAction();
+    window->moveAnalyzerChannelToSource(1, all[1]);
+    ZEVOInputTrigger* second = window->addInputTriggerAction();
+    second->setTriggerSourceIdx(1);
+    window->devicePropertiesChanged();
+    ASSERT_EQ(second->deviceChannel(), all[1]);
+
+    window->removeAnalyzerChannel(base(window->liveChannel(1)));
+    EXPECT_TRUE(listens(all[1], window)) << "the trigger still takes its blocks";
+    window->removeInputTrigger(second);
+    EXPECT_FALSE(listens(all[1], window));
 }
