@@ -3,6 +3,7 @@
 // unique identifier, rebinding a project's devices and its reactions to the
 // hardware's notices, all handled on the main thread.
 
+#include "NotificationCenter.h"
 #include "AudioHardware.h"
 #include "CAHALAudioDevice.h"
 #include "CAHALAudioStream.h"
@@ -137,6 +138,26 @@ TEST_F(SetupController, ListsEveryDeviceInHardwareOrderAndByDirection)
     EXPECT_EQ(controller->selectedRow(), 0);
     EXPECT_EQ(controller->shownDevice(), controller->getDeviceAtIndex(0));
     EXPECT_EQ(controller->mMasterOutputChannel(), controller->getDeviceAtIndex(0)->masterOutputChannel());
+}
+
+TEST_F(SetupController, NoticesPostedWhileANewDeviceIsMadeSeeWholeLists)
+{
+    plug("Old", 1, 1);
+    make();
+    // Tools answer a channel's notices by reading the lists at once.
+    std::vector<std::string> seen;
+    int token = 0;
+    tsl::NotificationCenter::defaultCenter().addObserver(&token, "ZEVODeviceChannelUnitLabelChanged", nullptr,
+                                                         [&](const tsl::Notification&) {
+                                                             for (ZEVODeviceChannelSetup* d : controller->getDeviceList())
+                                                                 seen.push_back(d->deviceUID());
+                                                         });
+    plug("New", 2, 2);
+    deliverNotices();
+    tsl::NotificationCenter::defaultCenter().removeObserver(&token);
+    EXPECT_FALSE(seen.empty());
+    EXPECT_NE(byUID("New"), nullptr);
+    EXPECT_NE(byUID("Old"), nullptr);
 }
 
 TEST_F(SetupController, FindsTheFirstDeviceWithAUniqueIdentifier)
