@@ -29,6 +29,7 @@ public:
     int runAlert(const ZEVOAlert&) override { return 0; }
     std::optional<std::string> runSavePanel(const ZEVOFilePanel&) override { return std::nullopt; }
     std::optional<std::string> runOpenPanel(const ZEVOFilePanel&) override { return std::nullopt; }
+    std::optional<ZEVOExportChoice> runExportPanel(const ZEVOExportPanel&) override { return std::nullopt; }
 };
 
 std::unique_ptr<ZEVOApplicationDelegate> makeDelegate()

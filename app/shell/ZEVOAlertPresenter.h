@@ -3,10 +3,12 @@
 // presenter, so that the dialogs can be replaced (tests answer them from a
 // script). The calls return when the user has answered. Main thread.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+class QFileDialog;
 class QWidget;
 
 struct ZEVOAlert {
@@ -32,6 +34,31 @@ struct ZEVOFilePanel {
     QWidget* window = nullptr;
 };
 
+// The panel of a data export: it names a new folder for the files of
+// several channels, or one channel's file. Its format pop-up (or a tool's
+// own accessory view in its place) chooses the files' format: item 1
+// MAT-files ("mat"), any other text files ("txt").
+struct ZEVOExportPanel {
+    std::string title;
+    std::string message;
+    // true while a folder is named; a file's extension follows the pop-up.
+    bool savingDir = true;
+    std::string fileName;
+    bool extensionShown = false;
+    int formatIndex = 1;
+    // A tool's accessory view in place of the pop-up; it gets the panel's
+    // dialog (when the panel is one) before the panel runs.
+    QWidget* accessoryView = nullptr;
+    std::function<void(QFileDialog*)> panelOpened;
+    QWidget* window = nullptr;
+};
+
+struct ZEVOExportChoice {
+    // The folder or file, the file with the format's extension.
+    std::string path;
+    int formatIndex = 1;
+};
+
 class ZEVOAlertPresenter {
 public:
     virtual ~ZEVOAlertPresenter() = default;
@@ -43,4 +70,6 @@ public:
     // none; nothing when cancelled.
     virtual std::optional<std::string> runSavePanel(const ZEVOFilePanel& panel) = 0;
     virtual std::optional<std::string> runOpenPanel(const ZEVOFilePanel& panel) = 0;
+    // Nothing when cancelled.
+    virtual std::optional<ZEVOExportChoice> runExportPanel(const ZEVOExportPanel& panel) = 0;
 };

@@ -7,6 +7,7 @@
 #include "ZEVOAlertPresenter.h"
 #include "ZEVOApplicationDefaults.h"
 #include "ZEVOCrashHandoff.h"
+#include "ZEVODataExport.h"
 #include "ZEVODataViewWinController.h"
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVODeviceSetupWindowController.h"
@@ -62,6 +63,7 @@ ZEVOApplicationDelegate::ZEVOApplicationDelegate(ZEVOLaunchOptions options) : op
     registry_ = std::make_unique<ZEVOToolRegistry>();
     runner_ = std::make_unique<ZEVOToolRunner>(*registry_, *presenter_, *this, std::move(activity));
     document_ = std::make_unique<ZEVOProjectDocument>(*this);
+    dataExport_ = std::make_unique<ZEVODataExport>(*this);
     previousShared_ = ZVOMainWindowController::setShared(this);
 
     createDeviceSetup();
@@ -106,6 +108,8 @@ void ZEVOApplicationDelegate::connectWindows()
     connect(w, &ZEVOProjectWindow::quitRequested, this, &ZEVOApplicationDelegate::terminate);
     connect(w, &ZEVOProjectWindow::newToolRequested, this, qOverload<QObject*>(&ZEVOApplicationDelegate::newTool));
     connect(w, &ZEVOProjectWindow::startAllToolsRequested, this, &ZEVOApplicationDelegate::startAllTools);
+    connect(w, &ZEVOProjectWindow::captureAllDataRequested, this, &ZEVOApplicationDelegate::captureAllData);
+    connect(w, &ZEVOProjectWindow::exportAllDataRequested, this, &ZEVOApplicationDelegate::exportAllData);
     connect(w, &ZEVOProjectWindow::deviceSetupRequested, this, &ZEVOApplicationDelegate::ShowZEVODeviceSetupWindow);
     w->shouldClose = [this] { return windowShouldClose(); };
     w->willClose = [this] { windowWillClose(); };
@@ -447,14 +451,19 @@ void ZEVOApplicationDelegate::updateDataViewWindows()
     }
 }
 
-void ZEVOApplicationDelegate::exportDataFromModule(ZEVODataViewWinController*)
+void ZEVOApplicationDelegate::exportDataFromModule(ZEVODataViewWinController* module)
 {
-    ZEVOAlert alert;
-    alert.style = ZEVOAlert::Style::Informational;
-    alert.title = tsl::uiString("DataExportErrorTitle");
-    alert.message = "Exporting the data of one tool is not available in this version of Tessaline yet.";
-    alert.buttons = {tsl::uiString("Okay")};
-    presenter_->runAlert(alert);
+    dataExport_->exportDataFromModule(module);
+}
+
+void ZEVOApplicationDelegate::captureAllData(QObject*)
+{
+    dataExport_->captureAllData();
+}
+
+void ZEVOApplicationDelegate::exportAllData(QObject*)
+{
+    dataExport_->exportAllData();
 }
 
 void ZEVOApplicationDelegate::openPreferencesWindowWithDisplay()

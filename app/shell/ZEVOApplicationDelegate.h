@@ -26,6 +26,7 @@
 #include <vector>
 
 class ZEVOAlertPresenter;
+class ZEVODataExport;
 class ZEVODocumentCenterWinController;
 class ZEVOPlugInClass;
 class ZEVOProjectDocument;
@@ -117,6 +118,11 @@ public:
     void notifyOfCapturedDataRemoval(OVRAElement* capturedData);
     void notifyOfModuleArm(ZEVOPlugIn* module) override;
 
+    // Capture and export of all tools (see ZEVODataExport).
+    void captureAllData(QObject* sender);
+    void exportAllData(QObject* sender);
+    ZEVODataExport& dataExport() { return *dataExport_; }
+
     // Project (see ZEVOProjectDocument).
     std::string projectFileExtension() const;
     std::string projectFilename() const;
@@ -199,6 +205,7 @@ private:
     std::unique_ptr<ZEVOToolRegistry> registry_;
     std::unique_ptr<ZEVOToolRunner> runner_;
     std::unique_ptr<ZEVOProjectDocument> document_;
+    std::unique_ptr<ZEVODataExport> dataExport_;
     // The registry's windows of each kind that are tool-window-base windows.
     std::map<std::string, std::vector<ZEVODataViewWinController*>> dataViewWindows_;
     bool appWillTerminate_ = false;

@@ -1,7 +1,10 @@
 #include "ZEVOMessageBoxPresenter.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
@@ -86,4 +89,54 @@ std::optional<std::string> ZEVOMessageBoxPresenter::runOpenPanel(const ZEVOFileP
     QFileDialog* dialog = makeDialog(panel, QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
     return runDialog(dialog);
+}
+
+std::optional<ZEVOExportChoice> ZEVOMessageBoxPresenter::runExportPanel(const ZEVOExportPanel& panel)
+{
+    QFileDialog dialog(panel.window, QString::fromStdString(panel.title));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (panel.window)
+        dialog.setWindowModality(Qt::WindowModal);
+    if (!panel.fileName.empty())
+        dialog.selectFile(QString::fromStdString(panel.fileName));
+
+    auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+    if (grid && !panel.message.empty())
+        grid->addWidget(new QLabel(QString::fromStdString(panel.message), &dialog), grid->rowCount(), 0, 1, -1);
+    QComboBox* format = nullptr;
+    if (panel.accessoryView) {
+        if (grid)
+            grid->addWidget(panel.accessoryView, grid->rowCount(), 0, 1, -1);
+    } else {
+        format = new QComboBox(&dialog);
+        format->addItems({QObject::tr("Text files (txt)"), QObject::tr("MAT-files (mat)")});
+        format->setCurrentIndex(panel.formatIndex == 1 ? 1 : 0);
+        if (grid) {
+            grid->addWidget(new QLabel(QObject::tr("Format:"), &dialog), grid->rowCount(), 0);
+            grid->addWidget(format, grid->rowCount() - 1, 1, 1, -1);
+        }
+    }
+    // A file's type follows the pop-up; a folder has none.
+    const auto followFormat = [&dialog, format, &panel] {
+        if (panel.savingDir || !format)
+            return;
+        const bool mat = format->currentIndex() == 1;
+        dialog.setNameFilter(mat ? QObject::tr("MAT-files (*.mat)") : QObject::tr("Text files (*.txt)"));
+        dialog.setDefaultSuffix(mat ? QStringLiteral("mat") : QStringLiteral("txt"));
+    };
+    followFormat();
+    if (format)
+        QObject::connect(format, &QComboBox::currentIndexChanged, &dialog, followFormat);
+    if (panel.panelOpened)
+        panel.panelOpened(&dialog);
+
+    const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    // The tool's view stays the tool's.
+    if (panel.accessoryView)
+        panel.accessoryView->setParent(nullptr);
+    if (!accepted)
+        return std::nullopt;
+    return ZEVOExportChoice{dialog.selectedFiles().front().toStdString(), format ? format->currentIndex() : 1};
 }

@@ -9,4 +9,5 @@ public:
     int runAlert(const ZEVOAlert& alert) override;
     std::optional<std::string> runSavePanel(const ZEVOFilePanel& panel) override;
     std::optional<std::string> runOpenPanel(const ZEVOFilePanel& panel) override;
+    std::optional<ZEVOExportChoice> runExportPanel(const ZEVOExportPanel& panel) override;
 };

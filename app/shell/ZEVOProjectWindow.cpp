@@ -66,6 +66,10 @@ void ZEVOProjectWindow::buildMenus()
     startAllMenuItem_ = makeAction(tr("Start All Tools"), &ZEVOProjectWindow::startAllToolsRequested);
     startAllMenuItem_->setObjectName(QStringLiteral("Start All Menu Item"));
     toolsMenu_->addAction(startAllMenuItem_);
+    captureAllMenuItem_ = makeAction(tr("Capture All Data"), &ZEVOProjectWindow::captureAllDataRequested);
+    toolsMenu_->addAction(captureAllMenuItem_);
+    exportAllMenuItem_ = makeAction(tr("Export All Data…"), &ZEVOProjectWindow::exportAllDataRequested);
+    toolsMenu_->addAction(exportAllMenuItem_);
     QMenu* modes = toolsMenu_->addMenu(tr("Mouse Mode"));
     const QString titles[4] = {tr("Select Data"), tr("Pan Display"), tr("Zoom Display"), tr("3D Trackball")};
     for (int i = 0; i < 4; ++i) {
@@ -95,6 +99,17 @@ void ZEVOProjectWindow::buildToolbar()
     startTools_ = makeAction(tr("Start"), &ZEVOProjectWindow::startAllToolsRequested);
     startTools_->setObjectName(QLatin1String(ZEVOStartToolsItemIdentifier));
 
+    captureAll_ = makeAction(tr("Capture"), &ZEVOProjectWindow::captureAllDataRequested);
+    captureAll_->setObjectName(QLatin1String(ZEVOCaptureAllDataItemIdentifier));
+    captureAll_->setProperty(ZEVOPaletteLabelProperty, tr("Capture Data"));
+    captureAll_->setToolTip(tr("Capture data in all tools"));
+    captureAll_->setIcon(ZEVOShellIcons::named(QStringLiteral("TeSlCaptureIcon")));
+    exportAll_ = makeAction(tr("Export"), &ZEVOProjectWindow::exportAllDataRequested);
+    exportAll_->setObjectName(QLatin1String(ZEVOExportAllDataItemIdentifier));
+    exportAll_->setProperty(ZEVOPaletteLabelProperty, tr("Export Data"));
+    exportAll_->setToolTip(tr("Export data from all tools to 'txt' or 'mat' files"));
+    exportAll_->setIcon(ZEVOShellIcons::named(QStringLiteral("TeSlExportIcon")));
+
     newToolMenu_ = new QMenu(this);
     newToolButton_ = new QToolButton(toolbar_);
     newToolButton_->setPopupMode(QToolButton::InstantPopup);
@@ -108,6 +123,8 @@ void ZEVOProjectWindow::buildToolbar()
     toolbar_->addAction(deviceIO_);
     toolbar_->addWidget(flexibleSpace(toolbar_));
     toolbar_->addAction(startTools_);
+    toolbar_->addAction(captureAll_);
+    toolbar_->addAction(exportAll_);
     toolbar_->addWidget(flexibleSpace(toolbar_));
     QAction* newTools = toolbar_->addWidget(newToolButton_);
     newTools->setObjectName(QLatin1String(ZEVONewToolsItemIdentifier));
@@ -167,8 +184,8 @@ void ZEVOProjectWindow::showRunningState(bool running)
 
 void ZEVOProjectWindow::setToolActionsEnabled(bool enabled)
 {
-    startTools_->setEnabled(enabled);
-    startAllMenuItem_->setEnabled(enabled);
+    for (QAction* action : {startTools_, startAllMenuItem_, captureAll_, exportAll_, captureAllMenuItem_, exportAllMenuItem_})
+        action->setEnabled(enabled);
 }
 
 void ZEVOProjectWindow::setDeviceWindowAvailable(bool available)

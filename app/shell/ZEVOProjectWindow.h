@@ -5,7 +5,8 @@
 // and tells willClose afterwards.
 //
 // Toolbar items carry their identifier as object name: "Device IO Item
-// Identifier", "Start Tools Item Identifier", "New Tools Item Identifier";
+// Identifier", "Start Tools Item Identifier", "Capture All Data Item
+// Identifier", "Export All Data Item Identifier", "New Tools Item Identifier";
 // one item per tool kind, named by its bundle name, waits in a second
 // toolbar that the user may show.
 
@@ -24,6 +25,8 @@ inline constexpr const char* ZEVOToolbarIdentifier = "Quadrel Toolbar Identifier
 inline constexpr const char* ZEVODeviceIOItemIdentifier = "Device IO Item Identifier";
 inline constexpr const char* ZEVOStartToolsItemIdentifier = "Start Tools Item Identifier";
 inline constexpr const char* ZEVONewToolsItemIdentifier = "New Tools Item Identifier";
+inline constexpr const char* ZEVOCaptureAllDataItemIdentifier = "Capture All Data Item Identifier";
+inline constexpr const char* ZEVOExportAllDataItemIdentifier = "Export All Data Item Identifier";
 // The property of a per-kind menu, pull-down or toolbar action that names
 // its kind.
 inline constexpr const char* ZEVOPaletteLabelProperty = "paletteLabel";
@@ -75,6 +78,8 @@ signals:
     void quitRequested();
     void newToolRequested(QObject* sender);
     void startAllToolsRequested(QObject* sender);
+    void captureAllDataRequested(QObject* sender);
+    void exportAllDataRequested(QObject* sender);
     void deviceSetupRequested(QObject* sender);
 
 protected:
@@ -96,5 +101,9 @@ private:
     QAction* deviceIO_ = nullptr;
     QAction* startTools_ = nullptr;
     QAction* startAllMenuItem_ = nullptr;
+    QAction* captureAll_ = nullptr;
+    QAction* exportAll_ = nullptr;
+    QAction* captureAllMenuItem_ = nullptr;
+    QAction* exportAllMenuItem_ = nullptr;
     QAction* mouseModes_[4] = {};
 };

@@ -7,6 +7,7 @@
 #include "OVRAElement.h"
 #include "ZEVOApplicationDelegate.h"
 #include "ZEVODeviceChannelSetup.h"
+#include "ZEVOExportFileNames.h"
 #include "ZEVOExportableModule.h"
 #include "ZEVOPlugIn.h"
 #include "ZEVOProjectWindow.h"
@@ -108,22 +109,6 @@ std::string basePath(const std::string& given)
     if (dot != std::string::npos && slash != std::string::npos && dot > slash + 1)
         path.erase(dot);
     return path;
-}
-
-// A name as a file inside a directory: nothing in it may climb out of the
-// directory, cut the path short or hide the file.
-std::string fileComponent(const std::string& name)
-{
-    std::string file = name.empty() ? "-" : name;
-    for (char& c : file)
-        if (c == ':' || c == '/' || c == '\0')
-            c = '-';
-    for (char& c : file) {
-        if (c != '.')
-            break;
-        c = '-';
-    }
-    return file;
 }
 
 bool isAbsolute(const tsl::Value& target)
@@ -431,7 +416,7 @@ void ZEVOScriptingModel::exportData(tsl::ScriptCommand& command)
         std::vector<std::pair<std::string, tsl::ScriptParameter>> inside = arguments;
         for (auto& [key, value] : inside)
             if (key == "ToDirectory")
-                value = tsl::ScriptParameter(tsl::Value(directory + "/" + fileComponent(object->scriptingName())
+                value = tsl::ScriptParameter(tsl::Value(directory + "/" + ZEVOExportFileNames::pathComponent(object->scriptingName())
                                                         + extension));
         if (!runOwnCommand(command, handler, object, inside))
             return;
@@ -486,7 +471,7 @@ void ZEVOScriptingModel::grab(tsl::ScriptCommand& command)
         for (auto& [key, value] : inside)
             if (key == "ToDirectory")
                 value = tsl::ScriptParameter(
-                    tsl::Value(directory + "/" + fileComponent(object->scriptingName()) + extension));
+                    tsl::Value(directory + "/" + ZEVOExportFileNames::pathComponent(object->scriptingName()) + extension));
         if (!runOwnCommand(command, own->handler, object, inside))
             return;
         grabbed = command.result().value().toBool();

@@ -5,11 +5,11 @@
 
 #include "FourCharCode.h"
 #include "ScriptCommand.h"
+#include "ZEVOExportFileNames.h"
 #include "ZEVOExportableModule.h"
 #include "ZVODataChannelCore.h"
 
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 
@@ -84,35 +84,6 @@ std::string extensionFor(const tsl::ScriptCommand& command, const std::string& p
                                                                                                           : "mat";
 }
 
-std::string channelName(const ZVODataChannelCore& channel)
-{
-    if (const auto* element = dynamic_cast<const OVRAElement*>(&channel))
-        return element->name();
-    return channel.label();
-}
-
-// A channel's name as a file inside the export directory: ':', '/' and zero
-// bytes become '-', and so do leading dots, so that no name climbs out of
-// the directory, cuts the path short or hides its file. A name used already
-// in this export gets " 2", " 3", ... so that no channel overwrites another.
-std::string fileNameFor(const std::string& name, const std::string& extension, std::set<std::string>& used)
-{
-    std::string base = name.empty() ? "-" : name;
-    for (char& c : base)
-        if (c == ':' || c == '/' || c == '\0')
-            c = '-';
-    for (char& c : base) {
-        if (c != '.')
-            break;
-        c = '-';
-    }
-    std::string file = base + "." + extension;
-    for (int n = 2; used.count(file); ++n)
-        file = base + " " + std::to_string(n) + "." + extension;
-    used.insert(file);
-    return file;
-}
-
 bool exportModule(tsl::ScriptCommand& command, const ZEVOExportableModule& module, const std::string& directory,
                   const std::string& extension)
 {
@@ -122,14 +93,15 @@ bool exportModule(tsl::ScriptCommand& command, const ZEVOExportableModule& modul
     // True only when every channel was written; a failing channel has told
     // the user itself.
     bool allWritten = count > 0;
-    std::set<std::string> used;
+    ZEVOExportFileNames names;
     for (unsigned i = 0; i < count; ++i) {
         ZVODataChannelCore* channel = module.dataChannelAtIndex(i);
         if (!channel) {
             allWritten = false;
             continue;
         }
-        if (!channel->writeDataToFile(directory + "/" + fileNameFor(channelName(*channel), extension, used)))
+        const std::string file = names.uniqueFileName(ZEVOExportFileNames::channelBaseName(*channel), extension);
+        if (!channel->writeDataToFile(directory + "/" + file))
             allWritten = false;
     }
     return allWritten;

@@ -24,8 +24,12 @@ public:
     // The next save or open panel chooses that path, or is cancelled.
     void choose(std::optional<std::string> path) { paths_.push_back(std::move(path)); }
 
+    // The next export panel chooses that path and format, or is cancelled.
+    void chooseExport(std::optional<ZEVOExportChoice> choice) { exports_.push_back(std::move(choice)); }
+
     std::vector<ZEVOAlert> alerts;
     std::vector<Panel> panels;
+    std::vector<ZEVOExportPanel> exportPanels;
 
     int runAlert(const ZEVOAlert& alert) override
     {
@@ -45,7 +49,19 @@ public:
     std::optional<std::string> runSavePanel(const ZEVOFilePanel& panel) override { return runPanel(panel, true); }
     std::optional<std::string> runOpenPanel(const ZEVOFilePanel& panel) override { return runPanel(panel, false); }
 
-    bool scriptDone() const { return answers_.empty() && paths_.empty(); }
+    std::optional<ZEVOExportChoice> runExportPanel(const ZEVOExportPanel& panel) override
+    {
+        exportPanels.push_back(panel);
+        if (exports_.empty()) {
+            ADD_FAILURE() << "unexpected export panel: " << panel.title << " / " << panel.message;
+            return std::nullopt;
+        }
+        std::optional<ZEVOExportChoice> choice = exports_.front();
+        exports_.pop_front();
+        return choice;
+    }
+
+    bool scriptDone() const { return answers_.empty() && paths_.empty() && exports_.empty(); }
 
 private:
     std::optional<std::string> runPanel(const ZEVOFilePanel& panel, bool save)
@@ -62,4 +78,5 @@ private:
 
     std::deque<std::string> answers_;
     std::deque<std::optional<std::string>> paths_;
+    std::deque<std::optional<ZEVOExportChoice>> exports_;
 };

@@ -8,6 +8,45 @@
 
 #include <QCloseEvent>
 
+#include <fstream>
+
+namespace {
+
+bool writeLine(const std::string& path, const std::string& line)
+{
+    std::ofstream file(path);
+    file << line << '\n';
+    return bool(file.flush());
+}
+
+} // namespace
+
+bool TestDataChannel::writeDataToFile(const std::string& path)
+{
+    return !failWrites_ && writeLine(path, label_);
+}
+
+QStringList TestToolWindow::channelLabels() const
+{
+    QStringList labels;
+    for (const auto& channel : channels_)
+        labels << QString::fromStdString(channel->label());
+    return labels;
+}
+
+void TestToolWindow::setChannelLabels(const QStringList& labels)
+{
+    channels_.clear();
+    for (const QString& label : labels)
+        channels_.push_back(std::make_unique<TestDataChannel>(label.toStdString(), failWrites_));
+}
+
+bool TestToolWindow::exportDataToDirectory(const std::string& path)
+{
+    log("exportDataToDirectory");
+    return !failWrites_ && writeLine(path + "/viewer.txt", name_);
+}
+
 TestToolWindow::TestToolWindow(const Kind& kind, const std::string& name) : kind_(kind), name_(name)
 {
     setWindowFlag(Qt::Window);

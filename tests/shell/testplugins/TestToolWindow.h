@@ -1,17 +1,41 @@
 #pragma once
 // A tool window for the shell's tests, built into the test plug-ins. Tests
 // steer it through its Qt properties (the test program does not link the
-// plug-in's classes): "armed", "running", "deviceUID", "setting" and the log
-// "calls" of what the application asked of it.
+// plug-in's classes): "armed", "running", "deviceUID", "setting", the
+// labels of its data channels "channelLabels" (each writes a one-line text
+// file, or fails while "failWrites" is set) and the log "calls" of what the
+// application asked of it. A window that is not live exports itself: one
+// file "viewer.txt" into the folder it is given.
 
 #include "Archivable.h"
 #include "ZEVOPlugIn.h"
+#include "ZVODataChannelCore.h"
 #include "ZVOLiveModuleCore.h"
 
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
 #include <string>
+#include <vector>
+
+// A data channel that writes its label and the file's own name.
+class TestDataChannel : public ZVODataChannelCore {
+public:
+    TestDataChannel(std::string label, const bool& failWrites) : label_(std::move(label)), failWrites_(failWrites) {}
+    double channelPeriod() const override { return 1.0 / 48000.0; }
+    double channelSampleRate() const override { return 48000.0; }
+    void destroy() override {}
+    void destroyCapturedData() override {}
+    bool isLive() const override { return true; }
+    std::string label() const override { return label_; }
+    void setLabel(const std::string& label) override { label_ = label; }
+    bool writeDataToFile(const std::string& path) override;
+
+private:
+    std::string label_;
+    const bool& failWrites_;
+};
 
 class TestToolWindow : public QWidget,
                        public ZEVOPlugIn,
@@ -19,6 +43,7 @@ class TestToolWindow : public QWidget,
                        public ZEVOProjectOutlineClient,
                        public ZEVOCapturedDataClient,
                        public ZEVOScriptingContainment,
+                       public ZEVOPlugInDataExport,
                        public tsl::Archivable {
     Q_OBJECT
     Q_PROPERTY(bool armed MEMBER armed_)
@@ -27,6 +52,8 @@ class TestToolWindow : public QWidget,
     Q_PROPERTY(int setting MEMBER setting_)
     Q_PROPERTY(QStringList calls MEMBER calls_)
     Q_PROPERTY(bool hasContainer MEMBER hasContainer_)
+    Q_PROPERTY(QStringList channelLabels READ channelLabels WRITE setChannelLabels)
+    Q_PROPERTY(bool failWrites MEMBER failWrites_)
 public:
     struct Kind {
         const char* name;
@@ -44,7 +71,7 @@ public:
     void setModuleHidden(bool hidden) override;
     void showWindow(QObject* sender) override;
     void closeModule(QObject* sender) override;
-    bool supportsDataExport() const override { return false; }
+    bool supportsDataExport() const override { return !kind_.live; }
     bool supportsDataCapture() const override { return kind_.live; }
     bool hasSavePanelAccessoryView() const override { return false; }
     unsigned numberOfCapturedDataStores() const override { return 0; }
@@ -59,8 +86,19 @@ public:
     void stopTool() override;
     ZEVODeviceChannelSetup* selectedDevice() override;
     void captureCurrentData(QObject*) override { log("captureCurrentData"); }
-    unsigned dataChannelCount() const override { return 0; }
-    ZVODataChannelCore* dataChannelAtIndex(unsigned) const override { return nullptr; }
+    unsigned dataChannelCount() const override { return static_cast<unsigned>(channels_.size()); }
+    ZVODataChannelCore* dataChannelAtIndex(unsigned index) const override
+    {
+        return index < channels_.size() ? channels_[index].get() : nullptr;
+    }
+    QStringList channelLabels() const;
+    void setChannelLabels(const QStringList& labels);
+
+    void exportData(QObject*) override {}
+    void setSavePanel(QFileDialog*) override {}
+    bool exportDataToFile(const std::string&) override { return false; }
+    bool exportDataToDirectory(const std::string& path) override;
+    QWidget* savePanelAccessoryView() override { return nullptr; }
     void devicePropertiesChanged() override { log("devicePropertiesChanged"); }
     void deviceParametersChanged() override { log("deviceParametersChanged"); }
     void refreshModuleWindowPosition() override { log("refreshModuleWindowPosition"); }
@@ -88,6 +126,8 @@ private:
     QString deviceUID_;
     int setting_ = 0;
     QStringList calls_;
+    bool failWrites_ = false;
+    std::vector<std::unique_ptr<TestDataChannel>> channels_;
 };
 
 // The plug-in's principal class for one kind of test window.

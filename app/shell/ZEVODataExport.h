@@ -1,0 +1,52 @@
+#pragma once
+// Capturing the current data of every armed live tool at once, and
+// exporting the data files of all tools, of all tools of one kind, of one
+// tool or of one data channel. The user names a new folder (or one file)
+// in an export panel; the folder then holds a folder per kind and a folder
+// per tool, and each data channel writes itself there as a MAT-file
+// ("mat") or tab-separated text ("txt"), as the panel's format pop-up says.
+//
+// Names become path components (ZEVOExportFileNames): no label leaves its
+// folder, and two channels, tools or kinds of one name get " 2", " 3", ...
+// instead of overwriting each other. Every folder is made new, without its
+// parents; one that cannot be made is reported in an alert and its kind or
+// tool is left out. The exports answer true only when every folder and
+// every file was written. Main thread.
+
+#include <string>
+
+class QObject;
+class ZEVOApplicationDelegate;
+class ZEVOPlugIn;
+class ZVODataChannelCore;
+
+class ZEVODataExport {
+public:
+    explicit ZEVODataExport(ZEVOApplicationDelegate& delegate);
+
+    // Every armed live tool of every kind, in registry order, captures; the
+    // project is then marked changed.
+    void captureAllData();
+    void captureDataInModulesWithName(const std::string& kind);
+
+    // Marks the project changed at the end, also after a cancel.
+    bool exportAllData();
+    bool exportDataFromModulesWithName(const std::string& kind);
+    bool exportDataFromModule(ZEVOPlugIn* tool);
+    bool exportDataFromChannel(ZVODataChannelCore* channel);
+
+    // The format pop-up's item, kept from one export to the next.
+    int formatIndex() const { return formatIndex_; }
+    std::string extension() const { return formatIndex_ == 1 ? "mat" : "txt"; }
+
+private:
+    // Answers the chosen folder's path, made; nothing after a cancel or a
+    // failure (reported).
+    bool chooseFolder(std::string& folder, ZEVOPlugIn* accessoryOwner);
+    bool makeFolder(const std::string& path);
+    bool writeTool(ZEVOPlugIn* tool, const std::string& folder);
+    bool writeChannels(ZEVOPlugIn* tool, const std::string& folder);
+
+    ZEVOApplicationDelegate& delegate_;
+    int formatIndex_ = 1;
+};

@@ -1,0 +1,36 @@
+#include "ZEVOExportFileNames.h"
+
+#include "OVRAElement.h"
+#include "ZVODataChannelCore.h"
+
+std::string ZEVOExportFileNames::pathComponent(const std::string& name)
+{
+    std::string component = name.empty() ? "-" : name;
+    for (char& c : component)
+        if (c == ':' || c == '/' || c == '\0')
+            c = '-';
+    for (char& c : component) {
+        if (c != '.')
+            break;
+        c = '-';
+    }
+    return component;
+}
+
+std::string ZEVOExportFileNames::channelBaseName(const ZVODataChannelCore& channel)
+{
+    if (const auto* element = dynamic_cast<const OVRAElement*>(&channel))
+        return element->name();
+    return channel.label();
+}
+
+std::string ZEVOExportFileNames::uniqueFileName(const std::string& name, const std::string& extension)
+{
+    const std::string base = pathComponent(name);
+    const std::string suffix = extension.empty() ? std::string() : "." + extension;
+    std::string file = base + suffix;
+    for (int n = 2; used_.count(file); ++n)
+        file = base + " " + std::to_string(n) + suffix;
+    used_.insert(file);
+    return file;
+}
