@@ -26,6 +26,7 @@ const char* const kRelativeTarget = "The 'to' parameter was not an absolute path
 const char* const kDirectoryNotCreated = "The directory could not be created. Please make sure the directory does not "
                                          "already exist, and that its parent directory does.";
 const char* const kUnknownObject = "An unknown object was passed in the direct parameter.";
+const char* const kNoRemoteControl = "Remote devices are not available: this Tessaline has no remote control.";
 
 tsl::ScriptingApplication& application()
 {
@@ -158,6 +159,7 @@ ZEVOScriptingModel::~ZEVOScriptingModel()
 
 void ZEVOScriptingModel::declareProperties()
 {
+    using tsl::ScriptType;
     tsl::ScriptProperties& p = application().scriptProperties();
     p.addText("projectName", [this] { return delegate_.projectName(); });
     p.addText("projectFileExtension", [this] { return delegate_.projectFileExtension(); });
@@ -173,6 +175,20 @@ void ZEVOScriptingModel::declareProperties()
                               {},
                               {}});
     keys_.push_back("devices");
+
+    // Remote control of companion applications: this build has no link,
+    // so no peer is found, none is connected and it cannot be switched on.
+    p.addElements("remoteApps", {[] { return std::vector<tsl::ScriptableObject*>{}; }, {}, {}});
+    keys_.push_back("remoteApps");
+    p.addProperty("bonjourDevices", {ScriptType::List, [] { return tsl::ScriptParameter(tsl::Value(tsl::Array{})); }, {}});
+    p.addProperty("enableRemoteApps", {ScriptType::Boolean, [] { return tsl::ScriptParameter(tsl::Value(false)); },
+                                       [](const tsl::ScriptParameter& on) {
+                                           if (!on.value().toBool())
+                                               return;
+                                           if (tsl::ScriptCommand* command = tsl::ScriptCommand::current())
+                                               command->setScriptError(tsl::kScriptErrorInvalidValue, kNoRemoteControl);
+                                       }});
+    properties_.insert(properties_.end(), {"bonjourDevices", "enableRemoteApps"});
 }
 
 void ZEVOScriptingModel::declareToolLists()
@@ -294,8 +310,7 @@ void ZEVOScriptingModel::declareCommands()
     add("grab", {[this](tsl::ScriptCommand& c) { grab(c); }, objects, {{"ToDirectory", target}, {"Format", format}},
                  ScriptType::Boolean});
     add("connect remote device", {[](tsl::ScriptCommand& c) {
-                                      fail(c, tsl::kScriptErrorInvalidValue,
-                                           "Remote devices are not available: this Tessaline has no remote control.");
+                                      fail(c, tsl::kScriptErrorInvalidValue, kNoRemoteControl);
                                   },
                                   path, {}, ScriptType::Boolean});
 }

@@ -42,6 +42,7 @@ ZEVODeviceChannelSetup::ZEVODeviceChannelSetup(tsl::AudioObjectID deviceID)
     setContainer(nullptr, "devices");
     engine_ = std::make_unique<ZEVODeviceIOEngine>(inputs_, outputs_);
     setDefaultState();
+    declareScriptProperties();
 
     deviceID_ = deviceID;
     const tsl::CAHALAudioDevice device(deviceID_);
@@ -85,6 +86,7 @@ ZEVODeviceChannelSetup::ZEVODeviceChannelSetup(tsl::DecodeTag tag)
     setUserDefaults();
     engine_ = std::make_unique<ZEVODeviceIOEngine>(inputs_, outputs_);
     setDefaultState();
+    declareScriptProperties();
     updateNotificationRequired_.store(false);
 }
 

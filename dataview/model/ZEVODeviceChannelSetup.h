@@ -19,6 +19,7 @@
 #include "AudioHardwareTypes.h"
 #include "CAStreamBasicDescription.h"
 #include "OVRAElement.h"
+#include "ScriptProperties.h"
 #include "ZEVODeviceChannelOwner.h"
 
 #include <array>
@@ -45,7 +46,7 @@ inline constexpr const char* ZEVOAudioDeviceCustomChannelsKey = "ZEVOAudioDevice
 // rate and buffer size.
 inline constexpr const char* ZEVORestoreProjectDeviceRateInfoKey = "RestoreProjectDeviceRateInfoKey";
 
-class ZEVODeviceChannelSetup : public OVRAElement, public ZEVODeviceChannelOwner {
+class ZEVODeviceChannelSetup : public OVRAElement, public ZEVODeviceChannelOwner, public tsl::ScriptPropertyOwner {
 public:
     // Units indexes of the device's sensitivities and calibration levels.
     static constexpr std::uint32_t kUnitsFullScale = 0;
@@ -204,8 +205,11 @@ public:
     void encode(tsl::KeyedArchiver& archiver) const override;
     void decode(tsl::KeyedUnarchiver& unarchiver) override;
 
-    // Scripting element lists "inputChannels" and "outputChannels".
+    // Scripting element lists "inputChannels" and "outputChannels"; the
+    // properties "running" (setting it starts or stops the device's I/O),
+    // "nominalSampleRate" and "bufferSize" (read only).
     std::vector<tsl::ScriptableObject*> scriptingElements(const std::string& key) const override;
+    const tsl::ScriptProperties& scriptProperties() const override { return scriptProperties_; }
 
     // The data path, for whoever must wait for a delivery (tests, benchmarks).
     ZEVODeviceIOEngine& ioEngine() { return *engine_; }
@@ -223,9 +227,12 @@ public:
 private:
     using ChannelList = std::vector<std::unique_ptr<ZEVODeviceChannel>>;
 
+    tsl::ScriptProperties scriptProperties_;
+
     static int devicePropertyListener(tsl::AudioObjectID object, std::uint32_t count,
                                       const tsl::AudioObjectPropertyAddress* addresses, void* clientData);
     void setDefaultState();
+    void declareScriptProperties();
     void readStreams();
     void registerIOProc();
     void destroyIOProc();

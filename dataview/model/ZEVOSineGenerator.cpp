@@ -1,9 +1,28 @@
 #include "ZEVOSineGenerator.h"
 
+#include "ScriptErrors.h"
+
 #include <cmath>
 #include <cstddef>
 
-ZEVOSineGenerator::ZEVOSineGenerator() = default;
+namespace {
+
+// A script's value, or the refusal of it on the current command.
+bool acceptable(double value, bool valid, const char* what)
+{
+    if (std::isfinite(value) && valid)
+        return true;
+    if (tsl::ScriptCommand* command = tsl::ScriptCommand::current())
+        command->setScriptError(tsl::kScriptErrorInvalidValue, std::string("Invalid value for ") + what + ".");
+    return false;
+}
+
+} // namespace
+
+ZEVOSineGenerator::ZEVOSineGenerator()
+{
+    declareScriptProperties();
+}
 
 ZEVOSineGenerator::ZEVOSineGenerator(double frequency, double amplitude, double samplePeriod)
     : frequency_(frequency)
@@ -12,6 +31,25 @@ ZEVOSineGenerator::ZEVOSineGenerator(double frequency, double amplitude, double 
     , effectivePhaseInc_(kTwoPi * frequency * samplePeriod)
     , amplitude_(amplitude)
 {
+    declareScriptProperties();
+}
+
+void ZEVOSineGenerator::declareScriptProperties()
+{
+    tsl::ScriptProperties& p = scriptProperties_;
+    p.addReal("frequency", [this] { return frequency(); }, [this](double f) {
+        if (acceptable(f, f >= 0.0, "the frequency: a number of hertz, 0 or more"))
+            setFrequency(f);
+    });
+    p.addReal("amplitude", [this] { return amplitude(); }, [this](double a) {
+        if (acceptable(a, true, "the amplitude: a linear peak value"))
+            setAmplitude(a);
+    });
+    p.addReal("sampleRate", [this] { return samplePeriod_ > 0.0 ? sampleRate() : 0.0; }, [this](double r) {
+        if (acceptable(r, r > 0.0, "the sample rate: a number of hertz above 0"))
+            setSampleRate(r);
+    });
+    p.addReal("rmsLevel", [this] { return rmsLevel(); });
 }
 
 void ZEVOSineGenerator::getData(float* data, unsigned length, unsigned stride)

@@ -3,22 +3,31 @@
 // amplitude, attached as a data source to an output channel. A frequency
 // change glides: the phase increment in use moves 0.1 % of the way to its
 // target per sample. Amplitude changes take effect at the next sample.
-// A scriptable element, not a ZEVOGenerator, and not archived.
+// A scriptable element, not a ZEVOGenerator, and not archived. Scripts
+// read and set "frequency" (Hz, 0 or more), "amplitude" (linear peak),
+// "sampleRate" (Hz, above 0) and read "rmsLevel"; a value that is not a
+// finite number in range is refused and changes nothing.
 //
 // The setters run on the main thread, getData() on the audio I/O thread;
 // every field is one value read whole, without a lock.
 
 #include "OVRAElement.h"
+#include "ScriptProperties.h"
 #include "ZEVODataProtocols.h"
 #include "ZEVOGeneratorValue.h"
 
-class ZEVOSineGenerator : public OVRAElement, public ZEVODataSource {
+class ZEVOSineGenerator : public OVRAElement, public ZEVODataSource, public tsl::ScriptPropertyOwner {
 public:
     static constexpr double kTwoPi = 6.28318530717959;
 
     // Silent: frequency, period and amplitude 0.
     ZEVOSineGenerator();
     ZEVOSineGenerator(double frequency, double amplitude, double samplePeriod);
+    // The script properties refer to this object.
+    ZEVOSineGenerator(const ZEVOSineGenerator&) = delete;
+    ZEVOSineGenerator& operator=(const ZEVOSineGenerator&) = delete;
+
+    const tsl::ScriptProperties& scriptProperties() const override { return scriptProperties_; }
 
     // Writes length samples at data[i * stride], replacing what is there.
     void getData(float* data, unsigned length, unsigned stride);
@@ -43,6 +52,9 @@ public:
     double effectivePhaseInc() const { return effectivePhaseInc_; }
 
 private:
+    void declareScriptProperties();
+
+    tsl::ScriptProperties scriptProperties_;
     ZEVOGeneratorValue<double> currentSample_;
     ZEVOGeneratorValue<double> frequency_;
     ZEVOGeneratorValue<double> samplePeriod_;

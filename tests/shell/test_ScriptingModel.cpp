@@ -1,6 +1,8 @@
 // The application's scripting object model, driven the way a user scripts
 // it: the real application on a private session bus, and tessaline-script.
 #include "PrivateSessionBus.h"
+#include "SpectrumMatReader.h"
+#include "ZEVOExportFileNames.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace {
@@ -66,6 +69,15 @@ protected:
         return a;
     }
 
+    static std::set<std::string> fileNames(const std::string& folder)
+    {
+        std::set<std::string> names;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+
     static bool fftPlugInBuilt() { return std::filesystem::exists(FFT_PLUGIN_PATH); }
 
     std::string path(const char* name) const { return (home_.path() + QLatin1Char('/') + QLatin1String(name)).toStdString(); }
@@ -81,9 +93,14 @@ TEST_F(ScriptingModel, ListsEveryElementListOfTheApplication)
     ASSERT_EQ(a.status, 0) << a.out;
     for (const char* key : {"devices", "oscilloscopes", "FFTAnalyzers", "dualFFTAnalyzers", "meterBridges",
                             "octaveAnalyzers", "spectrograms", "soundLevelMeters", "XYPlotters", "signalGenerators",
-                            "noiseDosimeters", "roomAnalyzers", "sineGenerators"})
+                            "noiseDosimeters", "roomAnalyzers", "sineGenerators", "remoteApps"})
         EXPECT_NE(a.out.find(std::string(key) + "\t"), std::string::npos) << key;
     EXPECT_EQ(script({"count", "meterBridges"}).out, "0\n");
+    // Without a remote-control link nothing is found, connected or on.
+    EXPECT_EQ(script({"count", "remoteApps"}).out, "0\n");
+    EXPECT_EQ(script({"get", "application", "enableRemoteApps"}).out, "false\n");
+    EXPECT_EQ(script({"set", "application", "enableRemoteApps", "false"}).status, 0);
+    EXPECT_EQ(script({"get", "devices[1]", "running"}).out, "false\n");
     EXPECT_EQ(script({"get", "application", "projectFileExtension"}).out, "teslproj\n");
 
     // A new sine generator goes to the front of the list.
@@ -100,6 +117,17 @@ TEST_F(ScriptingModel, MakesRoutesRunsExportsAndReopensAnFFTAnalyzer)
     ASSERT_EQ(script({"make", "FFTAnalyzers"}).status, 0);
     EXPECT_EQ(script({"get", "FFTAnalyzers[1]", "name"}).out, "FFT Analyzer\n");
     EXPECT_EQ(script({"route", "FFTAnalyzers[1]", "FromChannel", "devices[1].inputChannels[1]"}).out, "true\n");
+    // A 1 kHz tone of amplitude 0.5 on output 1, which the loopback brings
+    // back on input 1.
+    ASSERT_EQ(script({"make", "sineGenerators"}).status, 0);
+    const QString rate = QString::fromStdString(script({"get", "devices[1]", "nominalSampleRate"}).out).trimmed();
+    ASSERT_GT(rate.toDouble(), 0.0) << rate.toStdString();
+    for (const auto& [key, value] : {std::pair{"sampleRate", rate},
+                                     std::pair{"frequency", QStringLiteral("1000")},
+                                     std::pair{"amplitude", QStringLiteral("0.5")}})
+        ASSERT_EQ(script({"set", "sineGenerators[1]", key, value}).status, 0) << key;
+    EXPECT_EQ(script({"get", "sineGenerators[1]", "rmsLevel"}).out.substr(0, 5), "0.353");
+    EXPECT_EQ(script({"route", "sineGenerators[1]", "ToChannel", "devices[1].outputChannels[1]"}).out, "true\n");
     EXPECT_EQ(script({"route", "FFTAnalyzers[1]"}).out, "false\n");
     ASSERT_EQ(script({"set", "FFTAnalyzers[1]", "running", "true"}).status, 0);
     EXPECT_EQ(script({"get", "FFTAnalyzers[1]", "running"}).out, "true\n");
@@ -108,25 +136,59 @@ TEST_F(ScriptingModel, MakesRoutesRunsExportsAndReopensAnFFTAnalyzer)
     // One tool named directly, as well as a list.
     EXPECT_EQ(script({"start", "FFTAnalyzers[1]"}).out, "true\n");
     EXPECT_EQ(script({"stop", "FFTAnalyzers[1]"}).out, "true\n");
+    // A script starts the device itself; a tool's start leaves it alone.
+    ASSERT_EQ(script({"set", "devices[1]", "running", "true"}).status, 0);
+    EXPECT_EQ(script({"get", "devices[1]", "running"}).out, "true\n");
     EXPECT_EQ(script({"start", "{FFTAnalyzers[1]}"}).out, "true\n");
-    QThread::msleep(500);
+    QThread::msleep(1500);
     EXPECT_EQ(script({"count", "FFTAnalyzers[1]", "dataChannels"}).out, "1\n");
     EXPECT_EQ(script({"capture", "{FFTAnalyzers[1], devices[1]}"}).status, 0);
     EXPECT_EQ(script({"count", "FFTAnalyzers[1]", "dataChannels"}).out, "2\n");
 
-    const Answer exported = script({"export", "FFTAnalyzers[1]", "ToDirectory", QString::fromStdString(path("run.mat"))});
-    EXPECT_EQ(exported.out, "true\n");
-    int files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(path("run"))) {
-        ++files;
-        QProcess python;
-        python.start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral("-c"), QStringLiteral("import scipy.io,sys; print(len(scipy.io.loadmat(sys.argv[1])) > 0)"),
-                      QString::fromStdString(entry.path().string())});
-        ASSERT_TRUE(python.waitForFinished(30000));
-        EXPECT_EQ(python.readAllStandardOutput().trimmed(), "True") << entry.path();
+    // The live spectrum and its capture, as MAT-files and as text.
+    EXPECT_EQ(script({"export", "FFTAnalyzers[1]", "ToDirectory", QString::fromStdString(path("run.mat"))}).out,
+              "true\n");
+    EXPECT_EQ(script({"export", "FFTAnalyzers[1]", "ToDirectory", QString::fromStdString(path("text")), "Format",
+                      "ATxF"})
+                  .out,
+              "true\n");
+    const std::string live = script({"get", "FFTAnalyzers[1].dataChannels[1]", "name"}).out;
+    const std::string captured = script({"get", "FFTAnalyzers[1].dataChannels[2]", "name"}).out;
+    ASSERT_FALSE(live.empty());
+    // A name used twice gets " 2" for its second file.
+    const std::string first = ZEVOExportFileNames::pathComponent(live.substr(0, live.size() - 1));
+    const std::string second = captured == live ? first + " 2"
+                                                : ZEVOExportFileNames::pathComponent(captured.substr(0, captured.size() - 1));
+    EXPECT_EQ(fileNames(path("run")), std::set<std::string>({first + ".mat", second + ".mat"}));
+    EXPECT_EQ(fileNames(path("text")), std::set<std::string>({first + ".txt", second + ".txt"}));
+    // Both spectra show the tone, the capture as the live one showed it.
+    std::vector<double> peaks;
+    for (const std::string& name : {first, second}) {
+        const ffttest::MatPeak peak = ffttest::readSpectrumPeak(path("run") + "/" + name + ".mat");
+        ASSERT_TRUE(peak.error.empty()) << name << ": " << peak.error;
+        EXPECT_NEAR(peak.frequency, 1000.0, 50.0) << name;
+        peaks.push_back(peak.magnitude);
     }
-    EXPECT_GE(files, 1);
+    EXPECT_NEAR(peaks[0], peaks[1], 0.5) << "decibels";
+    // The captured spectrum's text file: its largest line is the MAT-file's.
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys\n"
+                                 "rows = []\n"
+                                 "for line in open(sys.argv[1], encoding='utf-8'):\n"
+                                 "    try: rows.append([float(x) for x in line.split('\\t')])\n"
+                                 "    except ValueError: pass\n"
+                                 "rows = [r for r in rows if len(r) >= 2]\n"
+                                 "f, m = max(rows, key=lambda r: r[1])[:2]\n"
+                                 "print(len(rows), f, m)\n"),
+                  QString::fromStdString(path("text") + "/" + second + ".txt")});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    const QStringList columns = QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char(' '));
+    ASSERT_EQ(columns.size(), 3) << python.readAllStandardError().toStdString();
+    EXPECT_GT(columns[0].toInt(), 100) << "spectral lines";
+    EXPECT_NEAR(columns[1].toDouble(), 1000.0, 50.0);
+    EXPECT_NEAR(columns[2].toDouble(), peaks[1], 0.01);
 
     // Several objects go into one new directory, each under its own name.
     const Answer both = script({"export", "{FFTAnalyzers[1], FFTAnalyzers[1].dataChannels[1]}", "ToDirectory",
@@ -135,7 +197,7 @@ TEST_F(ScriptingModel, MakesRoutesRunsExportsAndReopensAnFFTAnalyzer)
     EXPECT_TRUE(std::filesystem::is_directory(path("set") + "/FFT Analyzer"));
 
     // A generator fed to an output channel, twice, then taken off once.
-    ASSERT_EQ(script({"make", "sineGenerators"}).status, 0);
+    ASSERT_EQ(script({"unroute", "sineGenerators[1]", "ToChannel", "devices[1].outputChannels[1]"}).out, "true\n");
     EXPECT_EQ(script({"route", "{sineGenerators[1], sineGenerators[1]}", "ToChannel", "devices[1].outputChannels[1]"}).out,
               "true\n");
     EXPECT_EQ(script({"unroute", "sineGenerators[1]", "ToChannel", "devices[1].outputChannels[1]"}).out, "true\n");
@@ -166,6 +228,7 @@ TEST_F(ScriptingModel, MakesRoutesRunsExportsAndReopensAnFFTAnalyzer)
 TEST_F(ScriptingModel, BadRequestsAnswerTheirErrorAndTheApplicationServesOn)
 {
     const bool tool = fftPlugInBuilt() && script({"make", "FFTAnalyzers"}).status == 0;
+    ASSERT_EQ(script({"make", "sineGenerators"}).status, 0);
     struct Case {
         QStringList request;
         std::string answer;
@@ -176,6 +239,11 @@ TEST_F(ScriptingModel, BadRequestsAnswerTheirErrorAndTheApplicationServesOn)
         {{"get", "FFTAnalyzers[9]", "name"}, "error -1719: Can't get FFTAnalyzers[9]: invalid index", false},
         {{"make", "meterBridges"}, "error -1708: Can't make meterBridges: no \"Meter Bridge\" tool is installed.\n", false},
         {{"connect remote device", "lab"}, "error -1708: Remote devices are not available", false},
+        {{"set", "application", "enableRemoteApps", "true"}, "error -1708: Remote devices are not available", false},
+        {{"set", "devices[1]", "nominalSampleRate", "44100"}, "error -10006: ", false},
+        {{"set", "sineGenerators[1]", "frequency", "-5"}, "error -1708: Invalid value for the frequency", false},
+        {{"set", "sineGenerators[1]", "sampleRate", "0"}, "error -1708: Invalid value for the sample rate", false},
+        {{"set", "sineGenerators[1]", "amplitude", "\"loud\""}, "error -1700: ", false},
         {{"set", "FFTAnalyzers[1]", "running", "\"maybe\""}, "error -1700: ", true},
         {{"export", "FFTAnalyzers[1]", "ToDirectory", "relative/run"}, "error -1708: The 'to' parameter was not an absolute path.\n", true},
         {{"export", "FFTAnalyzers[1]"}, "error -1715: ", true},
@@ -197,6 +265,7 @@ TEST_F(ScriptingModel, BadRequestsAnswerTheirErrorAndTheApplicationServesOn)
         EXPECT_EQ(a.out.rfind(c.answer, 0), 0u) << c.request.join(' ').toStdString() << ": " << a.out;
     }
     EXPECT_EQ(script({"count", "devices"}).out, "1\n");
+    EXPECT_EQ(script({"get", "sineGenerators[1]", "frequency"}).out, "0\n") << "refused values change nothing";
 }
 
 } // namespace
