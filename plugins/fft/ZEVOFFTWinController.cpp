@@ -95,6 +95,7 @@ void ZEVOFFTWinController::awakeFromNib()
         }
         if (!ZEVOFFTOptionRules::isValidSpectralLines(ZEVOFFTOptionRules::integerValue(lines)))
             lines = controls_->spectralLinesText();
+        restored_.spectralLinesText = lines;
         controls_->setSpectralLinesText(lines);
         controls_->updateSpectralLinesComboBox();
     } else {
@@ -182,6 +183,10 @@ void ZEVOFFTWinController::windowDidLoad()
 
 void ZEVOFFTWinController::restoreOptions()
 {
+    // The window woke before its device was chosen, with the line list of
+    // no device, and choosing the device kept the place in that list: the
+    // restored count is a value, taken again from the device's list.
+    controls_->setSpectralLinesText(restored_.spectralLinesText);
     controls_->updateSpectralLinesComboBox();
     controls_->updateFrequencySpanPopup();
     ZEVOFFTToolControls::selectIndex(controls_->frequencySpanPopup(), restored_.frequencySpan);

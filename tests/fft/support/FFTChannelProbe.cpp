@@ -49,4 +49,48 @@ ZEVODataChannel* base(ZEVOFFTDataChannel* channel)
     return channel;
 }
 
+void setScaleSteps(ZEVOFFTDataChannel* channel, std::uint64_t linear, std::uint64_t logarithmic,
+                   std::uint64_t decibel)
+{
+    channel->setVerticalScaleSelection(linear);
+    channel->setVerticalScaleLogSelection(logarithmic);
+    channel->setVerticalScaledBSelection(decibel);
+}
+
+std::vector<std::pair<std::string, double>> keptSettings(ZEVOFFTDataChannel* channel)
+{
+    return {
+        {"autoScale", channel->autoScale()},
+        {"verticalScaleSelection", double(channel->verticalScaleSelection())},
+        {"verticalScaleLogSelection", double(channel->verticalScaleLogSelection())},
+        {"verticalScaledBSelection", double(channel->verticalScaledBSelection())},
+        {"verticalScaleType", channel->verticalScaleType()},
+        {"verticalOffset", channel->storedVerticalOffset()},
+        {"levelType", channel->levelType()},
+        {"horizontalScaleType", channel->horizontalScaleType()},
+        {"drawChannel", channel->drawChannel()},
+        {"freezeDisplay", channel->freezeDisplay()},
+        {"frequencySpanSelection", channel->frequencySpanSelection()},
+        {"fftLength", channel->fftLength()},
+        {"visibleSpectralLines", double(channel->numberOfVisibleSpectralLines())},
+        {"frequencyWeightingSelection", channel->frequencyWeightingSelection()},
+        {"antialiasing", channel->antialiasing()},
+        {"guardbanding", channel->guardbanding()},
+        {"windowingSelection", channel->windowingSelection()},
+        {"averagingSelection", channel->averagingSelection()},
+        {"numberOfAverages", channel->numberOfAverages()},
+        {"currentAverageCount", channel->currentAverageCount()},
+        {"overlapPercentage", channel->overlapPercentage()},
+        {"frequencyResolution", channel->frequencyResolution()},
+        {"dBMultiplier", channel->dBMultiplier()},
+        {"triggerIndex", double(channel->triggerIndex())},
+    };
+}
+
+std::vector<float> spectrum(const ZEVOFFTDataChannel* channel)
+{
+    const float* R = channel->functionResultBuffer();
+    return std::vector<float>(R, R + channel->fftLength() / 2 + 1);
+}
+
 } // namespace ffttest
