@@ -420,7 +420,8 @@ void ZEVOScriptingModel::exportData(tsl::ScriptCommand& command)
         fail(command, tsl::kScriptErrorInvalidValue, kDirectoryNotCreated);
         return;
     }
-    bool written = false;
+    // True only when every object wrote every file.
+    bool written = !objects.empty();
     for (tsl::ScriptableObject* object : objects) {
         const auto handler = exportHandler(object);
         if (!handler) {
@@ -435,7 +436,7 @@ void ZEVOScriptingModel::exportData(tsl::ScriptCommand& command)
                                                         + extension));
         if (!runOwnCommand(command, handler, object, inside))
             return;
-        written = command.result().value().toBool();
+        written = command.result().value().toBool() && written;
     }
     command.setResult(tsl::Value(written));
 }
