@@ -5,7 +5,10 @@
 
 std::string ZEVOExportFileNames::pathComponent(const std::string& name)
 {
-    std::string component = name.empty() ? "-" : name;
+    // Blanks at either end make names that shells and file managers hide.
+    const auto first = name.find_first_not_of(" \t");
+    const auto last = name.find_last_not_of(" \t");
+    std::string component = first == std::string::npos ? "-" : name.substr(first, last - first + 1);
     for (char& c : component)
         if (c == ':' || c == '/' || c == '\0')
             c = '-';

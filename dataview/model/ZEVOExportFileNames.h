@@ -2,7 +2,8 @@
 // The names under which data exports write their files and folders. A
 // channel, tool or kind name becomes one path component: ':', '/' and zero
 // bytes become '-', and so do leading dots, so that no name climbs out of
-// its folder, cuts the path short or hides its file; an empty name is "-".
+// its folder, cuts the path short or hides its file; blanks at either end
+// go, and a name of blanks only (or none) is "-".
 // Within one folder a name used already gets " 2", " 3", ... so that no
 // file overwrites another of the same export.
 

@@ -310,6 +310,11 @@ void ZEVOFFTWinController::applyNewChannelDefaults(ZEVOFFTDataChannel* channel)
                              : "FFTDefaultMaxValuedBKey";
     if (!defaults.objectForKey(topKey).isNone())
         channel->setVerticalOffsetFromText(defaults.doubleForKey(topKey));
+    // A channel made for a source chosen in the device outline carries the
+    // blank default label; it takes its input's, as a change of the
+    // device's labels would give it, so that its trace and files are named.
+    if (const ZEVODeviceChannel* source = channel->sourceChannel(); source && channel->label() == " ")
+        channel->setLabel(source->label());
 }
 
 void ZEVOFFTWinController::updateDataChannels()

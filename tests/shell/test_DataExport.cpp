@@ -219,6 +219,17 @@ TEST_F(DataExport, TheToolbarItemsFollowTheArmedToolsAndStartTheOperations)
     EXPECT_EQ(entries("bar/Test Meter/Test Meter"), "A.mat");
 }
 
+TEST(ExportFileNames, NamesBecomeOneSafeComponent)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Mic 1", "Mic 1"},     {"a:b/c", "a-b-c"}, {"..", "--"},      {"../etc", "---etc"}, {".hidden", "-hidden"},
+        {"", "-"},              {" ", "-"},         {"  Input 1 ", "Input 1"}, {"x.y", "x.y"},
+    };
+    for (const auto& [name, component] : cases)
+        EXPECT_EQ(ZEVOExportFileNames::pathComponent(name), component) << '"' << name << '"';
+    EXPECT_EQ(ZEVOExportFileNames::pathComponent(std::string("a\0b", 3)), "a-b");
+}
+
 TEST(ExportFileNames, ADualChannelFFTChannelIsNamedByItsNameEveryOtherByItsLabel)
 {
     ZEVODualFFTDataChannel dual;

@@ -154,6 +154,7 @@ TEST_F(ScriptingModel, MakesRoutesRunsExportsAndReopensAnFFTAnalyzer)
               "true\n");
     const std::string live = script({"get", "FFTAnalyzers[1].dataChannels[1]", "name"}).out;
     const std::string captured = script({"get", "FFTAnalyzers[1].dataChannels[2]", "name"}).out;
+    EXPECT_EQ(live, "Input 1\n") << "a new analyzer's channel is named after its input";
     ASSERT_FALSE(live.empty());
     // A name used twice gets " 2" for its second file.
     const std::string first = ZEVOExportFileNames::pathComponent(live.substr(0, live.size() - 1));
