@@ -3,6 +3,8 @@
 
 #include "ZEVOFFTWinController.h"
 
+#include "ZEVODeviceChannelSetup.h"
+
 #include "ZEVODeviceChannel.h"
 #include "ZEVOFFTDataChannel.h"
 #include "ZEVOFFTOptionRules.h"
@@ -211,8 +213,29 @@ void ZEVOFFTWinController::restoreOptions()
 
 // The base made one channel per archived selection; the archived channels,
 // with their own settings and captured state, take their places.
+void ZEVOFFTWinController::placeRestoredChannelsOnTheirInputs()
+{
+    const std::vector<std::int64_t>& positions = restored_.sourcePositions;
+    ZEVODeviceChannelSetup* device = selectedDevice();
+    if (!device || device->deviceUID() != deviceUID_ || positions.size() != restored_.liveChannels.size())
+        return;
+    const std::vector<ZEVODeviceChannel*> all = device->allChannels();
+    for (std::int64_t position : positions)
+        if (position < 0 || static_cast<std::size_t>(position) >= all.size())
+            return;
+    while (numSelectedLiveSources_ < positions.size()) {
+        const std::uint32_t before = numSelectedLiveSources_;
+        addAnalyzerChannelAction();
+        if (numSelectedLiveSources_ == before)
+            return;
+    }
+    for (std::size_t i = 0; i < positions.size(); ++i)
+        moveAnalyzerChannelToSource(static_cast<std::uint32_t>(i), all[static_cast<std::size_t>(positions[i])]);
+}
+
 void ZEVOFFTWinController::replaceRestoredChannels()
 {
+    placeRestoredChannelsOnTheirInputs();
     const std::size_t count = std::min<std::size_t>(restored_.liveChannels.size(), numSelectedLiveSources_);
     for (std::size_t i = 0; i < count; ++i) {
         std::unique_ptr<ZEVODataChannel> channel = std::move(restored_.liveChannels[i]);

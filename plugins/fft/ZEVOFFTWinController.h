@@ -112,6 +112,12 @@ private:
     void drawCycle();
     void refreshTables();
     std::vector<ZEVODeviceChannel*> selectedDeviceChannels() const;
+    // Each live channel's place in the selected device's channel list; -1
+    // for a channel off the device.
+    std::vector<std::int64_t> liveSourcePositions() const;
+    // With the project's own device: the base's channels, one per input of
+    // the selection, become one per archived channel on its own input.
+    void placeRestoredChannelsOnTheirInputs();
 
     std::unique_ptr<ZEVOInputTriggerList> triggers_;
     ZEVOFFTDisplayPacer pacer_;
@@ -157,5 +163,6 @@ private:
         double percentOverlap = 0.0;
         std::int32_t guardbanding = 0, antialiasing = 0;
         std::int32_t verticalScale = 0, levelType = 0, horizontalScale = 0;
+        std::vector<std::int64_t> sourcePositions;
     } restored_;
 };

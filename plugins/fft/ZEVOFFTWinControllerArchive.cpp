@@ -40,6 +40,10 @@ const char* const kAntialiasingKey = "ZEVODigitalAntialiasingKey";
 const char* const kVerticalScaleKey = "ZEVOVerticalScaleSelectionKey";
 const char* const kLevelTypeKey = "ZEVOFFTLevelTypeKey";
 const char* const kHorizontalScaleKey = "ZEVOHorizontalScaleSelectionKey";
+// Our addition: each live channel's place in its device's channel list, in
+// channel order. The base's channel selection keeps only the set of inputs,
+// which loses the order and a second channel on one input.
+const char* const kLiveChannelSourcePositionsKey = "ZEVOLiveChannelSourcePositionsKey";
 
 std::int32_t indexOf(const QComboBox* popup)
 {
@@ -75,6 +79,10 @@ void ZEVOFFTWinController::encode(tsl::KeyedArchiver& archiver) const
     archiver.encodeInt32(kCursor2PeakTrackKey, peakTrackPopup2_ ? indexOf(peakTrackPopup2_) : restored_.peakTrack2);
     archiver.encodeInt32(kHarmonicCursorKey, restored_.harmonic1);
     archiver.encodeInt32(kHarmonicCursor2Key, restored_.harmonic2);
+    tsl::Array positions;
+    for (std::int64_t position : controls_ ? liveSourcePositions() : restored_.sourcePositions)
+        positions.push_back(tsl::Value(static_cast<long long>(position)));
+    archiver.encodeValue(kLiveChannelSourcePositionsKey, tsl::Value(std::move(positions)));
     if (!controls_) {
         // Never shown: the decoded options go back unchanged.
         const Restored& r = restored_;
@@ -167,4 +175,18 @@ void ZEVOFFTWinController::decode(tsl::KeyedUnarchiver& unarchiver)
     r.verticalScale = unarchiver.decodeInt32(kVerticalScaleKey);
     r.levelType = unarchiver.decodeInt32(kLevelTypeKey);
     r.horizontalScale = unarchiver.decodeInt32(kHorizontalScaleKey);
+    r.sourcePositions.clear();
+    for (const tsl::Value& position : unarchiver.decodeArray(kLiveChannelSourcePositionsKey))
+        r.sourcePositions.push_back(position.isNumber() ? position.toInt() : -1);
+}
+
+std::vector<std::int64_t> ZEVOFFTWinController::liveSourcePositions() const
+{
+    const std::vector<ZEVODeviceChannel*> all = selectedDeviceChannels();
+    std::vector<std::int64_t> positions;
+    for (std::uint32_t i = 0; i < numSelectedLiveSources_ && i < dataChannels_.size(); ++i) {
+        const auto at = std::find(all.begin(), all.end(), dataChannels_[i]->sourceChannel());
+        positions.push_back(at == all.end() ? -1 : static_cast<std::int64_t>(at - all.begin()));
+    }
+    return positions;
 }

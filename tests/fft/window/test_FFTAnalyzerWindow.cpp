@@ -292,10 +292,37 @@ TEST_F(FFTAnalyzerWindow, ProjectOfTwoAnalyzersReopensWithTheirOptionsTriggersAn
 
     EXPECT_EQ(second->controls()->spectralLinesText(), "1000");
     EXPECT_TRUE(second->triggers().empty()) << "no trigger is added on loading";
-    // Both live channels were on input 1, which the channel selection
-    // records once.
-    ASSERT_EQ(second->numSelectedLiveSources(), 1u);
+    // Both live channels were on input 1: both come back there.
+    ASSERT_EQ(second->numSelectedLiveSources(), 2u);
     EXPECT_EQ(fftLength(second->liveChannel(0)), 2000u);
+    EXPECT_EQ(base(second->liveChannel(1))->sourceChannel(), loop->allChannels()[0]);
+}
+
+TEST_F(FFTAnalyzerWindow, LiveChannelsComeBackOnTheirOwnInputsInTheirOrder)
+{
+    const std::vector<ZEVODeviceChannel*> all = loop->allChannels();
+    window->addAnalyzerChannelAction();
+    window->addAnalyzerChannelAction();
+    window->moveAnalyzerChannelToSource(0, all[1]);
+    window->moveAnalyzerChannelToSource(1, all[0]);
+    window->moveAnalyzerChannelToSource(2, all[1]);
+    const char* labels[] = {"second input", "first input", "second again"};
+    for (std::uint32_t i = 0; i < 3; ++i)
+        base(window->liveChannel(i))->setLabel(labels[i]);
+
+    tsl::KeyedArchiver archiver;
+    archiver.encodeObject("tool", window);
+    tsl::KeyedUnarchiver unarchiver(archiver.encodedData());
+    ZEVOFFTWinController* copy = show(unarchiver.decodeOwnedObject<ZEVOFFTWinController>("tool"));
+    ASSERT_EQ(copy->numSelectedLiveSources(), 3u);
+    const ZEVODeviceChannel* inputs[] = {all[1], all[0], all[1]};
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(base(copy->liveChannel(i))->label(), labels[i]);
+        EXPECT_EQ(base(copy->liveChannel(i))->sourceChannel(), inputs[i]) << labels[i];
+        EXPECT_EQ(copy->selectedDataSources().at(i), inputs[i]) << labels[i];
+    }
+    EXPECT_TRUE(listens(all[0], copy));
+    EXPECT_TRUE(listens(all[1], copy));
 }
 
 TEST_F(FFTAnalyzerWindow, ADeviceOfAnotherFamilyKeepsThePlaceInTheLineList)
