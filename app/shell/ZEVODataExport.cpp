@@ -104,24 +104,8 @@ bool ZEVODataExport::chooseFolder(std::string& folder, ZEVOPlugIn* accessoryOwne
 bool ZEVODataExport::writeChannels(ZEVOPlugIn* tool, const std::string& folder)
 {
     auto* live = dynamic_cast<ZVOLiveModuleCore*>(tool);
-    if (!live)
-        return false;
-    const std::string ext = extension();
-    ZEVOExportFileNames names;
-    bool written = true;
-    const unsigned count = live->dataChannelCount();
-    for (unsigned i = 0; i < count; ++i) {
-        ZVODataChannelCore* channel = live->dataChannelAtIndex(i);
-        if (!channel) {
-            written = false;
-            continue;
-        }
-        const std::string file = names.uniqueFileName(ZEVOExportFileNames::channelBaseName(*channel), ext);
-        // A channel that fails has told the user itself.
-        if (!channel->writeDataToFile(folder + "/" + file))
-            written = false;
-    }
-    return written;
+    return live && ZEVOExportFileNames::writeChannels(folder, extension(), live->dataChannelCount(),
+                                                      [live](unsigned i) { return live->dataChannelAtIndex(i); });
 }
 
 // A tool's folder inside a kind's (or the chosen) folder: an armed live

@@ -90,21 +90,10 @@ bool exportModule(tsl::ScriptCommand& command, const ZEVOExportableModule& modul
     if (::mkdir(directory.c_str(), 0777) != 0)
         return fail(command, tsl::kScriptErrorInvalidValue, kDirectoryNotCreated);
     const unsigned count = module.dataChannelCount();
-    // True only when every channel was written; a failing channel has told
-    // the user itself.
-    bool allWritten = count > 0;
-    ZEVOExportFileNames names;
-    for (unsigned i = 0; i < count; ++i) {
-        ZVODataChannelCore* channel = module.dataChannelAtIndex(i);
-        if (!channel) {
-            allWritten = false;
-            continue;
-        }
-        const std::string file = names.uniqueFileName(ZEVOExportFileNames::channelBaseName(*channel), extension);
-        if (!channel->writeDataToFile(directory + "/" + file))
-            allWritten = false;
-    }
-    return allWritten;
+    // A tool without channels has written nothing.
+    return count > 0 && ZEVOExportFileNames::writeChannels(directory, extension, count, [&module](unsigned i) {
+               return module.dataChannelAtIndex(i);
+           });
 }
 
 } // namespace

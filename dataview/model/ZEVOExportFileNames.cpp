@@ -37,3 +37,16 @@ std::string ZEVOExportFileNames::uniqueFileName(const std::string& name, const s
     used_.insert(file);
     return file;
 }
+
+bool ZEVOExportFileNames::writeChannels(const std::string& folder, const std::string& extension, unsigned count,
+                                        const std::function<ZVODataChannelCore*(unsigned)>& channelAt)
+{
+    ZEVOExportFileNames names;
+    bool written = true;
+    for (unsigned i = 0; i < count; ++i) {
+        ZVODataChannelCore* channel = channelAt(i);
+        if (!channel || !channel->writeDataToFile(folder + "/" + names.uniqueFileName(channelBaseName(*channel), extension)))
+            written = false;
+    }
+    return written;
+}

@@ -7,6 +7,7 @@
 // Within one folder a name used already gets " 2", " 3", ... so that no
 // file overwrites another of the same export.
 
+#include <functional>
 #include <set>
 #include <string>
 
@@ -18,6 +19,12 @@ public:
     // The name a channel's file takes: an element's name (a dual-channel
     // FFT channel's own name, every other channel's label), else its label.
     static std::string channelBaseName(const ZVODataChannelCore& channel);
+
+    // Writes channels 0 to count - 1 into the folder, each under its own
+    // unique name with the extension. True only when every one was written
+    // (a channel that fails has told the user itself).
+    static bool writeChannels(const std::string& folder, const std::string& extension, unsigned count,
+                              const std::function<ZVODataChannelCore*(unsigned)>& channelAt);
 
     // The next unused name in this folder: the component, " n" when taken,
     // then "." and the extension when there is one.

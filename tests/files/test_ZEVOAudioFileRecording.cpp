@@ -213,6 +213,9 @@ TEST(ZEVOAudioFileRecordingTest, ABlockThatFindsNoRoomIsLostAndReportedOnTheMain
         reports.push_back(r);
     });
     ASSERT_TRUE(rec->createWithPath(dir / "lost.wav"));
+    // The writer may report the loss as soon as it has drained its queue,
+    // before the close.
+    ::testing::internal::CaptureStderr();
     // Longer than the queue holds at 8000 Hz: the asynchronous path cannot
     // take it and must not wait for room either.
     const std::vector<float> huge = testSignal(40000, 1);
@@ -224,9 +227,10 @@ TEST(ZEVOAudioFileRecordingTest, ABlockThatFindsNoRoomIsLostAndReportedOnTheMain
     ASSERT_TRUE(rec->addAudioData(block.data(), 500, 1));
     EXPECT_TRUE(rec->writeAudioDataAsync());
 
-    ::testing::internal::CaptureStderr();
     EXPECT_TRUE(rec->close());
-    EXPECT_NE(::testing::internal::GetCapturedStderr().find("Audio file data lost.\n"), std::string::npos);
+    const std::string console = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(console.find("Audio file data lost.\n"), std::string::npos);
+    EXPECT_EQ(console.find("Audio file data lost.\n"), console.rfind("Audio file data lost.\n")) << "reported once";
     ASSERT_TRUE(runMainUntil(q, [&] { return !reports.empty(); }));
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].kind, ZEVOAudioFileReport::Kind::DataLost);

@@ -23,9 +23,7 @@ protected:
     void SetUp() override
     {
         WindowFixture::SetUp();
-        plug("Loop", 2, 2);
-        makeController();
-        loop = device("Loop");
+        loop = plugLoop();
         window = makeWindow();
         window->setSelectedDevice(loop);
         playSine(loop, 1);

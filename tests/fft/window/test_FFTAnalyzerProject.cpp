@@ -279,9 +279,7 @@ protected:
     void SetUp() override
     {
         WindowFixture::SetUp();
-        plug("Loop", 2, 2);
-        makeController();
-        loop = device("Loop");
+        loop = plugLoop();
         ASSERT_NE(loop, nullptr);
     }
 

@@ -49,9 +49,7 @@ protected:
     void SetUp() override
     {
         WindowFixture::SetUp();
-        plug("Loop", 2, 2);
-        makeController();
-        loop = device("Loop");
+        loop = plugLoop();
         ASSERT_NE(loop, nullptr);
         window = makeAnalyzer("FFT 1");
     }

@@ -84,6 +84,15 @@ protected:
         deliverNotices();
     }
 
+    // The usual set-up: a loopback device "Loop" with two inputs and two
+    // outputs, listed by a new controller.
+    ZEVODeviceChannelSetup* plugLoop()
+    {
+        plug("Loop", 2, 2);
+        makeController();
+        return device("Loop");
+    }
+
     ZEVODeviceChannelSetup* device(const std::string& name) const
     {
         const auto list = controller->getDeviceList();
