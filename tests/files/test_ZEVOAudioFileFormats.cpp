@@ -353,11 +353,14 @@ TEST(ZEVOAudioFileFormatTest, FailedCreationAnswersFalseAndRecordsNothing)
             c.configure(rec);
             checkNothingRecorded(rec, c, path);
         }
-        if (c.keepsPreviousFile)
+        if (c.keepsPreviousFile) {
             EXPECT_EQ(readBytes(dir / "x.wav"), "previous good file");
-        if (std::string(c.name) == "path is a folder")
+        }
+        if (std::string(c.name) == "path is a folder") {
             EXPECT_EQ(readBytes(dir / "x.wav/inside"), "kept");
-        if (std::string(c.name) == "unknown extension" || std::string(c.name) == "missing folder")
+        }
+        if (std::string(c.name) == "unknown extension" || std::string(c.name) == "missing folder") {
             EXPECT_FALSE(exists(path));
+        }
     }
 }

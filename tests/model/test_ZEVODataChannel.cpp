@@ -97,8 +97,9 @@ TEST_F(ZEVODataChannelTest, ScreenAndBlockLengthsFollowRateStepAndDeviceBuffer)
         const float* x = channel.displayXData();
         EXPECT_FLOAT_EQ(x[0], 0.0f);
         EXPECT_NEAR(x[c.L - 1], (c.L - 1) * 2.0 / (c.rate * 10 * ZEVODataChannel::horizontalScaleFactors[c.horizontalSelection]), 1e-6);
-        if (c.rate == 48000)
+        if (c.rate == 48000) {
             EXPECT_FLOAT_EQ(x[c.L - 1], 2.0f); // whole samples per screen
+        }
         EXPECT_NEAR(channel.xDataValueAtIndex(7), 7 / c.rate, 1e-9);
         EXPECT_EQ(channel.xDataValueAtIndex(static_cast<std::int32_t>(c.N)), 0.0f);
         EXPECT_EQ(channel.xDataValueAtIndex(-1), 0.0f);

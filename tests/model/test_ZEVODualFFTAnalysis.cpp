@@ -41,8 +41,9 @@ TEST(ZEVODualFFTAnalysis, ThreeTapFilterGivesItsFrequencyResponseWithCoherenceOn
         SCOPED_TRACE(k);
         EXPECT_NEAR(mag[k], std::abs(H), 2e-4 * std::max(1.0, std::abs(H)));
         EXPECT_NEAR(mag2[k], std::abs(H), 2e-4 * std::max(1.0, std::abs(H)));
-        if (std::abs(H) > 0.05)
+        if (std::abs(H) > 0.05) {
             EXPECT_NEAR(wrapDegrees(phase[k] - std::arg(H) * 180.0 / pi), 0.0, 0.05);
+        }
         EXPECT_NEAR(coherence[k], 1.0, 1e-4);
         EXPECT_NEAR(ch.functionResult(0, k), std::abs(H), 2e-4 * std::max(1.0, std::abs(H)));
     }
@@ -69,8 +70,9 @@ TEST(ZEVODualFFTAnalysis, PureDelayGivesGroupDelayImpulseAndCorrelationPeak)
         EXPECT_EQ(peak - ir.begin(), d);
         EXPECT_NEAR(*peak, 1.0, 1e-3);
         for (std::uint32_t i = 0; i < N; ++i)
-            if (i != d)
+            if (i != d) {
                 ASSERT_NEAR(ir[i], 0.0, 1e-3) << i;
+            }
 
         const auto xc = function(ch, ZEVODualFFTDataChannel::CrossCorrelation);
         const auto top = std::max_element(xc.begin(), xc.end());

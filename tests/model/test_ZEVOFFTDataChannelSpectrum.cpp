@@ -90,8 +90,9 @@ TEST(ZEVOFFTDataChannelSpectrum, ACalibratedSineAtABinCentreReadsItsAmplitudeUnd
         EXPECT_NEAR(R[64], 1.0, window == 1 ? 1e-4 : 1e-5);
         if (window == 0) {
             for (std::uint32_t k = 0; k <= N / 2; ++k) {
-                if (k != 64)
+                if (k != 64) {
                     ASSERT_LT(R[k], 1e-5) << k;
+                }
             }
         }
     }
