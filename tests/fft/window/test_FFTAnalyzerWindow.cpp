@@ -5,6 +5,7 @@
 
 #include "WindowFixture.h"
 
+#include "AudioHardware.h"
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
 #include "FFTChannelProbe.h"
@@ -26,6 +27,7 @@
 #include "ArchiveClassRegistry.h"
 #include "UIStrings.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace wintest;
@@ -494,4 +496,29 @@ TEST_F(FFTAnalyzerWindow, RemovingALiveChannelKeepsTheDeviceChannelATriggerUses)
     EXPECT_TRUE(listens(all[1], window)) << "the trigger still takes its blocks";
     window->removeInputTrigger(second);
     EXPECT_FALSE(listens(all[1], window));
+}
+
+TEST_F(FFTAnalyzerWindow, WithTheDeviceChoiceHiddenAChannelWhoseInputLeftGoesAndTheNextMovesUp)
+{
+    window->setHideDeviceSelection(true);
+    const std::vector<ZEVODeviceChannel*> all = loop->allChannels(); // in 1, in 2, out 1, out 2
+    window->addAnalyzerChannelAction();
+    window->addAnalyzerChannelAction();
+    window->moveAnalyzerChannelToSource(1, all[1]);
+    window->moveAnalyzerChannelToSource(2, all[2]);
+    ZEVOFFTDataChannel* first = window->liveChannel(0);
+    ZEVOFFTDataChannel* third = window->liveChannel(2);
+
+    tsl::AudioHardware::instance().setLoopbackChannels(loop->deviceID(), 1, 2);
+    deliverNotices();
+    window->devicePropertiesChanged();
+
+    ASSERT_EQ(window->numSelectedLiveSources(), 2u);
+    EXPECT_EQ(window->liveChannel(0), first);
+    EXPECT_EQ(window->liveChannel(1), third) << "the third channel became the second";
+    EXPECT_EQ(window->selectedDataSources().size(), 2u);
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        const std::vector<ZEVODeviceChannel*> now = loop->allChannels();
+        EXPECT_NE(std::find(now.begin(), now.end(), base(window->liveChannel(i))->sourceChannel()), now.end()) << i;
+    }
 }
