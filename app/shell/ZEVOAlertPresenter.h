@@ -44,7 +44,6 @@ struct ZEVOExportPanel {
     // true while a folder is named; a file's extension follows the pop-up.
     bool savingDir = true;
     std::string fileName;
-    bool extensionShown = false;
     int formatIndex = 1;
     // A tool's accessory view in place of the pop-up; it gets the panel's
     // dialog (when the panel is one) before the panel runs.

@@ -46,24 +46,36 @@ void offerAccessoryView(ZEVOExportPanel& panel, ZEVOPlugIn* tool)
 
 ZEVODataExport::ZEVODataExport(ZEVOApplicationDelegate& delegate) : delegate_(delegate) {}
 
+void ZEVODataExport::captureIn(std::optional<std::size_t> kind)
+{
+    delegate_.registry().forEachModule([this, kind](std::size_t k, ZEVOPlugIn* tool) {
+        if (ZVOLiveModuleCore* live = armedLiveTool(tool); live && (!kind || *kind == k))
+            live->captureCurrentData(&delegate_);
+    });
+    delegate_.setProjectNeedsSave(true);
+}
+
 void ZEVODataExport::captureDataInModulesWithName(const std::string& kind)
 {
-    if (const std::vector<ZEVOPlugIn*>* modules = delegate_.registry().getModuleArrayForPlugIn(kind)) {
-        const std::vector<ZEVOPlugIn*> copy = *modules;
-        for (ZEVOPlugIn* tool : copy)
-            if (ZVOLiveModuleCore* live = armedLiveTool(tool))
-                live->captureCurrentData(&delegate_);
-    }
-    delegate_.setProjectNeedsSave(true);
+    if (const std::optional<std::size_t> index = delegate_.registry().indexOfKind(kind))
+        captureIn(index);
+    else
+        delegate_.setProjectNeedsSave(true);
 }
 
 void ZEVODataExport::captureAllData()
 {
-    delegate_.registry().forEachModule([this](std::size_t, ZEVOPlugIn* tool) {
-        if (ZVOLiveModuleCore* live = armedLiveTool(tool))
-            live->captureCurrentData(&delegate_);
-    });
-    delegate_.setProjectNeedsSave(true);
+    captureIn(std::nullopt);
+}
+
+ZEVOExportPanel ZEVODataExport::panel(bool savingDir) const
+{
+    ZEVOExportPanel panel;
+    panel.title = "Export Data";
+    panel.savingDir = savingDir;
+    panel.formatIndex = formatIndex_;
+    panel.window = &delegate_.projectWindow();
+    return panel;
 }
 
 bool ZEVODataExport::makeFolder(const std::string& path)
@@ -83,17 +95,13 @@ bool ZEVODataExport::makeFolder(const std::string& path)
 
 bool ZEVODataExport::chooseFolder(std::string& folder, ZEVOPlugIn* accessoryOwner)
 {
-    ZEVOExportPanel panel;
-    panel.title = "Export Data";
-    panel.message = kFolderMessage;
-    panel.savingDir = true;
-    panel.formatIndex = formatIndex_;
-    panel.window = &delegate_.projectWindow();
-    offerAccessoryView(panel, accessoryOwner);
-    const std::optional<ZEVOExportChoice> choice = delegate_.presenter().runExportPanel(panel);
+    ZEVOExportPanel folderPanel = panel(true);
+    folderPanel.message = kFolderMessage;
+    offerAccessoryView(folderPanel, accessoryOwner);
+    const std::optional<ZEVOExportChoice> choice = delegate_.presenter().runExportPanel(folderPanel);
     if (!choice)
         return false;
-    if (!panel.accessoryView)
+    if (!folderPanel.accessoryView)
         formatIndex_ = choice->formatIndex;
     folder = choice->path;
     while (folder.size() > 1 && folder.back() == '/')
@@ -104,7 +112,8 @@ bool ZEVODataExport::chooseFolder(std::string& folder, ZEVOPlugIn* accessoryOwne
 bool ZEVODataExport::writeChannels(ZEVOPlugIn* tool, const std::string& folder)
 {
     auto* live = dynamic_cast<ZVOLiveModuleCore*>(tool);
-    return live && ZEVOExportFileNames::writeChannels(folder, extension(), live->dataChannelCount(),
+    const char* extension = formatIndex_ == 1 ? "mat" : "txt";
+    return live && ZEVOExportFileNames::writeChannels(folder, extension, live->dataChannelCount(),
                                                       [live](unsigned i) { return live->dataChannelAtIndex(i); });
 }
 
@@ -119,6 +128,18 @@ bool ZEVODataExport::writeTool(ZEVOPlugIn* tool, const std::string& folder)
         return true;
     auto* own = dynamic_cast<ZEVOPlugInDataExport*>(tool);
     return own && makeFolder(folder) && own->exportDataToDirectory(folder);
+}
+
+bool ZEVODataExport::writeTools(const std::vector<ZEVOPlugIn*>& tools, const std::string& folder)
+{
+    bool written = true;
+    ZEVOExportFileNames toolNames;
+    for (ZEVOPlugIn* tool : tools) {
+        // A tool that closed while an earlier one was written is gone.
+        if (delegate_.registry().holdsModule(tool))
+            written = writeTool(tool, folder + "/" + toolNames.uniqueFileName(tool->moduleName())) && written;
+    }
+    return written;
 }
 
 bool ZEVODataExport::exportAllData()
@@ -140,13 +161,7 @@ bool ZEVODataExport::exportAllData()
             written = false;
             continue;
         }
-        ZEVOExportFileNames toolNames;
-        for (ZEVOPlugIn* tool : modules) {
-            if (!registry.holdsModule(tool))
-                continue;
-            const std::string toolFolder = kindFolder + "/" + toolNames.uniqueFileName(tool->moduleName());
-            written = writeTool(tool, toolFolder) && written;
-        }
+        written = writeTools(modules, kindFolder) && written;
     }
     delegate_.setProjectNeedsSave(true);
     return written;
@@ -159,16 +174,7 @@ bool ZEVODataExport::exportDataFromModulesWithName(const std::string& kind)
         return false;
     const std::vector<ZEVOPlugIn*> copy = *modules;
     std::string chosen;
-    if (!chooseFolder(chosen, copy.empty() ? nullptr : copy.front()))
-        return false;
-    bool written = true;
-    ZEVOExportFileNames toolNames;
-    for (ZEVOPlugIn* tool : copy) {
-        if (!delegate_.registry().holdsModule(tool))
-            continue;
-        written = writeTool(tool, chosen + "/" + toolNames.uniqueFileName(tool->moduleName())) && written;
-    }
-    return written;
+    return chooseFolder(chosen, copy.empty() ? nullptr : copy.front()) && writeTools(copy, chosen);
 }
 
 bool ZEVODataExport::exportDataFromModule(ZEVOPlugIn* tool)
@@ -183,14 +189,10 @@ bool ZEVODataExport::exportDataFromModule(ZEVOPlugIn* tool)
     auto* own = dynamic_cast<ZEVOPlugInDataExport*>(tool);
     if (!own || !ownAccessoryView(tool))
         return false;
-    ZEVOExportPanel panel;
-    panel.title = "Export Data";
-    panel.savingDir = false;
-    panel.fileName = "Untitled";
-    panel.extensionShown = true;
-    panel.window = &delegate_.projectWindow();
-    offerAccessoryView(panel, tool);
-    const std::optional<ZEVOExportChoice> choice = delegate_.presenter().runExportPanel(panel);
+    ZEVOExportPanel filePanel = panel(false);
+    filePanel.fileName = "Untitled";
+    offerAccessoryView(filePanel, tool);
+    const std::optional<ZEVOExportChoice> choice = delegate_.presenter().runExportPanel(filePanel);
     return choice && own->exportDataToFile(choice->path);
 }
 
@@ -198,13 +200,9 @@ bool ZEVODataExport::exportDataFromChannel(ZVODataChannelCore* channel)
 {
     if (!channel)
         return false;
-    ZEVOExportPanel panel;
-    panel.title = "Export Data";
-    panel.savingDir = false;
-    panel.fileName = ZEVOExportFileNames::channelBaseName(*channel);
-    panel.formatIndex = formatIndex_;
-    panel.window = &delegate_.projectWindow();
-    const std::optional<ZEVOExportChoice> choice = delegate_.presenter().runExportPanel(panel);
+    ZEVOExportPanel filePanel = panel(false);
+    filePanel.fileName = ZEVOExportFileNames::channelBaseName(*channel);
+    const std::optional<ZEVOExportChoice> choice = delegate_.presenter().runExportPanel(filePanel);
     if (!choice)
         return false;
     formatIndex_ = choice->formatIndex;

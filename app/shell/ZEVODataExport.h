@@ -13,10 +13,12 @@
 // tool is left out. The exports answer true only when every folder and
 // every file was written. Main thread.
 
+#include <optional>
 #include <string>
+#include <vector>
 
-class QObject;
 class ZEVOApplicationDelegate;
+struct ZEVOExportPanel;
 class ZEVOPlugIn;
 class ZVODataChannelCore;
 
@@ -35,18 +37,21 @@ public:
     bool exportDataFromModule(ZEVOPlugIn* tool);
     bool exportDataFromChannel(ZVODataChannelCore* channel);
 
-    // The format pop-up's item, kept from one export to the next.
-    int formatIndex() const { return formatIndex_; }
-    std::string extension() const { return formatIndex_ == 1 ? "mat" : "txt"; }
-
 private:
-    // Answers the chosen folder's path, made; nothing after a cancel or a
-    // failure (reported).
+    // Every armed live tool of the kind (all kinds: none) captures.
+    void captureIn(std::optional<std::size_t> kind);
+    // A panel on the project window, showing the format last chosen.
+    ZEVOExportPanel panel(bool savingDir) const;
+    // Makes the folder the user names; false after a cancel or a failure
+    // (reported).
     bool chooseFolder(std::string& folder, ZEVOPlugIn* accessoryOwner);
     bool makeFolder(const std::string& path);
+    // One folder per tool inside the folder, named after the tools.
+    bool writeTools(const std::vector<ZEVOPlugIn*>& tools, const std::string& folder);
     bool writeTool(ZEVOPlugIn* tool, const std::string& folder);
     bool writeChannels(ZEVOPlugIn* tool, const std::string& folder);
 
     ZEVOApplicationDelegate& delegate_;
+    // The format pop-up's item, kept from one export to the next: 1 MAT-files.
     int formatIndex_ = 1;
 };

@@ -112,6 +112,19 @@ std::string basePath(const std::string& given)
     return path;
 }
 
+// The arguments for one of several objects: its own file or directory of
+// its name, with the given extension, inside the directory.
+std::vector<std::pair<std::string, tsl::ScriptParameter>> argumentsInside(
+    std::vector<std::pair<std::string, tsl::ScriptParameter>> arguments, const std::string& directory,
+    const tsl::ScriptableObject& object, const std::string& extension)
+{
+    for (auto& [key, value] : arguments)
+        if (key == "ToDirectory")
+            value = tsl::ScriptParameter(
+                tsl::Value(directory + "/" + ZEVOExportFileNames::pathComponent(object.scriptingName()) + extension));
+    return arguments;
+}
+
 bool isAbsolute(const tsl::Value& target)
 {
     const std::string* path = target.string();
@@ -180,7 +193,8 @@ void ZEVOScriptingModel::declareProperties()
     // so no peer is found, none is connected and it cannot be switched on.
     p.addElements("remoteApps", {[] { return std::vector<tsl::ScriptableObject*>{}; }, {}, {}});
     keys_.push_back("remoteApps");
-    p.addProperty("bonjourDevices", {ScriptType::List, [] { return tsl::ScriptParameter(tsl::Value(tsl::Array{})); }, {}});
+    p.addProperty("bonjourDevices",
+                  {ScriptType::List, [] { return tsl::ScriptParameter(tsl::Value(tsl::Array{})); }, {}});
     p.addProperty("enableRemoteApps", {ScriptType::Boolean, [] { return tsl::ScriptParameter(tsl::Value(false)); },
                                        [](const tsl::ScriptParameter& on) {
                                            if (!on.value().toBool())
@@ -428,13 +442,7 @@ void ZEVOScriptingModel::exportData(tsl::ScriptCommand& command)
             fail(command, tsl::kScriptErrorWrongKind, kUnknownObject);
             return;
         }
-        // Each object into a directory or file of its own name inside.
-        std::vector<std::pair<std::string, tsl::ScriptParameter>> inside = arguments;
-        for (auto& [key, value] : inside)
-            if (key == "ToDirectory")
-                value = tsl::ScriptParameter(tsl::Value(directory + "/" + ZEVOExportFileNames::pathComponent(object->scriptingName())
-                                                        + extension));
-        if (!runOwnCommand(command, handler, object, inside))
+        if (!runOwnCommand(command, handler, object, argumentsInside(arguments, directory, *object, extension)))
             return;
         written = command.result().value().toBool() && written;
     }
@@ -483,12 +491,7 @@ void ZEVOScriptingModel::grab(tsl::ScriptCommand& command)
             fail(command, tsl::kScriptErrorWrongKind, kUnknownObject);
             return;
         }
-        std::vector<std::pair<std::string, tsl::ScriptParameter>> inside = arguments;
-        for (auto& [key, value] : inside)
-            if (key == "ToDirectory")
-                value = tsl::ScriptParameter(
-                    tsl::Value(directory + "/" + ZEVOExportFileNames::pathComponent(object->scriptingName()) + extension));
-        if (!runOwnCommand(command, own->handler, object, inside))
+        if (!runOwnCommand(command, own->handler, object, argumentsInside(arguments, directory, *object, extension)))
             return;
         grabbed = command.result().value().toBool();
     }

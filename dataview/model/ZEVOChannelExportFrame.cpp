@@ -60,8 +60,8 @@ bool ZEVOChannelExportFrame::writeDataToFile(const std::string& path, const MatF
 
 void ZEVOChannelExportFrame::addOpeningParameters(std::vector<ZEVOExportField>& parameters,
                                                   const std::string& projectName, const std::string& captureDate,
-                                                  const std::string& captureTime, bool inTool,
-                                                  const std::string& moduleType, const std::string& moduleName,
+                                                  const std::string& captureTime,
+                                                  const std::optional<ZEVOExportTool>& tool,
                                                   const std::string& deviceName, const std::string& deviceUID)
 {
     using Field = ZEVOExportField;
@@ -70,26 +70,26 @@ void ZEVOChannelExportFrame::addOpeningParameters(std::vector<ZEVOExportField>& 
         parameters.push_back(Field::text("CaptureDate", captureDate));
     if (!captureTime.empty())
         parameters.push_back(Field::text("CaptureTime", captureTime));
-    if (inTool) {
-        parameters.push_back(Field::text("ModuleType", moduleType));
-        parameters.push_back(Field::text("ModuleName", moduleName));
+    if (tool) {
+        parameters.push_back(Field::text("ModuleType", tool->type));
+        parameters.push_back(Field::text("ModuleName", tool->name));
     }
     parameters.push_back(Field::text("DeviceName", deviceName));
     parameters.push_back(Field::text("DeviceUniqueID", deviceUID));
 }
 
 void ZEVOChannelExportText::addOpeningLines(const std::string& projectName, const std::string& captureDate,
-                                            const std::string& captureTime, bool inTool,
-                                            const std::string& moduleType, const std::string& moduleName)
+                                            const std::string& captureTime,
+                                            const std::optional<ZEVOExportTool>& tool)
 {
     addLine("Project Name:", projectName);
     if (!captureDate.empty())
         addLine("Capture Date:", captureDate);
     if (!captureTime.empty())
         addLine("Capture Time:", captureTime);
-    if (inTool) {
-        addLine("Module Type:", moduleType);
-        addLine("Module Name:", moduleName);
+    if (tool) {
+        addLine("Module Type:", tool->type);
+        addLine("Module Name:", tool->name);
         addEmptyLine();
     }
 }

@@ -18,7 +18,23 @@
 #include "ZEVONumberUnitFormatter.h"
 
 #include <functional>
+#include <optional>
 #include <string>
+
+// The tool a channel belongs to, as its exports name it.
+struct ZEVOExportTool {
+    std::string type;
+    std::string name;
+
+    // Nothing for a channel outside a tool.
+    template <class Window>
+    static std::optional<ZEVOExportTool> of(const Window* window)
+    {
+        if (!window)
+            return std::nullopt;
+        return ZEVOExportTool{window->plugInPreferredName(), window->moduleName()};
+    }
+};
 
 class ZEVOChannelExportFrame {
 public:
@@ -30,15 +46,15 @@ public:
     // The value as a single-precision number through formatter():
     // "48.00000000 k".
     static std::string formatted(double value);
-    // "<value><channel unit>/FS" when the device unit is "Default" or "FS",
-    // else "<value><device unit>/<channel unit>".
     // The parameters every channel's MAT export opens with: the project, the
     // capture date and time (a live channel has none), the tool (a channel
     // outside a tool has none) and the device.
     static void addOpeningParameters(std::vector<ZEVOExportField>& parameters, const std::string& projectName,
-                                     const std::string& captureDate, const std::string& captureTime, bool inTool,
-                                     const std::string& moduleType, const std::string& moduleName,
-                                     const std::string& deviceName, const std::string& deviceUID);
+                                     const std::string& captureDate, const std::string& captureTime,
+                                     const std::optional<ZEVOExportTool>& tool, const std::string& deviceName,
+                                     const std::string& deviceUID);
+    // "<value><channel unit>/FS" when the device unit is "Default" or "FS",
+    // else "<value><device unit>/<channel unit>".
     static std::string sensitivityText(double transducerSensitivity, const std::string& deviceUnit,
                                        const std::string& channelUnit);
 
@@ -66,8 +82,7 @@ public:
     // date and time (a live channel has none), and the tool with an empty
     // line after it (a channel outside a tool has none).
     void addOpeningLines(const std::string& projectName, const std::string& captureDate,
-                         const std::string& captureTime, bool inTool, const std::string& moduleType,
-                         const std::string& moduleName);
+                         const std::string& captureTime, const std::optional<ZEVOExportTool>& tool);
     // An empty line, then the titles separated by a tab.
     void addColumnTitles(const std::string& first, const std::string& second);
     // "%1.7g\t%1.7g\n", in the C locale.

@@ -18,8 +18,7 @@ ZEVODataChannelExport::ZEVODataChannelExport(const ZEVODataChannel& channel)
       samplePeriod_(channel.channelPeriod()),
       transducerSensitivity_(channel.transducerSensitivity())
 {
-    if (const ZEVODataChannelClient* window = channel.viewController())
-        module_ = Module{window->plugInPreferredName(), window->moduleName()};
+    module_ = ZEVOExportTool::of(channel.viewController());
 
     // The values the window was last told about, from the start of the block
     // (not from the screen's offset). This class's own accessors are called
@@ -45,8 +44,7 @@ ZEVOExportStructure ZEVODataChannelExport::matFileStructure(const ZEVOExportCont
     ZEVOExportStructure s;
     auto& p = s.parameters;
     ZEVOChannelExportFrame::addOpeningParameters(p, context.projectName, captureDate_, captureTime_,
-                                                 module_.has_value(), module_ ? module_->type : std::string(),
-                                                 module_ ? module_->name : std::string(), deviceName_, deviceUID_);
+                                                 module_, deviceName_, deviceUID_);
     p.push_back(Field::text("ChannelLabel", label_));
     p.push_back(Field::text("Units", channelUnitLabel_));
     p.push_back(Field::text("Sensitivity",
@@ -63,8 +61,7 @@ std::string ZEVODataChannelExport::textFileContents(const ZEVOExportContext& con
 {
     using Frame = ZEVOChannelExportFrame;
     ZEVOChannelExportText t(context);
-    t.addOpeningLines(context.projectName, captureDate_, captureTime_, module_.has_value(),
-                      module_ ? module_->type : std::string(), module_ ? module_->name : std::string());
+    t.addOpeningLines(context.projectName, captureDate_, captureTime_, module_);
     t.addLine("Device:", deviceName_);
     if (!deviceUID_.empty())
         t.addLine("Device Unique ID:", deviceUID_);

@@ -10,7 +10,7 @@
 // sensitivity, rate, period) and "Data" ("Time" and "Signal", single, 1 × n).
 // Text: the same as "Label:\tvalue" lines, then "Time\tSignal" rows.
 
-#include "ZEVOChannelExportWriter.h"
+#include "ZEVOChannelExportFrame.h"
 
 #include <optional>
 #include <string>
@@ -33,11 +33,6 @@ public:
     const std::vector<float>& signal() const { return signal_; }
 
 private:
-    struct Module {
-        std::string type;
-        std::string name;
-    };
-
     std::string label_;
     std::string channelUnitLabel_;
     std::string deviceUnitLabel_;
@@ -45,7 +40,7 @@ private:
     std::string deviceUID_;
     std::string captureDate_;
     std::string captureTime_;
-    std::optional<Module> module_;
+    std::optional<ZEVOExportTool> module_;
     double sampleRate_ = 0.0;
     double samplePeriod_ = 0.0;
     double transducerSensitivity_ = 1.0;

@@ -141,10 +141,8 @@ ZEVODualFFTDataChannel::MatLayout ZEVODualFFTDataChannel::matFileStructure(const
     const double block = FFTBlockLength_;
     MatLayout s;
     auto& p = s.parameters;
-    ZEVOChannelExportFrame::addOpeningParameters(
-        p, context.projectName, captureDate_, captureTime_, viewController_ != nullptr,
-        viewController_ ? viewController_->plugInPreferredName() : std::string(),
-        viewController_ ? viewController_->moduleName() : std::string(), deviceName_, deviceUID_);
+    ZEVOChannelExportFrame::addOpeningParameters(p, context.projectName, captureDate_, captureTime_,
+                                                 ZEVOExportTool::of(viewController_), deviceName_, deviceUID_);
     p.push_back(Field::text("MeasurementName", name_));
     p.push_back(Field::text("DUTOutChannelLabel", label_));
     p.push_back(Field::text("DUTOutChannelUnits", channelUnitLabel_));
@@ -204,9 +202,7 @@ std::string ZEVODualFFTDataChannel::textFileContents(const ZEVOExportContext& co
     const std::uint32_t averages = currentAverageCount();
     const double block = FFTBlockLength_;
     ZEVOChannelExportText t(context);
-    t.addOpeningLines(context.projectName, captureDate_, captureTime_, viewController_ != nullptr,
-                      viewController_ ? viewController_->plugInPreferredName() : std::string(),
-                      viewController_ ? viewController_->moduleName() : std::string());
+    t.addOpeningLines(context.projectName, captureDate_, captureTime_, ZEVOExportTool::of(viewController_));
     t.addLine("Device:", deviceName_);
     t.addLine("Device Unique ID:", deviceUID_);
     t.addLine("Measurement Name:", name_);

@@ -45,7 +45,9 @@ bool ZEVOExportFileNames::writeChannels(const std::string& folder, const std::st
     bool written = true;
     for (unsigned i = 0; i < count; ++i) {
         ZVODataChannelCore* channel = channelAt(i);
-        if (!channel || !channel->writeDataToFile(folder + "/" + names.uniqueFileName(channelBaseName(*channel), extension)))
+        if (!channel)
+            written = false;
+        else if (!channel->writeDataToFile(folder + "/" + names.uniqueFileName(channelBaseName(*channel), extension)))
             written = false;
     }
     return written;

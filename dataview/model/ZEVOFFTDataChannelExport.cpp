@@ -74,8 +74,7 @@ ZEVOFFTDataChannelExport::ZEVOFFTDataChannelExport(const ZEVOFFTDataChannel& cha
       antialiasing_(channel.antialiasing()),
       guardbanding_(channel.guardbanding())
 {
-    if (const ZEVODataChannelClient* window = channel.viewController())
-        module_ = Module{window->plugInPreferredName(), window->moduleName()};
+    module_ = ZEVOExportTool::of(channel.viewController());
 
     const std::string suffix = levelSuffix(channel.levelType());
     if (channel.verticalScaleType() == ZEVOFFTDataChannel::ScaleDecibel) {
@@ -115,8 +114,7 @@ ZEVOExportStructure ZEVOFFTDataChannelExport::matFileStructure(const ZEVOExportC
     ZEVOExportStructure s;
     auto& p = s.parameters;
     ZEVOChannelExportFrame::addOpeningParameters(p, context.projectName, captureDate_, captureTime_,
-                                                 module_.has_value(), module_ ? module_->type : std::string(),
-                                                 module_ ? module_->name : std::string(), deviceName_, deviceUID_);
+                                                 module_, deviceName_, deviceUID_);
     p.push_back(Field::text("ChannelLabel", label_));
     p.push_back(Field::text("Units", matUnits_));
     p.push_back(Field::text("Sensitivity", ZEVOChannelExportFrame::sensitivityText(
@@ -147,8 +145,7 @@ std::string ZEVOFFTDataChannelExport::textFileContents(const ZEVOExportContext& 
 {
     using Frame = ZEVOChannelExportFrame;
     ZEVOChannelExportText t(context);
-    t.addOpeningLines(context.projectName, captureDate_, captureTime_, module_.has_value(),
-                      module_ ? module_->type : std::string(), module_ ? module_->name : std::string());
+    t.addOpeningLines(context.projectName, captureDate_, captureTime_, module_);
     t.addLine("Device:", deviceName_);
     t.addLine("Device Unique ID:", deviceUID_);
     t.addLine("Channel Label:", label_);

@@ -12,7 +12,7 @@
 // Text: the same as "Label:\tvalue" lines, then "Frequency\tMagnitude" rows,
 // one for every point the display shows, counted from bin 0.
 
-#include "ZEVOChannelExportWriter.h"
+#include "ZEVOChannelExportFrame.h"
 
 #include <cstdint>
 #include <optional>
@@ -32,11 +32,6 @@ public:
     bool writeDataToFile(const std::string& path) const;
 
 private:
-    struct Module {
-        std::string type;
-        std::string name;
-    };
-
     double totalTimeRecordLength() const;
 
     std::string label_;
@@ -46,7 +41,7 @@ private:
     std::string deviceUID_;
     std::string captureDate_;
     std::string captureTime_;
-    std::optional<Module> module_;
+    std::optional<ZEVOExportTool> module_;
     // The MAT-file and the text file word a dB level in pascals differently.
     std::string matUnits_;
     std::string textUnits_;

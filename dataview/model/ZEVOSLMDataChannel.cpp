@@ -1,12 +1,11 @@
 #include "ZEVOSLMDataChannel.h"
 
-#include "ZEVOChannelExportFrame.h"
-
 #include "ArchiveClassRegistry.h"
 #include "ArchiveError.h"
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
 #include "ScriptCommand.h"
+#include "ZEVOChannelExportFrame.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVOLevelChannelClient.h"
 #include "ZEVONumberUnitFormatter.h"
@@ -924,10 +923,8 @@ ZEVOExportStructure ZEVOSLMDataChannel::matFileStructure(const ZEVOExportContext
     const Readings r = readings();
     ZEVOExportStructure s;
     auto& p = s.parameters;
-    ZEVOChannelExportFrame::addOpeningParameters(
-        p, context.projectName, captureDate_, captureTime_, viewController_ != nullptr,
-        viewController_ ? viewController_->plugInPreferredName() : std::string(),
-        viewController_ ? viewController_->moduleName() : std::string(), deviceName_, deviceUID_);
+    ZEVOChannelExportFrame::addOpeningParameters(p, context.projectName, captureDate_, captureTime_,
+                                                 ZEVOExportTool::of(viewController_), deviceName_, deviceUID_);
     p.push_back(Field::text("ChannelLabel", label()));
     p.push_back(Field::text("Units", channelUnitLabel_));
     p.push_back(Field::text("Sensitivity", sensitivityText(formatter)));

@@ -3,9 +3,8 @@
 
 #include "ZEVOFFTWinController.h"
 
-#include "ZEVODeviceChannelSetup.h"
-
 #include "ZEVODeviceChannel.h"
+#include "ZEVODeviceChannelSetup.h"
 #include "ZEVOFFTDataChannel.h"
 #include "ZEVOFFTOptionRules.h"
 #include "ZEVOFFTToolControls.h"
@@ -211,8 +210,6 @@ void ZEVOFFTWinController::restoreOptions()
     controls_->verticalScaleTypePopupAction();
 }
 
-// The base made one channel per archived selection; the archived channels,
-// with their own settings and captured state, take their places.
 void ZEVOFFTWinController::placeRestoredChannelsOnTheirInputs()
 {
     const std::vector<std::int64_t>& positions = restored_.sourcePositions;
@@ -233,6 +230,8 @@ void ZEVOFFTWinController::placeRestoredChannelsOnTheirInputs()
         moveAnalyzerChannelToSource(static_cast<std::uint32_t>(i), all[static_cast<std::size_t>(positions[i])]);
 }
 
+// The base made one channel per archived selection; the archived channels,
+// with their own settings and captured state, take their places.
 void ZEVOFFTWinController::replaceRestoredChannels()
 {
     placeRestoredChannelsOnTheirInputs();
@@ -398,9 +397,7 @@ void ZEVOFFTWinController::followSelectedDevice()
     for (const auto& trigger : triggers_->triggers())
         stale = stale || std::find(all.begin(), all.end(), trigger->deviceChannel()) == all.end();
     if (stale)
-        triggers_->rebind(all, true, [this](const ZEVODeviceChannel* channel) {
-            return ZEVODataViewWinController::deviceChannelUseCount(channel);
-        });
+        rebindTriggersToSelectedDevice();
 }
 
 void ZEVOFFTWinController::updatePeakTrackPopups()

@@ -112,6 +112,9 @@ private:
     void drawCycle();
     void refreshTables();
     std::vector<ZEVODeviceChannel*> selectedDeviceChannels() const;
+    // Each trigger takes the channel at its source position on the selected
+    // device (the first when the device has no such channel).
+    void rebindTriggersToSelectedDevice();
     // Each live channel's place in the selected device's channel list; -1
     // for a channel off the device.
     std::vector<std::int64_t> liveSourcePositions() const;

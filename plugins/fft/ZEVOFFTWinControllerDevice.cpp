@@ -19,14 +19,20 @@ double ZEVOFFTWinController::deviceSampleRate() const
     return device ? device->nominalSampleRate() : 0.0;
 }
 
+void ZEVOFFTWinController::rebindTriggersToSelectedDevice()
+{
+    // Only the live channels count here: the triggers being moved are the
+    // other users of their old channels.
+    triggers_->rebind(selectedDeviceChannels(), true, [this](const ZEVODeviceChannel* channel) {
+        return ZEVODataViewWinController::deviceChannelUseCount(channel);
+    });
+}
 
 void ZEVOFFTWinController::selectedDeviceChanged()
 {
     // Triggers first, so that the old channels are left once neither a
     // trigger nor a live channel uses them.
-    triggers_->rebind(selectedDeviceChannels(), true, [this](const ZEVODeviceChannel* channel) {
-        return ZEVODataViewWinController::deviceChannelUseCount(channel);
-    });
+    rebindTriggersToSelectedDevice();
     rebindLiveChannelsByPosition();
     updateDataChannels();
 }

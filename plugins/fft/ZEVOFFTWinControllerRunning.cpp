@@ -159,9 +159,7 @@ void ZEVOFFTWinController::devicePropertiesChanged()
     // With the choice shown, the device's channels were rebound by position
     // already; a hidden choice keeps its device, which may have lost some.
     dropLiveChannelsOffSelectedDevice();
-    triggers_->rebind(selectedDeviceChannels(), true, [this](const ZEVODeviceChannel* channel) {
-        return ZEVODataViewWinController::deviceChannelUseCount(channel);
-    });
+    rebindTriggersToSelectedDevice();
     if (controls_) {
         controls_->updateSpectralLinesComboBox();
         controls_->updateFrequencySpanPopup();

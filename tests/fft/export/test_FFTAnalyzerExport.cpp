@@ -34,14 +34,6 @@ protected:
     }
 
     // The shared sine options, with 50 % overlap.
-    void chooseSineOptions()
-    {
-        FFTAnalyzerFixture::chooseSineOptions();
-        ZEVOFFTToolControls* c = window->controls();
-        c->overlapTextField()->setText("50");
-        c->overlapTextFieldAction();
-    }
-
     ZEVODeviceChannelSetup* loop = nullptr;
 };
 
@@ -50,7 +42,7 @@ protected:
 TEST_F(FFTAnalyzerExport, ExportedSpectrumPeaksAtTheSineLineWithItsLevel)
 {
     playSine(loop, 1);
-    chooseSineOptions();
+    chooseSineOptions(true);
     tsl::UserDefaults::standard().setInteger(0, ZEVODataViewWinController::kModuleStartDeviceKey);
     window->runAnalyzerToolbarItem()->trigger();
     ASSERT_TRUE(window->toolIsRunning());

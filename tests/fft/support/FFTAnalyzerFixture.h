@@ -8,8 +8,28 @@
 #include "ZEVOFFTWinController.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 
 #include <memory>
+
+// 600 lines at 48 kHz: 40 Hz a line, so 1 kHz is line 25; flat-top window,
+// no averaging, peak levels. With half overlap, 80 spectra a second.
+inline void chooseSineOptions(ZEVOFFTWinController* w, bool halfOverlap = false)
+{
+    ZEVOFFTToolControls* c = w->controls();
+    c->setSpectralLinesText("600");
+    c->spectralLinesComboBoxAction();
+    c->windowingPopup()->setCurrentIndex(3);
+    c->windowingPopupAction();
+    c->averagingPopup()->setCurrentIndex(0);
+    c->averagingPopupAction();
+    c->levelTypePopup()->setCurrentIndex(0);
+    c->levelTypePopupAction();
+    if (halfOverlap) {
+        c->overlapTextField()->setText("50");
+        c->overlapTextFieldAction();
+    }
+}
 
 class FFTAnalyzerFixture : public wintest::WindowFixture {
 protected:
@@ -30,18 +50,7 @@ protected:
         WindowFixture::TearDown();
     }
 
-    void chooseSineOptions()
-    {
-        ZEVOFFTToolControls* c = window->controls();
-        c->setSpectralLinesText("600");
-        c->spectralLinesComboBoxAction();
-        c->windowingPopup()->setCurrentIndex(3);
-        c->windowingPopupAction();
-        c->averagingPopup()->setCurrentIndex(0);
-        c->averagingPopupAction();
-        c->levelTypePopup()->setCurrentIndex(0);
-        c->levelTypePopupAction();
-    }
+    void chooseSineOptions(bool halfOverlap = false) { ::chooseSineOptions(window.get(), halfOverlap); }
 
     std::unique_ptr<ZEVOFFTWinController> window;
 };

@@ -3,7 +3,7 @@
 // played sine with paced redraws, capture, triggers, and the project
 // archive of two analyzers.
 
-#include "WindowFixture.h"
+#include "FFTAnalyzerFixture.h"
 
 #include "AudioHardware.h"
 #include "KeyedArchiver.h"
@@ -90,22 +90,7 @@ protected:
         return w;
     }
 
-    // 600 lines at 48 kHz: 40 Hz a line, so 1 kHz is line 25; half
-    // overlap gives 80 spectra a second.
-    void chooseSineOptions(ZEVOFFTWinController* w)
-    {
-        ZEVOFFTToolControls* c = w->controls();
-        c->setSpectralLinesText("600");
-        c->spectralLinesComboBoxAction();
-        c->windowingPopup()->setCurrentIndex(3);
-        c->windowingPopupAction();
-        c->averagingPopup()->setCurrentIndex(0);
-        c->averagingPopupAction();
-        c->levelTypePopup()->setCurrentIndex(0); // peak
-        c->levelTypePopupAction();
-        c->overlapTextField()->setText("50");
-        c->overlapTextFieldAction();
-    }
+    void chooseSineOptions(ZEVOFFTWinController* w) { ::chooseSineOptions(w, true); }
 
     ZEVODeviceChannelSetup* loop = nullptr;
     ZEVOFFTWinController* window = nullptr;
