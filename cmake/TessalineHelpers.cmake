@@ -5,11 +5,31 @@ function(tessaline_room_sources out dir)
   set(${out} ${_src} PARENT_SCOPE)
 endfunction()
 
-# A GoogleTest executable made of every test_*.cpp in a folder.
+# A room split into sub-rooms: the sources of the room and of every folder
+# below it, and the folders themselves, since headers are included by their
+# bare names.
+function(tessaline_room_tree sources_out dirs_out dir)
+  file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+  set(_dirs ${dir})
+  foreach(_f ${_src})
+    get_filename_component(_d ${_f} DIRECTORY)
+    list(APPEND _dirs ${_d})
+  endforeach()
+  list(REMOVE_DUPLICATES _dirs)
+  set(${sources_out} ${_src} PARENT_SCOPE)
+  set(${dirs_out} ${_dirs} PARENT_SCOPE)
+endfunction()
+
+# A GoogleTest executable made of every test_*.cpp in a folder (with
+# RECURSE, in its sub-rooms too).
 #   tessaline_gtest(NAME model_tests DIR model LIBS ... LABELS unit)
 function(tessaline_gtest)
-  cmake_parse_arguments(T "" "NAME;DIR" "LIBS;LABELS;SOURCES" ${ARGN})
-  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${T_DIR}/test_*.cpp)
+  cmake_parse_arguments(T "RECURSE" "NAME;DIR" "LIBS;LABELS;SOURCES" ${ARGN})
+  if(T_RECURSE)
+    file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${T_DIR}/test_*.cpp)
+  else()
+    file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${T_DIR}/test_*.cpp)
+  endif()
   if(NOT _src AND NOT T_SOURCES)
     return()
   endif()

@@ -5,7 +5,7 @@
 // further sub-structure names that no reader could take.
 #include "ChannelExportTestSupport.h"
 
-#include "../model/DualFFTTestSupport.h"
+#include "../model/channels/DualFFTTestSupport.h"
 
 #include "ZEVOChannelExportWriter.h"
 

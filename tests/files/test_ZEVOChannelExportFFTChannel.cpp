@@ -4,7 +4,7 @@
 // layout.
 #include "ChannelExportTestSupport.h"
 
-#include "../model/FFTChannelTestSupport.h"
+#include "../model/channels/FFTChannelTestSupport.h"
 
 #include "ZEVOFFTDataChannel.h"
 

@@ -23,11 +23,11 @@ namespace gentest {
 
 constexpr double pi = 3.14159265358979323846;
 
-// Runs generator_reference.py (in tests/model) with Debian's interpreter;
+// Runs generator_reference.py (in tests/model/generators) with Debian's interpreter;
 // each output line is a key and numbers. Empty on failure.
 inline std::vector<std::pair<std::string, std::vector<double>>> reference(const std::string& arguments)
 {
-    const auto script = std::filesystem::path(__FILE__).parent_path().parent_path() / "generator_reference.py";
+    const auto script = std::filesystem::path(__FILE__).parent_path().parent_path() / "generators" / "generator_reference.py";
     const std::string command = "/usr/bin/python3 '" + script.string() + "' " + arguments;
     std::vector<std::pair<std::string, std::vector<double>>> records;
     FILE* pipe = popen(command.c_str(), "r");

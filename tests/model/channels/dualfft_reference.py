@@ -2,7 +2,7 @@
 """Welch auto and cross spectra of a signal pair, the reference of the
 dual-channel FFT tests.
 
-  /usr/bin/python3 tests/model/dualfft_reference.py csd FILE N
+  /usr/bin/python3 tests/model/channels/dualfft_reference.py csd FILE N
       FILE holds two float32 arrays of equal length, x (reference) then y
       (measurement). Prints "pxx", "pyy", "pxyr" and "pxyi" lines of bins
       0 ... N/2: scipy.signal.welch / csd with the periodic Hann window,

@@ -2,7 +2,7 @@
 """The FFT channel's averaged spectrum against numpy and scipy.signal.
 
 Run by ctest with Debian's interpreter (python3-numpy, python3-scipy):
-  /usr/bin/python3 tests/model/fft_channel_oracle.py PATH/fft_channel_oracle
+  /usr/bin/python3 tests/model/channels/fft_channel_oracle.py PATH/fft_channel_oracle
 
 For each case the script makes seeded Gaussian noise (32-bit floats), hands
 it to the oracle program, which feeds it to a ZEVOFFTDataChannel in random

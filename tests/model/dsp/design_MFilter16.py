@@ -8,7 +8,7 @@ rate, a pass band within +-0.0013 dB (with some margin) up to 0.8 times the
 output Nyquist frequency (f = 0.025), and the telling taps and the DC gain
 held at the values the periodic generator's filter is known by. Takes about
 half a minute:
-  /usr/bin/python3 tests/model/design_MFilter16.py > taps.txt
+  /usr/bin/python3 tests/model/dsp/design_MFilter16.py > taps.txt
 """
 
 import numpy as np

@@ -2,7 +2,7 @@
 """Reference responses of the octave and third-octave band filters.
 
 Run with Debian's interpreter (python3-numpy, python3-scipy):
-  /usr/bin/python3 tests/model/octave_band_reference.py FS BANDWIDTH ROW...
+  /usr/bin/python3 tests/model/dsp/octave_band_reference.py FS BANDWIDTH ROW...
 prints one line per row: "<row> f0 dB0 f1 dB1 ...", the magnitude in dB of
 the band filter of that row (BANDWIDTH 0 octave, 1 third octave) at sample
 rate FS, on a grid of frequencies around its centre (steps of 1/8 octave, or

@@ -1,0 +1,1 @@
+// A window header, included from below by the fixture's model header.
