@@ -15,15 +15,15 @@ constexpr uint32_t kCapacity = 16384;
 
 void reportFrameRate(benchmark::State& state, uint32_t frames)
 {
-    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * frames,
-                                                    benchmark::Counter::kIsRate);
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * frames, benchmark::Counter::kIsRate);
 }
 
 struct Interleaved {
     Interleaved(uint32_t channels, uint32_t frames)
-        : samples(static_cast<size_t>(channels) * frames, 0.25f)
-        , buffer{channels, static_cast<uint32_t>(channels * frames * sizeof(float)), samples.data()}
-        , list{1, &buffer}
+        : samples(static_cast<size_t>(channels) * frames, 0.25f),
+          buffer {channels, static_cast<uint32_t>(channels * frames * sizeof(float)), samples.data()},
+          list {1, &buffer}
     {
     }
     std::vector<float> samples;

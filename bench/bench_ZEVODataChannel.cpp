@@ -44,16 +44,10 @@ void addBlocks(benchmark::State& state, std::uint32_t horizontalSelection, int s
 }
 
 // 0.005 s per division: blocks of 4800, converted when complete.
-void BM_AddData48kDefaultTimeBase(benchmark::State& state)
-{
-    addBlocks(state, 5, static_cast<int>(state.range(0)));
-}
+void BM_AddData48kDefaultTimeBase(benchmark::State& state) { addBlocks(state, 5, static_cast<int>(state.range(0))); }
 
 // 0.2 s per division: a two-second screen drawn while it grows.
-void BM_AddData48kSlowTimeBase(benchmark::State& state)
-{
-    addBlocks(state, 10, static_cast<int>(state.range(0)));
-}
+void BM_AddData48kSlowTimeBase(benchmark::State& state) { addBlocks(state, 10, static_cast<int>(state.range(0))); }
 
 } // namespace
 

@@ -52,8 +52,8 @@ struct RampSource : ZEVODataSource {
 // A hardware input list of one interleaved stream.
 struct InputBlock {
     InputBlock(std::uint32_t channels, std::uint32_t frames)
-        : samples(std::size_t(channels) * frames, 0.25f)
-        , storage(tsl::AudioBufferList::sizeForBuffers(1) / 8 + 1)
+        : samples(std::size_t(channels) * frames, 0.25f),
+          storage(tsl::AudioBufferList::sizeForBuffers(1) / 8 + 1)
     {
         list().mNumberBuffers = 1;
         list().buffer(0) = {channels, std::uint32_t(samples.size() * sizeof(float)), samples.data()};
@@ -97,7 +97,7 @@ BENCHMARK(BM_WorkerDelivery)->Arg(2)->Arg(8)->Arg(32)->Unit(benchmark::kMicrosec
 struct TimedEngine {
     ZEVODeviceIOEngine* engine = nullptr;
     std::vector<std::int64_t> nanoseconds;
-    std::atomic<std::size_t> count{0};
+    std::atomic<std::size_t> count {0};
 
     static int proc(tsl::AudioObjectID device, const tsl::AudioTimeStamp* now, const tsl::AudioBufferList* input,
                     const tsl::AudioTimeStamp* inputTime, tsl::AudioBufferList* output,

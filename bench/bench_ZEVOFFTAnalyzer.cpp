@@ -5,13 +5,13 @@
 //
 //   bench_ZEVOFFTAnalyzer [--benchmark_filter=...]
 
+#include "UserDefaults.h"
 #include "ZEVODataProtocols.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVOFFTDataChannel.h"
 #include "ZEVOFFTDisplayPacer.h"
 #include "ZEVOInputTrigger.h"
 #include "ZEVOInputTriggerList.h"
-#include "UserDefaults.h"
 
 #include <benchmark/benchmark.h>
 

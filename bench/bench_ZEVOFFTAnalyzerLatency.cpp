@@ -90,7 +90,7 @@ std::int64_t nowNs()
 
 double cpuSeconds(clockid_t clock)
 {
-    timespec t{};
+    timespec t {};
     if (clock_gettime(clock, &t) != 0)
         return 0.0;
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
@@ -138,7 +138,7 @@ public:
     void showDeviceCalibrationWindow(QObject*) override {}
     std::vector<ZEVODeviceChannelSetup*> devices() override
     {
-        return setupController ? setupController->getDeviceList() : std::vector<ZEVODeviceChannelSetup*>{};
+        return setupController ? setupController->getDeviceList() : std::vector<ZEVODeviceChannelSetup*> {};
     }
     void closeProject() override {}
     bool loadProjectFile(const std::string&) override { return false; }
@@ -215,9 +215,9 @@ public:
     std::uint32_t framesPerCycle() const { return frames_.load(std::memory_order_relaxed); }
 
 private:
-    std::array<std::atomic<std::int64_t>, kSlots> times_{};
-    std::atomic<std::uint64_t> cycles_{0};
-    std::atomic<std::uint32_t> frames_{0};
+    std::array<std::atomic<std::int64_t>, kSlots> times_ {};
+    std::atomic<std::uint64_t> cycles_ {0};
+    std::atomic<std::uint32_t> frames_ {0};
 };
 
 // A single-producer, single-consumer queue of latencies (ns).
@@ -235,8 +235,7 @@ public:
         head_.store(head + 1, std::memory_order_release);
     }
     // Main thread.
-    template <class Sink>
-    void drain(Sink&& sink)
+    template <class Sink> void drain(Sink&& sink)
     {
         std::uint64_t tail = tail_.load(std::memory_order_relaxed);
         const std::uint64_t head = head_.load(std::memory_order_acquire);
@@ -246,9 +245,9 @@ public:
     }
 
 private:
-    std::array<std::int64_t, kSize> values_{};
-    std::atomic<std::uint64_t> head_{0};
-    std::atomic<std::uint64_t> tail_{0};
+    std::array<std::int64_t, kSize> values_ {};
+    std::atomic<std::uint64_t> head_ {0};
+    std::atomic<std::uint64_t> tail_ {0};
 };
 
 // Beside one window on its input, registered after it: called on the worker
@@ -261,7 +260,7 @@ public:
     {
         const std::int64_t now = nowNs();
         if (!hasCpuClock_.load(std::memory_order_relaxed)) {
-            clockid_t id{};
+            clockid_t id {};
             if (pthread_getcpuclockid(pthread_self(), &id) == 0) {
                 cpuClock_.store(id, std::memory_order_relaxed);
                 hasCpuClock_.store(true, std::memory_order_release);
@@ -301,11 +300,11 @@ private:
     const ZEVOFFTWinController* window_;
     const CycleClock* clock_;
     std::uint64_t lastDrawn_ = 0;
-    std::atomic<std::uint64_t> frames_{0};
-    std::atomic<std::uint64_t> lateDeliveries_{0};
-    std::atomic<std::uint64_t> unmatched_{0};
-    std::atomic<bool> hasCpuClock_{false};
-    std::atomic<clockid_t> cpuClock_{};
+    std::atomic<std::uint64_t> frames_ {0};
+    std::atomic<std::uint64_t> lateDeliveries_ {0};
+    std::atomic<std::uint64_t> unmatched_ {0};
+    std::atomic<bool> hasCpuClock_ {false};
+    std::atomic<clockid_t> cpuClock_ {};
 };
 
 // Counts the paints of a trace view.
@@ -390,8 +389,8 @@ public:
             c->overlapTextFieldAction();
             if (c->FFTLength() != kFFTLength)
                 return "4096 lines gave an FFT length of " + std::to_string(c->FFTLength());
-            if (window->numSelectedLiveSources() != 1 || window->dataChannels().empty() ||
-                window->dataChannels().front()->sourceChannel() != inputs[k])
+            if (window->numSelectedLiveSources() != 1 || window->dataChannels().empty()
+                || window->dataChannels().front()->sourceChannel() != inputs[k])
                 return "window " + std::to_string(k + 1) + " is not on its input alone";
             window->traceView()->installEventFilter(&paintCounter_);
             windows_.push_back(std::move(window));
@@ -582,7 +581,7 @@ private:
     std::uint64_t lateAtStart_ = 0;
     std::uint64_t unmatchedAtStart_ = 0;
     bool hasWorkerClock_ = false;
-    clockid_t workerClock_{};
+    clockid_t workerClock_ {};
     double workerCpuAtStart_ = 0.0;
     double mainCpuAtStart_ = 0.0;
     std::int64_t wallAtStart_ = 0;

@@ -53,15 +53,9 @@ void feed(benchmark::State& state, bool weightedAndDecimated)
     state.counters["spectra"] = benchmark::Counter(double(channel.analysedBlockCount()), benchmark::Counter::kIsRate);
 }
 
-void BM_FFTChannelHann75Exponential(benchmark::State& state)
-{
-    feed(state, false);
-}
+void BM_FFTChannelHann75Exponential(benchmark::State& state) { feed(state, false); }
 
-void BM_FFTChannelHann75ExponentialAWeightedDecimatedBy4(benchmark::State& state)
-{
-    feed(state, true);
-}
+void BM_FFTChannelHann75ExponentialAWeightedDecimatedBy4(benchmark::State& state) { feed(state, true); }
 
 } // namespace
 

@@ -43,7 +43,8 @@ void setCounters(benchmark::State& state, int n)
 // the input while planning, so the signal is written afterwards.
 struct FFTWReal {
     explicit FFTWReal(int n)
-        : in(fftw_alloc_real(static_cast<size_t>(n))), out(fftw_alloc_complex(static_cast<size_t>(n / 2 + 1))),
+        : in(fftw_alloc_real(static_cast<size_t>(n))),
+          out(fftw_alloc_complex(static_cast<size_t>(n / 2 + 1))),
           plan(fftw_plan_dft_r2c_1d(n, in, out, FFTW_MEASURE))
     {
         const auto x = noise(n);

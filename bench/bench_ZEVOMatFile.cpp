@@ -16,26 +16,24 @@ namespace {
 
 using E = ZEVOMatDataElement;
 
-template <typename T> std::span<const std::byte> bytes(const std::vector<T>& v)
-{
-    return std::as_bytes(std::span(v));
-}
+template <typename T> std::span<const std::byte> bytes(const std::vector<T>& v) { return std::as_bytes(std::span(v)); }
 
 void fill(ZEVOMatFile& file, const std::vector<float>& samples)
 {
-    file.setDescriptiveText("Created by Tessaline, version 1.0.0 (rev. 1), on Monday, January 05, 2026 at 09:41:07 AM.\n");
+    file.setDescriptiveText(
+        "Created by Tessaline, version 1.0.0 (rev. 1), on Monday, January 05, 2026 at 09:41:07 AM.\n");
     ZEVOMatStructDataElement* top = file.getNewStructureWithName("Input_1");
     auto params = std::make_unique<ZEVOMatStructDataElement>("Parameters");
     params->addCharacterVector("ProjectName", "Bench");
     params->addCharacterVector("DeviceName", "Tessaline Loopback");
     params->addCharacterVector("ChannelLabel", "Input 1");
     params->addCharacterVector("Units", "Pa");
-    params->addNumericArray("Sensitivity", {1, 1}, bytes(std::vector<double>{0.05}), {}, E::miDOUBLE);
-    params->addNumericArray("SampleRate", {1, 1}, bytes(std::vector<double>{48000}), {}, E::miDOUBLE);
-    params->addNumericArray("SamplePeriod", {1, 1}, bytes(std::vector<double>{1.0 / 48000}), {}, E::miDOUBLE);
+    params->addNumericArray("Sensitivity", {1, 1}, bytes(std::vector<double> {0.05}), {}, E::miDOUBLE);
+    params->addNumericArray("SampleRate", {1, 1}, bytes(std::vector<double> {48000}), {}, E::miDOUBLE);
+    params->addNumericArray("SamplePeriod", {1, 1}, bytes(std::vector<double> {1.0 / 48000}), {}, E::miDOUBLE);
     top->addStructure(std::move(params));
     auto data = std::make_unique<ZEVOMatStructDataElement>("Data");
-    data->addNumericArray("Time", {1, 1}, bytes(std::vector<double>{0}), {}, E::miDOUBLE);
+    data->addNumericArray("Time", {1, 1}, bytes(std::vector<double> {0}), {}, E::miDOUBLE);
     data->addNumericArray("Amplitude", {1, static_cast<std::int32_t>(samples.size())}, bytes(samples), {}, E::miSINGLE);
     top->addStructure(std::move(data));
 }

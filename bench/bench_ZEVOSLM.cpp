@@ -78,8 +78,12 @@ public:
     {
         static constexpr double b[6] = {0.025777486390161714, 0.12888743195080857, 0.25777486390161714,
                                         0.25777486390161714,  0.12888743195080857, 0.025777486390161714};
-        static constexpr double a[6] = {1.0, -0.8208706035429126, 0.8695068631944588, -0.308415349507552,
-                                        0.09338440922166974, -0.008725754880488434};
+        static constexpr double a[6] = {1.0,
+                                        -0.8208706035429126,
+                                        0.8695068631944588,
+                                        -0.308415349507552,
+                                        0.09338440922166974,
+                                        -0.008725754880488434};
         uint32_t kept = 0;
         for (uint32_t i = 0; i < n; ++i) {
             const double x = data[i] + ZEVOOctaveBandFilter::antiDenormalOffset;
@@ -95,7 +99,7 @@ public:
     }
 
 private:
-    std::array<double, 5> s_{};
+    std::array<double, 5> s_ {};
     uint32_t phase_ = 0;
 };
 

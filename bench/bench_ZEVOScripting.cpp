@@ -40,7 +40,8 @@ private:
         app_ = std::make_unique<QCoreApplication>(argc, argv);
         bus_ = std::make_unique<PrivateSessionBus>();
         server_.start(QStringLiteral(TOY_SERVER), {});
-        ready_ = server_.waitForStarted(5000) && server_.waitForReadyRead(5000) && server_.readLine().trimmed() == "serving";
+        ready_ =
+            server_.waitForStarted(5000) && server_.waitForReadyRead(5000) && server_.readLine().trimmed() == "serving";
     }
     ~Served()
     {
@@ -63,9 +64,10 @@ double median(std::vector<double> values)
 
 QDBusMessage getName()
 {
-    QDBusMessage m = QDBusMessage::createMethodCall(
-        QString::fromLatin1(tsl::ScriptingBusServer::kServiceName), QString::fromLatin1(tsl::ScriptingBusServer::kObjectPath),
-        QString::fromLatin1(tsl::ScriptingBusServer::kInterface), QStringLiteral("Get"));
+    QDBusMessage m =
+        QDBusMessage::createMethodCall(QString::fromLatin1(tsl::ScriptingBusServer::kServiceName),
+                                       QString::fromLatin1(tsl::ScriptingBusServer::kObjectPath),
+                                       QString::fromLatin1(tsl::ScriptingBusServer::kInterface), QStringLiteral("Get"));
     m.setArguments({QStringLiteral("FFTAnalyzers[1]"), QStringLiteral("numberOfAverages")});
     return m;
 }
@@ -74,8 +76,8 @@ void BM_PropertyGetThroughTheBus(benchmark::State& state)
 {
     if (!Served::get().ready())
         return state.SkipWithError("the toy server did not start");
-    QDBusConnection bus = QDBusConnection::connectToBus(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"),
-                                                        QStringLiteral("bench"));
+    QDBusConnection bus =
+        QDBusConnection::connectToBus(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("bench"));
     const QDBusMessage message = getName();
     std::vector<double> microseconds;
     for (auto _ : state) {

@@ -43,8 +43,8 @@ std::vector<float> trace(std::uint32_t index)
         const double t = static_cast<double>(i) / kPoints;
         // A different tone per trace with a little noise-like detail, so
         // every column's envelope has work to do.
-        y[i] = static_cast<float>(0.6 * std::sin(2 * 3.14159265358979 * (3 + index) * t + index) +
-                                  0.05 * std::sin(2 * 3.14159265358979 * 2011 * t * (index + 1)));
+        y[i] = static_cast<float>(0.6 * std::sin(2 * 3.14159265358979 * (3 + index) * t + index)
+                                  + 0.05 * std::sin(2 * 3.14159265358979 * 2011 * t * (index + 1)));
     }
     return y;
 }

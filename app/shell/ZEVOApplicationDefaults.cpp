@@ -8,16 +8,13 @@
 
 namespace {
 
-tsl::Value colour(double r, double g, double b)
-{
-    return tsl::encodeColor(tsl::Color::deviceRGB(r, g, b));
-}
+tsl::Value colour(double r, double g, double b) { return tsl::encodeColor(tsl::Color::deviceRGB(r, g, b)); }
 
 } // namespace
 
 void ZEVOApplicationDefaults::registerDefaults(tsl::UserDefaults& defaults)
 {
-    tsl::Dictionary d{
+    tsl::Dictionary d {
         {ZEVOOpenRecentProjectKey, 2},
         {ZEVORestoreProjectDeviceRateInfoKey, "YES"},
         {ZEVORestoreProjectDeviceInfoKey, "YES"},

@@ -24,7 +24,6 @@
 #include "ZEVOToolRegistry.h"
 #include "ZEVOUnavailableTool.h"
 
-
 #include <QAction>
 #include <QCoreApplication>
 #include <QPointer>
@@ -39,8 +38,8 @@ ZEVOLaunchOptions::ZEVOLaunchOptions()
           const std::pair<const char*, const char*> kinds[] = {{"Noise Dosimeter", "Noise DosimeterToolIcon"},
                                                                {"Room Analyzer", "RoomAnalyzerToolIcon"}};
           for (const auto& [name, icon] : kinds)
-              tools.push_back({std::make_unique<ZEVOUnavailableToolClass>(name), name,
-                               ZEVOShellIcons::named(QLatin1String(icon))});
+              tools.push_back(
+                  {std::make_unique<ZEVOUnavailableToolClass>(name), name, ZEVOShellIcons::named(QLatin1String(icon))});
           return tools;
       }),
       crashReporter(ZEVOCrashHandoff::findReporter())
@@ -97,8 +96,7 @@ void ZEVOApplicationDelegate::connectWindows()
     ZEVOProjectWindow* w = projectWindow_.get();
     connect(registry_.get(), &ZEVOToolRegistry::kindRegistered, w,
             [this](int index) { projectWindow_->addToolKind(registry_->kind(std::size_t(index)), index + 1); });
-    connect(registry_.get(), &ZEVOToolRegistry::modulesChanged, this,
-            &ZEVOApplicationDelegate::updateDataViewWindows);
+    connect(registry_.get(), &ZEVOToolRegistry::modulesChanged, this, &ZEVOApplicationDelegate::updateDataViewWindows);
     connect(w, &ZEVOProjectWindow::newProjectRequested, this, &ZEVOApplicationDelegate::newProject);
     connect(w, &ZEVOProjectWindow::openProjectRequested, this, &ZEVOApplicationDelegate::openProject);
     connect(w, &ZEVOProjectWindow::saveProjectRequested, this, &ZEVOApplicationDelegate::saveProject);
@@ -160,9 +158,7 @@ void ZEVOApplicationDelegate::registerToolKinds()
 void ZEVOApplicationDelegate::openAtLaunch()
 {
     switch (tsl::UserDefaults::standard().integerForKey(ZEVOOpenRecentProjectKey)) {
-    case 2:
-        showMainWindow();
-        break;
+    case 2: showMainWindow(); break;
     case 1: {
         const std::vector<std::string> recent = ZEVORecentProjects(tsl::UserDefaults::standard()).paths();
         if (!recent.empty() && loadProjectFile(recent.front()))
@@ -171,11 +167,8 @@ void ZEVOApplicationDelegate::openAtLaunch()
             showMainWindow();
         break;
     }
-    case 0:
-        newProject(startWindow_->createProjectButton());
-        break;
-    default:
-        break;
+    case 0: newProject(startWindow_->createProjectButton()); break;
+    default: break;
     }
 }
 
@@ -239,10 +232,7 @@ void ZEVOApplicationDelegate::showMainWindow()
     startWindow_->activateWindow();
 }
 
-void ZEVOApplicationDelegate::hideMainWindow()
-{
-    startWindow_->hide();
-}
+void ZEVOApplicationDelegate::hideMainWindow() { startWindow_->hide(); }
 
 // Tools
 
@@ -261,10 +251,7 @@ void ZEVOApplicationDelegate::newTool(QObject* sender)
     }
 }
 
-void ZEVOApplicationDelegate::newTool(const std::string& kind)
-{
-    createModule(kind);
-}
+void ZEVOApplicationDelegate::newTool(const std::string& kind) { createModule(kind); }
 
 bool ZEVOApplicationDelegate::createModule(const std::string& kind)
 {
@@ -283,20 +270,14 @@ void ZEVOApplicationDelegate::removeModule(ZEVOPlugIn* module)
     enableToolActions(registry_->totalToolCount() > 0);
 }
 
-void ZEVOApplicationDelegate::deleteModule(ZEVOPlugIn* module)
-{
-    registry_->deleteModule(module);
-}
+void ZEVOApplicationDelegate::deleteModule(ZEVOPlugIn* module) { registry_->deleteModule(module); }
 
 ZEVOPlugInClass* ZEVOApplicationDelegate::getPrincipalClassOfPlugIn(const std::string& kind) const
 {
     return registry_->getPrincipalClassOfPlugIn(kind);
 }
 
-bool ZEVOApplicationDelegate::shouldAddToolsWithPlugInName(const std::string&) const
-{
-    return true;
-}
+bool ZEVOApplicationDelegate::shouldAddToolsWithPlugInName(const std::string&) const { return true; }
 
 void ZEVOApplicationDelegate::hideModules(bool hide, const std::string& kind)
 {
@@ -304,10 +285,7 @@ void ZEVOApplicationDelegate::hideModules(bool hide, const std::string& kind)
     setProjectNeedsSave(true);
 }
 
-std::size_t ZEVOApplicationDelegate::totalToolCount() const
-{
-    return registry_->totalToolCount();
-}
+std::size_t ZEVOApplicationDelegate::totalToolCount() const { return registry_->totalToolCount(); }
 
 const std::vector<ZEVOPlugIn*>* ZEVOApplicationDelegate::modulesOfKind(const std::string& kind)
 {
@@ -328,15 +306,9 @@ bool ZEVOApplicationDelegate::handOffToMainThread(void (ZEVOApplicationDelegate:
     return true;
 }
 
-void ZEVOApplicationDelegate::startAllTools(QObject*)
-{
-    runner_->startAllTools();
-}
+void ZEVOApplicationDelegate::startAllTools(QObject*) { runner_->startAllTools(); }
 
-void ZEVOApplicationDelegate::startTools(bool start, const std::string& kind)
-{
-    runner_->startTools(start, kind);
-}
+void ZEVOApplicationDelegate::startTools(bool start, const std::string& kind) { runner_->startTools(start, kind); }
 
 bool ZEVOApplicationDelegate::noToolsRunningWithPlugInName(const std::string& kind) const
 {
@@ -359,15 +331,9 @@ void ZEVOApplicationDelegate::notifyOfCapturedDataRemoval(OVRAElement* capturedD
     runner_->notifyOfCapturedDataRemoval(capturedData);
 }
 
-void ZEVOApplicationDelegate::notifyOfModuleArm(ZEVOPlugIn*)
-{
-    runner_->notifyOfModuleArm();
-}
+void ZEVOApplicationDelegate::notifyOfModuleArm(ZEVOPlugIn*) { runner_->notifyOfModuleArm(); }
 
-void ZEVOApplicationDelegate::runModuleStartNotice()
-{
-    runner_->notifyOfModuleStart();
-}
+void ZEVOApplicationDelegate::runModuleStartNotice() { runner_->notifyOfModuleStart(); }
 
 void ZEVOApplicationDelegate::notifyOfModuleStart(ZEVOPlugIn*)
 {
@@ -399,20 +365,11 @@ void ZEVOApplicationDelegate::refreshProjectOutlineView()
         runner_->refreshProjectOutlineView();
 }
 
-void ZEVOApplicationDelegate::reloadProjectOutline()
-{
-    projectWindow_->outline()->reload(*registry_);
-}
+void ZEVOApplicationDelegate::reloadProjectOutline() { projectWindow_->outline()->reload(*registry_); }
 
-void ZEVOApplicationDelegate::showRunningState(bool running)
-{
-    projectWindow_->showRunningState(running);
-}
+void ZEVOApplicationDelegate::showRunningState(bool running) { projectWindow_->showRunningState(running); }
 
-void ZEVOApplicationDelegate::enableToolActions(bool enabled)
-{
-    projectWindow_->setToolActionsEnabled(enabled);
-}
+void ZEVOApplicationDelegate::enableToolActions(bool enabled) { projectWindow_->setToolActionsEnabled(enabled); }
 
 // The tool-window base names its windows by its own class; they are tool
 // windows of the registry like any other. The per-kind lists of them are
@@ -428,8 +385,7 @@ void ZEVOApplicationDelegate::removeModule(ZEVODataViewWinController* module)
     removeModule(static_cast<ZEVOPlugIn*>(module));
 }
 
-const std::vector<ZEVODataViewWinController*>* ZEVOApplicationDelegate::getModuleArrayForPlugIn(
-    const std::string& kind)
+const std::vector<ZEVODataViewWinController*>* ZEVOApplicationDelegate::getModuleArrayForPlugIn(const std::string& kind)
 {
     if (!registry_->getModuleArrayForPlugIn(kind))
         return nullptr;
@@ -456,15 +412,9 @@ void ZEVOApplicationDelegate::exportDataFromModule(ZEVODataViewWinController* mo
     dataExport_->exportDataFromModule(module);
 }
 
-void ZEVOApplicationDelegate::captureAllData(QObject*)
-{
-    dataExport_->captureAllData();
-}
+void ZEVOApplicationDelegate::captureAllData(QObject*) { dataExport_->captureAllData(); }
 
-void ZEVOApplicationDelegate::exportAllData(QObject*)
-{
-    dataExport_->exportAllData();
-}
+void ZEVOApplicationDelegate::exportAllData(QObject*) { dataExport_->exportAllData(); }
 
 void ZEVOApplicationDelegate::openPreferencesWindowWithDisplay()
 {
@@ -476,20 +426,11 @@ void ZEVOApplicationDelegate::openPreferencesWindowWithDisplay()
     presenter_->runAlert(alert);
 }
 
-QAction* ZEVOApplicationDelegate::mouseDataCursorMenuItem()
-{
-    return projectWindow_->mouseDataCursorMenuItem();
-}
+QAction* ZEVOApplicationDelegate::mouseDataCursorMenuItem() { return projectWindow_->mouseDataCursorMenuItem(); }
 
-QAction* ZEVOApplicationDelegate::mousePanCursorMenuItem()
-{
-    return projectWindow_->mousePanCursorMenuItem();
-}
+QAction* ZEVOApplicationDelegate::mousePanCursorMenuItem() { return projectWindow_->mousePanCursorMenuItem(); }
 
-QAction* ZEVOApplicationDelegate::mouseZoomCursorMenuItem()
-{
-    return projectWindow_->mouseZoomCursorMenuItem();
-}
+QAction* ZEVOApplicationDelegate::mouseZoomCursorMenuItem() { return projectWindow_->mouseZoomCursorMenuItem(); }
 
 QAction* ZEVOApplicationDelegate::mouseTrackballCursorMenuItem()
 {
@@ -498,10 +439,7 @@ QAction* ZEVOApplicationDelegate::mouseTrackballCursorMenuItem()
 
 // Devices
 
-ZEVODeviceSetupWindowController* ZEVOApplicationDelegate::getDeviceSetupWinController()
-{
-    return deviceSetup_.get();
-}
+ZEVODeviceSetupWindowController* ZEVOApplicationDelegate::getDeviceSetupWinController() { return deviceSetup_.get(); }
 
 void ZEVOApplicationDelegate::ShowZEVODeviceSetupWindow(QObject*)
 {
@@ -526,97 +464,49 @@ void ZEVOApplicationDelegate::showDeviceCalibrationWindow(QObject* sender)
 
 std::vector<ZEVODeviceChannelSetup*> ZEVOApplicationDelegate::devices()
 {
-    return deviceSetup_ ? deviceSetup_->getDeviceList() : std::vector<ZEVODeviceChannelSetup*>{};
+    return deviceSetup_ ? deviceSetup_->getDeviceList() : std::vector<ZEVODeviceChannelSetup*> {};
 }
 
 // Project
 
-std::string ZEVOApplicationDelegate::UIStringsFileName() const
-{
-    return tsl::uiStringsFileName();
-}
+std::string ZEVOApplicationDelegate::UIStringsFileName() const { return tsl::uiStringsFileName(); }
 
 std::string ZEVOApplicationDelegate::projectFileExtension() const
 {
     return ZEVOProjectDocument::projectFileExtension();
 }
 
-std::string ZEVOApplicationDelegate::projectFilename() const
-{
-    return document_->projectFilename();
-}
+std::string ZEVOApplicationDelegate::projectFilename() const { return document_->projectFilename(); }
 
-std::string ZEVOApplicationDelegate::projectName() const
-{
-    return document_->projectName();
-}
+std::string ZEVOApplicationDelegate::projectName() const { return document_->projectName(); }
 
-bool ZEVOApplicationDelegate::projectNeedsSave() const
-{
-    return document_->projectNeedsSave();
-}
+bool ZEVOApplicationDelegate::projectNeedsSave() const { return document_->projectNeedsSave(); }
 
-void ZEVOApplicationDelegate::setProjectNeedsSave(bool needsSave)
-{
-    document_->setProjectNeedsSave(needsSave);
-}
+void ZEVOApplicationDelegate::setProjectNeedsSave(bool needsSave) { document_->setProjectNeedsSave(needsSave); }
 
-bool ZEVOApplicationDelegate::isLoadingProjectFile() const
-{
-    return document_->isLoadingProjectFile();
-}
+bool ZEVOApplicationDelegate::isLoadingProjectFile() const { return document_->isLoadingProjectFile(); }
 
-void ZEVOApplicationDelegate::newProject(QObject* sender)
-{
-    document_->newProject(sender);
-}
+void ZEVOApplicationDelegate::newProject(QObject* sender) { document_->newProject(sender); }
 
-void ZEVOApplicationDelegate::openProject(QObject* sender)
-{
-    document_->openProject(sender);
-}
+void ZEVOApplicationDelegate::openProject(QObject* sender) { document_->openProject(sender); }
 
 bool ZEVOApplicationDelegate::applicationOpenFile(const std::string& path)
 {
     return document_->applicationOpenFile(path);
 }
 
-bool ZEVOApplicationDelegate::loadProjectFile(const std::string& path)
-{
-    return document_->loadProjectFile(path);
-}
+bool ZEVOApplicationDelegate::loadProjectFile(const std::string& path) { return document_->loadProjectFile(path); }
 
-bool ZEVOApplicationDelegate::saveProjectFile(const std::string& path)
-{
-    return document_->saveProjectFile(path);
-}
+bool ZEVOApplicationDelegate::saveProjectFile(const std::string& path) { return document_->saveProjectFile(path); }
 
-void ZEVOApplicationDelegate::saveProject(QObject* sender)
-{
-    document_->saveProject(sender);
-}
+void ZEVOApplicationDelegate::saveProject(QObject* sender) { document_->saveProject(sender); }
 
-void ZEVOApplicationDelegate::saveProjectAs(QObject* sender)
-{
-    document_->saveProjectAs(sender);
-}
+void ZEVOApplicationDelegate::saveProjectAs(QObject* sender) { document_->saveProjectAs(sender); }
 
-bool ZEVOApplicationDelegate::shouldSaveProjectAs(QObject* sender)
-{
-    return document_->shouldSaveProjectAs(sender);
-}
+bool ZEVOApplicationDelegate::shouldSaveProjectAs(QObject* sender) { return document_->shouldSaveProjectAs(sender); }
 
-bool ZEVOApplicationDelegate::saveProjectForClosingModule(QObject*)
-{
-    return shouldSaveProjectAs(this);
-}
+bool ZEVOApplicationDelegate::saveProjectForClosingModule(QObject*) { return shouldSaveProjectAs(this); }
 
-void ZEVOApplicationDelegate::closeProject()
-{
-    document_->closeProject();
-}
+void ZEVOApplicationDelegate::closeProject() { document_->closeProject(); }
 
-void ZEVOApplicationDelegate::closeProject(QObject*)
-{
-    projectWindow_->close();
-}
+void ZEVOApplicationDelegate::closeProject(QObject*) { projectWindow_->close(); }

@@ -10,8 +10,8 @@
 // thread are handed to the main thread before any tool list is touched.
 
 #include "ZEVODeviceWindow.h"
-#include "ZEVOProjectFile.h"
 #include "ZEVOPlugInHost.h"
+#include "ZEVOProjectFile.h"
 #include "ZEVOProjectSaving.h"
 #include "ZEVOToolRunner.h"
 #include "ZVOMainWindowController.h"

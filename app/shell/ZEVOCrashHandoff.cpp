@@ -120,7 +120,7 @@ bool ZEVOCrashHandoff::install(const std::string& reporter)
     static const struct {
         int number;
         const char* name;
-    } fatal[] = {{SIGILL, "SIGILL"}, {SIGBUS, "SIGBUS"}, {SIGTRAP, "SIGTRAP"},
+    } fatal[] = {{SIGILL, "SIGILL"}, {SIGBUS, "SIGBUS"},   {SIGTRAP, "SIGTRAP"},
                  {SIGFPE, "SIGFPE"}, {SIGSEGV, "SIGSEGV"}, {SIGSYS, "SIGSYS"}};
     bool all = true;
     for (const auto& s : fatal)

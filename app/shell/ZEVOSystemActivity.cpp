@@ -32,10 +32,7 @@ ZEVOSystemActivity::ZEVOSystemActivity() : bus_(sessionBusIfAny()) {}
 
 ZEVOSystemActivity::ZEVOSystemActivity(const QDBusConnection& bus) : bus_(bus) {}
 
-ZEVOSystemActivity::~ZEVOSystemActivity()
-{
-    end();
-}
+ZEVOSystemActivity::~ZEVOSystemActivity() { end(); }
 
 bool ZEVOSystemActivity::serviceAvailable() const
 {

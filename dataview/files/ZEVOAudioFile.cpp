@@ -66,7 +66,8 @@ tsl::AudioFileError invalid(const std::string& detail)
 } // namespace
 
 ZEVOAudioFile::ZEVOAudioFile(const std::string& fileType)
-    : fileType_(fileType), reports_(std::make_shared<ReportSink>())
+    : fileType_(fileType),
+      reports_(std::make_shared<ReportSink>())
 {
     currentDataCASBD_.mFormatID = tsl::kAudioFormatLinearPCM;
     currentDataCASBD_.mFormatFlags = kFloatPacked;
@@ -205,9 +206,9 @@ bool ZEVOAudioFile::createWithPath(const std::string& path)
     recordingPath_ = path; // before the writer thread, which reports with it
     try {
         auto file = std::make_shared<tsl::AudioFileWriter>(
-            path, tsl::AudioFileWriteFormat{*type, sampleFormat, rate, channels});
-        ZEVOAudioFileWriterThread::Sink sink{
-            [file](const float* p, std::int64_t n) { file->write(p, n); }, [file] { file->close(); }};
+            path, tsl::AudioFileWriteFormat {*type, sampleFormat, rate, channels});
+        ZEVOAudioFileWriterThread::Sink sink {[file](const float* p, std::int64_t n) { file->write(p, n); },
+                                              [file] { file->close(); }};
         ZEVOAudioFileWriterThread::Events events;
         events.writeFailed = [this, path](const tsl::AudioFileError& e) {
             recording_.store(false, std::memory_order_release);
@@ -226,9 +227,9 @@ bool ZEVOAudioFile::createWithPath(const std::string& path)
     } catch (const tsl::AudioFileError& e) {
         return fail(e, "createWithPath");
     } catch (const std::system_error& e) {
-        return fail(tsl::AudioFileError(tsl::AudioFileErrorKind::SystemError, "std::thread", e.code().value(),
-                                        e.what()),
-                    "createWithPath");
+        return fail(
+            tsl::AudioFileError(tsl::AudioFileErrorKind::SystemError, "std::thread", e.code().value(), e.what()),
+            "createWithPath");
     }
     lostBlocks_.store(0, std::memory_order_relaxed);
     unreportedLostBlocks_.store(0, std::memory_order_relaxed);

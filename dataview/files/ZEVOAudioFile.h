@@ -43,9 +43,9 @@ struct ZEVOAudioFileReport {
     enum class Kind { WriteFailed, CloseFailed, DataLost };
     Kind kind = Kind::WriteFailed;
     std::string path;
-    std::string call;             // the failing call (write and close failures)
-    int status = 0;               // its status
-    std::string message;          // the line written to the console
+    std::string call; // the failing call (write and close failures)
+    int status = 0; // its status
+    std::string message; // the line written to the console
     std::uint64_t lostBlocks = 0; // data lost: blocks dropped since the last report
 };
 
@@ -60,8 +60,7 @@ public:
     // Opens `path` for reading at `clientSampleRate` (0: the file's rate).
     // Always answers a reader; when opening failed it reads nothing, its
     // channel count, length and rate are 0, and lastError() says why.
-    static std::unique_ptr<ZEVOAudioFile> initWithAudioFileURL(const std::string& path,
-                                                               double clientSampleRate = 0.0);
+    static std::unique_ptr<ZEVOAudioFile> initWithAudioFileURL(const std::string& path, double clientSampleRate = 0.0);
     // Closes an open file (waiting for the queue to be written) and the
     // reader.
     ~ZEVOAudioFile();
@@ -173,7 +172,7 @@ private:
 
     std::string fileType_;
     std::uint32_t bitsPerSample_ = 24;
-    std::atomic<std::uint32_t> numberOfChannels_{1};
+    std::atomic<std::uint32_t> numberOfChannels_ {1};
     tsl::AudioObjectID audioDeviceID_ = tsl::kAudioObjectUnknown;
     tsl::AudioObjectID currentInputStream_ = tsl::kAudioObjectUnknown;
     tsl::CAStreamBasicDescription currentDataCASBD_;
@@ -189,9 +188,9 @@ private:
     bool blockPending_ = false;
     std::unique_ptr<ZEVOAudioFileWriterThread> writer_;
     std::string recordingPath_;
-    std::atomic<bool> recording_{false};
-    std::atomic<std::uint64_t> lostBlocks_{0};
-    std::atomic<std::uint64_t> unreportedLostBlocks_{0};
+    std::atomic<bool> recording_ {false};
+    std::atomic<std::uint64_t> lostBlocks_ {0};
+    std::atomic<std::uint64_t> unreportedLostBlocks_ {0};
     std::shared_ptr<ReportSink> reports_;
 
     std::unique_ptr<tsl::AudioFileReader> reader_;

@@ -4,16 +4,10 @@
 
 namespace {
 
-std::atomic<ZEVOAudioFilePanels*> gPanels{nullptr};
+std::atomic<ZEVOAudioFilePanels*> gPanels {nullptr};
 
 } // namespace
 
-void ZEVOAudioFilePanels::install(ZEVOAudioFilePanels* panels)
-{
-    gPanels.store(panels);
-}
+void ZEVOAudioFilePanels::install(ZEVOAudioFilePanels* panels) { gPanels.store(panels); }
 
-ZEVOAudioFilePanels* ZEVOAudioFilePanels::installed()
-{
-    return gPanels.load();
-}
+ZEVOAudioFilePanels* ZEVOAudioFilePanels::installed() { return gPanels.load(); }

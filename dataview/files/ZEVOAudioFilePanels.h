@@ -11,7 +11,7 @@ class ZEVOAudioFilePanels {
 public:
     struct SaveRequest {
         std::string allowedFileType; // the only extension offered ("aif")
-        std::string directory;       // where the panel opens; empty: its default
+        std::string directory; // where the panel opens; empty: its default
         bool canCreateDirectories = true;
         bool canSelectHiddenExtension = true;
         bool extensionHidden = true;

@@ -5,7 +5,9 @@
 
 ZEVOAudioFileWriterThread::ZEVOAudioFileWriterThread(Sink sink, Events events, int channels,
                                                      std::int64_t capacityFrames)
-    : sink_(std::move(sink)), events_(std::move(events)), channels_(std::max(channels, 1)),
+    : sink_(std::move(sink)),
+      events_(std::move(events)),
+      channels_(std::max(channels, 1)),
       capacity_(std::max<std::int64_t>(capacityFrames, 1) * channels_),
       wakeThreshold_(std::uint64_t(std::max<std::int64_t>(capacity_ / kWakeFraction, 1))),
       ring_(std::size_t(capacity_), 0.0f)
@@ -13,10 +15,7 @@ ZEVOAudioFileWriterThread::ZEVOAudioFileWriterThread(Sink sink, Events events, i
     thread_ = std::thread([this] { run(); });
 }
 
-ZEVOAudioFileWriterThread::~ZEVOAudioFileWriterThread()
-{
-    finish();
-}
+ZEVOAudioFileWriterThread::~ZEVOAudioFileWriterThread() { finish(); }
 
 void ZEVOAudioFileWriterThread::wake()
 {
@@ -24,8 +23,7 @@ void ZEVOAudioFileWriterThread::wake()
     wakeups_.notify_one();
 }
 
-ZEVOAudioFileWriterThread::PushResult ZEVOAudioFileWriterThread::push(const float* interleaved,
-                                                                      std::int64_t frames)
+ZEVOAudioFileWriterThread::PushResult ZEVOAudioFileWriterThread::push(const float* interleaved, std::int64_t frames)
 {
     if (finishing_.load(std::memory_order_acquire))
         return PushResult::Finished;

@@ -85,12 +85,12 @@ private:
     const std::uint64_t wakeThreshold_; // floats
     std::vector<float> ring_;
     // Floats ever pushed and ever written; their difference is the fill.
-    alignas(64) std::atomic<std::uint64_t> head_{0};
-    alignas(64) std::atomic<std::uint64_t> tail_{0};
-    std::atomic<std::uint32_t> wakeups_{0};
-    std::atomic<bool> finishing_{false};
-    std::atomic<bool> failed_{false};
-    std::atomic<bool> ended_{false};
+    alignas(64) std::atomic<std::uint64_t> head_ {0};
+    alignas(64) std::atomic<std::uint64_t> tail_ {0};
+    std::atomic<std::uint32_t> wakeups_ {0};
+    std::atomic<bool> finishing_ {false};
+    std::atomic<bool> failed_ {false};
+    std::atomic<bool> ended_ {false};
     std::optional<tsl::AudioFileError> failure_; // written by the thread before ended_
     // For the blocking producer only.
     std::mutex progressMutex_;

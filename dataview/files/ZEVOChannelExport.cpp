@@ -22,7 +22,7 @@
 
 namespace {
 
-std::atomic<ZEVOChannelExport::FailurePresenter*> gPresenter{nullptr};
+std::atomic<ZEVOChannelExport::FailurePresenter*> gPresenter {nullptr};
 
 // MATLAB's longest variable name.
 constexpr std::size_t kMaximumMatNameLength = 63;
@@ -30,20 +30,11 @@ constexpr std::size_t kMaximumMatNameLength = 63;
 constexpr std::string_view kDropped = " +';&.@?";
 constexpr std::string_view kUnderscored = ":-/*";
 
-bool isAsciiLetter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-bool isNameCharacter(char c)
-{
-    return isAsciiLetter(c) || (c >= '0' && c <= '9') || c == '_';
-}
+bool isNameCharacter(char c) { return isAsciiLetter(c) || (c >= '0' && c <= '9') || c == '_'; }
 
-std::string systemError(int code)
-{
-    return std::error_code(code, std::generic_category()).message();
-}
+std::string systemError(int code) { return std::error_code(code, std::generic_category()).message(); }
 
 std::string lastComponent(const std::string& path)
 {
@@ -108,10 +99,9 @@ std::vector<std::uint32_t> toUInt32(const std::vector<double>& numbers)
     std::vector<std::uint32_t> out(numbers.size());
     for (std::size_t i = 0; i < numbers.size(); ++i) {
         const double x = numbers[i];
-        out[i] = !(x > 0.0) ? 0u
-            : x >= double(std::numeric_limits<std::uint32_t>::max())
-            ? std::numeric_limits<std::uint32_t>::max()
-            : static_cast<std::uint32_t>(x);
+        out[i] = !(x > 0.0)                                          ? 0u
+            : x >= double(std::numeric_limits<std::uint32_t>::max()) ? std::numeric_limits<std::uint32_t>::max()
+                                                                     : static_cast<std::uint32_t>(x);
     }
     return out;
 }
@@ -128,19 +118,14 @@ void addField(ZEVOMatStructDataElement& s, const ZEVOExportField& field)
     // its data, which the file refuses with the reason when it is written.
     const auto n = static_cast<std::int32_t>(
         std::min<std::size_t>(field.numbers.size(), std::numeric_limits<std::int32_t>::max()));
-    const std::vector<std::int32_t> dims{1, n};
+    const std::vector<std::int32_t> dims {1, n};
     switch (field.kind) {
-    case Kind::Double:
-        s.addNumericArray(field.name, dims, bytesOf(field.numbers), {}, E::miDOUBLE);
-        break;
+    case Kind::Double: s.addNumericArray(field.name, dims, bytesOf(field.numbers), {}, E::miDOUBLE); break;
     case Kind::Single:
         s.addNumericArray(field.name, dims, bytesOf(convert<float>(field.numbers)), {}, E::miSINGLE);
         break;
-    case Kind::UInt32:
-        s.addNumericArray(field.name, dims, bytesOf(toUInt32(field.numbers)), {}, E::miUINT32);
-        break;
-    case Kind::Characters:
-        break;
+    case Kind::UInt32: s.addNumericArray(field.name, dims, bytesOf(toUInt32(field.numbers)), {}, E::miUINT32); break;
+    case Kind::Characters: break;
     }
 }
 
@@ -157,7 +142,7 @@ std::unique_ptr<ZEVOMatStructDataElement> makeStructure(const std::string& name,
 // with one of them lost; a name that is no identifier cannot be reached.
 std::string subStructureFault(const ZEVOExportStructure& structure)
 {
-    std::vector<std::string> names{"Parameters"};
+    std::vector<std::string> names {"Parameters"};
     if (structure.hasData)
         names.push_back("Data");
     for (const ZEVOExportSubStructure& sub : structure.further) {
@@ -190,7 +175,7 @@ bool writeAll(int fd, const std::string& data)
 
 std::string randomSuffix()
 {
-    static std::mt19937_64 generator{std::random_device{}()};
+    static std::mt19937_64 generator {std::random_device {}()};
     static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     std::string suffix;
     for (int i = 0; i < 8; ++i)
@@ -253,10 +238,7 @@ ZEVOChannelExport& ZEVOChannelExport::installed()
     return writer;
 }
 
-void ZEVOChannelExport::setFailurePresenter(FailurePresenter* presenter)
-{
-    gPresenter.store(presenter);
-}
+void ZEVOChannelExport::setFailurePresenter(FailurePresenter* presenter) { gPresenter.store(presenter); }
 
 std::string ZEVOChannelExport::getSanitizedMatStructName(const std::string& name)
 {
@@ -297,7 +279,8 @@ bool ZEVOChannelExport::writeMatFile(const std::string& path, const std::string&
         return reportFailure(path, fault);
     ZEVOMatFile file;
     file.setDescriptiveText(headerLine);
-    ZEVOMatStructDataElement* top = file.getNewStructureWithName(getSanitizedMatStructName(stemOf(lastComponent(path))));
+    ZEVOMatStructDataElement* top =
+        file.getNewStructureWithName(getSanitizedMatStructName(stemOf(lastComponent(path))));
     top->addStructure(makeStructure("Parameters", structure.parameters));
     if (structure.hasData)
         top->addStructure(makeStructure("Data", structure.data));

@@ -18,14 +18,14 @@ struct NumericType {
 std::optional<NumericType> numericType(std::uint32_t dataType)
 {
     switch (dataType) {
-    case Element::miINT8: return NumericType{1, Array::mxINT8};
-    case Element::miUINT8: return NumericType{1, Array::mxUINT8};
-    case Element::miINT16: return NumericType{2, Array::mxINT16};
-    case Element::miUINT16: return NumericType{2, Array::mxUINT16};
-    case Element::miINT32: return NumericType{4, Array::mxINT32};
-    case Element::miUINT32: return NumericType{4, Array::mxUINT32};
-    case Element::miSINGLE: return NumericType{4, Array::mxSINGLE};
-    case Element::miDOUBLE: return NumericType{8, Array::mxDOUBLE};
+    case Element::miINT8: return NumericType {1, Array::mxINT8};
+    case Element::miUINT8: return NumericType {1, Array::mxUINT8};
+    case Element::miINT16: return NumericType {2, Array::mxINT16};
+    case Element::miUINT16: return NumericType {2, Array::mxUINT16};
+    case Element::miINT32: return NumericType {4, Array::mxINT32};
+    case Element::miUINT32: return NumericType {4, Array::mxUINT32};
+    case Element::miSINGLE: return NumericType {4, Array::mxSINGLE};
+    case Element::miDOUBLE: return NumericType {8, Array::mxDOUBLE};
     default: return std::nullopt;
     }
 }
@@ -60,16 +60,22 @@ std::optional<std::uint64_t> utf8Characters(const std::string& text)
         const unsigned c = s[i];
         std::size_t len = 0;
         unsigned lo = 0x80, hi = 0xBF;
-        if (c < 0x80) len = 1;
-        else if (c >= 0xC2 && c <= 0xDF) len = 2;
+        if (c < 0x80)
+            len = 1;
+        else if (c >= 0xC2 && c <= 0xDF)
+            len = 2;
         else if (c >= 0xE0 && c <= 0xEF) {
             len = 3;
-            if (c == 0xE0) lo = 0xA0;
-            if (c == 0xED) hi = 0x9F;
+            if (c == 0xE0)
+                lo = 0xA0;
+            if (c == 0xED)
+                hi = 0x9F;
         } else if (c >= 0xF0 && c <= 0xF4) {
             len = 4;
-            if (c == 0xF0) lo = 0x90;
-            if (c == 0xF4) hi = 0x8F;
+            if (c == 0xF0)
+                lo = 0x90;
+            if (c == 0xF4)
+                hi = 0x8F;
         } else
             return std::nullopt;
         if (size - i < len)
@@ -84,23 +90,24 @@ std::optional<std::uint64_t> utf8Characters(const std::string& text)
     return n;
 }
 
-std::span<const std::byte> bytesOf(const std::string& s)
-{
-    return std::as_bytes(std::span(s.data(), s.size()));
-}
+std::span<const std::byte> bytesOf(const std::string& s) { return std::as_bytes(std::span(s.data(), s.size())); }
 
 } // namespace
 
 ZEVOMatArrayDataElement::ZEVOMatArrayDataElement(std::string name, std::uint32_t flags, std::vector<std::int32_t> dims)
-    : name_(std::move(name)), flags_(flags), dims_(std::move(dims))
+    : name_(std::move(name)),
+      flags_(flags),
+      dims_(std::move(dims))
 {
 }
 
 ZEVOMatArrayDataElement::~ZEVOMatArrayDataElement() = default;
 
 std::unique_ptr<ZEVOMatArrayDataElement> ZEVOMatArrayDataElement::numericArray(const std::string& name,
-    const std::vector<std::int32_t>& dims, std::span<const std::byte> realPart, std::span<const std::byte> imagPart,
-    std::uint32_t dataType)
+                                                                               const std::vector<std::int32_t>& dims,
+                                                                               std::span<const std::byte> realPart,
+                                                                               std::span<const std::byte> imagPart,
+                                                                               std::uint32_t dataType)
 {
     const auto type = numericType(dataType);
     const std::int8_t cls = type ? type->arrayClass : mxDOUBLE;
@@ -132,7 +139,8 @@ std::unique_ptr<ZEVOMatArrayDataElement> ZEVOMatArrayDataElement::numericArray(c
 }
 
 std::unique_ptr<ZEVOMatArrayDataElement> ZEVOMatArrayDataElement::characterArray(const std::string& name,
-    const std::vector<std::int32_t>& dims, const std::string& text)
+                                                                                 const std::vector<std::int32_t>& dims,
+                                                                                 const std::string& text)
 {
     std::unique_ptr<Array> a(new Array(name, static_cast<std::uint32_t>(mxCHAR), dims));
     std::uint64_t count = 0;
@@ -149,8 +157,8 @@ std::unique_ptr<ZEVOMatArrayDataElement> ZEVOMatArrayDataElement::characterArray
         return a;
     }
     if (*characters != count) {
-        a->fault_ = "the dimensions give " + std::to_string(count) + " characters, the text has "
-            + std::to_string(*characters);
+        a->fault_ =
+            "the dimensions give " + std::to_string(count) + " characters, the text has " + std::to_string(*characters);
         return a;
     }
     a->real_.emplace(Element::miUTF8, bytesOf(text));
@@ -161,8 +169,8 @@ std::unique_ptr<ZEVOMatArrayDataElement> ZEVOMatArrayDataElement::characterVecto
                                                                                   const std::string& text)
 {
     const auto characters = utf8Characters(text).value_or(0);
-    const auto columns = static_cast<std::int32_t>(
-        std::min<std::uint64_t>(characters, std::numeric_limits<std::int32_t>::max()));
+    const auto columns =
+        static_cast<std::int32_t>(std::min<std::uint64_t>(characters, std::numeric_limits<std::int32_t>::max()));
     return characterArray(name, {1, columns}, text);
 }
 

@@ -41,12 +41,12 @@ public:
     // dimensions give; a non-empty imagPart (as long as realPart) makes the
     // array complex. Bytes are copied as they are, in host byte order; data too
     // large for the format is not copied at all.
-    static std::unique_ptr<ZEVOMatArrayDataElement> numericArray(const std::string& name,
-        const std::vector<std::int32_t>& dims, std::span<const std::byte> realPart,
-        std::span<const std::byte> imagPart, std::uint32_t dataType);
+    static std::unique_ptr<ZEVOMatArrayDataElement>
+    numericArray(const std::string& name, const std::vector<std::int32_t>& dims, std::span<const std::byte> realPart,
+                 std::span<const std::byte> imagPart, std::uint32_t dataType);
     // UTF-8 text whose characters fill the dimensions in column order.
-    static std::unique_ptr<ZEVOMatArrayDataElement> characterArray(const std::string& name,
-        const std::vector<std::int32_t>& dims, const std::string& text);
+    static std::unique_ptr<ZEVOMatArrayDataElement>
+    characterArray(const std::string& name, const std::vector<std::int32_t>& dims, const std::string& text);
     // 1 x (number of characters).
     static std::unique_ptr<ZEVOMatArrayDataElement> characterVector(const std::string& name, const std::string& text);
 

@@ -3,14 +3,13 @@
 #include <cstring>
 
 ZEVOMatDataElement::ZEVOMatDataElement(std::uint32_t dataType, std::span<const std::byte> data, bool smallFormat)
-    : type_(dataType), data_(data.begin(), data.end()), small_(smallFormat)
+    : type_(dataType),
+      data_(data.begin(), data.end()),
+      small_(smallFormat)
 {
 }
 
-std::uint64_t ZEVOMatDataElement::encodedLength() const
-{
-    return smallFormat() ? 8 : encodedLength(data_.size());
-}
+std::uint64_t ZEVOMatDataElement::encodedLength() const { return smallFormat() ? 8 : encodedLength(data_.size()); }
 
 void ZEVOMatDataElement::appendTo(std::vector<std::byte>& out) const
 {
@@ -21,7 +20,7 @@ void ZEVOMatDataElement::appendTo(std::vector<std::byte>& out) const
     const auto n = static_cast<std::uint32_t>(data_.size());
     appendWord(out, n << 16 | type_);
     out.insert(out.end(), data_.begin(), data_.end());
-    out.insert(out.end(), 4 - n, std::byte{0});
+    out.insert(out.end(), 4 - n, std::byte {0});
 }
 
 void ZEVOMatDataElement::append(std::vector<std::byte>& out, std::uint32_t dataType, std::span<const std::byte> data)
@@ -29,7 +28,7 @@ void ZEVOMatDataElement::append(std::vector<std::byte>& out, std::uint32_t dataT
     appendWord(out, dataType);
     appendWord(out, static_cast<std::uint32_t>(data.size()));
     out.insert(out.end(), data.begin(), data.end());
-    out.insert(out.end(), (8 - data.size() % 8) % 8, std::byte{0});
+    out.insert(out.end(), (8 - data.size() % 8) % 8, std::byte {0});
 }
 
 void ZEVOMatDataElement::appendWord(std::vector<std::byte>& out, std::uint32_t word)

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <system_error>
 
@@ -12,10 +12,7 @@
 
 namespace {
 
-std::string systemError(int code)
-{
-    return std::error_code(code, std::generic_category()).message();
-}
+std::string systemError(int code) { return std::error_code(code, std::generic_category()).message(); }
 
 bool fail(std::string* error, std::string message)
 {
@@ -41,7 +38,7 @@ bool writeAll(int fd, std::span<const std::byte> data)
 // A fresh name beside the target; O_EXCL makes each one ours alone.
 std::string temporaryName(const std::string& dir, const std::string& base)
 {
-    static std::atomic<std::uint64_t> counter{0};
+    static std::atomic<std::uint64_t> counter {0};
     std::uint64_t x = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())
         ^ (static_cast<std::uint64_t>(::getpid()) << 40) ^ (++counter * 0x9E3779B97F4A7C15ull);
     static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
@@ -108,21 +105,18 @@ bool writeInPlace(const std::string& path, std::span<const std::byte> data, std:
 
 } // namespace
 
-ZEVOMatFile::ZEVOMatFile()
-{
-    setDescriptiveText({});
-}
+ZEVOMatFile::ZEVOMatFile() { setDescriptiveText({}); }
 
 ZEVOMatFile::~ZEVOMatFile() = default;
 
 void ZEVOMatFile::setDescriptiveText(const std::string& text)
 {
     descriptiveText_ = text;
-    fileHeader_.fill(std::byte{0});
+    fileHeader_.fill(std::byte {0});
     std::memcpy(fileHeader_.data(), text.data(), std::min(text.size(), headerTextSize));
     for (std::size_t i = 0; i < 4; ++i)
-        if (fileHeader_[i] == std::byte{0})
-            fileHeader_[i] = std::byte{' '};
+        if (fileHeader_[i] == std::byte {0})
+            fileHeader_[i] = std::byte {' '};
     const std::uint16_t version = 0x0100;
     const std::uint16_t endian = 0x4D49; // 'I' 'M' in little-endian order
     std::memcpy(fileHeader_.data() + 124, &version, 2);

@@ -57,6 +57,6 @@ private:
     std::string assemble(std::vector<std::byte>& out) const;
 
     std::string descriptiveText_;
-    std::array<std::byte, headerSize> fileHeader_{};
+    std::array<std::byte, headerSize> fileHeader_ {};
     std::vector<std::unique_ptr<ZEVOMatArrayDataElement>> matDataElements_;
 };

@@ -23,8 +23,8 @@ ZEVOMatStructDataElement::ZEVOMatStructDataElement(const std::string& name)
 ZEVOMatStructDataElement::~ZEVOMatStructDataElement() = default;
 
 void ZEVOMatStructDataElement::addNumericArray(const std::string& fieldName, const std::vector<std::int32_t>& dims,
-                                               std::span<const std::byte> realPart,
-                                               std::span<const std::byte> imagPart, std::uint32_t dataType)
+                                               std::span<const std::byte> realPart, std::span<const std::byte> imagPart,
+                                               std::uint32_t dataType)
 {
     fields_.push_back(numericArray(fieldName, dims, realPart, imagPart, dataType));
 }
@@ -68,7 +68,7 @@ std::uint64_t ZEVOMatStructDataElement::contentLength(bool asField) const
 void ZEVOMatStructDataElement::appendContent(std::vector<std::byte>& out) const
 {
     fieldNameLength_.appendTo(out);
-    std::vector<std::byte> names(fieldNameSlot * fields_.size(), std::byte{0});
+    std::vector<std::byte> names(fieldNameSlot * fields_.size(), std::byte {0});
     for (std::size_t i = 0; i < fields_.size(); ++i) {
         const std::string& name = fields_[i]->name();
         std::copy_n(reinterpret_cast<const std::byte*>(name.data()), std::min(name.size(), maxFieldNameLength),

@@ -30,8 +30,8 @@ bool probeOpenGL()
     // These platforms cannot show a QOpenGLWidget even when a context can
     // be made (offscreen makes GLX contexts when a display is around).
     const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal") ||
-        platform == QLatin1String("linuxfb") || platform == QLatin1String("vnc"))
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")
+        || platform == QLatin1String("linuxfb") || platform == QLatin1String("vnc"))
         return false;
     QOpenGLContext context;
     context.setFormat(CustomOpenGL::surfaceFormat());
@@ -42,8 +42,8 @@ bool probeOpenGL()
     surface.create();
     if (!surface.isValid() || !context.makeCurrent(&surface))
         return false;
-    const bool fixedFunction = context.format().profile() != QSurfaceFormat::CoreProfile &&
-                               QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_2_1>(&context) != nullptr;
+    const bool fixedFunction = context.format().profile() != QSurfaceFormat::CoreProfile
+        && QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_2_1>(&context) != nullptr;
     context.doneCurrent();
     return fixedFunction;
 }
@@ -56,7 +56,7 @@ void storeRGB(ZEVOColorRGBA& field, const tsl::Color& color)
     field[2] = static_cast<float>(rgba[2]);
 }
 
-std::atomic<double> gStartTime{0.0};
+std::atomic<double> gStartTime {0.0};
 
 } // namespace
 
@@ -90,35 +90,17 @@ QSurfaceFormat CustomOpenGL::surfaceFormat()
     return format;
 }
 
-QOpenGLWidget* CustomOpenGL::openGLSurface() const
-{
-    return surface_;
-}
+QOpenGLWidget* CustomOpenGL::openGLSurface() const { return surface_; }
 
-void CustomOpenGL::setBackgroundColor(const tsl::Color& color)
-{
-    storeRGB(backgroundColor_, color);
-}
+void CustomOpenGL::setBackgroundColor(const tsl::Color& color) { storeRGB(backgroundColor_, color); }
 
-void CustomOpenGL::setTextColor(const tsl::Color& color)
-{
-    storeRGB(textColor_, color);
-}
+void CustomOpenGL::setTextColor(const tsl::Color& color) { storeRGB(textColor_, color); }
 
-void CustomOpenGL::setTextBackgroundColor(const tsl::Color& color)
-{
-    storeRGB(textBackgroundColor_, color);
-}
+void CustomOpenGL::setTextBackgroundColor(const tsl::Color& color) { storeRGB(textBackgroundColor_, color); }
 
-void CustomOpenGL::setGridColor(const tsl::Color& color)
-{
-    storeRGB(gridColor_, color);
-}
+void CustomOpenGL::setGridColor(const tsl::Color& color) { storeRGB(gridColor_, color); }
 
-void CustomOpenGL::setGridWidth(float width)
-{
-    gridWidth_ = width > 0.0f ? width : 1.0f;
-}
+void CustomOpenGL::setGridWidth(float width) { gridWidth_ = width > 0.0f ? width : 1.0f; }
 
 void CustomOpenGL::setDrawsGridZVO(bool draws)
 {
@@ -170,7 +152,8 @@ void CustomOpenGL::requestDisplay()
 {
     // update() belongs to the widget's thread; from elsewhere it is queued.
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this] { requestDisplay(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { requestDisplay(); }, Qt::QueuedConnection);
         return;
     }
     if (surface_)
@@ -179,9 +162,7 @@ void CustomOpenGL::requestDisplay()
         update();
 }
 
-void CustomOpenGL::prepareOpenGL(QOpenGLFunctions_2_1&)
-{
-}
+void CustomOpenGL::prepareOpenGL(QOpenGLFunctions_2_1&) {}
 
 void CustomOpenGL::paintEvent(QPaintEvent*)
 {
@@ -225,8 +206,8 @@ void reportError(const char* text)
 {
     const auto seconds = static_cast<float>(currentTime() - gStartTime.load());
     char number[64];
-    const auto r = std::to_chars(number, number + sizeof number, static_cast<double>(seconds),
-                                 std::chars_format::fixed, 1);
+    const auto r =
+        std::to_chars(number, number + sizeof number, static_cast<double>(seconds), std::chars_format::fixed, 1);
     const std::string line = std::string("Error: ") + text + " (at time: " + std::string(number, r.ptr) + " secs).";
     std::fprintf(stderr, "%s\n", line.c_str());
 }

@@ -92,10 +92,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-    ZEVOColorRGBA backgroundColor_{};
-    ZEVOColorRGBA textColor_{};
-    ZEVOColorRGBA textBackgroundColor_{};
-    ZEVOColorRGBA gridColor_{};
+    ZEVOColorRGBA backgroundColor_ {};
+    ZEVOColorRGBA textColor_ {};
+    ZEVOColorRGBA textBackgroundColor_ {};
+    ZEVOColorRGBA gridColor_ {};
     bool drawsGrid_ = false;
     mutable std::mutex viewLock_;
     float gridWidth_ = 0.0f;

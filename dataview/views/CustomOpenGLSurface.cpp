@@ -19,7 +19,8 @@ void CustomOpenGLSurface::initializeGL()
     if (!gl_ || !gl_->initializeOpenGLFunctions()) {
         gl_ = nullptr;
         // Not from inside the surface's own GL call: it is deleted there.
-        QMetaObject::invokeMethod(owner_, [owner = owner_] { owner->openGLFailed(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            owner_, [owner = owner_] { owner->openGLFailed(); }, Qt::QueuedConnection);
         return;
     }
     owner_->prepareOpenGL(*gl_);

@@ -86,7 +86,7 @@ std::array<float, 11> verticalLinearValues(const LinearAxis& axis)
         (10.0f - 10.0f * axis.zoomLevel) * (axis.maxValue / spread - axis.zoomOffset) * axis.unitsPerDiv;
     const float type = static_cast<float>(axis.axisValuesType);
     const float top = type * axis.minValue / axis.unitsPerDiv + 5.0f * (type + 1.0f);
-    std::array<float, 11> values{};
+    std::array<float, 11> values {};
     for (int i = 0; i <= 10; ++i)
         values[i] = (top - static_cast<float>(i)) * step + shift;
     return values;
@@ -116,14 +116,11 @@ double logPosition(float v, float minValue, float maxValue, double extent, float
 {
     const double lo = std::log10(static_cast<double>(minValue));
     const double hi = std::log10(static_cast<double>(maxValue));
-    return (std::log10(static_cast<double>(v)) - lo) * extent / ((hi - lo) * zoom) -
-           (1.0 - zoom) * offset * extent / zoom;
+    return (std::log10(static_cast<double>(v)) - lo) * extent / ((hi - lo) * zoom)
+        - (1.0 - zoom) * offset * extent / zoom;
 }
 
-bool usableLogRange(float minValue, float maxValue)
-{
-    return minValue > 0.0f && maxValue > minValue;
-}
+bool usableLogRange(float minValue, float maxValue) { return minValue > 0.0f && maxValue > minValue; }
 
 void octavePlacements(const HorizontalLayout& layout, const std::array<TextSize, kSlotCount>& sizes, double y,
                       std::vector<Placement>& out)
@@ -170,8 +167,8 @@ std::vector<Placement> horizontalPlacements(const HorizontalLayout& layout,
             const float v = layout.logValues[i];
             const double tw = sizes[i].width;
             const double c = (v >= 1.0f && v < 10.0f) ? 7.0 : 4.0;
-            const double x = logPosition(v, layout.minValue, layout.maxValue, w, layout.zoomLevel, layout.zoomOffset) -
-                             std::floor(tw / 4 - c);
+            const double x = logPosition(v, layout.minValue, layout.maxValue, w, layout.zoomLevel, layout.zoomOffset)
+                - std::floor(tw / 4 - c);
             if (x > 10.0 && x + tw < layout.width - 6.0)
                 out.push_back({static_cast<int>(i), x, y});
         }
@@ -207,10 +204,9 @@ std::vector<Placement> verticalPlacements(const VerticalLayout& layout, const st
     const size_t n = std::min(layout.logValues.size(), static_cast<size_t>(kSlotCount));
     for (size_t i = 0; i < n; ++i) {
         const double th = sizes[i].height;
-        const double y =
-            logPosition(layout.logValues[i], layout.minValue, layout.maxValue, extent, layout.zoomLevel,
-                        layout.zoomOffset) -
-            std::floor(th / 4 - 3);
+        const double y = logPosition(layout.logValues[i], layout.minValue, layout.maxValue, extent, layout.zoomLevel,
+                                     layout.zoomOffset)
+            - std::floor(th / 4 - 3);
         if (y > 10.0 && y + th < layout.height - 6.0)
             out.push_back({static_cast<int>(i), xFor(static_cast<int>(i)), y});
     }

@@ -68,7 +68,7 @@ struct TextSize {
 };
 
 struct HorizontalLayout {
-    double width = 0.0;  // W of the view
+    double width = 0.0; // W of the view
     double height = 0.0; // H of the view
     bool logScale = false;
     int octaveScale = 0;
@@ -96,7 +96,6 @@ struct VerticalLayout {
     std::vector<float> logValues;
 };
 
-std::vector<Placement> verticalPlacements(const VerticalLayout& layout,
-                                          const std::array<TextSize, kSlotCount>& sizes);
+std::vector<Placement> verticalPlacements(const VerticalLayout& layout, const std::array<TextSize, kSlotCount>& sizes);
 
 } // namespace ZEVOAxisLabels

@@ -33,8 +33,8 @@ std::int32_t carriedIndex(std::uint32_t capacity, std::int32_t referenceIndex, s
 {
     if (capacity == 0 || referenceCapacity == 0)
         return 0;
-    const float scaled = std::round(static_cast<float>(capacity) * static_cast<float>(referenceIndex) /
-                                    static_cast<float>(referenceCapacity));
+    const float scaled = std::round(static_cast<float>(capacity) * static_cast<float>(referenceIndex)
+                                    / static_cast<float>(referenceCapacity));
     const float last = static_cast<float>(capacity - 1);
     return static_cast<std::int32_t>(std::min(scaled, last));
 }
@@ -44,8 +44,8 @@ std::int32_t rescaledIndex(std::uint32_t newCapacity, std::int32_t index, std::u
     if (capacity == 0)
         return 0;
     // 64-bit: capacities of 65536 and more would overflow a 32-bit product.
-    return static_cast<std::int32_t>(static_cast<std::int64_t>(newCapacity) * index /
-                                     static_cast<std::int64_t>(capacity));
+    return static_cast<std::int32_t>(static_cast<std::int64_t>(newCapacity) * index
+                                     / static_cast<std::int64_t>(capacity));
 }
 
 std::int32_t logCursorIndex(float worldX, const float* xData, std::uint32_t capacity)
@@ -92,8 +92,8 @@ float linearIndexX(double index, std::uint32_t capacity, bool bipolarX)
     return capacity < 2 ? 0.0f : static_cast<float>(2.0 * index / (capacity - 1.0));
 }
 
-std::vector<float> harmonicPositions(std::int32_t index, std::int32_t count, std::uint32_t capacity,
-                                     bool logScaleX, const float* xData, bool bipolarX)
+std::vector<float> harmonicPositions(std::int32_t index, std::int32_t count, std::uint32_t capacity, bool logScaleX,
+                                     const float* xData, bool bipolarX)
 {
     std::vector<float> positions;
     float previous = 0.0f;
@@ -112,8 +112,8 @@ std::vector<float> harmonicPositions(std::int32_t index, std::int32_t count, std
     return positions;
 }
 
-SelectionIndexes selectionIndexes(double regionX, double regionWidth, double viewWidth, double horzZoom,
-                                  double cameraX, bool bipolarX, std::uint32_t capacity)
+SelectionIndexes selectionIndexes(double regionX, double regionWidth, double viewWidth, double horzZoom, double cameraX,
+                                  bool bipolarX, std::uint32_t capacity)
 {
     const double shift = bipolarX ? 1.0 : 0.0;
     const double span = static_cast<double>(capacity) - 1.0;

@@ -49,8 +49,8 @@ float linearIndexX(double index, std::uint32_t capacity, bool bipolarX);
 // reference trace: their world X positions, up to the first whose index
 // reaches the capacity. On a logarithmic axis harmonic h sits at sample
 // h·(index + 1) - 1, read from xData (the previous X again without it).
-std::vector<float> harmonicPositions(std::int32_t index, std::int32_t count, std::uint32_t capacity,
-                                     bool logScaleX, const float* xData, bool bipolarX);
+std::vector<float> harmonicPositions(std::int32_t index, std::int32_t count, std::uint32_t capacity, bool logScaleX,
+                                     const float* xData, bool bipolarX);
 
 // Selection: a region in screen points (X from the left) turned into
 // reference-trace indexes, and the indexes into world X of its quad.
@@ -58,7 +58,7 @@ struct SelectionIndexes {
     std::int32_t start;
     std::int32_t end;
 };
-SelectionIndexes selectionIndexes(double regionX, double regionWidth, double viewWidth, double horzZoom,
-                                  double cameraX, bool bipolarX, std::uint32_t capacity);
+SelectionIndexes selectionIndexes(double regionX, double regionWidth, double viewWidth, double horzZoom, double cameraX,
+                                  bool bipolarX, std::uint32_t capacity);
 
 } // namespace ZEVOCursorGeometry

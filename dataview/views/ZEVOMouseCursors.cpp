@@ -17,7 +17,7 @@ Choice choiceFor(int mode, bool option, bool shift, bool control)
         return {Choice::Kind::Image, std::string("MagGlass") + sign + axis + ".tiff"};
     }
     if (mode == 1)
-        return option ? Choice{Choice::Kind::Image, "Dolly.tiff"} : Choice{Choice::Kind::OpenHand, {}};
+        return option ? Choice {Choice::Kind::Image, "Dolly.tiff"} : Choice {Choice::Kind::OpenHand, {}};
     return {Choice::Kind::Crosshair, {}};
 }
 

@@ -243,8 +243,7 @@ void ZEVOOpenGLDataView::addXDataLocked(const float* xData, std::uint32_t index,
     cursorYValue_[last] = k < lt.length ? lt.y[k] : 0.0f;
 }
 
-void ZEVOOpenGLDataView::addXData(const float* xData, std::uint32_t index, std::uint32_t length,
-                                  std::uint32_t stride)
+void ZEVOOpenGLDataView::addXData(const float* xData, std::uint32_t index, std::uint32_t length, std::uint32_t stride)
 {
     if (index >= kMaxTraces) {
         showTraceCountAlert();
@@ -260,8 +259,8 @@ void ZEVOOpenGLDataView::addXData(const float* xData, std::uint32_t index, std::
         showXLengthAlert();
 }
 
-void ZEVOOpenGLDataView::setYData(const float* yData, const float* xData, std::uint32_t index,
-                                  std::uint32_t length, std::uint32_t stride)
+void ZEVOOpenGLDataView::setYData(const float* yData, const float* xData, std::uint32_t index, std::uint32_t length,
+                                  std::uint32_t stride)
 {
     std::vector<float> oldY;
     std::vector<float> oldX;
@@ -357,10 +356,7 @@ void ZEVOOpenGLDataView::setDrawTrace(bool draw, std::uint32_t index)
         drawTrace_[index] = draw;
 }
 
-bool ZEVOOpenGLDataView::shouldDrawTrace(std::uint32_t index) const
-{
-    return index < kMaxTraces && drawTrace_[index];
-}
+bool ZEVOOpenGLDataView::shouldDrawTrace(std::uint32_t index) const { return index < kMaxTraces && drawTrace_[index]; }
 
 // ---- appearance -------------------------------------------------------
 
@@ -394,35 +390,17 @@ const ZEVOColorRGBA& ZEVOOpenGLDataView::cursorColor(std::uint32_t cursor) const
     return cursorColor_[std::min(cursor, kCursorCount - 1)];
 }
 
-void ZEVOOpenGLDataView::setSelectionColor(const tsl::Color& color)
-{
-    storeRGBA(selectionColor_, color);
-}
+void ZEVOOpenGLDataView::setSelectionColor(const tsl::Color& color) { storeRGBA(selectionColor_, color); }
 
-void ZEVOOpenGLDataView::setTraceWidth(float width)
-{
-    traceWidth_ = width > 0.0f ? width : 1.0f;
-}
+void ZEVOOpenGLDataView::setTraceWidth(float width) { traceWidth_ = width > 0.0f ? width : 1.0f; }
 
-void ZEVOOpenGLDataView::setCursorWidth(float width)
-{
-    cursorWidth_ = width > 0.0f ? width : 1.0f;
-}
+void ZEVOOpenGLDataView::setCursorWidth(float width) { cursorWidth_ = width > 0.0f ? width : 1.0f; }
 
-void ZEVOOpenGLDataView::setDecimateVertices(bool decimate)
-{
-    decimateVertices_ = decimate;
-}
+void ZEVOOpenGLDataView::setDecimateVertices(bool decimate) { decimateVertices_ = decimate; }
 
-void ZEVOOpenGLDataView::setDecimationThreshold(float threshold)
-{
-    decimationThreshold_ = threshold;
-}
+void ZEVOOpenGLDataView::setDecimationThreshold(float threshold) { decimationThreshold_ = threshold; }
 
-void ZEVOOpenGLDataView::setTraceDecimationType(std::uint32_t type)
-{
-    traceDecimationType_ = type;
-}
+void ZEVOOpenGLDataView::setTraceDecimationType(std::uint32_t type) { traceDecimationType_ = type; }
 
 void ZEVOOpenGLDataView::setMaxXValue(float maxValue, float minValue)
 {

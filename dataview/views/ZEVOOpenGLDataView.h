@@ -82,7 +82,7 @@ public:
     void reduceNumberOfTracesTo(std::uint32_t count);
     void resetTraceLengthAtIndex(std::uint32_t index);
     std::uint32_t numberOfTraces() const;
-    std::uint32_t traceLength(std::uint32_t index) const;       // filled samples
+    std::uint32_t traceLength(std::uint32_t index) const; // filled samples
     std::uint32_t traceBufferLength(std::uint32_t index) const; // capacity
     bool hasXData(std::uint32_t index) const;
     void setDrawTrace(bool draw, std::uint32_t index);
@@ -244,8 +244,8 @@ private:
     void showXLengthAlert() const;
 
     // Callers hold the view lock.
-    bool addTraceLocked(const float* data, std::uint32_t length, std::uint32_t stride,
-                        std::vector<float>& oldY, std::vector<float>& oldX);
+    bool addTraceLocked(const float* data, std::uint32_t length, std::uint32_t stride, std::vector<float>& oldY,
+                        std::vector<float>& oldX);
     void addXDataLocked(const float* xData, std::uint32_t index, std::uint32_t length, std::uint32_t stride,
                         std::vector<float>& oldX, bool& tooLong);
     std::uint32_t referenceTraceLocked(std::uint32_t* capacity) const;
@@ -279,15 +279,15 @@ private:
 
     std::shared_ptr<ReportLink> link_;
 
-    std::array<bool, kMaxTraces> drawTrace_{};
-    std::array<bool, kCursorCount> drawCursor_{};
-    std::atomic<bool> newData_{false};
+    std::array<bool, kMaxTraces> drawTrace_ {};
+    std::array<bool, kCursorCount> drawCursor_ {};
+    std::atomic<bool> newData_ {false};
     bool drawSelectionRegion_ = false;
     QRectF selectionRegion_;
     QPointF selectionBegin_;
     QPointF selectionEnd_;
-    std::atomic<std::int32_t> selectionStartIndex_{0};
-    std::atomic<std::int32_t> selectionEndIndex_{0};
+    std::atomic<std::int32_t> selectionStartIndex_ {0};
+    std::atomic<std::int32_t> selectionEndIndex_ {0};
     float selectionVertexX1_ = 0.0f;
     float selectionVertexX2_ = 0.0f;
     float selectionVertexY1_ = -1.0f;
@@ -297,11 +297,11 @@ private:
 
     std::array<Trace, kMaxTraces> traces_;
     std::uint32_t numberOfTraces_ = 0;
-    std::array<std::array<std::int32_t, kMaxTraces>, kCursorCount> cursorIndex_{};
-    std::array<std::uint32_t, kCursorCount> horzCursorBarIndex_{};
-    std::array<bool, kCursorCount> drawHorzCursorBar_{};
-    std::array<float, kMaxTraces> cursorYValue_{};
-    std::array<std::int32_t, kCursorCount> harmonicCursorCount_{};
+    std::array<std::array<std::int32_t, kMaxTraces>, kCursorCount> cursorIndex_ {};
+    std::array<std::uint32_t, kCursorCount> horzCursorBarIndex_ {};
+    std::array<bool, kCursorCount> drawHorzCursorBar_ {};
+    std::array<float, kMaxTraces> cursorYValue_ {};
+    std::array<std::int32_t, kCursorCount> harmonicCursorCount_ {};
 
     float minXValue_ = 0.0f;
     float maxXValue_ = 0.0f;
@@ -310,17 +310,17 @@ private:
     bool decimateVertices_ = false;
     float decimationThreshold_ = 0.0f;
     std::uint32_t traceDecimationType_ = 0;
-    std::array<ZEVOColorRGBA, kMaxTraces> traceColors_{};
-    std::array<ZEVOColorRGBA, kCursorCount> cursorColor_{};
-    ZEVOColorRGBA selectionColor_{};
+    std::array<ZEVOColorRGBA, kMaxTraces> traceColors_ {};
+    std::array<ZEVOColorRGBA, kCursorCount> cursorColor_ {};
+    ZEVOColorRGBA selectionColor_ {};
     float traceWidth_ = 1.0f;
     float cursorWidth_ = 1.0f;
     float horzZoomLevel_ = 1.0f;
     float vertZoomLevel_ = 1.0f;
     double origin_[3] = {0.0, 0.0, 0.0};
     ZEVOTraceCamera camera_;
-    ZEVORotation worldRotation_{};
-    ZEVORotation objectRotation_{};
+    ZEVORotation worldRotation_ {};
+    ZEVORotation objectRotation_ {};
     QRectF zoomRegion_; // world units
 
     std::int32_t mouseCursorMode_ = 0;
@@ -330,7 +330,7 @@ private:
     QPointF mouseDownLocation_;
     QPointF dollyPanStartPoint_;
     ZEVOTrackball trackball_;
-    ZEVORotation trackBallRotation_{};
+    ZEVORotation trackBallRotation_ {};
     Button pressedButton_ = Button::None;
     bool gSelection_ = false;
     bool gDolly_ = false;

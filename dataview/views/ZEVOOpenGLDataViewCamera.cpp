@@ -95,15 +95,9 @@ void ZEVOOpenGLDataView::setVertZoomLevel(float level)
     requestDisplay();
 }
 
-void ZEVOOpenGLDataView::zoomInHorizontally(bool zoomIn)
-{
-    setHorzZoomLevel(nextZoomLevel(horzZoomLevel_, zoomIn));
-}
+void ZEVOOpenGLDataView::zoomInHorizontally(bool zoomIn) { setHorzZoomLevel(nextZoomLevel(horzZoomLevel_, zoomIn)); }
 
-void ZEVOOpenGLDataView::zoomInVertically(bool zoomIn)
-{
-    setVertZoomLevel(nextZoomLevel(vertZoomLevel_, zoomIn));
-}
+void ZEVOOpenGLDataView::zoomInVertically(bool zoomIn) { setVertZoomLevel(nextZoomLevel(vertZoomLevel_, zoomIn)); }
 
 void ZEVOOpenGLDataView::setCameraViewPositionFromScrollerX(float position)
 {

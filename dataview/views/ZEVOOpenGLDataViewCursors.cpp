@@ -68,10 +68,7 @@ void ZEVOOpenGLDataView::setCursorIndex(std::uint32_t index, std::uint32_t curso
     newData_.store(true);
 }
 
-void ZEVOOpenGLDataView::moveCursor(std::int32_t amount)
-{
-    moveCursor(0, amount);
-}
+void ZEVOOpenGLDataView::moveCursor(std::int32_t amount) { moveCursor(0, amount); }
 
 void ZEVOOpenGLDataView::moveCursor(std::uint32_t cursor, std::int32_t amount)
 {
@@ -215,9 +212,8 @@ void ZEVOOpenGLDataView::updateSelectionIndices()
         std::lock_guard<std::mutex> lock(viewLock_);
         referenceTraceLocked(&capacity);
     }
-    const SelectionIndexes s =
-        selectionIndexes(selectionRegion_.x(), selectionRegion_.width(), camera_.viewWidth, horzZoomLevel_,
-                         camera_.viewPos[0], isBipolarInX_, capacity);
+    const SelectionIndexes s = selectionIndexes(selectionRegion_.x(), selectionRegion_.width(), camera_.viewWidth,
+                                                horzZoomLevel_, camera_.viewPos[0], isBipolarInX_, capacity);
     selectionStartIndex_.store(s.start);
     selectionEndIndex_.store(s.end);
     updateSelectionVertices();
@@ -240,7 +236,7 @@ void ZEVOOpenGLDataView::startCursorReport()
 {
     if (!dynamic_cast<ZEVOTraceViewCursorReports*>(dataWindowController()))
         return;
-    std::array<std::int32_t, kCursorCount * kMaxTraces> table{};
+    std::array<std::int32_t, kCursorCount * kMaxTraces> table {};
     std::uint32_t count = 0;
     {
         std::lock_guard<std::mutex> lock(viewLock_);
@@ -258,7 +254,7 @@ void ZEVOOpenGLDataView::startCursorReport()
 
 void ZEVOOpenGLDataView::sendUpdateMessageToWindowController()
 {
-    std::array<std::int32_t, kCursorCount * kMaxTraces> table{};
+    std::array<std::int32_t, kCursorCount * kMaxTraces> table {};
     std::uint32_t count = 0;
     {
         std::lock_guard<std::mutex> lock(viewLock_);

@@ -17,10 +17,7 @@ using Kind = ZEVOScenePrimitive::Kind;
 
 namespace {
 
-ZEVOSceneColor opaque(const ZEVOColorRGBA& c)
-{
-    return {c[0], c[1], c[2], 1.0f};
-}
+ZEVOSceneColor opaque(const ZEVOColorRGBA& c) { return {c[0], c[1], c[2], 1.0f}; }
 
 } // namespace
 
@@ -33,7 +30,8 @@ void ZEVOOpenGLDataView::appendGridLocked(ZEVOTraceScene& scene) const
 
     if (logScaleX_) {
         ZEVOScenePrimitive& decades = scene.add(Kind::Lines, color, gridWidth_ + 0.5f);
-        for (const auto& line : ZEVOTraceGeometry::logGridLines(minXValue_, maxXValue_, ZEVOTraceGeometry::kLogGridFirstX))
+        for (const auto& line :
+             ZEVOTraceGeometry::logGridLines(minXValue_, maxXValue_, ZEVOTraceGeometry::kLogGridFirstX))
             ZEVOTraceScene::addSegment(line.major ? decades : lines, line.position, -1.0f, line.position, 2.0f);
     } else {
         const float y0 = isBipolarInY_ ? -1.0f : 0.0f;
@@ -43,7 +41,8 @@ void ZEVOOpenGLDataView::appendGridLocked(ZEVOTraceScene& scene) const
     }
     if (logScaleY_) {
         ZEVOScenePrimitive& decades = scene.add(Kind::Lines, color, gridWidth_ + 0.5f);
-        for (const auto& line : ZEVOTraceGeometry::logGridLines(minYValue_, maxYValue_, ZEVOTraceGeometry::kLogGridFirstY))
+        for (const auto& line :
+             ZEVOTraceGeometry::logGridLines(minYValue_, maxYValue_, ZEVOTraceGeometry::kLogGridFirstY))
             ZEVOTraceScene::addSegment(line.major ? decades : lines, -1.0f, line.position, 2.0f, line.position);
     } else {
         const float x0 = isBipolarInX_ ? -1.0f : 0.0f;
@@ -115,10 +114,9 @@ void ZEVOOpenGLDataView::appendTracesLocked(ZEVOTraceScene& scene) const
         in.lastIndex = static_cast<std::int32_t>(t.length - 1);
         in.xData = t.x.empty() ? nullptr : t.x.data();
         in.yData = t.y.data();
-        in.decimation =
-            ZEVOTraceGeometry::decimationFactor(decimateVertices_, static_cast<std::uint32_t>(t.y.size()),
-                                                horzZoomLevel_, static_cast<float>(camera_.viewWidth),
-                                                decimationThreshold_);
+        in.decimation = ZEVOTraceGeometry::decimationFactor(decimateVertices_, static_cast<std::uint32_t>(t.y.size()),
+                                                            horzZoomLevel_, static_cast<float>(camera_.viewWidth),
+                                                            decimationThreshold_);
         in.envelope = traceDecimationType_ != 0;
         in.logScaleX = logScaleX_;
         in.cullToVisible = true;
@@ -154,10 +152,9 @@ void ZEVOOpenGLDataView::buildScene(ZEVOTraceScene& scene)
         }
 
         if (drawSelectionRegion_) {
-            ZEVOScenePrimitive& quad = scene.add(Kind::FilledQuads,
-                                                 {selectionColor_[0], selectionColor_[1], selectionColor_[2],
-                                                  selectionColor_[3]},
-                                                 1.0f);
+            ZEVOScenePrimitive& quad =
+                scene.add(Kind::FilledQuads,
+                          {selectionColor_[0], selectionColor_[1], selectionColor_[2], selectionColor_[3]}, 1.0f);
             quad.points = {selectionVertexX1_, selectionVertexY1_, selectionVertexX1_, selectionVertexY2_,
                            selectionVertexX2_, selectionVertexY2_, selectionVertexX2_, selectionVertexY1_};
         }
@@ -176,7 +173,7 @@ void ZEVOOpenGLDataView::buildScene(ZEVOTraceScene& scene)
             const auto by = static_cast<float>(selectionBegin_.y());
             const auto ex = static_cast<float>(selectionEnd_.x());
             const auto ey = static_cast<float>(selectionEnd_.y());
-            const std::initializer_list<float> corners{bx, by, bx, ey, ex, ey, ex, by};
+            const std::initializer_list<float> corners {bx, by, bx, ey, ex, ey, ex, by};
             ZEVOScenePrimitive& dark = scene.add(Kind::OutlinedQuads, {0.0f, 0.0f, 0.0f, 1.0f}, 1.0f);
             dark.stipplePattern = 0x8888;
             dark.stippleFactor = 2;

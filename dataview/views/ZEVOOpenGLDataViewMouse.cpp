@@ -26,10 +26,7 @@ float gViewPosZ = 1.001f;
 
 } // namespace
 
-float ZEVOOpenGLDataView::dollyZoomValue()
-{
-    return gViewPosZ;
-}
+float ZEVOOpenGLDataView::dollyZoomValue() { return gViewPosZ; }
 
 void ZEVOOpenGLDataView::updateModifiers(Qt::KeyboardModifiers modifiers)
 {
@@ -59,10 +56,7 @@ void ZEVOOpenGLDataView::keyPressEvent(QKeyEvent* event)
     event->ignore(); // the window handles the keys
 }
 
-void ZEVOOpenGLDataView::keyReleaseEvent(QKeyEvent* event)
-{
-    keyPressEvent(event);
-}
+void ZEVOOpenGLDataView::keyReleaseEvent(QKeyEvent* event) { keyPressEvent(event); }
 
 void ZEVOOpenGLDataView::enterEvent(QEnterEvent* event)
 {
@@ -95,8 +89,8 @@ void ZEVOOpenGLDataView::placeCursor(const QPointF& point, bool rightButton)
                         break;
                     }
                 } else {
-                    index = logCursorIndex(static_cast<float>(worldXAtPoint(point.x(), w, zH, cx)), t.x.data(),
-                                           capacity);
+                    index =
+                        logCursorIndex(static_cast<float>(worldXAtPoint(point.x(), w, zH, cx)), t.x.data(), capacity);
                 }
             } else {
                 index = clickIndex(point.x(), w, zH, cx, isBipolarInX_, capacity);
@@ -184,8 +178,8 @@ void ZEVOOpenGLDataView::mouseSelection(const QPointF& point)
         origin = point;
         selectionEnd_ = selectionBegin_;
     }
-    selectionRegion_ = QRectF(origin, QSizeF(std::fabs(point.x() - selectionBegin_.x()),
-                                             std::fabs(point.y() - selectionBegin_.y())));
+    selectionRegion_ =
+        QRectF(origin, QSizeF(std::fabs(point.x() - selectionBegin_.x()), std::fabs(point.y() - selectionBegin_.y())));
     updateSelectionIndices();
     newData_.store(true);
     requestDisplay();
@@ -281,8 +275,7 @@ void ZEVOOpenGLDataView::mousePressEvent(QMouseEvent* event)
         selectionBegin_ = mouseDownLocation_;
         gZoom_ = true;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

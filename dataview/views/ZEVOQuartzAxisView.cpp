@@ -83,15 +83,9 @@ void ZEVOQuartzAxisView::setLogScale(bool on)
         valueFormatter_.setPrecision(on ? 0 : 1);
 }
 
-void ZEVOQuartzAxisView::setTextColor(const tsl::Color& color)
-{
-    textColor_ = color;
-}
+void ZEVOQuartzAxisView::setTextColor(const tsl::Color& color) { textColor_ = color; }
 
-void ZEVOQuartzAxisView::setTextBackgroundColor(const tsl::Color& color)
-{
-    textBackgroundColor_ = color;
-}
+void ZEVOQuartzAxisView::setTextBackgroundColor(const tsl::Color& color) { textBackgroundColor_ = color; }
 
 void ZEVOQuartzAxisView::setZoomLevel(float zoomLevel, float zoomOffset)
 {
@@ -235,7 +229,7 @@ void ZEVOQuartzAxisView::drawRect(QPainter& painter, const QRectF& rect)
 void ZEVOQuartzAxisView::drawAxisValues(QPainter& painter, const QRectF& rect)
 {
     const QFontMetricsF metrics(painter.font());
-    std::array<ZEVOAxisLabels::TextSize, kSlotCount> sizes{};
+    std::array<ZEVOAxisLabels::TextSize, kSlotCount> sizes {};
     for (int i = 0; i < kSlotCount; ++i)
         if (slots_[static_cast<size_t>(i)])
             sizes[static_cast<size_t>(i)] = sizeOf(metrics, *slots_[static_cast<size_t>(i)]);

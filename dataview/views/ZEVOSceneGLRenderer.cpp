@@ -37,8 +37,7 @@ void lookAt(QOpenGLFunctions_2_1& gl, const double eye[3], const double dir[3], 
     normalise(s);
     double u[3];
     cross(s, f, u);
-    const GLdouble m[16] = {s[0], u[0], -f[0], 0.0, s[1], u[1], -f[1], 0.0,
-                            s[2], u[2], -f[2], 0.0, 0.0,  0.0,  0.0,   1.0};
+    const GLdouble m[16] = {s[0], u[0], -f[0], 0.0, s[1], u[1], -f[1], 0.0, s[2], u[2], -f[2], 0.0, 0.0, 0.0, 0.0, 1.0};
     gl.glMultMatrixd(m);
     gl.glTranslated(-eye[0], -eye[1], -eye[2]);
 }

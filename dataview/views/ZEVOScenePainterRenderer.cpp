@@ -84,8 +84,8 @@ void render(QPainter& painter, const ZEVOTraceScene& scene, const QRectF& target
         painter.restore();
         return;
     }
-    const Mapping m{cam.viewPos[0] - halfW,          cam.viewPos[1] - halfH, target.width() / (2.0 * halfW),
-                    target.height() / (2.0 * halfH), target.left(),          target.bottom()};
+    const Mapping m {cam.viewPos[0] - halfW,          cam.viewPos[1] - halfH, target.width() / (2.0 * halfW),
+                     target.height() / (2.0 * halfH), target.left(),          target.bottom()};
     // Filled quads go to the rasterizer, which wants coordinates of sane
     // size; they are axis-aligned, so clamping their corners is exact.
     const QRectF bounds = target.adjusted(-8, -8, 8, 8);

@@ -47,8 +47,7 @@ double cameraYFromScroller(double position, double zoom, bool bipolar)
     return top - 2.0 * position * (1.0 - zoom);
 }
 
-std::uint32_t decimationFactor(bool decimate, std::uint32_t capacity, float horzZoom, float areaWidth,
-                               float threshold)
+std::uint32_t decimationFactor(bool decimate, std::uint32_t capacity, float horzZoom, float areaWidth, float threshold)
 {
     if (!decimate || !(areaWidth > 0.0f))
         return 1;
@@ -95,8 +94,7 @@ std::vector<GridLine> logGridLines(float minValue, float maxValue, float firstCa
         }
     }
     while (static_cast<double>(value) < upper && std::isfinite(value)) {
-        const float position =
-            (static_cast<float>(std::log10(static_cast<double>(value))) - lo) * scale;
+        const float position = (static_cast<float>(std::log10(static_cast<double>(value))) - lo) * scale;
         lines.push_back({position, k == 1});
         value += step;
         if (++k == 10) {

@@ -30,8 +30,7 @@ double cameraYFromScroller(double position, double zoom, bool bipolar);
 // decimated, and the factor D by which it is then decimated: every D-th
 // sample, or one min/max pair per D samples. `threshold` is the number of
 // visible samples per point allowed; a threshold of 0 or less counts as 1.
-std::uint32_t decimationFactor(bool decimate, std::uint32_t capacity, float horzZoom, float areaWidth,
-                               float threshold);
+std::uint32_t decimationFactor(bool decimate, std::uint32_t capacity, float horzZoom, float areaWidth, float threshold);
 
 // One grid line in world units; `major` lines (the decades of a
 // logarithmic axis) are drawn half a point wider.

@@ -15,15 +15,9 @@ double halfExtentAtDistance(double aperture, double distance)
 
 } // namespace
 
-double ZEVOSceneCamera::visibleHalfWidth() const
-{
-    return halfExtentAtDistance(aperture, viewPos[2]) * horzZoom;
-}
+double ZEVOSceneCamera::visibleHalfWidth() const { return halfExtentAtDistance(aperture, viewPos[2]) * horzZoom; }
 
-double ZEVOSceneCamera::visibleHalfHeight() const
-{
-    return halfExtentAtDistance(aperture, viewPos[2]) * vertZoom;
-}
+double ZEVOSceneCamera::visibleHalfHeight() const { return halfExtentAtDistance(aperture, viewPos[2]) * vertZoom; }
 
 ZEVOScenePrimitive& ZEVOTraceScene::add(ZEVOScenePrimitive::Kind kind, const ZEVOSceneColor& color, float width)
 {

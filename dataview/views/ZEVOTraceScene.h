@@ -18,9 +18,9 @@ struct ZEVOSceneColor {
 
 struct ZEVOScenePrimitive {
     enum class Kind : std::uint8_t {
-        LineStrip,    // a polyline through all points
-        Lines,        // one segment per pair of points
-        FilledQuads,  // one quad per four points
+        LineStrip, // a polyline through all points
+        Lines, // one segment per pair of points
+        FilledQuads, // one quad per four points
         OutlinedQuads // the outline of one quad per four points
     };
     Kind kind = Kind::Lines;
@@ -56,7 +56,7 @@ class ZEVOTraceScene {
 public:
     ZEVOSceneColor background;
     ZEVOSceneCamera camera;
-    int viewWidth = 0;  // points
+    int viewWidth = 0; // points
     int viewHeight = 0; // points
 
     // Forgets the primitives, keeping their buffers for the next frame.

@@ -13,8 +13,7 @@ void vertex(std::vector<float>& out, float x, float y)
 
 // Maximum then minimum of y[begin, end) at one X. The group never reaches
 // past the last sample, whatever the decimation factor.
-void envelope(std::vector<float>& out, float x, const float* y, std::int64_t begin, std::int64_t end,
-              std::int64_t last)
+void envelope(std::vector<float>& out, float x, const float* y, std::int64_t begin, std::int64_t end, std::int64_t last)
 {
     end = std::min(end, last + 1);
     float hi = -1.0f;

@@ -11,11 +11,11 @@
 #include <vector>
 
 struct ZEVOTraceVertexInput {
-    std::int32_t lastIndex = 0;      // c: the last sample drawn
-    const float* xData = nullptr;    // X positions, or none
+    std::int32_t lastIndex = 0; // c: the last sample drawn
+    const float* xData = nullptr; // X positions, or none
     const float* yData = nullptr;
-    std::uint32_t decimation = 1;    // D
-    bool envelope = false;           // decimation type nonzero
+    std::uint32_t decimation = 1; // D
+    bool envelope = false; // decimation type nonzero
     bool logScaleX = false;
     // Without X data on a linear axis the positions grow with the index, so
     // only the samples within [visibleMinX, visibleMaxX] and one vertex on

@@ -46,8 +46,8 @@ ZEVORotation ZEVOTrackball::rollTo(double x, double y) const
 {
     const std::array<double, 3> end = onSphere(x, y);
     const std::array<double, 3>& a = start_;
-    const std::array<double, 3> axis{a[1] * end[2] - a[2] * end[1], a[2] * end[0] - a[0] * end[2],
-                                     a[0] * end[1] - a[1] * end[0]};
+    const std::array<double, 3> axis {a[1] * end[2] - a[2] * end[1], a[2] * end[0] - a[0] * end[2],
+                                      a[0] * end[1] - a[1] * end[0]};
     const double length = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
     if (length < 1e-12)
         return {0.0f, 0.0f, 0.0f, 0.0f};
@@ -61,10 +61,10 @@ ZEVORotation ZEVOTrackball::compose(const ZEVORotation& delta, const ZEVORotatio
     const Quaternion q1 = toQuaternion(delta);
     const Quaternion q2 = toQuaternion(rotation);
     // q1 * q2: rotation first, then delta.
-    const Quaternion q{q1[0] * q2[0] - q1[1] * q2[1] - q1[2] * q2[2] - q1[3] * q2[3],
-                       q1[0] * q2[1] + q1[1] * q2[0] + q1[2] * q2[3] - q1[3] * q2[2],
-                       q1[0] * q2[2] - q1[1] * q2[3] + q1[2] * q2[0] + q1[3] * q2[1],
-                       q1[0] * q2[3] + q1[1] * q2[2] - q1[2] * q2[1] + q1[3] * q2[0]};
+    const Quaternion q {q1[0] * q2[0] - q1[1] * q2[1] - q1[2] * q2[2] - q1[3] * q2[3],
+                        q1[0] * q2[1] + q1[1] * q2[0] + q1[2] * q2[3] - q1[3] * q2[2],
+                        q1[0] * q2[2] - q1[1] * q2[3] + q1[2] * q2[0] + q1[3] * q2[1],
+                        q1[0] * q2[3] + q1[1] * q2[2] - q1[2] * q2[1] + q1[3] * q2[0]};
     const double w = std::clamp(q[0], -1.0, 1.0);
     const double s = std::sqrt(std::max(0.0, 1.0 - w * w));
     if (s < 1e-9)

@@ -23,5 +23,5 @@ private:
     double centreX_ = 0.0;
     double centreY_ = 0.0;
     double radius_ = 1.0;
-    std::array<double, 3> start_{0.0, 0.0, 1.0};
+    std::array<double, 3> start_ {0.0, 0.0, 1.0};
 };

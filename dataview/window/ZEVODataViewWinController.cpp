@@ -33,8 +33,8 @@
 namespace {
 
 // Process-wide, each counting from 1.
-std::atomic<long> gUntitledCounter{1};
-std::atomic<long> gUniqueIDCounter{1};
+std::atomic<long> gUntitledCounter {1};
+std::atomic<long> gUniqueIDCounter {1};
 
 } // namespace
 
@@ -63,16 +63,12 @@ ZEVODataViewWinController::ZEVODataViewWinController()
     initialize();
 }
 
-ZEVODataViewWinController::ZEVODataViewWinController(const std::string& windowName)
-    : ZEVODataViewWinController()
+ZEVODataViewWinController::ZEVODataViewWinController(const std::string& windowName) : ZEVODataViewWinController()
 {
     moduleName_ = windowName;
 }
 
-ZEVODataViewWinController::ZEVODataViewWinController(tsl::DecodeTag)
-{
-    buildWindow();
-}
+ZEVODataViewWinController::ZEVODataViewWinController(tsl::DecodeTag) { buildWindow(); }
 
 ZEVODataViewWinController::~ZEVODataViewWinController()
 {
@@ -94,7 +90,8 @@ void ZEVODataViewWinController::initialize()
     channelSelectionsArray_.clear();
     zevoAppDelegate_ = ZVOMainWindowController::shared();
     deviceSetupController_ = zevoAppDelegate_ ? zevoAppDelegate_->getDeviceSetupWinController() : nullptr;
-    if (ZEVODeviceChannelSetup* first = deviceSetupController_ ? deviceSetupController_->getDeviceAtIndex(0) : nullptr) {
+    if (ZEVODeviceChannelSetup* first =
+            deviceSetupController_ ? deviceSetupController_->getDeviceAtIndex(0) : nullptr) {
         setMMasterInputChannel(first->masterInputChannel());
         setMMasterOutputChannel(first->masterOutputChannel());
     }
@@ -193,8 +190,8 @@ void ZEVODataViewWinController::windowDidLoad()
         selectRestoredCapturedRows();
         if (wasAnalyzerRunning_ != toolIsRunning())
             toggleAnalyzer(this);
-        for (auto [popup, selection] : {std::pair{horizontalCursorBarPopup1_, horzCursor1Selection_},
-                                        std::pair{horizontalCursorBarPopup2_, horzCursor2Selection_}}) {
+        for (auto [popup, selection] : {std::pair {horizontalCursorBarPopup1_, horzCursor1Selection_},
+                                        std::pair {horizontalCursorBarPopup2_, horzCursor2Selection_}}) {
             if (popup)
                 popup->setCurrentIndex(selection >= 0 && selection < popup->count() ? selection : -1);
         }
@@ -275,10 +272,8 @@ bool ZEVODataViewWinController::windowShouldClose()
         application->setProjectNeedsSave(false);
         return true;
     }
-    case 1:
-        return true;
-    default:
-        return false;
+    case 1: return true;
+    default: return false;
     }
 }
 
@@ -365,7 +360,7 @@ bool ZEVODataViewWinController::validateMenuItem(QAction* item)
         return true;
     }
     const int mode = mouseCursorMode();
-    for (auto [prefix, value] : {std::pair{"Select", 0}, std::pair{"Pan", 1}, std::pair{"Zoom Dis", 2}}) {
+    for (auto [prefix, value] : {std::pair {"Select", 0}, std::pair {"Pan", 1}, std::pair {"Zoom Dis", 2}}) {
         if (title.startsWith(prefix)) {
             item->setEnabled(true);
             item->setCheckable(true);
@@ -391,15 +386,9 @@ void ZEVODataViewWinController::setName(const std::string& name)
     setModuleName(name);
 }
 
-void ZEVODataViewWinController::setUniqueID(const std::string& uniqueID)
-{
-    uniqueID_ = uniqueID;
-}
+void ZEVODataViewWinController::setUniqueID(const std::string& uniqueID) { uniqueID_ = uniqueID; }
 
-void ZEVODataViewWinController::setContainer(tsl::ScriptableObject* container)
-{
-    container_ = container;
-}
+void ZEVODataViewWinController::setContainer(tsl::ScriptableObject* container) { container_ = container; }
 
 void ZEVODataViewWinController::setContainer(tsl::ScriptableObject* container, const std::string& property)
 {

@@ -108,7 +108,7 @@ public:
     static constexpr const char* kExportDataItem = "Export Data Item Identifier";
     // Script argument codes.
     static constexpr std::uint32_t kFormatText = 0x41547846; // 'ATxF'
-    static constexpr std::uint32_t kFormatEPS = 0x46457073;  // 'FEps'
+    static constexpr std::uint32_t kFormatEPS = 0x46457073; // 'FEps'
     static constexpr std::uint32_t kFormatTIFF = 0x46546966; // 'FTif'
     // The user default that decides what starting a tool does to a stopped
     // device: 0 start it, 2 ask, anything else leave it.
@@ -347,8 +347,7 @@ protected:
         std::function<std::unique_ptr<ZEVODataChannel>(ZEVODataViewWinController*, std::uint32_t)> make;
         std::function<bool(const OVRAElement*)> isInstance;
     };
-    template <class T>
-    void setDataChannelClass()
+    template <class T> void setDataChannelClass()
     {
         dataChannelClass_.make = [](ZEVODataViewWinController* window, std::uint32_t index) {
             return std::unique_ptr<ZEVODataChannel>(std::make_unique<T>(window, index));
@@ -422,8 +421,8 @@ protected:
     std::string plugInPreferredName_ = "Data View";
     ZEVODeviceChannelSetup* currentIODevice_ = nullptr;
     std::unique_ptr<ZEVODeviceChannelDataSource> inputChannelViewDataSource_;
-    std::atomic<ZEVODeviceChannel*> mMasterInputChannel_{nullptr};
-    std::atomic<ZEVODeviceChannel*> mMasterOutputChannel_{nullptr};
+    std::atomic<ZEVODeviceChannel*> mMasterInputChannel_ {nullptr};
+    std::atomic<ZEVODeviceChannel*> mMasterOutputChannel_ {nullptr};
     std::string deviceUID_;
     // Outline rows of an archive in the older form, until replayed.
     std::vector<std::uint32_t> channelSelections_;
@@ -438,7 +437,7 @@ protected:
     // Live channels first (one per live entry of selectedDataSources_),
     // then the captured copies this tool owns.
     std::vector<std::unique_ptr<ZEVODataChannel>> dataChannels_;
-    std::atomic<bool> channelUpdate_{false};
+    std::atomic<bool> channelUpdate_ {false};
     DataChannelClass dataChannelClass_;
     bool hideDeviceSelection_ = false;
     std::uint32_t numSelectedLiveSources_ = 0;
@@ -453,7 +452,7 @@ protected:
     std::mutex infoViewLock_;
     std::mutex channelUpdateLock_;
 
-    std::atomic<bool> isAnalyzerRunning_{false};
+    std::atomic<bool> isAnalyzerRunning_ {false};
     bool wasAnalyzerRunning_ = false;
     bool isArmed_ = true;
     QAction* runAnalyzerToolbarItem_ = nullptr;
@@ -494,7 +493,7 @@ protected:
     QToolBar* toolbar_ = nullptr;
     bool toolbarIsVisible_ = true;
     // x, y, width, height.
-    mutable std::array<float, 4> windowRect_{};
+    mutable std::array<float, 4> windowRect_ {};
     float contentWidth_ = 0.0f;
     float contentHeight_ = 0.0f;
     std::string moduleName_;
@@ -537,7 +536,7 @@ private:
     bool closed_ = false;
     bool closingWithoutPrompt_ = false;
     double displayRefreshRate_ = 30.0;
-    std::atomic<bool> displayScheduled_{false};
-    std::chrono::steady_clock::time_point lastDisplay_{};
+    std::atomic<bool> displayScheduled_ {false};
+    std::chrono::steady_clock::time_point lastDisplay_ {};
     tsl::ScriptProperties scriptProperties_;
 };

@@ -53,14 +53,14 @@ const char* const kCapturedSelectionsKey = "ZEVOCaptrdChannelSelectionsKey";
 
 const tsl::ArchiveClassRegistration<ZEVODataViewWinController> registration("ZEVODataViewWinController");
 
-std::atomic<long> gRestoredCounter{1};
+std::atomic<long> gRestoredCounter {1};
 
 // count 32-bit words of data in the writer's byte order.
 std::vector<std::uint32_t> wordsOf(const tsl::Data& data, std::int64_t count, bool swap)
 {
     std::vector<std::uint32_t> words;
-    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max<std::int64_t>(count, 0)),
-                                                data.size() / 4);
+    const std::size_t n =
+        std::min<std::size_t>(static_cast<std::size_t>(std::max<std::int64_t>(count, 0)), data.size() / 4);
     for (std::size_t i = 0; i < n; ++i) {
         std::uint32_t word;
         std::memcpy(&word, data.data() + 4 * i, 4);
@@ -71,10 +71,7 @@ std::vector<std::uint32_t> wordsOf(const tsl::Data& data, std::int64_t count, bo
 
 } // namespace
 
-std::string ZEVODataViewWinController::archiveClassName() const
-{
-    return "ZEVODataViewWinController";
-}
+std::string ZEVODataViewWinController::archiveClassName() const { return "ZEVODataViewWinController"; }
 
 std::vector<OVRAElement*> ZEVODataViewWinController::capturedOutlineRows() const
 {
@@ -120,10 +117,10 @@ void ZEVODataViewWinController::encode(tsl::KeyedArchiver& archiver) const
         if (numSelectedLiveSources_ == 0) {
             channelSelectionsArray_.emplace_back();
         } else {
-            channelSelectionsArray_.push_back(ZEVOIndexSet{0});
+            channelSelectionsArray_.push_back(ZEVOIndexSet {0});
             ZEVOIndexSet indexes;
             const std::vector<ZEVODeviceChannel*> all =
-                device ? device->allChannels() : std::vector<ZEVODeviceChannel*>{};
+                device ? device->allChannels() : std::vector<ZEVODeviceChannel*> {};
             for (std::uint32_t i = 0; i < numSelectedLiveSources_ && i < dataChannels_.size(); ++i) {
                 const auto it = std::find(all.begin(), all.end(), dataChannels_[i]->sourceChannel());
                 if (it != all.end())
@@ -158,9 +155,11 @@ void ZEVODataViewWinController::encode(tsl::KeyedArchiver& archiver) const
     archiver.encodeBool(kIsAnalyzerRunningKey, asRead ? wasAnalyzerRunning_ : toolIsRunning());
     archiver.encodeBool(kIsToolArmedKey, isArmed_);
     archiver.encodeInt32(kCursor1SelectionKey,
-                         horizontalCursorBarPopup1_ ? horizontalCursorBarPopup1_->currentIndex() : horzCursor1Selection_);
+                         horizontalCursorBarPopup1_ ? horizontalCursorBarPopup1_->currentIndex()
+                                                    : horzCursor1Selection_);
     archiver.encodeInt32(kCursor2SelectionKey,
-                         horizontalCursorBarPopup2_ ? horizontalCursorBarPopup2_->currentIndex() : horzCursor2Selection_);
+                         horizontalCursorBarPopup2_ ? horizontalCursorBarPopup2_->currentIndex()
+                                                    : horzCursor2Selection_);
     archiver.encodeInt32(kNumChannelsPlottingKey, static_cast<std::int32_t>(channelsPlotting_));
     archiver.encodeString(kNameKey, name_);
     archiver.encodeString(kUniqueIDKey, uniqueID_);
@@ -205,9 +204,8 @@ void ZEVODataViewWinController::decode(tsl::KeyedUnarchiver& unarchiver)
     if (unarchiver.containsKey(kChannelSelectionsArrayKey)) {
         for (const ZEVOIndexSet* set : unarchiver.decodeObjectArray<ZEVOIndexSet>(kChannelSelectionsArrayKey))
             channelSelectionsArray_.push_back(set ? *set : ZEVOIndexSet());
-        numChannelsSelected_ = channelSelectionsArray_.empty()
-            ? 0
-            : static_cast<std::uint32_t>(channelSelectionsArray_.front().count());
+        numChannelsSelected_ =
+            channelSelectionsArray_.empty() ? 0 : static_cast<std::uint32_t>(channelSelectionsArray_.front().count());
     } else {
         if (const ZEVOIndexSet* rows = unarchiver.decodeObject<ZEVOIndexSet>(kChannelSelectionsIndexSetKey)) {
             channelSelections_ = rows->indexes();
@@ -274,7 +272,7 @@ void ZEVODataViewWinController::replayRestoredSelection()
     setMMasterOutputChannel(device ? device->masterOutputChannel() : nullptr);
     reloadDeviceOutline();
 
-    const std::vector<ZEVODeviceChannel*> all = device ? device->allChannels() : std::vector<ZEVODeviceChannel*>{};
+    const std::vector<ZEVODeviceChannel*> all = device ? device->allChannels() : std::vector<ZEVODeviceChannel*> {};
     if (!channelSelectionsArray_.empty() && found) {
         const std::vector<std::uint32_t> groups = channelSelectionsArray_.front().indexes();
         for (std::size_t g = 0; g < groups.size() && g + 1 < channelSelectionsArray_.size(); ++g) {

@@ -59,10 +59,10 @@ QAction* ZEVODataViewWinController::toolbarItem(const std::string& identifier) c
 
 void ZEVODataViewWinController::setupToolbarWithIdentifier(const std::string& identifier)
 {
-    openInfoDrawerToolbarItem_ = addToolbarItem(kInfoDrawerItem, "Info", "Info Drawer", "Open the info drawer",
-                                                [this] { toggleInfoDrawer(); });
-    openDataDrawerToolbarItem_ = addToolbarItem(kDataDrawerItem, "Signals", "Signals Drawer",
-                                                "Open the signals drawer", [this] { toggleDataDrawer(); });
+    openInfoDrawerToolbarItem_ =
+        addToolbarItem(kInfoDrawerItem, "Info", "Info Drawer", "Open the info drawer", [this] { toggleInfoDrawer(); });
+    openDataDrawerToolbarItem_ = addToolbarItem(kDataDrawerItem, "Signals", "Signals Drawer", "Open the signals drawer",
+                                                [this] { toggleDataDrawer(); });
     openControlsDrawerToolbarItem_ = addToolbarItem(kControlsDrawerItem, "Controls", "Controls Drawer",
                                                     "Open the controls drawer", [this] { toggleControlsDrawer(); });
     addToolbarItem(kDisplayPrefsItem, "Display", "Display Prefs", "Open the display preferences", [] {
@@ -70,9 +70,9 @@ void ZEVODataViewWinController::setupToolbarWithIdentifier(const std::string& id
             application->openPreferencesWindowWithDisplay();
     });
     const bool running = toolIsRunning();
-    runAnalyzerToolbarItem_ = addToolbarItem(kStartAnalyzerItem, running ? "Stop" : "Start",
-                                             running ? "Stop Analyzer" : "Start Analyzer",
-                                             running ? "Stop the analyzer" : "Start the analyzer", {});
+    runAnalyzerToolbarItem_ =
+        addToolbarItem(kStartAnalyzerItem, running ? "Stop" : "Start", running ? "Stop Analyzer" : "Start Analyzer",
+                       running ? "Stop the analyzer" : "Start the analyzer", {});
     // The action is the sender, so the start counts as the user's.
     connect(runAnalyzerToolbarItem_, &QAction::triggered, this, [this] { toggleAnalyzer(runAnalyzerToolbarItem_); });
     addToolbarItem(kCaptureDataItem, "Capture", "Capture Data", "Capture current data into the project",

@@ -98,9 +98,7 @@ void ZEVODataViewWinController::toggleAnalyzer(QObject* sender)
         });
         return;
     }
-    default:
-        startTool();
-        break;
+    default: startTool(); break;
     }
     notifyApplicationOfStart();
 }

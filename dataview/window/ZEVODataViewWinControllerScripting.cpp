@@ -80,16 +80,19 @@ tsl::ScriptParameter objectList(const std::vector<tsl::ScriptableObject*>& objec
 void ZEVODataViewWinController::buildScripting()
 {
     tsl::ScriptProperties& p = scriptProperties_;
-    p.addBoolean("running", [this] { return toolIsRunning(); }, [this](bool running) { setToolIsRunning(running); });
-    p.addBoolean("armed", [this] { return isArmed(); }, [this](bool armed) { setIsArmed(armed); });
-    p.addObject("selectedDevice", [this]() -> tsl::ScriptableObject* { return selectedDevice(); },
-                [this](tsl::ScriptableObject* object) {
-                    if (auto* device = dynamic_cast<ZEVODeviceChannelSetup*>(object)) {
-                        setSelectedDevice(device);
-                    } else if (tsl::ScriptCommand* command = tsl::ScriptCommand::current()) {
-                        command->setScriptError(tsl::kScriptErrorWrongKind, "The object is not an audio device.");
-                    }
-                });
+    p.addBoolean(
+        "running", [this] { return toolIsRunning(); }, [this](bool running) { setToolIsRunning(running); });
+    p.addBoolean(
+        "armed", [this] { return isArmed(); }, [this](bool armed) { setIsArmed(armed); });
+    p.addObject(
+        "selectedDevice", [this]() -> tsl::ScriptableObject* { return selectedDevice(); },
+        [this](tsl::ScriptableObject* object) {
+            if (auto* device = dynamic_cast<ZEVODeviceChannelSetup*>(object)) {
+                setSelectedDevice(device);
+            } else if (tsl::ScriptCommand* command = tsl::ScriptCommand::current()) {
+                command->setScriptError(tsl::kScriptErrorWrongKind, "The object is not an audio device.");
+            }
+        });
     tsl::ScriptPropertyDefinition available;
     available.type = tsl::ScriptType::ObjectList;
     available.get = [this] {
@@ -117,8 +120,8 @@ void ZEVODataViewWinController::buildScripting()
     };
     p.addElements("dataChannels", channels);
 
-    const tsl::ScriptArgumentDefinition text{tsl::ScriptType::Text, false};
-    const tsl::ScriptArgumentDefinition code{tsl::ScriptType::Code, false};
+    const tsl::ScriptArgumentDefinition text {tsl::ScriptType::Text, false};
+    const tsl::ScriptArgumentDefinition code {tsl::ScriptType::Code, false};
     const auto command = [this](void (ZEVODataViewWinController::*handler)(tsl::ScriptCommand&)) {
         return [this, handler](tsl::ScriptCommand& c) { (this->*handler)(c); };
     };
@@ -126,24 +129,34 @@ void ZEVODataViewWinController::buildScripting()
         return [this, handler](tsl::ScriptCommand& c) { (this->*handler)(c); };
     };
     // A script names the tool itself as the direct parameter ("start FFTAnalyzers[1]").
-    p.addCommand("start", {command(&ZEVODataViewWinController::handleStartScriptCommand),
-                           tsl::ScriptArgumentDefinition{}, {}, tsl::ScriptType::Boolean});
-    p.addCommand("stop", {command(&ZEVODataViewWinController::handleStopScriptCommand),
-                          tsl::ScriptArgumentDefinition{}, {}, tsl::ScriptType::Boolean});
-    p.addCommand("capture", {command(&ZEVODataViewWinController::handleCaptureScriptCommand),
-                             tsl::ScriptArgumentDefinition{}, {}, {}});
-    p.addCommand("export", {answering(&ZEVODataViewWinController::handleExportScriptCommand),
-                            tsl::ScriptArgumentDefinition{},
-                            {{"ToDirectory", text}, {"Format", code}},
-                            tsl::ScriptType::Boolean});
-    p.addCommand("grab", {answering(&ZEVODataViewWinController::handleGrabScriptCommand),
-                          tsl::ScriptArgumentDefinition{},
-                          {{"ToDirectory", text}, {"Format", code}},
-                          tsl::ScriptType::Boolean});
-    p.addCommand("print", {answering(&ZEVODataViewWinController::handlePrintScriptCommand),
-                           tsl::ScriptArgumentDefinition{},
-                           {{"PrintSettings", {}}, {"ShowPrintDialog", {tsl::ScriptType::Boolean, false}}},
-                           tsl::ScriptType::Boolean});
+    p.addCommand("start",
+                 {command(&ZEVODataViewWinController::handleStartScriptCommand),
+                  tsl::ScriptArgumentDefinition {},
+                  {},
+                  tsl::ScriptType::Boolean});
+    p.addCommand("stop",
+                 {command(&ZEVODataViewWinController::handleStopScriptCommand),
+                  tsl::ScriptArgumentDefinition {},
+                  {},
+                  tsl::ScriptType::Boolean});
+    p.addCommand(
+        "capture",
+        {command(&ZEVODataViewWinController::handleCaptureScriptCommand), tsl::ScriptArgumentDefinition {}, {}, {}});
+    p.addCommand("export",
+                 {answering(&ZEVODataViewWinController::handleExportScriptCommand),
+                  tsl::ScriptArgumentDefinition {},
+                  {{"ToDirectory", text}, {"Format", code}},
+                  tsl::ScriptType::Boolean});
+    p.addCommand("grab",
+                 {answering(&ZEVODataViewWinController::handleGrabScriptCommand),
+                  tsl::ScriptArgumentDefinition {},
+                  {{"ToDirectory", text}, {"Format", code}},
+                  tsl::ScriptType::Boolean});
+    p.addCommand("print",
+                 {answering(&ZEVODataViewWinController::handlePrintScriptCommand),
+                  tsl::ScriptArgumentDefinition {},
+                  {{"PrintSettings", {}}, {"ShowPrintDialog", {tsl::ScriptType::Boolean, false}}},
+                  tsl::ScriptType::Boolean});
 }
 
 void ZEVODataViewWinController::handleStartScriptCommand(tsl::ScriptCommand& command)
@@ -171,7 +184,7 @@ bool ZEVODataViewWinController::handleExportScriptCommand(tsl::ScriptCommand& co
     // The element export command does the work for every kind of direct
     // parameter, this window among them; the element that runs it plays no
     // part, so one empty element serves (it takes no identifier).
-    static const OVRAElement exporter{tsl::decodeTag};
+    static const OVRAElement exporter {tsl::decodeTag};
     const bool written = exporter.handleExportScriptCommand(command);
     command.setResult(tsl::Value(written));
     return written;

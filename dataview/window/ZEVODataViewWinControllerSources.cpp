@@ -199,10 +199,7 @@ void ZEVODataViewWinController::inputDevicePopupAction()
         startTool();
 }
 
-void ZEVODataViewWinController::selectedDeviceChanged()
-{
-    resetChannelSelection();
-}
+void ZEVODataViewWinController::selectedDeviceChanged() { resetChannelSelection(); }
 
 void ZEVODataViewWinController::setOutputDevicePopup(QComboBox* popup)
 {
@@ -286,7 +283,8 @@ bool ZEVODataViewWinController::isCapturedSource(const OVRAElement* item) const
 
 long ZEVODataViewWinController::isDataSourceInUse(const OVRAElement* item) const
 {
-    return item && std::find(selectedDataSources_.begin(), selectedDataSources_.end(), item) != selectedDataSources_.end()
+    return item
+            && std::find(selectedDataSources_.begin(), selectedDataSources_.end(), item) != selectedDataSources_.end()
         ? 1
         : 0;
 }
@@ -355,8 +353,8 @@ void ZEVODataViewWinController::removeDataChannelForSourceChannel(OVRAElement* s
 {
     if (isCapturedSource(source)) {
         std::lock_guard lock(dataPathLock_);
-        const auto it = std::find(selectedDataSources_.begin() + numSelectedLiveSources_, selectedDataSources_.end(),
-                                  source);
+        const auto it =
+            std::find(selectedDataSources_.begin() + numSelectedLiveSources_, selectedDataSources_.end(), source);
         if (it != selectedDataSources_.end()) {
             selectedDataSources_.erase(it);
             --numSelectedCapturedSources_;
@@ -444,8 +442,9 @@ ZEVODataChannel* ZEVODataViewWinController::getDataChannelForSourceChannel(const
 
 std::uint32_t ZEVODataViewWinController::deviceChannelUseCount(const ZEVODeviceChannel* channel) const
 {
-    return static_cast<std::uint32_t>(std::count_if(dataChannels_.begin(), dataChannels_.end(),
-                                                    [channel](const auto& c) { return c->sourceChannel() == channel; }));
+    return static_cast<std::uint32_t>(
+        std::count_if(dataChannels_.begin(), dataChannels_.end(),
+                      [channel](const auto& c) { return c->sourceChannel() == channel; }));
 }
 
 // Analyser channels ---------------------------------------------------------
@@ -453,7 +452,7 @@ std::uint32_t ZEVODataViewWinController::deviceChannelUseCount(const ZEVODeviceC
 void ZEVODataViewWinController::addAnalyzerChannelAction()
 {
     ZEVODeviceChannelSetup* device = selectedDevice();
-    const std::vector<ZEVODeviceChannel*> all = device ? device->allChannels() : std::vector<ZEVODeviceChannel*>{};
+    const std::vector<ZEVODeviceChannel*> all = device ? device->allChannels() : std::vector<ZEVODeviceChannel*> {};
     if (all.empty())
         return;
     ZEVODeviceChannel* channel = all.front();
@@ -497,7 +496,7 @@ void ZEVODataViewWinController::moveAnalyzerChannelToSource(std::uint32_t positi
 void ZEVODataViewWinController::rebindLiveChannelsByPosition()
 {
     ZEVODeviceChannelSetup* device = selectedDevice();
-    const std::vector<ZEVODeviceChannel*> all = device ? device->allChannels() : std::vector<ZEVODeviceChannel*>{};
+    const std::vector<ZEVODeviceChannel*> all = device ? device->allChannels() : std::vector<ZEVODeviceChannel*> {};
     if (all.empty()) {
         resetChannelSelection();
         return;
@@ -511,7 +510,7 @@ void ZEVODataViewWinController::dropLiveChannelsOffSelectedDevice()
     if (!windowLoaded_)
         return;
     ZEVODeviceChannelSetup* device = selectedDevice();
-    const std::vector<ZEVODeviceChannel*> all = device ? device->allChannels() : std::vector<ZEVODeviceChannel*>{};
+    const std::vector<ZEVODeviceChannel*> all = device ? device->allChannels() : std::vector<ZEVODeviceChannel*> {};
     for (std::uint32_t i = 0; i < numSelectedLiveSources_ && i < dataChannels_.size();) {
         ZEVODataChannel* channel = dataChannels_[i].get();
         if (std::find(all.begin(), all.end(), channel->sourceChannel()) != all.end())
@@ -531,7 +530,8 @@ void ZEVODataViewWinController::removeSelectedDataSourceForAnalyzer(ZEVODataChan
         channel->setSourceChannel(nullptr);
         // The entry of this channel leaves; the others keep their places.
         for (std::uint32_t i = 0; i < numSelectedLiveSources_ && i < dataChannels_.size(); ++i) {
-            if (dataChannels_[i].get() == channel && i < selectedDataSources_.size() && selectedDataSources_[i] == source) {
+            if (dataChannels_[i].get() == channel && i < selectedDataSources_.size()
+                && selectedDataSources_[i] == source) {
                 selectedDataSources_.erase(selectedDataSources_.begin() + i);
                 break;
             }
@@ -571,7 +571,8 @@ ZEVODataChannel* ZEVODataViewWinController::dataChannelAtIndex(unsigned index) c
 
 unsigned ZEVODataViewWinController::numberOfCapturedDataStores() const
 {
-    return static_cast<unsigned>(dataChannels_.size() - std::min<std::size_t>(numSelectedLiveSources_, dataChannels_.size()));
+    return static_cast<unsigned>(dataChannels_.size()
+                                 - std::min<std::size_t>(numSelectedLiveSources_, dataChannels_.size()));
 }
 
 ZEVODataChannel* ZEVODataViewWinController::capturedDataStoreAtIndex(unsigned index) const
@@ -586,15 +587,16 @@ void ZEVODataViewWinController::removeCapturedDataChannel(ZEVODataChannel* chann
     {
         std::lock_guard lock(dataPathLock_);
         // A copy this tool shows leaves its selection before it goes.
-        const auto selected = std::find(selectedDataSources_.begin() + numSelectedLiveSources_,
-                                        selectedDataSources_.end(), channel);
+        const auto selected =
+            std::find(selectedDataSources_.begin() + numSelectedLiveSources_, selectedDataSources_.end(), channel);
         if (selected != selectedDataSources_.end()) {
             selectedDataSources_.erase(selected);
             --numSelectedCapturedSources_;
             recountSources();
         }
-        const auto it = std::find_if(dataChannels_.begin() + std::min<std::size_t>(numSelectedLiveSources_, dataChannels_.size()),
-                                     dataChannels_.end(), [channel](const auto& c) { return c.get() == channel; });
+        const auto it =
+            std::find_if(dataChannels_.begin() + std::min<std::size_t>(numSelectedLiveSources_, dataChannels_.size()),
+                         dataChannels_.end(), [channel](const auto& c) { return c.get() == channel; });
         if (it == dataChannels_.end())
             return;
         removed = std::move(*it);
@@ -772,7 +774,8 @@ void ZEVODataViewWinController::updateInstrumentChannel(ZEVODataChannel*)
         updateVerticalAxisView();
         return;
     }
-    QMetaObject::invokeMethod(this, [this] { updateVerticalAxisView(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { updateVerticalAxisView(); }, Qt::QueuedConnection);
 }
 
 void ZEVODataViewWinController::removeDataSourceOutlineView()

@@ -147,8 +147,8 @@ void ZEVODataViewWinController::setNeedsDisplayZVO(bool flag)
     if (dataView_)
         dataView_->setNeedsDisplay(flag);
     if (flag) {
-        for (QWidget* widget : std::initializer_list<QWidget*>{cornerAxisView_, horizontalAxisView_, verticalAxisView_,
-                                                               horizontalScrollBar_, verticalScrollBar_})
+        for (QWidget* widget : std::initializer_list<QWidget*> {cornerAxisView_, horizontalAxisView_, verticalAxisView_,
+                                                                horizontalScrollBar_, verticalScrollBar_})
             markForDisplay(widget);
     }
 }

@@ -5,9 +5,9 @@
 #include "ZEVODeviceChannelOutlineOwner.h"
 #include "ZVOMainWindowController.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <charconv>
 
 namespace {
 
@@ -43,20 +43,17 @@ float leadingFloat(const std::string& text)
     return result.ec == std::errc() ? value : 0.0f;
 }
 
-QString qs(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
+QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 } // namespace
 
 ZEVODeviceChannelDataSource::ZEVODeviceChannelDataSource(ZEVODeviceChannelOutlineOwner* owner, bool simple, bool input,
                                                          bool singleDevice)
-    : owner_(owner)
-    , isSimple_(simple)
-    , isInput_(input)
-    , isSingleDevice_(singleDevice)
-    , columns_{kChannel}
+    : owner_(owner),
+      isSimple_(simple),
+      isInput_(input),
+      isSingleDevice_(singleDevice),
+      columns_ {kChannel}
 {
     valueFormatter_.setPrecision(3);
     valueFormatter_.setStringBeforeSuffix(" ");
@@ -64,14 +61,15 @@ ZEVODeviceChannelDataSource::ZEVODeviceChannelDataSource(ZEVODeviceChannelOutlin
 
 ZEVODeviceChannelDataSource::~ZEVODeviceChannelDataSource() = default;
 
-std::unique_ptr<ZEVODeviceChannelDataSource> ZEVODeviceChannelDataSource::withDeviceWinController(
-    ZEVODeviceChannelOutlineOwner* owner)
+std::unique_ptr<ZEVODeviceChannelDataSource>
+ZEVODeviceChannelDataSource::withDeviceWinController(ZEVODeviceChannelOutlineOwner* owner)
 {
     return std::unique_ptr<ZEVODeviceChannelDataSource>(new ZEVODeviceChannelDataSource(owner, false, true, false));
 }
 
-std::unique_ptr<ZEVODeviceChannelDataSource> ZEVODeviceChannelDataSource::withDeviceWinController(
-    ZEVODeviceChannelOutlineOwner* owner, bool simpleView, bool forInputChannels)
+std::unique_ptr<ZEVODeviceChannelDataSource>
+ZEVODeviceChannelDataSource::withDeviceWinController(ZEVODeviceChannelOutlineOwner* owner, bool simpleView,
+                                                     bool forInputChannels)
 {
     std::unique_ptr<ZEVODeviceChannelDataSource> source(
         new ZEVODeviceChannelDataSource(owner, simpleView, forInputChannels, false));
@@ -79,8 +77,9 @@ std::unique_ptr<ZEVODeviceChannelDataSource> ZEVODeviceChannelDataSource::withDe
     return source;
 }
 
-std::unique_ptr<ZEVODeviceChannelDataSource> ZEVODeviceChannelDataSource::withWinController(
-    ZEVODeviceChannelOutlineOwner* owner, bool singleDeviceView, bool forInputChannels)
+std::unique_ptr<ZEVODeviceChannelDataSource>
+ZEVODeviceChannelDataSource::withWinController(ZEVODeviceChannelOutlineOwner* owner, bool singleDeviceView,
+                                               bool forInputChannels)
 {
     std::unique_ptr<ZEVODeviceChannelDataSource> source(
         new ZEVODeviceChannelDataSource(owner, true, forInputChannels, singleDeviceView));
@@ -101,10 +100,7 @@ void ZEVODeviceChannelDataSource::makeOwnRoot(const std::string& label)
     root_ = ownRoot_.get();
 }
 
-std::uint32_t ZEVODeviceChannelDataSource::numInputChannels() const
-{
-    return owner_ ? owner_->numAudioDevices() : 0;
-}
+std::uint32_t ZEVODeviceChannelDataSource::numInputChannels() const { return owner_ ? owner_->numAudioDevices() : 0; }
 
 ZEVODeviceChannel* ZEVODeviceChannelDataSource::getChannelAtIndex(std::uint32_t index, bool) const
 {
@@ -131,7 +127,7 @@ int ZEVODeviceChannelDataSource::columnOf(const std::string& identifier) const
 std::vector<ZEVODeviceChannel*> ZEVODeviceChannelDataSource::topLevelItems() const
 {
     if (isSimple_ && !isInput_)
-        return root_ ? std::vector<ZEVODeviceChannel*>{root_} : std::vector<ZEVODeviceChannel*>{};
+        return root_ ? std::vector<ZEVODeviceChannel*> {root_} : std::vector<ZEVODeviceChannel*> {};
     std::vector<ZEVODeviceChannel*> items;
     if (!owner_)
         return items;
@@ -219,10 +215,7 @@ int ZEVODeviceChannelDataSource::rowCount(const QModelIndex& parent) const
     return static_cast<int>(parent.isValid() ? childrenOf(itemForIndex(parent)).size() : topLevelItems().size());
 }
 
-int ZEVODeviceChannelDataSource::columnCount(const QModelIndex&) const
-{
-    return static_cast<int>(columns_.size());
-}
+int ZEVODeviceChannelDataSource::columnCount(const QModelIndex&) const { return static_cast<int>(columns_.size()); }
 
 bool ZEVODeviceChannelDataSource::hasChildren(const QModelIndex& parent) const
 {

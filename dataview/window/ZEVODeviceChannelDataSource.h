@@ -42,14 +42,12 @@ public:
     // ("Audio Input Devices") that lists the input master channel of every
     // device.
     static std::unique_ptr<ZEVODeviceChannelDataSource> withDeviceWinController(ZEVODeviceChannelOutlineOwner* owner,
-                                                                                bool simpleView,
-                                                                                bool forInputChannels);
+                                                                                bool simpleView, bool forInputChannels);
     // A tool window's list (single device, input) or the signal generator's
     // (single device, output: the owner's master output channel is the one
     // root, relabelled "Device Channels").
     static std::unique_ptr<ZEVODeviceChannelDataSource> withWinController(ZEVODeviceChannelOutlineOwner* owner,
-                                                                          bool singleDeviceView,
-                                                                          bool forInputChannels);
+                                                                          bool singleDeviceView, bool forInputChannels);
     ~ZEVODeviceChannelDataSource() override;
 
     bool isSimple() const { return isSimple_; }

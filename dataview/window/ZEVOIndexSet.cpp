@@ -40,10 +40,7 @@ bool ZEVOIndexSet::containsIndex(std::uint32_t index) const
     return std::binary_search(indexes_.begin(), indexes_.end(), index);
 }
 
-std::string ZEVOIndexSet::archiveClassName() const
-{
-    return "ZEVOIndexSet";
-}
+std::string ZEVOIndexSet::archiveClassName() const { return "ZEVOIndexSet"; }
 
 void ZEVOIndexSet::encode(tsl::KeyedArchiver& archiver) const
 {

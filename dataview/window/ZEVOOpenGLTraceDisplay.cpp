@@ -2,15 +2,9 @@
 
 #include "ZEVOOpenGLDataView.h"
 
-std::uint32_t ZEVOOpenGLTraceDisplay::numberOfTraces() const
-{
-    return view_->numberOfTraces();
-}
+std::uint32_t ZEVOOpenGLTraceDisplay::numberOfTraces() const { return view_->numberOfTraces(); }
 
-void ZEVOOpenGLTraceDisplay::reduceNumberOfTracesTo(std::uint32_t n)
-{
-    view_->reduceNumberOfTracesTo(n);
-}
+void ZEVOOpenGLTraceDisplay::reduceNumberOfTracesTo(std::uint32_t n) { view_->reduceNumberOfTracesTo(n); }
 
 void ZEVOOpenGLTraceDisplay::setYData(const float* y, const float* x, std::uint32_t index, std::uint32_t length,
                                       std::uint32_t stride)
@@ -26,15 +20,9 @@ void ZEVOOpenGLTraceDisplay::setYData(const float* y, const float* x, std::uint3
     view_->setNewData(true);
 }
 
-void ZEVOOpenGLTraceDisplay::setNewData(bool newData)
-{
-    view_->setNewData(newData);
-}
+void ZEVOOpenGLTraceDisplay::setNewData(bool newData) { view_->setNewData(newData); }
 
-void ZEVOOpenGLTraceDisplay::setNeedsDisplay(bool needsDisplay)
-{
-    view_->setNeedsDisplay(needsDisplay);
-}
+void ZEVOOpenGLTraceDisplay::setNeedsDisplay(bool needsDisplay) { view_->setNeedsDisplay(needsDisplay); }
 
 void ZEVOOpenGLTraceDisplay::sendUpdateMessageToWindowController(ZEVODataViewWinController*)
 {

@@ -9,17 +9,14 @@
 
 namespace {
 
-std::atomic<ZEVOWindowAlertPresenter*> gInstalled{nullptr};
+std::atomic<ZEVOWindowAlertPresenter*> gInstalled {nullptr};
 
 QMessageBox::Icon iconFor(ZEVOWindowAlert::Style style)
 {
     switch (style) {
-    case ZEVOWindowAlert::Style::Informational:
-        return QMessageBox::Information;
-    case ZEVOWindowAlert::Style::Warning:
-        return QMessageBox::Warning;
-    case ZEVOWindowAlert::Style::Critical:
-        return QMessageBox::Critical;
+    case ZEVOWindowAlert::Style::Informational: return QMessageBox::Information;
+    case ZEVOWindowAlert::Style::Warning: return QMessageBox::Warning;
+    case ZEVOWindowAlert::Style::Critical: return QMessageBox::Critical;
     }
     return QMessageBox::NoIcon;
 }

@@ -30,7 +30,10 @@ std::string describe(const std::string& call, int status, const std::string& det
 } // namespace
 
 AudioFileError::AudioFileError(AudioFileErrorKind kind, std::string call, int status, std::string detail)
-    : std::runtime_error(describe(call, status, detail)), kind_(kind), call_(std::move(call)), status_(status),
+    : std::runtime_error(describe(call, status, detail)),
+      kind_(kind),
+      call_(std::move(call)),
+      status_(status),
       detail_(std::move(detail))
 {
 }

@@ -11,17 +11,17 @@
 namespace tsl {
 
 enum class AudioFileErrorKind {
-    NotFound,            // no such file, or a folder on the way is missing
-    PermissionDenied,    // the file or its folder may not be read or written
-    IsDirectory,         // the path names a folder
-    NotRegularFile,      // a device, pipe or socket
-    UnknownFormat,       // libsndfile does not recognise the data
-    Malformed,           // recognised, but damaged or inconsistent
+    NotFound, // no such file, or a folder on the way is missing
+    PermissionDenied, // the file or its folder may not be read or written
+    IsDirectory, // the path names a folder
+    NotRegularFile, // a device, pipe or socket
+    UnknownFormat, // libsndfile does not recognise the data
+    Malformed, // recognised, but damaged or inconsistent
     UnsupportedEncoding, // recognised, but the encoding cannot be decoded
-    UnsupportedFormat,   // the container cannot hold what was asked for
-    InvalidArgument,     // a rate, channel count or length that makes no sense
-    SystemError,         // reading or writing failed (disk full, file too large)
-    ConverterError,      // the sample-rate converter failed
+    UnsupportedFormat, // the container cannot hold what was asked for
+    InvalidArgument, // a rate, channel count or length that makes no sense
+    SystemError, // reading or writing failed (disk full, file too large)
+    ConverterError, // the sample-rate converter failed
 };
 
 const char* audioFileErrorKindName(AudioFileErrorKind kind);

@@ -17,7 +17,7 @@ enum class AudioFileType {
 };
 
 enum class AudioSampleFormat {
-    PCM8,  // signed, but unsigned in WAVE as that format demands
+    PCM8, // signed, but unsigned in WAVE as that format demands
     PCM16,
     PCM24,
     PCM32,
@@ -36,7 +36,7 @@ AudioSampleFormat pcmSampleFormat(std::uint32_t bits);
 struct AudioFileInfo {
     AudioFileType type = AudioFileType::Other;
     AudioSampleFormat sampleFormat = AudioSampleFormat::Other;
-    std::string typeName;         // libsndfile's name of the container
+    std::string typeName; // libsndfile's name of the container
     std::string sampleFormatName; // libsndfile's name of the encoding
     double sampleRate = 0.0;
     int channels = 0;

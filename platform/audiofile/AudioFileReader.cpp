@@ -23,7 +23,7 @@ AudioFileReader::AudioFileReader(const std::string& path, double clientSampleRat
         throw AudioFileError(AudioFileErrorKind::InvalidArgument, "sf_open", EINVAL,
                              "the client sample rate must be 0 (the file's) or positive");
     sndfile::checkReadablePath(path);
-    SF_INFO info{};
+    SF_INFO info {};
     file_ = sf_open(path.c_str(), SFM_READ, &info);
     if (!file_)
         throw sndfile::lastError(nullptr, "sf_open", path);
@@ -61,8 +61,8 @@ AudioFileReader::~AudioFileReader()
         src_delete(converter_);
     const int status = sf_close(file_);
     if (status != 0)
-        std::fprintf(stderr, "Tessaline: audio file: sf_close failed, status %d: \"%s\": %s\n", status,
-                     path_.c_str(), sf_error_number(status));
+        std::fprintf(stderr, "Tessaline: audio file: sf_close failed, status %d: \"%s\": %s\n", status, path_.c_str(),
+                     sf_error_number(status));
 }
 
 std::int64_t AudioFileReader::read(float* interleaved, std::int64_t frames)
@@ -97,7 +97,7 @@ std::int64_t AudioFileReader::readConverted(float* out, std::int64_t frames)
             inputAvailable_ = got;
             inputEnded_ = got < kInputChunkFrames;
         }
-        SRC_DATA d{};
+        SRC_DATA d {};
         d.data_in = input_.data() + inputOffset_ * channels;
         d.input_frames = long(inputAvailable_);
         d.data_out = out + delivered * channels;
@@ -113,8 +113,8 @@ std::int64_t AudioFileReader::readConverted(float* out, std::int64_t frames)
             // The converter has let out everything; the few frames it may
             // fall short of the stream's length are the silence after the
             // file's end.
-            const std::int64_t total
-                = std::min<std::int64_t>(clientFrames_, std::llround(double(fileFramesRead_) * ratio_));
+            const std::int64_t total =
+                std::min<std::int64_t>(clientFrames_, std::llround(double(fileFramesRead_) * ratio_));
             const std::int64_t pad = std::clamp<std::int64_t>(total - (position_ + delivered), 0, frames - delivered);
             std::fill_n(out + delivered * channels, pad * channels, 0.0f);
             delivered += pad;

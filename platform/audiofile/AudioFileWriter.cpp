@@ -32,18 +32,16 @@ void checkFormat(const AudioFileWriteFormat& f)
                              "the sample rate must be a whole number of Hz, not " + std::to_string(f.sampleRate));
 }
 
-bool isInteger(AudioSampleFormat f)
-{
-    return f != AudioSampleFormat::Float32 && f != AudioSampleFormat::Float64;
-}
+bool isInteger(AudioSampleFormat f) { return f != AudioSampleFormat::Float32 && f != AudioSampleFormat::Float64; }
 
 } // namespace
 
 AudioFileWriter::AudioFileWriter(const std::string& path, const AudioFileWriteFormat& format)
-    : path_(path), format_(format)
+    : path_(path),
+      format_(format)
 {
     checkFormat(format);
-    SF_INFO info{};
+    SF_INFO info {};
     info.samplerate = int(std::lround(format.sampleRate));
     info.channels = format.channels;
     info.format = sndfile::writeFormatCode(format.type, format.sampleFormat);

@@ -118,7 +118,7 @@ AudioSampleFormat sampleFormatFromCode(int subtype)
 
 std::string formatName(SNDFILE* file, int format, int command)
 {
-    SF_FORMAT_INFO fi{};
+    SF_FORMAT_INFO fi {};
     fi.format = format;
     if (sf_command(file, command, &fi, sizeof fi) != 0 || !fi.name)
         return {};

@@ -88,7 +88,7 @@ std::shared_ptr<LoopbackDevice> AudioHardware::makeLoopback(const std::string& n
 {
     if (inputChannels > LoopbackDevice::kMaximumChannels || outputChannels > LoopbackDevice::kMaximumChannels)
         throw AudioHardwareError(AudioHardwareStatus::UnsupportedValue, "too many loopback channels");
-    HALDevice::Identity identity{name, kLoopbackManufacturer, uid, kLoopbackModelUID};
+    HALDevice::Identity identity {name, kLoopbackManufacturer, uid, kLoopbackModelUID};
     auto d = std::make_shared<LoopbackDevice>(newObjectID(), std::move(identity), *this);
     d->attach(inputChannels, outputChannels);
     publish(d);

@@ -86,7 +86,7 @@ private:
     void postDeviceListChanged();
 
     PropertyNotifier notifier_; // outlives every device
-    std::atomic<AudioObjectID> nextID_{kAudioSystemObjectID + 1};
+    std::atomic<AudioObjectID> nextID_ {kAudioSystemObjectID + 1};
     mutable std::mutex mutex_; // objects_ and the device lists
     std::map<AudioObjectID, std::shared_ptr<HALObject>> objects_;
     std::vector<std::shared_ptr<HALDevice>> portAudioDevices_;

@@ -3,7 +3,8 @@
 namespace tsl {
 
 AudioHardwareError::AudioHardwareError(AudioHardwareStatus status, const std::string& message)
-    : std::runtime_error(message), status_(status)
+    : std::runtime_error(message),
+      status_(status)
 {
 }
 

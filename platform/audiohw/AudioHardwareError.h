@@ -14,14 +14,14 @@ namespace tsl {
 
 enum class AudioHardwareStatus : std::uint32_t {
     Unspecified = fourCharCode("what"),
-    BadObject = fourCharCode("!obj"),         // no such object (gone, or never was)
-    UnknownProperty = fourCharCode("who?"),   // the object has no such property
-    BadPropertySize = fourCharCode("!siz"),   // the caller's buffer is too small
-    IllegalOperation = fourCharCode("nope"),  // not possible in the object's state
+    BadObject = fourCharCode("!obj"), // no such object (gone, or never was)
+    UnknownProperty = fourCharCode("who?"), // the object has no such property
+    BadPropertySize = fourCharCode("!siz"), // the caller's buffer is too small
+    IllegalOperation = fourCharCode("nope"), // not possible in the object's state
     UnsupportedOperation = fourCharCode("unop"), // this backend cannot do it at all
-    UnsupportedValue = fourCharCode("!val"),  // a rate, size, format or ID the device refuses
+    UnsupportedValue = fourCharCode("!val"), // a rate, size, format or ID the device refuses
     NotRunning = fourCharCode("stop"),
-    HostError = fourCharCode("host"),         // the underlying library failed
+    HostError = fourCharCode("host"), // the underlying library failed
 };
 
 class AudioHardwareError : public std::runtime_error {

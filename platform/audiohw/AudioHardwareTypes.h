@@ -63,9 +63,7 @@ constexpr bool propertyAddressMatches(const AudioObjectPropertyAddress& pattern,
     auto sel = [](std::uint32_t a, std::uint32_t b) {
         return a == b || a == kAudioSelectorAny || b == kAudioSelectorAny;
     };
-    auto scope = [](std::uint32_t a, std::uint32_t b) {
-        return a == b || a == kAudioScopeAny || b == kAudioScopeAny;
-    };
+    auto scope = [](std::uint32_t a, std::uint32_t b) { return a == b || a == kAudioScopeAny || b == kAudioScopeAny; };
     auto elem = [](std::uint32_t a, std::uint32_t b) {
         return a == b || a == kAudioElementAny || b == kAudioElementAny;
     };
@@ -164,7 +162,6 @@ using AudioDeviceIOProcID = std::uint32_t;
 // A property listener: called on the layer's notification thread with the
 // changed addresses that match the address it was added for. Answers 0.
 using AudioObjectPropertyListenerProc = int (*)(AudioObjectID inObjectID, std::uint32_t inNumberAddresses,
-                                                const AudioObjectPropertyAddress* inAddresses,
-                                                void* inClientData);
+                                                const AudioObjectPropertyAddress* inAddresses, void* inClientData);
 
 } // namespace tsl

@@ -16,7 +16,8 @@ bool isInputScope(const AudioObjectPropertyAddress& address)
         return true;
     if (address.mScope == kAudioScopeOutput)
         return false;
-    throw AudioHardwareError(AudioHardwareStatus::UnknownProperty, "the stream configuration needs scope 'inpt' or 'outp'");
+    throw AudioHardwareError(AudioHardwareStatus::UnknownProperty,
+                             "the stream configuration needs scope 'inpt' or 'outp'");
 }
 
 void checkSelector(const AudioObjectPropertyAddress& address)
@@ -139,7 +140,8 @@ std::uint32_t CAHALAudioDevice::GetCurrentDataSourceID(std::uint32_t scope, std:
 {
     return lookUp(objectID_)->currentDataSource(scope, channel);
 }
-void CAHALAudioDevice::SetCurrentDataSourceByID(std::uint32_t scope, std::uint32_t channel, std::uint32_t sourceID) const
+void CAHALAudioDevice::SetCurrentDataSourceByID(std::uint32_t scope, std::uint32_t channel,
+                                                std::uint32_t sourceID) const
 {
     lookUp(objectID_)->setCurrentDataSource(scope, channel, sourceID);
 }

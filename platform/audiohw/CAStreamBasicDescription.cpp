@@ -36,10 +36,10 @@ CAStreamBasicDescription CAStreamBasicDescription::integerFormat(double sampleRa
 bool CAStreamBasicDescription::IsEqual(const AudioStreamBasicDescription& a, const AudioStreamBasicDescription& b)
 {
     auto same = [](auto x, auto y) { return x == 0 || y == 0 || x == y; };
-    return same(a.mSampleRate, b.mSampleRate) && same(a.mFormatID, b.mFormatID)
-        && a.mFormatFlags == b.mFormatFlags && same(a.mBytesPerPacket, b.mBytesPerPacket)
-        && same(a.mFramesPerPacket, b.mFramesPerPacket) && same(a.mBytesPerFrame, b.mBytesPerFrame)
-        && same(a.mChannelsPerFrame, b.mChannelsPerFrame) && same(a.mBitsPerChannel, b.mBitsPerChannel);
+    return same(a.mSampleRate, b.mSampleRate) && same(a.mFormatID, b.mFormatID) && a.mFormatFlags == b.mFormatFlags
+        && same(a.mBytesPerPacket, b.mBytesPerPacket) && same(a.mFramesPerPacket, b.mFramesPerPacket)
+        && same(a.mBytesPerFrame, b.mBytesPerFrame) && same(a.mChannelsPerFrame, b.mChannelsPerFrame)
+        && same(a.mBitsPerChannel, b.mBitsPerChannel);
 }
 
 std::string CAStreamBasicDescription::GetSimpleName(const AudioStreamBasicDescription& d, bool abbreviate,
@@ -71,8 +71,9 @@ std::string CAStreamBasicDescription::GetSimpleName(const AudioStreamBasicDescri
             out += " NI";
         return out;
     }
-    const char* kind = isFloat ? "float" : (d.mFormatFlags & kAudioFormatFlagIsSignedInteger) ? "signed integer"
-                                                                                               : "unsigned integer";
+    const char* kind = isFloat                               ? "float"
+        : (d.mFormatFlags & kAudioFormatFlagIsSignedInteger) ? "signed integer"
+                                                             : "unsigned integer";
     std::snprintf(buf, sizeof buf, "%u ch, %u-bit %s", d.mChannelsPerFrame, d.mBitsPerChannel, kind);
     out += buf;
     if (d.mFormatFlags & kAudioFormatFlagIsBigEndian)

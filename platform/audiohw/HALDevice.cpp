@@ -30,7 +30,9 @@ int directionIndex(bool input) { return input ? 0 : 1; }
 } // namespace
 
 HALDevice::HALDevice(AudioObjectID id, Identity identity, HALContext& context)
-    : HALObject(id), identity_(std::move(identity)), context_(context)
+    : HALObject(id),
+      identity_(std::move(identity)),
+      context_(context)
 {
     physical_[0] = CAStreamBasicDescription::floatFormat(0, 0);
     physical_[1] = physical_[0];
@@ -167,14 +169,16 @@ void HALDevice::setNominalRate(double rate)
         return;
     const double old = rate_;
     changeLocked([&] { rate_ = rate; }, [&] { rate_ = old; });
-    std::vector<AudioObjectPropertyAddress> changed = {{kAudioSelectorNominalSampleRate, kAudioScopeGlobal, kAudioElementMaster}};
+    std::vector<AudioObjectPropertyAddress> changed = {
+        {kAudioSelectorNominalSampleRate, kAudioScopeGlobal, kAudioElementMaster}};
     post(std::move(changed));
     for (int d = 0; d < 2; ++d) {
         if (!streams_[d])
             continue;
         const std::uint32_t scope = d == 0 ? kAudioScopeInput : kAudioScopeOutput;
-        context_.notifier().post(streams_[d]->objectID(), {{kAudioSelectorVirtualFormat, scope, kAudioElementMaster},
-                                                           {kAudioSelectorPhysicalFormat, scope, kAudioElementMaster}});
+        context_.notifier().post(streams_[d]->objectID(),
+                                 {{kAudioSelectorVirtualFormat, scope, kAudioElementMaster},
+                                  {kAudioSelectorPhysicalFormat, scope, kAudioElementMaster}});
     }
 }
 
@@ -261,7 +265,8 @@ void HALDevice::startIOProc(AudioDeviceIOProcID id)
     if (!procs_.contains(id))
         throw AudioHardwareError(AudioHardwareStatus::IllegalOperation, "unknown I/O callback");
     if (channels_[0] == 0 && channels_[1] == 0)
-        throw AudioHardwareError(AudioHardwareStatus::IllegalOperation, "the device has no channels: " + identity_.name);
+        throw AudioHardwareError(AudioHardwareStatus::IllegalOperation,
+                                 "the device has no channels: " + identity_.name);
     if (procs_.isStarted(id))
         return;
     procs_.start(id);
@@ -304,9 +309,15 @@ bool HALDevice::dataSourceControlIsSettable(std::uint32_t, std::uint32_t) const
     throwIfDead();
     return false;
 }
-std::vector<std::uint32_t> HALDevice::dataSources(std::uint32_t, std::uint32_t) const { unsupported("data-source control"); }
+std::vector<std::uint32_t> HALDevice::dataSources(std::uint32_t, std::uint32_t) const
+{
+    unsupported("data-source control");
+}
 std::uint32_t HALDevice::currentDataSource(std::uint32_t, std::uint32_t) const { unsupported("data-source control"); }
-void HALDevice::setCurrentDataSource(std::uint32_t, std::uint32_t, std::uint32_t) { unsupported("data-source control"); }
+void HALDevice::setCurrentDataSource(std::uint32_t, std::uint32_t, std::uint32_t)
+{
+    unsupported("data-source control");
+}
 std::string HALDevice::dataSourceName(std::uint32_t, std::uint32_t, std::uint32_t) const
 {
     unsupported("data-source control");
@@ -496,8 +507,8 @@ void HALDevice::runCycle(const float* input, float* output, std::uint32_t frames
     }
     const std::uint64_t t = sampleTime_.load(std::memory_order_relaxed);
     const double rate = rate_;
-    const AudioTimeStamp now{double(t), hostTime};
-    const AudioTimeStamp outTime{double(t + frames), hostTime + std::uint64_t(double(frames) * 1e9 / rate)};
+    const AudioTimeStamp now {double(t), hostTime};
+    const AudioTimeStamp outTime {double(t + frames), hostTime + std::uint64_t(double(frames) * 1e9 / rate)};
     procs_.dispatch(objectID(), now, in, now, out, outTime);
     sampleTime_.store(t + frames, std::memory_order_relaxed);
     if (!measuring_.load(std::memory_order_relaxed)) {

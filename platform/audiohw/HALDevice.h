@@ -146,10 +146,10 @@ private:
 
     Identity identity_;
     HALContext& context_;
-    std::atomic<bool> alive_{true};
-    std::uint32_t channels_[2] = {0, 0};     // input, output
+    std::atomic<bool> alive_ {true};
+    std::uint32_t channels_[2] = {0, 0}; // input, output
     std::shared_ptr<HALStream> streams_[2]; // input, output
-    CAStreamBasicDescription physical_[2];  // chosen physical formats (rate field unused)
+    CAStreamBasicDescription physical_[2]; // chosen physical formats (rate field unused)
     double rate_ = 48000.0;
     std::uint32_t bufferSize_ = 512;
     bool engineOpen_ = false;
@@ -157,14 +157,14 @@ private:
     IOProcTable procs_;
 
     // Cycle state, written by the real-time thread.
-    std::atomic<std::uint64_t> sampleTime_{0};
-    std::atomic<std::uint64_t> firstCycleHost_{0};
-    std::atomic<std::uint64_t> firstCycleFrames_{0};
-    std::atomic<std::uint64_t> lastCycleHost_{0};
-    std::atomic<std::uint64_t> lastCycleFrames_{0};
-    std::atomic<bool> measuring_{false};
-    AudioBufferList inputList_{};
-    AudioBufferList outputList_{};
+    std::atomic<std::uint64_t> sampleTime_ {0};
+    std::atomic<std::uint64_t> firstCycleHost_ {0};
+    std::atomic<std::uint64_t> firstCycleFrames_ {0};
+    std::atomic<std::uint64_t> lastCycleHost_ {0};
+    std::atomic<std::uint64_t> lastCycleFrames_ {0};
+    std::atomic<bool> measuring_ {false};
+    AudioBufferList inputList_ {};
+    AudioBufferList outputList_ {};
 };
 
 // Monotonic clock in nanoseconds, the time base of AudioTimeStamp.

@@ -13,7 +13,9 @@ class HALDevice;
 class HALStream : public HALObject {
 public:
     HALStream(AudioObjectID id, std::weak_ptr<HALDevice> device, bool isInput)
-        : HALObject(id), device_(std::move(device)), isInput_(isInput)
+        : HALObject(id),
+          device_(std::move(device)),
+          isInput_(isInput)
     {
     }
 

@@ -105,8 +105,7 @@ void IOProcTable::waitForDispatch() const
 }
 
 void IOProcTable::dispatch(AudioObjectID device, const AudioTimeStamp& now, const AudioBufferList* input,
-                           const AudioTimeStamp& inputTime, AudioBufferList* output,
-                           const AudioTimeStamp& outputTime)
+                           const AudioTimeStamp& inputTime, AudioBufferList* output, const AudioTimeStamp& outputTime)
 {
     dispatchThread_.store(threadTag(), std::memory_order_relaxed);
     epoch_.fetch_add(1); // odd: in progress

@@ -35,10 +35,10 @@ public:
 
 private:
     struct Slot {
-        std::atomic<AudioDeviceIOProcID> id{0};
-        std::atomic<AudioDeviceIOProc> proc{nullptr};
-        std::atomic<void*> clientData{nullptr};
-        std::atomic<bool> started{false};
+        std::atomic<AudioDeviceIOProcID> id {0};
+        std::atomic<AudioDeviceIOProc> proc {nullptr};
+        std::atomic<void*> clientData {nullptr};
+        std::atomic<bool> started {false};
     };
 
     int find(AudioDeviceIOProcID id) const;
@@ -46,8 +46,8 @@ private:
     void waitForDispatch() const;
 
     Slot slots_[kCapacity];
-    std::atomic<std::uint64_t> epoch_{0}; // odd while a dispatch runs
-    std::atomic<const void*> dispatchThread_{nullptr};
+    std::atomic<std::uint64_t> epoch_ {0}; // odd while a dispatch runs
+    std::atomic<const void*> dispatchThread_ {nullptr};
     AudioDeviceIOProcID nextID_ = 1;
 };
 

@@ -27,8 +27,7 @@ void sleepUntil(std::uint64_t hostTime)
     timespec ts;
     ts.tv_sec = time_t(hostTime / 1000000000ull);
     ts.tv_nsec = long(hostTime % 1000000000ull);
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {}
 }
 
 } // namespace

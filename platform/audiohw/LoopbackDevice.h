@@ -61,7 +61,7 @@ private:
 
     // Engine state, set by openEngine before the thread starts.
     std::thread thread_;
-    std::atomic<bool> quit_{false};
+    std::atomic<bool> quit_ {false};
     LoopbackPath path_;
     std::vector<float> input_;
     std::vector<float> output_;
@@ -73,7 +73,7 @@ private:
 
     // Controls, read by the clock thread on every cycle.
     mutable std::unique_ptr<std::atomic<float>[]> volumes_[2]; // input, output; [0] is the master
-    std::atomic<bool> inputConnected_{true};
+    std::atomic<bool> inputConnected_ {true};
     std::atomic<std::uint32_t> bits_[2] = {32, 32};
 };
 

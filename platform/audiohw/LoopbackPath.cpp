@@ -16,7 +16,7 @@ float quantizeSample(float x, std::uint32_t bits)
 
 void LoopbackPath::configure(std::uint32_t channels, std::uint32_t maxFrames, const LoopbackSettings& settings)
 {
-    taps_ = settings.impulseResponse.empty() ? std::vector<float>{1.0f} : settings.impulseResponse;
+    taps_ = settings.impulseResponse.empty() ? std::vector<float> {1.0f} : settings.impulseResponse;
     delay_ = settings.delay;
     gain_ = float(settings.gain);
     // Uniform noise in ±a has an RMS of a/√3.

@@ -20,13 +20,13 @@ public:
     // Stores `frames` samples of one channel (read with `stride`) played from
     // sample time `time` on, each multiplied by `scale` and rounded to
     // `bits` (16 or 24; 32 keeps the float).
-    void play(std::uint32_t channel, const float* samples, std::size_t stride, std::uint32_t frames,
-              std::uint64_t time, float scale, std::uint32_t bits);
+    void play(std::uint32_t channel, const float* samples, std::size_t stride, std::uint32_t frames, std::uint64_t time,
+              float scale, std::uint32_t bits);
     // Writes the samples heard on one channel from sample time `time` on.
     // With `connected` false the channel hears only the noise. The result is
     // multiplied by `scale` and rounded to `bits`.
-    void capture(std::uint32_t channel, float* samples, std::size_t stride, std::uint32_t frames,
-                 std::uint64_t time, float scale, std::uint32_t bits, bool connected);
+    void capture(std::uint32_t channel, float* samples, std::size_t stride, std::uint32_t frames, std::uint64_t time,
+                 float scale, std::uint32_t bits, bool connected);
 
     std::uint32_t channels() const { return std::uint32_t(lines_.size()); }
 

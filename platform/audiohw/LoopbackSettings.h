@@ -40,7 +40,8 @@ struct LoopbackSettings {
 
     // Values out of range are clamped and malformed ones replaced by their
     // default; each such repair is described in `problems`.
-    static LoopbackSettings fromUserDefaults(const UserDefaults& defaults, std::vector<std::string>* problems = nullptr);
+    static LoopbackSettings fromUserDefaults(const UserDefaults& defaults,
+                                             std::vector<std::string>* problems = nullptr);
 };
 
 } // namespace tsl

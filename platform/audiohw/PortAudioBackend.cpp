@@ -10,8 +10,8 @@
 
 #include <chrono>
 #include <cstdio>
-#include <thread>
 #include <map>
+#include <thread>
 
 namespace tsl {
 

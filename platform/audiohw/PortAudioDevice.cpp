@@ -22,7 +22,9 @@ constexpr double kStandardRates[] = {8000,  11025, 12000, 16000, 22050,  24000, 
 } // namespace
 
 PortAudioDevice::PortAudioDevice(AudioObjectID id, Identity identity, HALContext& context, const Binding& binding)
-    : HALDevice(id, std::move(identity), context), binding_(binding), rates_(probeRates(binding))
+    : HALDevice(id, std::move(identity), context),
+      binding_(binding),
+      rates_(probeRates(binding))
 {
     const double rate = binding.jackRate > 0 ? binding.jackRate : binding.defaultRate;
     setInitialRateAndSize(rate, binding.jackBufferSize ? binding.jackBufferSize : 512);
@@ -43,8 +45,8 @@ std::vector<AudioValueRange> PortAudioDevice::probeRates(const Binding& b) const
 {
     if (b.jackRate > 0)
         return {{b.jackRate, b.jackRate}};
-    PaStreamParameters in{b.index, int(b.inputChannels), paFloat32, b.inputLatency, nullptr};
-    PaStreamParameters out{b.index, int(b.outputChannels), paFloat32, b.outputLatency, nullptr};
+    PaStreamParameters in {b.index, int(b.inputChannels), paFloat32, b.inputLatency, nullptr};
+    PaStreamParameters out {b.index, int(b.outputChannels), paFloat32, b.outputLatency, nullptr};
     std::vector<AudioValueRange> ranges;
     std::lock_guard<std::mutex> pa(PortAudioBackend::mutex());
     for (double r : kStandardRates) {
@@ -133,12 +135,12 @@ int PortAudioDevice::streamCallback(const void* input, void* output, unsigned lo
 void PortAudioDevice::openEngine()
 {
     const std::uint32_t inCh = channelsLocked(true), outCh = channelsLocked(false);
-    PaStreamParameters in{binding_.index, int(inCh), paFloat32, binding_.inputLatency, nullptr};
-    PaStreamParameters out{binding_.index, int(outCh), paFloat32, binding_.outputLatency, nullptr};
+    PaStreamParameters in {binding_.index, int(inCh), paFloat32, binding_.inputLatency, nullptr};
+    PaStreamParameters out {binding_.index, int(outCh), paFloat32, binding_.outputLatency, nullptr};
     std::lock_guard<std::mutex> pa(PortAudioBackend::mutex());
     PaStream* stream = nullptr;
-    PaError err = Pa_OpenStream(&stream, inCh ? &in : nullptr, outCh ? &out : nullptr, rateLocked(),
-                                bufferSizeLocked(), paNoFlag, &PortAudioDevice::streamCallback, this);
+    PaError err = Pa_OpenStream(&stream, inCh ? &in : nullptr, outCh ? &out : nullptr, rateLocked(), bufferSizeLocked(),
+                                paNoFlag, &PortAudioDevice::streamCallback, this);
     if (err != paNoError)
         paFailure("cannot open the PortAudio stream", err);
     err = Pa_StartStream(stream);

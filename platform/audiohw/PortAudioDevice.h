@@ -43,8 +43,8 @@ private:
                               const PaStreamCallbackTimeInfo* timeInfo, PaStreamCallbackFlags flags, void* user);
     std::vector<AudioValueRange> probeRates(const Binding& b) const;
 
-    Binding binding_;                     // guarded by the device lock
-    std::vector<AudioValueRange> rates_;  // probed when bound
+    Binding binding_; // guarded by the device lock
+    std::vector<AudioValueRange> rates_; // probed when bound
     PaStream* stream_ = nullptr;
 };
 

@@ -23,13 +23,13 @@ public:
     PropertyNotifier& operator=(const PropertyNotifier&) = delete;
 
     // The same (object, address, proc, client data) is registered once.
-    void add(AudioObjectID object, const AudioObjectPropertyAddress& address,
-             AudioObjectPropertyListenerProc proc, void* clientData);
+    void add(AudioObjectID object, const AudioObjectPropertyAddress& address, AudioObjectPropertyListenerProc proc,
+             void* clientData);
     // Once this returns the listener is not running and is not called again,
     // except when called from a listener on the notification thread, where
     // only later calls are prevented. Removing an absent listener does nothing.
-    void remove(AudioObjectID object, const AudioObjectPropertyAddress& address,
-                AudioObjectPropertyListenerProc proc, void* clientData);
+    void remove(AudioObjectID object, const AudioObjectPropertyAddress& address, AudioObjectPropertyListenerProc proc,
+                void* clientData);
     // Forgets every listener of an object that is gone, after its last
     // notices were delivered.
     void removeAllOf(AudioObjectID object);

@@ -18,7 +18,7 @@ class KeyedUnarchiver;
 struct DecodeTag {
     explicit DecodeTag() = default;
 };
-inline constexpr DecodeTag decodeTag{};
+inline constexpr DecodeTag decodeTag {};
 
 class Archivable {
 public:

@@ -33,8 +33,7 @@ private:
 };
 
 // static const tsl::ArchiveClassRegistration<MyClass> registration("MyClass");
-template <class T>
-class ArchiveClassRegistration {
+template <class T> class ArchiveClassRegistration {
 public:
     explicit ArchiveClassRegistration(const std::string& name)
     {

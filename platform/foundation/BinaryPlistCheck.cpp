@@ -14,10 +14,7 @@ namespace {
 constexpr std::size_t kHeaderSize = 8;
 constexpr std::size_t kTrailerSize = 32;
 
-[[noreturn]] void fail(const std::string& what)
-{
-    throw ArchiveError("damaged archive: " + what);
-}
+[[noreturn]] void fail(const std::string& what) { throw ArchiveError("damaged archive: " + what); }
 
 std::uint64_t readBigEndian(const std::uint8_t* p, unsigned n)
 {
@@ -29,10 +26,7 @@ std::uint64_t readBigEndian(const std::uint8_t* p, unsigned n)
 
 // The integer widths libplist reads for offsets and references; with any
 // other width it would read other numbers than the ones checked here.
-bool isReadableWidth(unsigned n)
-{
-    return n == 1 || n == 2 || n == 3 || n == 4 || n == 8;
-}
+bool isReadableWidth(unsigned n) { return n == 1 || n == 2 || n == 3 || n == 4 || n == 8; }
 
 class Checker {
 public:
@@ -158,13 +152,13 @@ private:
         const std::uint64_t offset = objectOffset(index);
         if (offset < kHeaderSize || offset >= tableOffset_)
             fail("an object offset lies outside the data");
-        memo_[index] = Memo{Mark::InProgress, {}};
+        memo_[index] = Memo {Mark::InProgress, {}};
 
         std::uint64_t pos = offset;
         const std::uint8_t marker = bytes_[pos++];
         const unsigned type = marker >> 4;
         const unsigned info = marker & 0x0F;
-        Summary s{1, 1};
+        Summary s {1, 1};
 
         switch (type) {
         case 0x0: // false, true; null and fill are not written by libplist
@@ -224,11 +218,10 @@ private:
             }
             break;
         }
-        default:
-            fail("unsupported property list object");
+        default: fail("unsupported property list object");
         }
 
-        memo_[index] = Memo{Mark::Done, s};
+        memo_[index] = Memo {Mark::Done, s};
         return s;
     }
 
@@ -253,9 +246,6 @@ private:
 
 } // namespace
 
-void checkBinaryPlist(const std::uint8_t* bytes, std::size_t length)
-{
-    Checker(bytes, length).run();
-}
+void checkBinaryPlist(const std::uint8_t* bytes, std::size_t length) { Checker(bytes, length).run(); }
 
 } // namespace tsl::detail

@@ -47,11 +47,17 @@ Color make(Color::Space space, std::array<double, 4> c, double a)
 
 } // namespace
 
-Color Color::calibratedRGB(double r, double g, double b, double a) { return make(Space::CalibratedRGB, {r, g, b, 0}, a); }
+Color Color::calibratedRGB(double r, double g, double b, double a)
+{
+    return make(Space::CalibratedRGB, {r, g, b, 0}, a);
+}
 Color Color::deviceRGB(double r, double g, double b, double a) { return make(Space::DeviceRGB, {r, g, b, 0}, a); }
 Color Color::calibratedWhite(double white, double a) { return make(Space::CalibratedWhite, {white, 0, 0, 0}, a); }
 Color Color::deviceWhite(double white, double a) { return make(Space::DeviceWhite, {white, 0, 0, 0}, a); }
-Color Color::deviceCMYK(double c, double m, double y, double k, double a) { return make(Space::DeviceCMYK, {c, m, y, k}, a); }
+Color Color::deviceCMYK(double c, double m, double y, double k, double a)
+{
+    return make(Space::DeviceCMYK, {c, m, y, k}, a);
+}
 
 std::size_t Color::componentCount(Space space)
 {
@@ -73,8 +79,7 @@ std::array<double, 4> Color::rgba() const
     case Space::DeviceRGB: return {c[0], c[1], c[2], alpha};
     case Space::CalibratedWhite:
     case Space::DeviceWhite: return {c[0], c[0], c[0], alpha};
-    case Space::DeviceCMYK:
-        return {(1 - c[0]) * (1 - c[3]), (1 - c[1]) * (1 - c[3]), (1 - c[2]) * (1 - c[3]), alpha};
+    case Space::DeviceCMYK: return {(1 - c[0]) * (1 - c[3]), (1 - c[1]) * (1 - c[3]), (1 - c[2]) * (1 - c[3]), alpha};
     }
     return {0, 0, 0, alpha};
 }
@@ -93,7 +98,7 @@ bool Color::operator==(const Color& o) const
 tsl::Data encodeColor(const Color& color)
 {
     const std::size_t n = Color::componentCount(color.space);
-    tsl::Data out{kMagic0, kMagic1, kVersion, static_cast<std::uint8_t>(color.space), static_cast<std::uint8_t>(n)};
+    tsl::Data out {kMagic0, kMagic1, kVersion, static_cast<std::uint8_t>(color.space), static_cast<std::uint8_t>(n)};
     for (std::size_t i = 0; i < n; ++i)
         putDouble(out, color.components[i]);
     putDouble(out, color.alpha);

@@ -26,7 +26,7 @@ struct Color {
     Space space = Space::DeviceRGB;
     // The first componentCount(space) entries are used: r g b, white, or
     // c m y k; the rest are 0.
-    std::array<double, 4> components{};
+    std::array<double, 4> components {};
     double alpha = 1.0;
 
     static Color calibratedRGB(double r, double g, double b, double a = 1.0);

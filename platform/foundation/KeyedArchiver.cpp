@@ -29,16 +29,11 @@ PlistPtr toPlist(const Value& value, int depth)
     if (depth > kMaxValueDepth)
         throw ArchiveError("a value is nested too deeply to be archived");
     switch (value.type()) {
-    case Value::Type::None:
-        throw ArchiveError("an empty value cannot be archived inside an array or dictionary");
-    case Value::Type::Bool:
-        return PlistPtr(plist_new_bool(value.toBool() ? 1 : 0));
-    case Value::Type::Integer:
-        return PlistPtr(plist_new_uint(static_cast<std::uint64_t>(value.toInt())));
-    case Value::Type::Real:
-        return PlistPtr(plist_new_real(value.toDouble()));
-    case Value::Type::String:
-        return PlistPtr(plist_new_string(validUtf8(*value.string()).c_str()));
+    case Value::Type::None: throw ArchiveError("an empty value cannot be archived inside an array or dictionary");
+    case Value::Type::Bool: return PlistPtr(plist_new_bool(value.toBool() ? 1 : 0));
+    case Value::Type::Integer: return PlistPtr(plist_new_uint(static_cast<std::uint64_t>(value.toInt())));
+    case Value::Type::Real: return PlistPtr(plist_new_real(value.toDouble()));
+    case Value::Type::String: return PlistPtr(plist_new_string(validUtf8(*value.string()).c_str()));
     case Value::Type::Data: {
         const Data& d = *value.data();
         return PlistPtr(plist_new_data(reinterpret_cast<const char*>(d.data()), d.size()));
@@ -63,7 +58,7 @@ PlistPtr toPlist(const Value& value, int depth)
 
 struct KeyedArchiver::Impl {
     KeyedArchiver* owner = nullptr;
-    PlistPtr top{plist_new_dict()};
+    PlistPtr top {plist_new_dict()};
     // Index 0 is the null object, so that reference 0 means "none".
     std::vector<PlistPtr> records;
     std::unordered_map<const Archivable*, std::uint64_t> ids;
@@ -121,10 +116,7 @@ void KeyedArchiver::encodeBool(const std::string& key, bool value)
     d_->set(key, PlistPtr(plist_new_bool(value ? 1 : 0)));
 }
 
-void KeyedArchiver::encodeInt32(const std::string& key, std::int32_t value)
-{
-    encodeInt64(key, value);
-}
+void KeyedArchiver::encodeInt32(const std::string& key, std::int32_t value) { encodeInt64(key, value); }
 
 void KeyedArchiver::encodeInt64(const std::string& key, std::int64_t value)
 {
@@ -133,10 +125,7 @@ void KeyedArchiver::encodeInt64(const std::string& key, std::int64_t value)
     d_->set(key, PlistPtr(plist_new_uint(static_cast<std::uint64_t>(value))));
 }
 
-void KeyedArchiver::encodeFloat(const std::string& key, float value)
-{
-    encodeDouble(key, value);
-}
+void KeyedArchiver::encodeFloat(const std::string& key, float value) { encodeDouble(key, value); }
 
 void KeyedArchiver::encodeDouble(const std::string& key, double value)
 {
@@ -195,15 +184,9 @@ void KeyedArchiver::encodeDoubleBlock(const std::string& key, const double* valu
     encodeBytes(key, values, count * sizeof(double));
 }
 
-std::int32_t KeyedArchiver::hostByteOrder()
-{
-    return std::endian::native == std::endian::little ? 1 : 2;
-}
+std::int32_t KeyedArchiver::hostByteOrder() { return std::endian::native == std::endian::little ? 1 : 2; }
 
-void KeyedArchiver::encodeHostByteOrder(const std::string& key)
-{
-    encodeInt32(key, hostByteOrder());
-}
+void KeyedArchiver::encodeHostByteOrder(const std::string& key) { encodeInt32(key, hostByteOrder()); }
 
 void KeyedArchiver::encodeApplicationVersion()
 {

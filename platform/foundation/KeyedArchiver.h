@@ -6,8 +6,8 @@
 // Calls made outside any encode() go to the archive's top level; calls made
 // inside an object's encode() go to that object. Keys are free-form.
 
-#include "ArchiveFormat.h"
 #include "Archivable.h"
+#include "ArchiveFormat.h"
 #include "Value.h"
 
 #include <cstddef>
@@ -44,8 +44,7 @@ public:
     // nullptr elements read back as nullptr.
     void encodeObjectList(const std::string& key, const std::vector<const Archivable*>& objects);
     // Any range of raw or smart pointers to archivable objects.
-    template <class Range>
-    void encodeObjectArray(const std::string& key, const Range& objects)
+    template <class Range> void encodeObjectArray(const std::string& key, const Range& objects)
     {
         std::vector<const Archivable*> list;
         for (const auto& object : objects)

@@ -156,8 +156,7 @@ struct KeyedUnarchiver::Impl {
             std::free(iter);
             return Value(std::move(out));
         }
-        default:
-            fail(key, std::string("holds a ") + typeName(node) + " where a plain value was expected");
+        default: fail(key, std::string("holds a ") + typeName(node) + " where a plain value was expected");
         }
     }
 
@@ -165,10 +164,8 @@ struct KeyedUnarchiver::Impl {
     {
         switch (plist_get_node_type(node)) {
         case PLIST_BOOLEAN:
-        case PLIST_REAL:
-            return toValue(node, key).toDouble();
-        default:
-            fail(key, std::string("holds a ") + typeName(node) + ", not a number");
+        case PLIST_REAL: return toValue(node, key).toDouble();
+        default: fail(key, std::string("holds a ") + typeName(node) + ", not a number");
         }
     }
 
@@ -315,10 +312,7 @@ KeyedUnarchiver::KeyedUnarchiver(KeyedUnarchiver&&) noexcept = default;
 KeyedUnarchiver& KeyedUnarchiver::operator=(KeyedUnarchiver&&) noexcept = default;
 KeyedUnarchiver::~KeyedUnarchiver() = default;
 
-bool KeyedUnarchiver::containsKey(const std::string& key) const
-{
-    return d_->lookup(key) != nullptr;
-}
+bool KeyedUnarchiver::containsKey(const std::string& key) const { return d_->lookup(key) != nullptr; }
 
 bool KeyedUnarchiver::decodeBool(const std::string& key, bool fallback) const
 {

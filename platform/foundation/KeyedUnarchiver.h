@@ -15,8 +15,8 @@
 // the unarchiver, so claim the roots of the graph before it goes away, and
 // after an ArchiveError discard everything decoded from it.
 
-#include "ArchiveFormat.h"
 #include "Archivable.h"
+#include "ArchiveFormat.h"
 #include "Value.h"
 
 #include <cstddef>
@@ -54,13 +54,8 @@ public:
     tsl::Value decodeValue(const std::string& key) const;
 
     // nullptr when absent; throws when the object is not a T.
-    template <class T>
-    T* decodeObject(const std::string& key)
-    {
-        return checkedCast<T>(objectForKey(key), key);
-    }
-    template <class T>
-    std::unique_ptr<T> decodeOwnedObject(const std::string& key)
+    template <class T> T* decodeObject(const std::string& key) { return checkedCast<T>(objectForKey(key), key); }
+    template <class T> std::unique_ptr<T> decodeOwnedObject(const std::string& key)
     {
         static_assert(std::has_virtual_destructor_v<T>);
         T* object = decodeObject<T>(key);
@@ -68,16 +63,14 @@ public:
         return std::unique_ptr<T>(object);
     }
     // An absent key gives an empty list; nullptr elements stay nullptr.
-    template <class T>
-    std::vector<T*> decodeObjectArray(const std::string& key)
+    template <class T> std::vector<T*> decodeObjectArray(const std::string& key)
     {
         std::vector<T*> out;
         for (Archivable* object : objectsForKey(key))
             out.push_back(checkedCast<T>(object, key));
         return out;
     }
-    template <class T>
-    std::vector<std::unique_ptr<T>> decodeOwnedObjectArray(const std::string& key)
+    template <class T> std::vector<std::unique_ptr<T>> decodeOwnedObjectArray(const std::string& key)
     {
         static_assert(std::has_virtual_destructor_v<T>);
         const std::vector<T*> objects = decodeObjectArray<T>(key);
@@ -109,8 +102,7 @@ private:
     void claimAll(const std::vector<Archivable*>& objects, const std::string& key);
     [[noreturn]] void throwWrongKind(const Archivable& object, const std::string& key) const;
 
-    template <class T>
-    T* checkedCast(Archivable* object, const std::string& key) const
+    template <class T> T* checkedCast(Archivable* object, const std::string& key) const
     {
         if (!object)
             return nullptr;

@@ -18,7 +18,7 @@ namespace {
 const std::thread::id gProcessThread = std::this_thread::get_id();
 
 std::mutex gQueueMutex; // guards installing, removing and feeding manual queues
-std::atomic<ManualMainQueue*> gManual{nullptr};
+std::atomic<ManualMainQueue*> gManual {nullptr};
 
 // Whether the application's event loop has ended, per application object.
 // Set when it quits or is destroyed; cleared whenever a hand-off runs on the
@@ -50,14 +50,11 @@ std::shared_ptr<std::atomic<bool>> loopEndedFlag(QCoreApplication* app)
 
 // Watch every application object from its construction on, so that a loop
 // that has already ended is known to a hand-off made afterwards.
-void watchApplication()
-{
-    loopEndedFlag(QCoreApplication::instance());
-}
+void watchApplication() { loopEndedFlag(QCoreApplication::instance()); }
 
 void warnNoLoopOnce()
 {
-    static std::atomic<bool> warned{false};
+    static std::atomic<bool> warned {false};
     if (!warned.exchange(true))
         std::fprintf(stderr, "Tessaline: a hand-off to the main thread was dropped: no application event loop\n");
 }
@@ -80,7 +77,8 @@ bool post(std::function<void()> fn, std::shared_ptr<std::atomic<bool>>& ended)
         return false;
     ended = loopEndedFlag(app);
     QMetaObject::invokeMethod(
-        app, [fn = std::move(fn), e = ended] {
+        app,
+        [fn = std::move(fn), e = ended] {
             e->store(false);
             fn();
         },

@@ -9,7 +9,7 @@ struct NotificationCenter::Entry {
     std::string name;
     const void* sender;
     Handler handler;
-    std::atomic<bool> removed{false};
+    std::atomic<bool> removed {false};
 };
 
 NotificationCenter& NotificationCenter::defaultCenter()
@@ -18,8 +18,7 @@ NotificationCenter& NotificationCenter::defaultCenter()
     return center;
 }
 
-void NotificationCenter::addObserver(const void* observer, const std::string& name, const void* sender,
-    Handler handler)
+void NotificationCenter::addObserver(const void* observer, const std::string& name, const void* sender, Handler handler)
 {
     if (!handler)
         return;
@@ -66,7 +65,7 @@ void NotificationCenter::postNotification(const std::string& name, const void* s
                 matching.push_back(e);
         }
     }
-    const Notification n{name, sender, std::move(userInfo)};
+    const Notification n {name, sender, std::move(userInfo)};
     for (const auto& e : matching) {
         if (!e->removed)
             e->handler(n);

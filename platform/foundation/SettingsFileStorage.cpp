@@ -109,7 +109,7 @@ bool SettingsFileStorage::load(tsl::Dictionary& values, std::string& error)
     if (!QFileInfo::exists(path))
         return true;
     const QFileInfo info(path);
-    const FileStamp stamp{info.size(), info.lastModified()};
+    const FileStamp stamp {info.size(), info.lastModified()};
     QSettings settings(path, QSettings::IniFormat);
     const QStringList names = settings.allKeys();
     {
@@ -171,7 +171,7 @@ bool SettingsFileStorage::save(const tsl::Dictionary& values, std::string& error
     for (const auto& [key, value] : values) {
         const tsl::Data d = encodeValue(value);
         settings.setValue(entryName(key),
-            QByteArray(reinterpret_cast<const char*>(d.data()), static_cast<qsizetype>(d.size())));
+                          QByteArray(reinterpret_cast<const char*>(d.data()), static_cast<qsizetype>(d.size())));
     }
     settings.sync();
     if (settings.status() != QSettings::NoError) {

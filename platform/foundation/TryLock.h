@@ -11,8 +11,7 @@ namespace tsl {
 
 // Takes the mutex only if it is free; the guard says whether it did and
 // unlocks on destruction only then.
-template <class Mutex>
-class TryLockGuard {
+template <class Mutex> class TryLockGuard {
 public:
     explicit TryLockGuard(Mutex& m) : mutex_(m), owns_(m.try_lock()) {}
     ~TryLockGuard()
@@ -40,7 +39,7 @@ public:
     bool isBusy() const noexcept { return busy_.load(std::memory_order_acquire); }
 
 private:
-    std::atomic<bool> busy_{false};
+    std::atomic<bool> busy_ {false};
 };
 
 // Holds a BusyFlag for a scope when it was free.

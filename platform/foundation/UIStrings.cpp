@@ -30,13 +30,12 @@ const std::map<std::string, std::string>& table()
         {"DeviceUserPrefsNotSaved", "The device settings could not be saved as the default for this device."},
         {"SampleRateNotSupported", "Sample rate not supported"},
         {"FreqWeightSampleRateSupport",
-            "Frequency weighting needs a device sample rate of 44.1, 48, 88.2, 96, 176.4 or 192 kHz. "
-            "Flat weighting is used instead."},
+         "Frequency weighting needs a device sample rate of 44.1, 48, 88.2, 96, 176.4 or 192 kHz. "
+         "Flat weighting is used instead."},
         {"OctaveSampleRateSupport",
-            "The octave-band filters need a device sample rate of 44.1, 48, 88.2, 96, 176.4 or 192 kHz."},
+         "The octave-band filters need a device sample rate of 44.1, 48, 88.2, 96, 176.4 or 192 kHz."},
         {"LosingDataTitle", "Data lost"},
-        {"LosingDataMessage",
-            "A block of reference data did not fit into the analysis buffer and was dropped."},
+        {"LosingDataMessage", "A block of reference data did not fit into the analysis buffer and was dropped."},
 
         // Files
         {"DataExportErrorTitle", "The data could not be exported"},
@@ -56,9 +55,6 @@ std::string uiString(const std::string& key)
     return it == t.end() ? key : it->second;
 }
 
-std::string uiStringsFileName()
-{
-    return "UIStrings";
-}
+std::string uiStringsFileName() { return "UIStrings"; }
 
 } // namespace tsl

@@ -24,10 +24,7 @@ void flushStandardDefaults()
         gStandard->synchronize();
 }
 
-void report(const std::string& what)
-{
-    std::fprintf(stderr, "Tessaline: user defaults: %s\n", what.c_str());
-}
+void report(const std::string& what) { std::fprintf(stderr, "Tessaline: user defaults: %s\n", what.c_str()); }
 
 const char* skipSpace(const std::string& s)
 {
@@ -93,8 +90,8 @@ UserDefaults& UserDefaults::standard()
 {
     std::lock_guard lock(gStandardMutex);
     if (!gStandard) {
-        gStandard = std::make_unique<UserDefaults>(
-            std::make_unique<SettingsFileStorage>(SettingsFileStorage::defaultPath()));
+        gStandard =
+            std::make_unique<UserDefaults>(std::make_unique<SettingsFileStorage>(SettingsFileStorage::defaultPath()));
         qAddPostRoutine(&flushStandardDefaults);
     }
     return *gStandard;
@@ -165,10 +162,7 @@ std::int64_t UserDefaults::integerForKey(const std::string& key) const
     return v.toInt();
 }
 
-float UserDefaults::floatForKey(const std::string& key) const
-{
-    return static_cast<float>(doubleForKey(key));
-}
+float UserDefaults::floatForKey(const std::string& key) const { return static_cast<float>(doubleForKey(key)); }
 
 double UserDefaults::doubleForKey(const std::string& key) const
 {
@@ -178,10 +172,7 @@ double UserDefaults::doubleForKey(const std::string& key) const
     return v.toDouble();
 }
 
-std::string UserDefaults::stringForKey(const std::string& key) const
-{
-    return objectForKey(key).toString();
-}
+std::string UserDefaults::stringForKey(const std::string& key) const { return objectForKey(key).toString(); }
 
 tsl::Data UserDefaults::dataForKey(const std::string& key) const
 {
@@ -218,7 +209,10 @@ void UserDefaults::setObject(const Value& value, const std::string& key)
 }
 
 void UserDefaults::setBool(bool value, const std::string& key) { setObject(Value(value), key); }
-void UserDefaults::setInteger(std::int64_t value, const std::string& key) { setObject(Value(static_cast<long long>(value)), key); }
+void UserDefaults::setInteger(std::int64_t value, const std::string& key)
+{
+    setObject(Value(static_cast<long long>(value)), key);
+}
 void UserDefaults::setFloat(float value, const std::string& key) { setObject(Value(value), key); }
 void UserDefaults::setDouble(double value, const std::string& key) { setObject(Value(value), key); }
 void UserDefaults::setString(const std::string& value, const std::string& key) { setObject(Value(value), key); }

@@ -38,9 +38,7 @@ void putBytes(tsl::Data& out, const void* p, std::size_t n)
 void put(tsl::Data& out, const Value& v)
 {
     switch (v.type()) {
-    case Value::Type::None:
-        out.push_back(TNone);
-        break;
+    case Value::Type::None: out.push_back(TNone); break;
     case Value::Type::Bool:
         out.push_back(TBool);
         out.push_back(v.toBool() ? 1 : 0);
@@ -121,8 +119,7 @@ public:
         return true;
     }
 
-    template <class Out>
-    bool bytes(Out& out)
+    template <class Out> bool bytes(Out& out)
     {
         std::uint64_t n;
         if (!varint(n) || n > left())
@@ -140,9 +137,7 @@ public:
         if (!byte(tag))
             return false;
         switch (tag) {
-        case TNone:
-            out = Value();
-            return true;
+        case TNone: out = Value(); return true;
         case TBool: {
             std::uint8_t b;
             if (!byte(b) || b > 1)
@@ -211,8 +206,7 @@ public:
             out = Value(std::move(d));
             return true;
         }
-        default:
-            return false;
+        default: return false;
         }
     }
 

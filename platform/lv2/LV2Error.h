@@ -9,14 +9,14 @@
 namespace tsl {
 
 enum class LV2ErrorKind {
-    UnknownPlugin,     // no installed plug-in has that URI
-    MissingFeature,    // the plug-in requires a host feature or option we do not give
-    UnsupportedPort,   // a port of a type we cannot connect, and not optional
-    InvalidArgument,   // a rate, block length or index that makes no sense
+    UnknownPlugin, // no installed plug-in has that URI
+    MissingFeature, // the plug-in requires a host feature or option we do not give
+    UnsupportedPort, // a port of a type we cannot connect, and not optional
+    InvalidArgument, // a rate, block length or index that makes no sense
     InstantiateFailed, // the plug-in's library did not load or refused to start
-    UnknownPreset,     // no preset of that URI for this plug-in
-    BadState,          // a saved state that cannot be read or belongs to another plug-in
-    SaveFailed,        // a preset could not be written
+    UnknownPreset, // no preset of that URI for this plug-in
+    BadState, // a saved state that cannot be read or belongs to another plug-in
+    SaveFailed, // a preset could not be written
 };
 
 class LV2Error : public std::runtime_error {

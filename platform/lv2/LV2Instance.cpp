@@ -33,20 +33,11 @@ struct Port {
 // Room for the events of one block; a port may ask for more.
 constexpr std::size_t kAtomBufferBytes = 8192;
 
-LV2_URID mapURI(LV2_URID_Map_Handle handle, const char* uri)
-{
-    return static_cast<LV2URIMap*>(handle)->map(uri);
-}
+LV2_URID mapURI(LV2_URID_Map_Handle handle, const char* uri) { return static_cast<LV2URIMap*>(handle)->map(uri); }
 
-const char* unmapURI(LV2_URID_Unmap_Handle handle, LV2_URID id)
-{
-    return static_cast<LV2URIMap*>(handle)->unmap(id);
-}
+const char* unmapURI(LV2_URID_Unmap_Handle handle, LV2_URID id) { return static_cast<LV2URIMap*>(handle)->unmap(id); }
 
-std::string displayName(const LV2PluginInfo& info)
-{
-    return "\"" + (info.name.empty() ? info.uri : info.name) + "\"";
-}
+std::string displayName(const LV2PluginInfo& info) { return "\"" + (info.name.empty() ? info.uri : info.name) + "\""; }
 
 std::string joined(const std::vector<std::string>& items)
 {
@@ -88,13 +79,13 @@ struct LV2Instance::Impl {
     LilvInstance* instance = nullptr;
     bool active = false;
 
-    LV2_URID_Map map{};
-    LV2_URID_Unmap unmap{};
+    LV2_URID_Map map {};
+    LV2_URID_Unmap unmap {};
     float optionRate = 0;
     std::int32_t minBlockOption = 1, maxBlockOption = 0, sequenceSizeOption = std::int32_t(kAtomBufferBytes);
-    LV2_Options_Option options[6]{};
-    LV2_Feature mapFeature{}, unmapFeature{}, optionsFeature{}, boundedFeature{};
-    const LV2_Feature* features[5]{};
+    LV2_Options_Option options[6] {};
+    LV2_Feature mapFeature {}, unmapFeature {}, optionsFeature {}, boundedFeature {};
+    const LV2_Feature* features[5] {};
 
     std::vector<Port> ports;
     std::vector<float> controls; // the plug-in's control port buffers, by port index
@@ -113,7 +104,9 @@ struct LV2Instance::Impl {
 };
 
 LV2Instance::Impl::Impl(LV2World::Impl& w, const std::string& uri, double sampleRate, int maxBlockLength)
-    : world(w), rate(sampleRate), maxBlock(maxBlockLength)
+    : world(w),
+      rate(sampleRate),
+      maxBlock(maxBlockLength)
 {
     lilvPlugin = world.find(uri);
     if (!lilvPlugin)
@@ -148,14 +141,14 @@ LV2Instance::Impl::Impl(LV2World::Impl& w, const std::string& uri, double sample
     maxBlockOption = maxBlockLength;
     const LV2_URID intType = atomInt;
     options[0] = {LV2_OPTIONS_INSTANCE, 0, uris.map(LV2_PARAMETERS__sampleRate), sizeof(float), atomFloat, &optionRate};
-    options[1] = {LV2_OPTIONS_INSTANCE, 0, uris.map(LV2_BUF_SIZE__minBlockLength), sizeof(std::int32_t), intType,
-                  &minBlockOption};
-    options[2] = {LV2_OPTIONS_INSTANCE, 0, uris.map(LV2_BUF_SIZE__maxBlockLength), sizeof(std::int32_t), intType,
-                  &maxBlockOption};
-    options[3] = {LV2_OPTIONS_INSTANCE, 0, uris.map(LV2_BUF_SIZE__nominalBlockLength), sizeof(std::int32_t), intType,
-                  &maxBlockOption};
-    options[4] = {LV2_OPTIONS_INSTANCE, 0, uris.map(LV2_BUF_SIZE__sequenceSize), sizeof(std::int32_t), intType,
-                  &sequenceSizeOption};
+    options[1] = {LV2_OPTIONS_INSTANCE, 0,       uris.map(LV2_BUF_SIZE__minBlockLength),
+                  sizeof(std::int32_t), intType, &minBlockOption};
+    options[2] = {LV2_OPTIONS_INSTANCE, 0,       uris.map(LV2_BUF_SIZE__maxBlockLength),
+                  sizeof(std::int32_t), intType, &maxBlockOption};
+    options[3] = {LV2_OPTIONS_INSTANCE, 0,       uris.map(LV2_BUF_SIZE__nominalBlockLength),
+                  sizeof(std::int32_t), intType, &maxBlockOption};
+    options[4] = {LV2_OPTIONS_INSTANCE, 0,       uris.map(LV2_BUF_SIZE__sequenceSize),
+                  sizeof(std::int32_t), intType, &sequenceSizeOption};
     options[5] = {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr};
     mapFeature = {LV2_URID__map, &map};
     unmapFeature = {LV2_URID__unmap, &unmap};
@@ -221,7 +214,7 @@ void LV2Instance::Impl::scanPorts()
                 p.kind = PortKind::Atom;
                 p.slot = int(atoms.size());
                 std::size_t bytes = kAtomBufferBytes;
-                if (const LV2Node size{lilv_port_get(lilvPlugin, port, world.minimumSize.get())};
+                if (const LV2Node size {lilv_port_get(lilvPlugin, port, world.minimumSize.get())};
                     size && lilv_node_is_int(size.get()))
                     bytes = std::max(bytes, std::size_t(std::max(0, lilv_node_as_int(size.get()))));
                 atoms.emplace_back((bytes + 7) / 8, 0);
@@ -270,12 +263,14 @@ LV2Parameter LV2Instance::Impl::describeControl(const LilvPort* port, int portIn
         lilv_nodes_free(units);
     }
     if (LilvScalePoints* points = lilv_port_get_scale_points(lilvPlugin, port)) {
-        LILV_FOREACH (scale_points, i, points) {
+        LILV_FOREACH(scale_points, i, points)
+        {
             const LilvScalePoint* point = lilv_scale_points_get(points, i);
             const LilvNode* value = lilv_scale_point_get_value(point);
             if (!lilv_node_is_float(value) && !lilv_node_is_int(value))
                 continue;
-            p.scalePoints.push_back({lilv_node_as_string(lilv_scale_point_get_label(point)), lilv_node_as_float(value)});
+            p.scalePoints.push_back(
+                {lilv_node_as_string(lilv_scale_point_get_label(point)), lilv_node_as_float(value)});
         }
         lilv_scale_points_free(points);
         std::stable_sort(p.scalePoints.begin(), p.scalePoints.end(),
@@ -290,20 +285,11 @@ void LV2Instance::Impl::connectPorts()
         const Port& p = ports[i];
         void* buffer = nullptr;
         switch (p.kind) {
-        case PortKind::Audio:
-            buffer = (p.input ? audioIn : audioOut)[std::size_t(p.slot)].data();
-            break;
-        case PortKind::Control:
-            buffer = &controls[i];
-            break;
-        case PortKind::CV:
-            buffer = cv[std::size_t(p.slot)].data();
-            break;
-        case PortKind::Atom:
-            buffer = atoms[std::size_t(p.slot)].data();
-            break;
-        case PortKind::Unconnected:
-            break;
+        case PortKind::Audio: buffer = (p.input ? audioIn : audioOut)[std::size_t(p.slot)].data(); break;
+        case PortKind::Control: buffer = &controls[i]; break;
+        case PortKind::CV: buffer = cv[std::size_t(p.slot)].data(); break;
+        case PortKind::Atom: buffer = atoms[std::size_t(p.slot)].data(); break;
+        case PortKind::Unconnected: break;
         }
         lilv_instance_connect_port(instance, std::uint32_t(i), buffer);
     }
@@ -358,9 +344,9 @@ LilvState* LV2Instance::Impl::capture(const char* saveDirectory) const
     savedValues.resize(parameters.size());
     for (std::size_t k = 0; k < parameters.size(); ++k)
         savedValues[k] = values[k].load();
-    return lilv_state_new_from_instance(lilvPlugin, instance, const_cast<LV2_URID_Map*>(&map), nullptr,
-                                        saveDirectory, saveDirectory, saveDirectory, portValue,
-                                        const_cast<Impl*>(this), LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features);
+    return lilv_state_new_from_instance(lilvPlugin, instance, const_cast<LV2_URID_Map*>(&map), nullptr, saveDirectory,
+                                        saveDirectory, saveDirectory, portValue, const_cast<Impl*>(this),
+                                        LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features);
 }
 
 void LV2Instance::Impl::restore(const LilvState* state)
@@ -376,30 +362,15 @@ LV2Instance::LV2Instance(LV2World::Impl& world, const std::string& uri, double s
 
 LV2Instance::~LV2Instance() = default;
 
-const LV2PluginInfo& LV2Instance::plugin() const
-{
-    return impl_->info;
-}
+const LV2PluginInfo& LV2Instance::plugin() const { return impl_->info; }
 
-double LV2Instance::sampleRate() const
-{
-    return impl_->rate;
-}
+double LV2Instance::sampleRate() const { return impl_->rate; }
 
-int LV2Instance::maxBlockLength() const
-{
-    return impl_->maxBlock;
-}
+int LV2Instance::maxBlockLength() const { return impl_->maxBlock; }
 
-int LV2Instance::audioInputCount() const
-{
-    return int(impl_->audioIn.size());
-}
+int LV2Instance::audioInputCount() const { return int(impl_->audioIn.size()); }
 
-int LV2Instance::audioOutputCount() const
-{
-    return int(impl_->audioOut.size());
-}
+int LV2Instance::audioOutputCount() const { return int(impl_->audioOut.size()); }
 
 float* LV2Instance::audioInput(int index)
 {
@@ -411,10 +382,7 @@ const float* LV2Instance::audioOutput(int index) const
     return index >= 0 && index < audioOutputCount() ? impl_->audioOut[std::size_t(index)].data() : nullptr;
 }
 
-const std::vector<LV2Parameter>& LV2Instance::parameters() const
-{
-    return impl_->parameters;
-}
+const std::vector<LV2Parameter>& LV2Instance::parameters() const { return impl_->parameters; }
 
 int LV2Instance::parameterIndex(std::string_view symbol) const
 {
@@ -457,10 +425,7 @@ void LV2Instance::deactivate()
     }
 }
 
-bool LV2Instance::isActive() const
-{
-    return impl_->active;
-}
+bool LV2Instance::isActive() const { return impl_->active; }
 
 bool LV2Instance::run(int frames) noexcept
 {
@@ -497,10 +462,7 @@ bool LV2Instance::run(int frames) noexcept
     return true;
 }
 
-std::vector<LV2Preset> LV2Instance::presets() const
-{
-    return impl_->world.presets(impl_->lilvPlugin);
-}
+std::vector<LV2Preset> LV2Instance::presets() const { return impl_->world.presets(impl_->lilvPlugin); }
 
 void LV2Instance::applyPreset(const std::string& presetURI)
 {
@@ -535,8 +497,8 @@ LV2Preset LV2Instance::savePreset(const std::string& label, const std::string& b
         throw LV2Error(LV2ErrorKind::SaveFailed, failed + ".");
     lilv_state_set_label(state, label.c_str());
     const LV2Node fileURI(lilv_new_file_uri(m.world.world, nullptr, (bundle + file).c_str()));
-    const int status = lilv_state_save(m.world.world, &m.map, &m.unmap, state, fileURI.text().c_str(), bundle.c_str(),
-                                       file.c_str());
+    const int status =
+        lilv_state_save(m.world.world, &m.map, &m.unmap, state, fileURI.text().c_str(), bundle.c_str(), file.c_str());
     lilv_state_free(state);
     if (status != 0)
         throw LV2Error(LV2ErrorKind::SaveFailed, failed + " in " + bundle + ".");

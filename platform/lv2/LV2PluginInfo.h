@@ -9,8 +9,8 @@ namespace tsl {
 
 struct LV2PluginInfo {
     std::string uri;
-    std::string name;      // empty when the plug-in gives none
-    std::string author;    // the maker's name; empty when none is given
+    std::string name; // empty when the plug-in gives none
+    std::string author; // the maker's name; empty when none is given
     std::string className; // "Oscillator Plugin", "Instrument Plugin", ...
     int audioInputs = 0;
     int audioOutputs = 0;
@@ -38,11 +38,11 @@ struct LV2Parameter {
     int portIndex = -1;
     std::string symbol;
     std::string name;
-    std::string unit;       // the unit's symbol ("Hz", "dB"), empty when none
+    std::string unit; // the unit's symbol ("Hz", "dB"), empty when none
     float minimum = 0;
     float maximum = 1;
     float defaultValue = 0;
-    bool isOutput = false;  // a read-only meter the plug-in writes
+    bool isOutput = false; // a read-only meter the plug-in writes
     bool isToggled = false;
     bool isInteger = false;
     bool isEnumeration = false;

@@ -25,8 +25,8 @@ namespace {
 std::vector<std::string> texts(LilvNodes* nodes)
 {
     std::vector<std::string> out;
-    LILV_FOREACH (nodes, i, nodes)
-        out.emplace_back(lilv_node_as_string(lilv_nodes_get(nodes, i)));
+    LILV_FOREACH(nodes, i, nodes)
+    out.emplace_back(lilv_node_as_string(lilv_nodes_get(nodes, i)));
     lilv_nodes_free(nodes);
     return out;
 }
@@ -67,8 +67,8 @@ LV2World::Impl::Impl(const std::string* searchPath) : world(lilv_world_new())
     requiredOption = uri(LV2_OPTIONS__requiredOption);
 
     const LilvPlugins* all = lilv_world_get_all_plugins(world);
-    LILV_FOREACH (plugins, i, all)
-        plugins.push_back(describe(lilv_plugins_get(all, i)));
+    LILV_FOREACH(plugins, i, all)
+    plugins.push_back(describe(lilv_plugins_get(all, i)));
 }
 
 LV2World::Impl::~Impl()
@@ -125,10 +125,7 @@ LV2World& LV2World::shared()
     return *world;
 }
 
-const std::vector<LV2PluginInfo>& LV2World::plugins() const
-{
-    return impl_->plugins;
-}
+const std::vector<LV2PluginInfo>& LV2World::plugins() const { return impl_->plugins; }
 
 std::vector<LV2PluginInfo> LV2World::generators() const
 {
@@ -157,10 +154,11 @@ std::vector<LV2Preset> LV2World::Impl::presets(const LilvPlugin* plugin) const
 {
     std::vector<LV2Preset> out;
     LilvNodes* related = lilv_plugin_get_related(plugin, presetClass.get());
-    LILV_FOREACH (nodes, i, related) {
+    LILV_FOREACH(nodes, i, related)
+    {
         const LilvNode* preset = lilv_nodes_get(related, i);
         lilv_world_load_resource(world, preset);
-        LV2Preset entry{lilv_node_as_uri(preset), {}};
+        LV2Preset entry {lilv_node_as_uri(preset), {}};
         entry.label = LV2Node(lilv_world_get(world, preset, rdfsLabel.get(), nullptr)).text();
         if (entry.label.empty())
             entry.label = entry.uri;
@@ -201,11 +199,8 @@ const std::vector<std::string>& LV2World::supportedFeatures()
 const std::vector<std::string>& LV2World::supportedOptions()
 {
     static const std::vector<std::string> options = {
-        LV2_PARAMETERS__sampleRate,
-        LV2_BUF_SIZE__minBlockLength,
-        LV2_BUF_SIZE__maxBlockLength,
-        LV2_BUF_SIZE__nominalBlockLength,
-        LV2_BUF_SIZE__sequenceSize,
+        LV2_PARAMETERS__sampleRate,       LV2_BUF_SIZE__minBlockLength, LV2_BUF_SIZE__maxBlockLength,
+        LV2_BUF_SIZE__nominalBlockLength, LV2_BUF_SIZE__sequenceSize,
     };
     return options;
 }

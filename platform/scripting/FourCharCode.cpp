@@ -3,10 +3,7 @@
 namespace tsl {
 
 namespace {
-bool printable(unsigned char c)
-{
-    return c >= 0x20 && c <= 0x7e;
-}
+bool printable(unsigned char c) { return c >= 0x20 && c <= 0x7e; }
 } // namespace
 
 std::optional<std::uint32_t> fourCharCodeFromText(std::string_view text)

@@ -7,8 +7,8 @@
 
 namespace tsl {
 
-ObjectSpecifier ObjectSpecifier::element(Form form, const std::string& containerClass,
-                                         const ObjectSpecifier& container, const std::string& key)
+ObjectSpecifier ObjectSpecifier::element(Form form, const std::string& containerClass, const ObjectSpecifier& container,
+                                         const std::string& key)
 {
     ObjectSpecifier s;
     s.form_ = form;
@@ -66,8 +66,7 @@ ScriptableObject* ObjectSpecifier::resolve() const
             if (e && e->scriptingUniqueID() == text_)
                 return e;
         return nullptr;
-    case Form::Application:
-        break;
+    case Form::Application: break;
     }
     return nullptr;
 }

@@ -107,7 +107,8 @@ std::optional<ScriptParameter> toObject(const ScriptParameter& p, ScriptError& e
         ScriptError parseError;
         if (auto specifier = ScriptSpecifierText::parse(*text, parseError))
             return ScriptParameter(std::move(*specifier));
-        error = {kScriptErrorCoercion, "Can't make " + ScriptCoercion::describe(p) + " into type object: " + parseError.text};
+        error = {kScriptErrorCoercion,
+                 "Can't make " + ScriptCoercion::describe(p) + " into type object: " + parseError.text};
         return std::nullopt;
     }
     return std::nullopt;
@@ -170,8 +171,7 @@ std::optional<ScriptParameter> coerceValue(const Value& v, ScriptType type)
                 return ScriptParameter(Value(static_cast<long long>(*code)));
         }
         return std::nullopt;
-    case ScriptType::Data:
-        return v.type() == Value::Type::Data ? std::optional<ScriptParameter>(v) : std::nullopt;
+    case ScriptType::Data: return v.type() == Value::Type::Data ? std::optional<ScriptParameter>(v) : std::nullopt;
     case ScriptType::Record:
         return v.type() == Value::Type::Dictionary ? std::optional<ScriptParameter>(v) : std::nullopt;
     case ScriptType::List:
@@ -179,7 +179,7 @@ std::optional<ScriptParameter> coerceValue(const Value& v, ScriptType type)
             return ScriptParameter(v);
         if (v.isNone())
             return std::nullopt;
-        return ScriptParameter(Value(Array{v}));
+        return ScriptParameter(Value(Array {v}));
     case ScriptType::Any:
     case ScriptType::Object:
     case ScriptType::ObjectList: break;
@@ -226,7 +226,7 @@ std::optional<ScriptParameter> ScriptCoercion::coerce(const ScriptParameter& p, 
         if (p.isList())
             return p;
         if (p.isObject())
-            return ScriptParameter(std::vector<ScriptParameter>{p});
+            return ScriptParameter(std::vector<ScriptParameter> {p});
         result = coerceValue(p.value(), type);
         break;
     case ScriptType::Text:
@@ -234,9 +234,7 @@ std::optional<ScriptParameter> ScriptCoercion::coerce(const ScriptParameter& p, 
             return ScriptParameter(Value(ScriptSpecifierText::format(*s)));
         result = p.isObject() || p.isList() ? std::nullopt : coerceValue(p.value(), type);
         break;
-    default:
-        result = p.isObject() || p.isList() ? std::nullopt : coerceValue(p.value(), type);
-        break;
+    default: result = p.isObject() || p.isList() ? std::nullopt : coerceValue(p.value(), type); break;
     }
     if (!result && !error)
         error = {kScriptErrorCoercion, "Can't make " + describe(p) + " into type " + scriptTypeName(type) + "."};

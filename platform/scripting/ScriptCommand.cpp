@@ -21,10 +21,7 @@ ScriptableObject* ScriptParameter::object() const
     return object ? *object : nullptr;
 }
 
-const ObjectSpecifier* ScriptParameter::specifier() const
-{
-    return std::get_if<ObjectSpecifier>(&v_);
-}
+const ObjectSpecifier* ScriptParameter::specifier() const { return std::get_if<ObjectSpecifier>(&v_); }
 
 const std::vector<ScriptParameter>* ScriptParameter::list() const
 {
@@ -98,19 +95,10 @@ void ScriptCommand::setScriptError(int number, const std::string& text)
     errorString_ = text;
 }
 
-ScriptCommand* ScriptCommand::current()
-{
-    return currentCommand;
-}
+ScriptCommand* ScriptCommand::current() { return currentCommand; }
 
-ScriptCommand::Execution::Execution(ScriptCommand& command) : previous_(currentCommand)
-{
-    currentCommand = &command;
-}
+ScriptCommand::Execution::Execution(ScriptCommand& command) : previous_(currentCommand) { currentCommand = &command; }
 
-ScriptCommand::Execution::~Execution()
-{
-    currentCommand = previous_;
-}
+ScriptCommand::Execution::~Execution() { currentCommand = previous_; }
 
 } // namespace tsl

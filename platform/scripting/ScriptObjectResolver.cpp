@@ -25,9 +25,9 @@ ScriptResolution ScriptObjectResolver::resolve(const ObjectSpecifier& specifier)
     const std::vector<ScriptableObject*> elements = owner.object->scriptingElements(key);
     const std::string text = ScriptSpecifierText::format(specifier);
     if (elements.empty() && !hasElementList(*owner.object, key)) {
-        r.error = {kScriptErrorNoSuchObject, "Can't get " + text + ": "
-                                                 + ScriptSpecifierText::format(*specifier.container())
-                                                 + " has no element list \"" + key + "\"."};
+        r.error = {kScriptErrorNoSuchObject,
+                   "Can't get " + text + ": " + ScriptSpecifierText::format(*specifier.container())
+                       + " has no element list \"" + key + "\"."};
         return r;
     }
     r.container = owner.object;
@@ -36,8 +36,9 @@ ScriptResolution ScriptObjectResolver::resolve(const ObjectSpecifier& specifier)
         const auto count = static_cast<std::int64_t>(elements.size());
         const std::int64_t i = specifier.index() < 0 ? count + specifier.index() : specifier.index();
         if (i < 0 || i >= count) {
-            r.error = {kScriptErrorInvalidIndex, "Can't get " + text + ": invalid index; there "
-                                                     + (count == 1 ? "is 1 element." : "are " + std::to_string(count) + " elements.")};
+            r.error = {kScriptErrorInvalidIndex,
+                       "Can't get " + text + ": invalid index; there "
+                           + (count == 1 ? "is 1 element." : "are " + std::to_string(count) + " elements.")};
             return r;
         }
         r.index = static_cast<std::size_t>(i);
@@ -49,7 +50,8 @@ ScriptResolution ScriptObjectResolver::resolve(const ObjectSpecifier& specifier)
         const bool byName = specifier.form() == ObjectSpecifier::Form::Name;
         for (std::size_t i = 0; i < elements.size(); ++i) {
             ScriptableObject* e = elements[i];
-            if (e && (byName ? e->scriptingName() == specifier.name() : e->scriptingUniqueID() == specifier.uniqueID())) {
+            if (e
+                && (byName ? e->scriptingName() == specifier.name() : e->scriptingUniqueID() == specifier.uniqueID())) {
                 r.index = i;
                 r.object = e;
                 break;

@@ -34,8 +34,9 @@ public:
     static bool hasElementList(const ScriptableObject& object, const std::string& key);
     // How scripts should name an element found at index of container's
     // list: its own specifier when that designates it, else by index.
-    static ObjectSpecifier elementSpecifier(const ScriptableObject& container, const ObjectSpecifier& containerSpecifier,
-                                            const std::string& key, std::size_t index, ScriptableObject& element);
+    static ObjectSpecifier elementSpecifier(const ScriptableObject& container,
+                                            const ObjectSpecifier& containerSpecifier, const std::string& key,
+                                            std::size_t index, ScriptableObject& element);
 };
 
 } // namespace tsl

@@ -6,8 +6,7 @@ namespace tsl {
 
 namespace {
 
-template <typename Map>
-std::vector<std::string> keysOf(const Map& map)
+template <typename Map> std::vector<std::string> keysOf(const Map& map)
 {
     std::vector<std::string> keys;
     keys.reserve(map.size());
@@ -16,8 +15,7 @@ std::vector<std::string> keysOf(const Map& map)
     return keys;
 }
 
-template <typename Map>
-const typename Map::mapped_type* find(const Map& map, const std::string& key)
+template <typename Map> const typename Map::mapped_type* find(const Map& map, const std::string& key)
 {
     const auto it = map.find(key);
     return it != map.end() ? &it->second : nullptr;
@@ -32,7 +30,7 @@ void ScriptProperties::addProperty(const std::string& name, ScriptPropertyDefini
 
 void ScriptProperties::addBoolean(const std::string& name, std::function<bool()> get, std::function<void(bool)> set)
 {
-    ScriptPropertyDefinition d{ScriptType::Boolean, [get] { return ScriptParameter(Value(get())); }, {}};
+    ScriptPropertyDefinition d {ScriptType::Boolean, [get] { return ScriptParameter(Value(get())); }, {}};
     if (set)
         d.set = [set](const ScriptParameter& p) { set(p.value().toBool()); };
     addProperty(name, std::move(d));
@@ -41,8 +39,8 @@ void ScriptProperties::addBoolean(const std::string& name, std::function<bool()>
 void ScriptProperties::addInteger(const std::string& name, std::function<std::int64_t()> get,
                                   std::function<void(std::int64_t)> set)
 {
-    ScriptPropertyDefinition d{ScriptType::Integer,
-                               [get] { return ScriptParameter(Value(static_cast<long long>(get()))); }, {}};
+    ScriptPropertyDefinition d {
+        ScriptType::Integer, [get] { return ScriptParameter(Value(static_cast<long long>(get()))); }, {}};
     if (set)
         d.set = [set](const ScriptParameter& p) { set(p.value().toInt()); };
     addProperty(name, std::move(d));
@@ -50,7 +48,7 @@ void ScriptProperties::addInteger(const std::string& name, std::function<std::in
 
 void ScriptProperties::addReal(const std::string& name, std::function<double()> get, std::function<void(double)> set)
 {
-    ScriptPropertyDefinition d{ScriptType::Real, [get] { return ScriptParameter(Value(get())); }, {}};
+    ScriptPropertyDefinition d {ScriptType::Real, [get] { return ScriptParameter(Value(get())); }, {}};
     if (set)
         d.set = [set](const ScriptParameter& p) { set(p.value().toDouble()); };
     addProperty(name, std::move(d));
@@ -59,7 +57,7 @@ void ScriptProperties::addReal(const std::string& name, std::function<double()> 
 void ScriptProperties::addText(const std::string& name, std::function<std::string()> get,
                                std::function<void(const std::string&)> set)
 {
-    ScriptPropertyDefinition d{ScriptType::Text, [get] { return ScriptParameter(Value(get())); }, {}};
+    ScriptPropertyDefinition d {ScriptType::Text, [get] { return ScriptParameter(Value(get())); }, {}};
     if (set)
         d.set = [set](const ScriptParameter& p) { set(p.value().toString()); };
     addProperty(name, std::move(d));
@@ -68,13 +66,13 @@ void ScriptProperties::addText(const std::string& name, std::function<std::strin
 void ScriptProperties::addCode(const std::string& name, std::function<std::optional<std::uint32_t>()> get,
                                std::function<void(std::uint32_t)> set)
 {
-    ScriptPropertyDefinition d{ScriptType::Code,
-                               [get] {
-                                   const auto code = get();
-                                   return code ? ScriptParameter(Value(static_cast<long long>(*code)))
-                                               : ScriptParameter();
-                               },
-                               {}};
+    ScriptPropertyDefinition d {ScriptType::Code,
+                                [get] {
+                                    const auto code = get();
+                                    return code ? ScriptParameter(Value(static_cast<long long>(*code)))
+                                                : ScriptParameter();
+                                },
+                                {}};
     if (set)
         d.set = [set](const ScriptParameter& p) { set(static_cast<std::uint32_t>(p.value().toInt())); };
     addProperty(name, std::move(d));
@@ -83,12 +81,12 @@ void ScriptProperties::addCode(const std::string& name, std::function<std::optio
 void ScriptProperties::addObject(const std::string& name, std::function<ScriptableObject*()> get,
                                  std::function<void(ScriptableObject*)> set)
 {
-    ScriptPropertyDefinition d{ScriptType::Object,
-                               [get] {
-                                   ScriptableObject* object = get();
-                                   return object ? ScriptParameter(object) : ScriptParameter();
-                               },
-                               {}};
+    ScriptPropertyDefinition d {ScriptType::Object,
+                                [get] {
+                                    ScriptableObject* object = get();
+                                    return object ? ScriptParameter(object) : ScriptParameter();
+                                },
+                                {}};
     if (set)
         d.set = [set](const ScriptParameter& p) {
             if (ScriptableObject* object = p.evaluatedObject())
@@ -97,45 +95,33 @@ void ScriptProperties::addObject(const std::string& name, std::function<Scriptab
     addProperty(name, std::move(d));
 }
 
-void ScriptProperties::removeProperty(const std::string& name)
-{
-    properties_.erase(name);
-}
+void ScriptProperties::removeProperty(const std::string& name) { properties_.erase(name); }
 
 const ScriptPropertyDefinition* ScriptProperties::property(const std::string& name) const
 {
     return find(properties_, name);
 }
 
-std::vector<std::string> ScriptProperties::propertyNames() const
-{
-    return keysOf(properties_);
-}
+std::vector<std::string> ScriptProperties::propertyNames() const { return keysOf(properties_); }
 
 void ScriptProperties::addElements(const std::string& key, ScriptElementsDefinition definition)
 {
     elements_[key] = std::move(definition);
 }
 
-void ScriptProperties::removeElements(const std::string& key)
-{
-    elements_.erase(key);
-}
+void ScriptProperties::removeElements(const std::string& key) { elements_.erase(key); }
 
 const ScriptElementsDefinition* ScriptProperties::elementsDefinition(const std::string& key) const
 {
     return find(elements_, key);
 }
 
-std::vector<std::string> ScriptProperties::elementKeys() const
-{
-    return keysOf(elements_);
-}
+std::vector<std::string> ScriptProperties::elementKeys() const { return keysOf(elements_); }
 
 std::vector<ScriptableObject*> ScriptProperties::elements(const std::string& key) const
 {
     const ScriptElementsDefinition* d = elementsDefinition(key);
-    return d && d->list ? d->list() : std::vector<ScriptableObject*>{};
+    return d && d->list ? d->list() : std::vector<ScriptableObject*> {};
 }
 
 void ScriptProperties::addCommand(const std::string& name, ScriptCommandDefinition definition)
@@ -143,19 +129,13 @@ void ScriptProperties::addCommand(const std::string& name, ScriptCommandDefiniti
     commands_[name] = std::move(definition);
 }
 
-void ScriptProperties::removeCommand(const std::string& name)
-{
-    commands_.erase(name);
-}
+void ScriptProperties::removeCommand(const std::string& name) { commands_.erase(name); }
 
 const ScriptCommandDefinition* ScriptProperties::command(const std::string& name) const
 {
     return find(commands_, name);
 }
 
-std::vector<std::string> ScriptProperties::commandNames() const
-{
-    return keysOf(commands_);
-}
+std::vector<std::string> ScriptProperties::commandNames() const { return keysOf(commands_); }
 
 } // namespace tsl

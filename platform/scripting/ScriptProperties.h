@@ -54,7 +54,7 @@ struct ScriptCommandDefinition {
     // or its error.
     std::function<void(ScriptCommand&)> handler;
     // None: the command takes no direct parameter.
-    std::optional<ScriptArgumentDefinition> directParameter = ScriptArgumentDefinition{};
+    std::optional<ScriptArgumentDefinition> directParameter = ScriptArgumentDefinition {};
     // Named arguments ("ToChannel", "Format", ...); others are refused.
     std::map<std::string, ScriptArgumentDefinition> arguments;
     ScriptType resultType = ScriptType::Any;

@@ -15,15 +15,9 @@ namespace tsl {
 
 namespace {
 
-std::string applicationText()
-{
-    return ScriptingApplication::shared().scriptingName();
-}
+std::string applicationText() { return ScriptingApplication::shared().scriptingName(); }
 
-std::string quotedName(const std::string& name)
-{
-    return "\"" + name + "\"";
-}
+std::string quotedName(const std::string& name) { return "\"" + name + "\""; }
 
 // Lower-cases the first letter of a message that is continued after a colon.
 std::string continued(std::string text)
@@ -99,15 +93,18 @@ std::optional<ScriptPropertyDefinition> findProperty(ScriptableObject& object, c
         if (const ScriptPropertyDefinition* d = properties->property(name))
             return *d;
     if (name == "name")
-        return ScriptPropertyDefinition{ScriptType::Text, [&object] { return ScriptParameter(Value(object.scriptingName())); }, {}};
+        return ScriptPropertyDefinition {
+            ScriptType::Text, [&object] { return ScriptParameter(Value(object.scriptingName())); }, {}};
     if (name == "class")
-        return ScriptPropertyDefinition{ScriptType::Text, [&object] { return ScriptParameter(Value(object.scriptingClassName())); }, {}};
+        return ScriptPropertyDefinition {
+            ScriptType::Text, [&object] { return ScriptParameter(Value(object.scriptingClassName())); }, {}};
     if (name == "id")
-        return ScriptPropertyDefinition{ScriptType::Text, [&object] {
-                                            const std::string id = object.scriptingUniqueID();
-                                            return id.empty() ? ScriptParameter() : ScriptParameter(Value(id));
-                                        },
-                                        {}};
+        return ScriptPropertyDefinition {ScriptType::Text,
+                                         [&object] {
+                                             const std::string id = object.scriptingUniqueID();
+                                             return id.empty() ? ScriptParameter() : ScriptParameter(Value(id));
+                                         },
+                                         {}};
     return std::nullopt;
 }
 
@@ -146,8 +143,9 @@ ListTarget listTarget(const ObjectSpecifier& container, const std::string& key, 
         return t;
     }
     if (!ScriptObjectResolver::hasElementList(*r.object, key)) {
-        t.error = {kScriptErrorNoSuchObject, std::string("Can't ") + verb + " " + key + " of "
-                                                 + ScriptSpecifierText::format(container) + ": no such element list."};
+        t.error = {kScriptErrorNoSuchObject,
+                   std::string("Can't ") + verb + " " + key + " of " + ScriptSpecifierText::format(container)
+                       + ": no such element list."};
         return t;
     }
     t.container = r.object;
@@ -172,32 +170,39 @@ ScriptReply execute(const ScriptCommandDefinition& definition, const std::string
     ScriptError error;
     if (directParameter) {
         if (!definition.directParameter)
-            return ScriptReply::failure({kScriptErrorInvalidValue, "The " + command + " command takes no direct parameter."});
+            return ScriptReply::failure(
+                {kScriptErrorInvalidValue, "The " + command + " command takes no direct parameter."});
         const auto coerced = ScriptCoercion::coerce(*directParameter, definition.directParameter->type, error);
         if (!coerced)
-            return ScriptReply::failure({error.number, "Invalid direct parameter of " + command + ": " + continued(error.text)});
+            return ScriptReply::failure(
+                {error.number, "Invalid direct parameter of " + command + ": " + continued(error.text)});
         if (ScriptError unresolved = checkResolvable(*coerced))
             return ScriptReply::failure(unresolved);
         script.setDirectParameter(*coerced);
     } else if (definition.directParameter && definition.directParameter->required) {
-        return ScriptReply::failure({kScriptErrorMissingArgument, "The " + command + " command needs a direct parameter."});
+        return ScriptReply::failure(
+            {kScriptErrorMissingArgument, "The " + command + " command needs a direct parameter."});
     }
     for (const auto& [key, value] : arguments) {
         const auto declared = definition.arguments.find(key);
         if (declared == definition.arguments.end())
-            return ScriptReply::failure({kScriptErrorInvalidValue, "The " + command + " command has no " + key + " parameter."});
+            return ScriptReply::failure(
+                {kScriptErrorInvalidValue, "The " + command + " command has no " + key + " parameter."});
         const auto coerced = ScriptCoercion::coerce(value, declared->second.type, error);
         if (!coerced)
-            return ScriptReply::failure({error.number, "Invalid " + key + " parameter of " + command + ": " + continued(error.text)});
+            return ScriptReply::failure(
+                {error.number, "Invalid " + key + " parameter of " + command + ": " + continued(error.text)});
         if (ScriptError unresolved = checkResolvable(*coerced))
             return ScriptReply::failure(unresolved);
         script.setArgument(key, *coerced);
     }
     for (const auto& [key, declared] : definition.arguments)
         if (declared.required && !arguments.count(key))
-            return ScriptReply::failure({kScriptErrorMissingArgument, "The " + command + " command needs the " + key + " parameter."});
+            return ScriptReply::failure(
+                {kScriptErrorMissingArgument, "The " + command + " command needs the " + key + " parameter."});
     if (!definition.handler)
-        return ScriptReply::failure({kScriptErrorNotUnderstood, applicationText() + " doesn't understand the " + command + " message."});
+        return ScriptReply::failure(
+            {kScriptErrorNotUnderstood, applicationText() + " doesn't understand the " + command + " message."});
     if (ScriptError failed = run(script, [&] { definition.handler(script); }))
         return ScriptReply::failure(failed);
     return ScriptReply::success(asSpecifiers(script.result()), definition.resultType);
@@ -235,9 +240,9 @@ ScriptReply ScriptRequests::get(const ObjectSpecifier& object, const std::string
             return ScriptReply::failure(r.error);
         const auto definition = findProperty(*r.object, property);
         if (!definition)
-            return ScriptReply::failure({kScriptErrorNoSuchObject, "Can't get " + property + " of "
-                                                                       + ScriptSpecifierText::format(object)
-                                                                       + ": no such property."});
+            return ScriptReply::failure(
+                {kScriptErrorNoSuchObject,
+                 "Can't get " + property + " of " + ScriptSpecifierText::format(object) + ": no such property."});
         ScriptCommand command("get");
         ScriptParameter value;
         if (ScriptError error = run(command, [&] { value = definition->get ? definition->get() : ScriptParameter(); }))
@@ -246,7 +251,8 @@ ScriptReply ScriptRequests::get(const ObjectSpecifier& object, const std::string
     });
 }
 
-ScriptReply ScriptRequests::set(const ObjectSpecifier& object, const std::string& property, const ScriptParameter& value)
+ScriptReply ScriptRequests::set(const ObjectSpecifier& object, const std::string& property,
+                                const ScriptParameter& value)
 {
     return guarded([&] {
         const ScriptResolution r = ScriptObjectResolver::resolve(object);
@@ -294,7 +300,8 @@ ScriptReply ScriptRequests::make(const ObjectSpecifier& container, const std::st
             return ScriptReply::failure(t.error);
         const std::string where = key + " of " + ScriptSpecifierText::format(container);
         if (!t.definition || !t.definition->make)
-            return ScriptReply::failure({kScriptErrorNotUnderstood, "Can't make " + where + ": scripts can't make these elements."});
+            return ScriptReply::failure(
+                {kScriptErrorNotUnderstood, "Can't make " + where + ": scripts can't make these elements."});
         ScriptCommand command("make");
         ScriptableObject* made = nullptr;
         if (ScriptError error = run(command, [&] { made = t.definition->make(); }))
@@ -313,8 +320,9 @@ ScriptReply ScriptRequests::make(const ObjectSpecifier& container, const std::st
             return ScriptReply::failure(error);
         }
         const auto index = indexOf(t.definition->list(), made);
-        ObjectSpecifier specifier = index ? ScriptObjectResolver::elementSpecifier(*t.container, container, key, *index, *made)
-                                          : made->objectSpecifier();
+        ObjectSpecifier specifier = index
+            ? ScriptObjectResolver::elementSpecifier(*t.container, container, key, *index, *made)
+            : made->objectSpecifier();
         return ScriptReply::success(ScriptParameter(std::move(specifier)), ScriptType::Object);
     });
 }
@@ -328,10 +336,12 @@ ScriptReply ScriptRequests::remove(const ObjectSpecifier& element)
         if (r.error)
             return ScriptReply::failure(r.error);
         const ScriptProperties* properties = ScriptObjectResolver::propertiesOf(*r.container);
-        const ScriptElementsDefinition* definition = properties ? properties->elementsDefinition(element.key()) : nullptr;
+        const ScriptElementsDefinition* definition =
+            properties ? properties->elementsDefinition(element.key()) : nullptr;
         if (!definition || !definition->remove)
-            return ScriptReply::failure({kScriptErrorNotUnderstood, "Can't delete " + ScriptSpecifierText::format(element)
-                                                                        + ": scripts can't delete " + element.key() + "."});
+            return ScriptReply::failure({kScriptErrorNotUnderstood,
+                                         "Can't delete " + ScriptSpecifierText::format(element)
+                                             + ": scripts can't delete " + element.key() + "."});
         ScriptCommand command("delete");
         if (ScriptError error = run(command, [&] { definition->remove(r.index); }))
             return ScriptReply::failure(error);
@@ -362,8 +372,9 @@ ScriptReply ScriptRequests::command(const std::string& name, const std::optional
 
         // A list of receivers that each handle the command.
         const auto* list = objects.list();
-        const ScriptReply notUnderstood = ScriptReply::failure(
-            {kScriptErrorNotUnderstood, applicationText() + " doesn't understand the " + quotedName(name) + " message."});
+        const ScriptReply notUnderstood =
+            ScriptReply::failure({kScriptErrorNotUnderstood,
+                                  applicationText() + " doesn't understand the " + quotedName(name) + " message."});
         if (!list || list->empty())
             return notUnderstood;
         std::vector<std::pair<const ScriptCommandDefinition*, ScriptParameter>> each;
@@ -394,9 +405,9 @@ ScriptReply ScriptRequests::describe(const ObjectSpecifier& object)
             return ScriptReply::failure(r.error);
         ScriptableObject& o = *r.object;
         const ScriptProperties* properties = ScriptObjectResolver::propertiesOf(o);
-        const ObjectSpecifier canonical =
-            r.container ? ScriptObjectResolver::elementSpecifier(*r.container, *object.container(), object.key(), r.index, o)
-                        : ObjectSpecifier::application();
+        const ObjectSpecifier canonical = r.container
+            ? ScriptObjectResolver::elementSpecifier(*r.container, *object.container(), object.key(), r.index, o)
+            : ObjectSpecifier::application();
 
         Dictionary d;
         d["class"] = o.scriptingClassName();
@@ -406,12 +417,12 @@ ScriptReply ScriptRequests::describe(const ObjectSpecifier& object)
 
         Array propertyList;
         const auto addProperty = [&](const std::string& name, ScriptType type, bool writable) {
-            Dictionary& entry = *propertyList.emplace_back(Dictionary{}).dictionary();
+            Dictionary& entry = *propertyList.emplace_back(Dictionary {}).dictionary();
             entry["name"] = name;
             entry["type"] = scriptTypeName(type);
             entry["writable"] = writable;
         };
-        std::vector<std::string> names = properties ? properties->propertyNames() : std::vector<std::string>{};
+        std::vector<std::string> names = properties ? properties->propertyNames() : std::vector<std::string> {};
         for (const char* builtin : {"class", "id", "name"})
             if (!properties || !properties->property(builtin))
                 addProperty(builtin, ScriptType::Text, false);
@@ -424,7 +435,7 @@ ScriptReply ScriptRequests::describe(const ObjectSpecifier& object)
         Array elementList;
         if (properties)
             for (const std::string& key : properties->elementKeys()) {
-                Dictionary& entry = *elementList.emplace_back(Dictionary{}).dictionary();
+                Dictionary& entry = *elementList.emplace_back(Dictionary {}).dictionary();
                 entry["key"] = key;
                 entry["count"] = static_cast<long long>(o.scriptingElements(key).size());
             }

@@ -8,15 +8,9 @@ namespace tsl {
 
 namespace {
 
-bool keyStart(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
+bool keyStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 
-bool keyChar(char c)
-{
-    return keyStart(c) || (c >= '0' && c <= '9');
-}
+bool keyChar(char c) { return keyStart(c) || (c >= '0' && c <= '9'); }
 
 class Parser {
 public:
@@ -81,7 +75,8 @@ private:
             if (!integer(index) || !expect(']'))
                 return false;
             if (index == 0) {
-                error_ = {kScriptErrorInvalidIndex, "Invalid index 0 in \"" + key + "[0]\": indexes count from 1, and -1 is the last."};
+                error_ = {kScriptErrorInvalidIndex,
+                          "Invalid index 0 in \"" + key + "[0]\": indexes count from 1, and -1 is the last."};
                 return false;
             }
             current = ObjectSpecifier::byIndex({}, current, key, index > 0 ? index - 1 : index);
@@ -165,9 +160,11 @@ private:
     bool fail(const std::string& what)
     {
         constexpr std::size_t shown = 200;
-        const std::string text = text_.size() > shown ? std::string(text_.substr(0, shown)) + "..." : std::string(text_);
-        error_ = {kScriptErrorInvalidValue, "Invalid value for object specifier \"" + text + "\": " + what
-                                                + " at character " + std::to_string(pos_ + 1) + "."};
+        const std::string text =
+            text_.size() > shown ? std::string(text_.substr(0, shown)) + "..." : std::string(text_);
+        error_ = {kScriptErrorInvalidValue,
+                  "Invalid value for object specifier \"" + text + "\": " + what + " at character "
+                      + std::to_string(pos_ + 1) + "."};
         return false;
     }
 

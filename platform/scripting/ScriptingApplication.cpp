@@ -10,20 +10,11 @@ ScriptingApplication& ScriptingApplication::shared()
     return application;
 }
 
-std::string ScriptingApplication::scriptingClassName() const
-{
-    return "application";
-}
+std::string ScriptingApplication::scriptingClassName() const { return "application"; }
 
-ObjectSpecifier ScriptingApplication::objectSpecifier() const
-{
-    return ObjectSpecifier::application();
-}
+ObjectSpecifier ScriptingApplication::objectSpecifier() const { return ObjectSpecifier::application(); }
 
-std::string ScriptingApplication::scriptingName() const
-{
-    return applicationName();
-}
+std::string ScriptingApplication::scriptingName() const { return applicationName(); }
 
 std::vector<ScriptableObject*> ScriptingApplication::scriptingElements(const std::string& key) const
 {
@@ -37,7 +28,7 @@ void ScriptingApplication::setElementList(const std::string& key, ElementList li
         return;
     }
     const ScriptElementsDefinition* existing = properties_.elementsDefinition(key);
-    ScriptElementsDefinition definition = existing ? *existing : ScriptElementsDefinition{};
+    ScriptElementsDefinition definition = existing ? *existing : ScriptElementsDefinition {};
     definition.list = std::move(list);
     properties_.addElements(key, std::move(definition));
 }

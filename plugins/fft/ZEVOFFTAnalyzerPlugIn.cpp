@@ -6,8 +6,7 @@
 
 #include <QObject>
 
-static const tsl::ArchiveClassRegistration<ZEVOFFTWinController> registration(
-    ZEVOFFTWinController::kArchiveClassName);
+static const tsl::ArchiveClassRegistration<ZEVOFFTWinController> registration(ZEVOFFTWinController::kArchiveClassName);
 
 class ZEVOFFTAnalyzerPlugIn : public QObject, public ZEVODataViewPlugInClass {
     Q_OBJECT

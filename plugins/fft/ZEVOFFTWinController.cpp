@@ -8,10 +8,10 @@
 #include "ZEVOFFTDataChannel.h"
 #include "ZEVOFFTOptionRules.h"
 #include "ZEVOFFTToolControls.h"
-#include "ZEVOOpenGLDataView.h"
-#include "ZEVOQuartzAxisView.h"
 #include "ZEVOInputTrigger.h"
 #include "ZEVOInputTriggerList.h"
+#include "ZEVOOpenGLDataView.h"
+#include "ZEVOQuartzAxisView.h"
 #include "ZVOMainWindowController.h"
 
 #include <QCheckBox>
@@ -26,7 +26,7 @@
 
 namespace {
 
-std::atomic<long> gScriptWindowCounter{1};
+std::atomic<long> gScriptWindowCounter {1};
 
 std::string scriptWindowName()
 {
@@ -37,25 +37,16 @@ std::string scriptWindowName()
 
 } // namespace
 
-ZEVOFFTWinController::ZEVOFFTWinController() : ZEVODataViewWinController(scriptWindowName())
-{
-    initializeFFT();
-}
+ZEVOFFTWinController::ZEVOFFTWinController() : ZEVODataViewWinController(scriptWindowName()) { initializeFFT(); }
 
 ZEVOFFTWinController::ZEVOFFTWinController(const std::string& windowName) : ZEVODataViewWinController(windowName)
 {
     initializeFFT();
 }
 
-ZEVOFFTWinController::ZEVOFFTWinController(tsl::DecodeTag tag) : ZEVODataViewWinController(tag)
-{
-    initializeFFT();
-}
+ZEVOFFTWinController::ZEVOFFTWinController(tsl::DecodeTag tag) : ZEVODataViewWinController(tag) { initializeFFT(); }
 
-ZEVOFFTWinController::~ZEVOFFTWinController()
-{
-    triggers_->detachAll();
-}
+ZEVOFFTWinController::~ZEVOFFTWinController() { triggers_->detachAll(); }
 
 void ZEVOFFTWinController::initializeFFT()
 {
@@ -320,16 +311,16 @@ std::optional<double> ZEVOFFTWinController::firstSourceSampleRate() const
 void ZEVOFFTWinController::applyNewChannelDefaults(ZEVOFFTDataChannel* channel)
 {
     tsl::UserDefaults& defaults = tsl::UserDefaults::standard();
-    channel->setVerticalScaleSelection(static_cast<std::uint64_t>(std::max<std::int64_t>(
-        0, defaults.integerForKey("FFTDefaultVerticalScaleLinKey"))));
-    channel->setVerticalScaleLogSelection(static_cast<std::uint64_t>(std::max<std::int64_t>(
-        0, defaults.integerForKey("FFTDefaultVerticalScaleLogKey"))));
-    channel->setVerticalScaledBSelection(static_cast<std::uint64_t>(std::max<std::int64_t>(
-        0, defaults.integerForKey("FFTDefaultVerticalScaledBKey"))));
+    channel->setVerticalScaleSelection(
+        static_cast<std::uint64_t>(std::max<std::int64_t>(0, defaults.integerForKey("FFTDefaultVerticalScaleLinKey"))));
+    channel->setVerticalScaleLogSelection(
+        static_cast<std::uint64_t>(std::max<std::int64_t>(0, defaults.integerForKey("FFTDefaultVerticalScaleLogKey"))));
+    channel->setVerticalScaledBSelection(
+        static_cast<std::uint64_t>(std::max<std::int64_t>(0, defaults.integerForKey("FFTDefaultVerticalScaledBKey"))));
     controls_->applyOptionsToNewChannel(channel);
     const char* topKey = channel->verticalScaleType() == ZEVOFFTDataChannel::ScaleLogarithmic
-                             ? "FFTDefaultMaxValueLogKey"
-                             : "FFTDefaultMaxValuedBKey";
+        ? "FFTDefaultMaxValueLogKey"
+        : "FFTDefaultMaxValuedBKey";
     if (!defaults.objectForKey(topKey).isNone())
         channel->setVerticalOffsetFromText(defaults.doubleForKey(topKey));
     // A channel made for a source chosen in the device outline carries the
@@ -418,8 +409,8 @@ void ZEVOFFTWinController::publishDrawingChoices()
 {
     peakTrack_[0].store(peakTrackPopup1_ ? peakTrackPopup1_->currentIndex() : 0);
     peakTrack_[1].store(peakTrackPopup2_ ? peakTrackPopup2_->currentIndex() : 0);
-    logFrequencyAxis_.store(controls_ && controls_->horizontalScaleTypePopup()->currentIndex() ==
-                                            ZEVOFFTDataChannel::AxisLogarithmic);
+    logFrequencyAxis_.store(
+        controls_ && controls_->horizontalScaleTypePopup()->currentIndex() == ZEVOFFTDataChannel::AxisLogarithmic);
 }
 
 void ZEVOFFTWinController::updateVertScalePopup()
@@ -429,7 +420,8 @@ void ZEVOFFTWinController::updateVertScalePopup()
         return;
     vertScaleType_ = type;
     vertScalePopup_->clear();
-    for (const std::string& title : ZEVOFFTOptionRules::verticalScaleMenuTitles(static_cast<std::uint32_t>(std::max(0, type))))
+    for (const std::string& title :
+         ZEVOFFTOptionRules::verticalScaleMenuTitles(static_cast<std::uint32_t>(std::max(0, type))))
         vertScalePopup_->addItem(QString::fromStdString(title));
     if (ZEVOFFTDataChannel* first = liveChannel(0))
         ZEVOFFTToolControls::selectIndex(vertScalePopup_, static_cast<int>(first->currentVerticalScaleSelection()));

@@ -124,9 +124,9 @@ private:
 
     std::unique_ptr<ZEVOInputTriggerList> triggers_;
     ZEVOFFTDisplayPacer pacer_;
-    std::atomic<std::uint64_t> drawnCycles_{0};
+    std::atomic<std::uint64_t> drawnCycles_ {0};
     // Set by the worker when averaging completed, until the next start.
-    std::atomic<bool> autoStopping_{false};
+    std::atomic<bool> autoStopping_ {false};
     // Live channels (by identifier, since a new channel may take a freed
     // one's address) that have taken the options of a new channel.
     std::set<std::string> configuredChannels_;
@@ -144,7 +144,7 @@ private:
     // The worker's copies of the peak-track choices and of the frequency
     // axis, so that drawing never reads a widget.
     std::atomic<int> peakTrack_[2] = {0, 0};
-    std::atomic<bool> logFrequencyAxis_{false};
+    std::atomic<bool> logFrequencyAxis_ {false};
     void publishDrawingChoices();
     QComboBox* vertScalePopup_ = nullptr;
     int vertScaleType_ = -1;

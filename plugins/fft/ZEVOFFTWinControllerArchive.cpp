@@ -45,10 +45,7 @@ const char* const kHorizontalScaleKey = "ZEVOHorizontalScaleSelectionKey";
 // which loses the order and a second channel on one input.
 const char* const kLiveChannelSourcePositionsKey = "ZEVOLiveChannelSourcePositionsKey";
 
-std::int32_t indexOf(const QComboBox* popup)
-{
-    return popup ? popup->currentIndex() : 0;
-}
+std::int32_t indexOf(const QComboBox* popup) { return popup ? popup->currentIndex() : 0; }
 
 } // namespace
 

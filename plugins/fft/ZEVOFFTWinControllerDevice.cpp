@@ -10,7 +10,7 @@
 std::vector<ZEVODeviceChannel*> ZEVOFFTWinController::selectedDeviceChannels() const
 {
     auto* device = const_cast<ZEVOFFTWinController*>(this)->selectedDevice();
-    return device ? device->allChannels() : std::vector<ZEVODeviceChannel*>{};
+    return device ? device->allChannels() : std::vector<ZEVODeviceChannel*> {};
 }
 
 double ZEVOFFTWinController::deviceSampleRate() const

@@ -6,8 +6,8 @@
 #include "ZEVODeviceChannel.h"
 #include "ZEVOFFTDataChannel.h"
 #include "ZEVOFFTToolControls.h"
-#include "ZEVOOpenGLDataView.h"
 #include "ZEVOInputTriggerList.h"
+#include "ZEVOOpenGLDataView.h"
 
 #include <QComboBox>
 #include <QMetaObject>
@@ -35,8 +35,8 @@ void ZEVOFFTWinController::dataIsReadyForDisplay(ZEVODataChannel*)
     double updateTime = first ? first->displayUpdateTime() : 0.0;
     if (first && first->sourceChannel() && first->channelSampleRate() > 0.0)
         updateTime = std::max(updateTime, first->sourceChannel()->deviceIOBufferSize() / first->channelSampleRate());
-    if (pacer_.dataIsReady(channelsPlotting_, first != nullptr, toolIsRunning(), updateTime) !=
-        ZEVOFFTDisplayPacer::Cycle::Draw)
+    if (pacer_.dataIsReady(channelsPlotting_, first != nullptr, toolIsRunning(), updateTime)
+        != ZEVOFFTDisplayPacer::Cycle::Draw)
         return;
     drawCycle();
     drawnCycles_.fetch_add(1, std::memory_order_relaxed);
@@ -145,10 +145,7 @@ void ZEVOFFTWinController::startTool()
     ZEVODataViewWinController::startTool();
 }
 
-void ZEVOFFTWinController::stopTool()
-{
-    ZEVODataViewWinController::stopTool();
-}
+void ZEVOFFTWinController::stopTool() { ZEVODataViewWinController::stopTool(); }
 
 void ZEVOFFTWinController::devicePropertiesChanged()
 {

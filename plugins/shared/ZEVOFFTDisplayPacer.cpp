@@ -3,7 +3,7 @@
 #include <cmath>
 
 ZEVOFFTDisplayPacer::Cycle ZEVOFFTDisplayPacer::dataIsReady(std::uint32_t channelsPlotting, bool hasChannels,
-                                                             bool running, double displayUpdateTime)
+                                                            bool running, double displayUpdateTime)
 {
     const std::uint32_t ready = channelsReady_.fetch_add(1, std::memory_order_relaxed) + 1;
     if (ready < channelsPlotting || !hasChannels)

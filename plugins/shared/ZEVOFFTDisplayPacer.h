@@ -44,8 +44,8 @@ public:
 
 private:
     double targetRate_;
-    std::atomic<std::uint32_t> channelsReady_{0};
-    std::atomic<std::uint32_t> averagingComplete_{0};
-    std::atomic<float> drawRate_{0.0f};
-    std::atomic<bool> autoStop_{false};
+    std::atomic<std::uint32_t> channelsReady_ {0};
+    std::atomic<std::uint32_t> averagingComplete_ {0};
+    std::atomic<float> drawRate_ {0.0f};
+    std::atomic<bool> autoStop_ {false};
 };

@@ -82,8 +82,8 @@ std::vector<std::uint32_t> ZEVOFFTOptionRules::spectralLinesList(double sampleRa
 ZEVOFFTOptionRules::SpectralLinesBox ZEVOFFTOptionRules::relistSpectralLines(const SpectralLinesBox& box,
                                                                              std::vector<std::uint32_t> items)
 {
-    const bool picked = box.selectedIndex >= 0 && static_cast<std::size_t>(box.selectedIndex) < box.items.size() &&
-                        std::to_string(box.items[static_cast<std::size_t>(box.selectedIndex)]) == box.text;
+    const bool picked = box.selectedIndex >= 0 && static_cast<std::size_t>(box.selectedIndex) < box.items.size()
+        && std::to_string(box.items[static_cast<std::size_t>(box.selectedIndex)]) == box.text;
     SpectralLinesBox result;
     result.items = std::move(items);
     if (picked && static_cast<std::size_t>(box.selectedIndex) < result.items.size()) {
@@ -159,10 +159,7 @@ bool ZEVOFFTOptionRules::isValidOverlap(double percent)
     return std::isfinite(percent) && percent >= 0.0 && percent < 100.0;
 }
 
-bool ZEVOFFTOptionRules::isValidNumberOfAverages(std::int64_t averages)
-{
-    return averages >= 1;
-}
+bool ZEVOFFTOptionRules::isValidNumberOfAverages(std::int64_t averages) { return averages >= 1; }
 
 bool ZEVOFFTOptionRules::isValidSpectralLines(std::int64_t lines)
 {
@@ -179,7 +176,8 @@ std::vector<std::string> ZEVOFFTOptionRules::verticalScaleMenuTitles(std::uint32
         formatter.setPrecision(0);
         for (int exponent = -6; exponent <= 2; ++exponent)
             for (double step : {1.0, 2.0, 5.0})
-                titles.push_back(formatter.formattedStringForValue(static_cast<float>(step * std::pow(10.0, exponent))));
+                titles.push_back(
+                    formatter.formattedStringForValue(static_cast<float>(step * std::pow(10.0, exponent))));
         titles.push_back(formatter.formattedStringForValue(1000.0f));
         break;
     }
@@ -191,8 +189,7 @@ std::vector<std::string> ZEVOFFTOptionRules::verticalScaleMenuTitles(std::uint32
         for (double v : {0.1, 0.2, 0.5, 1.0, 2.0, 3.0, 5.0, 6.0, 10.0, 12.0, 15.0, 18.0, 20.0})
             titles.push_back(format("%2.1f", v));
         break;
-    default:
-        break;
+    default: break;
     }
     return titles;
 }

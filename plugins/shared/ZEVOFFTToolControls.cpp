@@ -41,8 +41,7 @@ std::string formatOverlap(double percent)
 
 } // namespace
 
-ZEVOFFTToolControls::ZEVOFFTToolControls(ZEVOFFTToolControlsHost* host, QWidget* parent)
-    : QWidget(parent), host_(host)
+ZEVOFFTToolControls::ZEVOFFTToolControls(ZEVOFFTToolControlsHost* host, QWidget* parent) : QWidget(parent), host_(host)
 {
     frequencySpanPopup_ = new QComboBox(this);
     spectralLinesComboBox_ = new QComboBox(this);
@@ -123,8 +122,8 @@ void ZEVOFFTToolControls::chooseSpectralLinesFromResolution()
     const double rate = host_->deviceSampleRate();
     std::uint64_t lines = 0;
     if (resolution > 0.0 && rate > 0.0) {
-        const auto length = static_cast<std::uint64_t>((rate / resolution) /
-                                                       std::ldexp(1.0, frequencySpanPopup_->currentIndex()));
+        const auto length =
+            static_cast<std::uint64_t>((rate / resolution) / std::ldexp(1.0, frequencySpanPopup_->currentIndex()));
         lines = ZEVOFFTDataChannel::SpectralLinesForFFTLength(length, guardbanding());
     }
     if (lines == 0) {
@@ -158,25 +157,13 @@ void ZEVOFFTToolControls::setSpectralLinesText(const std::string& text)
     spectralLinesComboBox_->setEditText(value);
 }
 
-bool ZEVOFFTToolControls::guardbanding() const
-{
-    return guardbandingCheckbox_->isChecked();
-}
+bool ZEVOFFTToolControls::guardbanding() const { return guardbandingCheckbox_->isChecked(); }
 
-void ZEVOFFTToolControls::setGuardbanding(bool on)
-{
-    guardbandingCheckbox_->setChecked(on);
-}
+void ZEVOFFTToolControls::setGuardbanding(bool on) { guardbandingCheckbox_->setChecked(on); }
 
-bool ZEVOFFTToolControls::antialiasing() const
-{
-    return antialiasingCheckbox_->isChecked();
-}
+bool ZEVOFFTToolControls::antialiasing() const { return antialiasingCheckbox_->isChecked(); }
 
-void ZEVOFFTToolControls::setAntialiasing(bool on)
-{
-    antialiasingCheckbox_->setChecked(on);
-}
+void ZEVOFFTToolControls::setAntialiasing(bool on) { antialiasingCheckbox_->setChecked(on); }
 
 void ZEVOFFTToolControls::setNumberOfAverages(std::int64_t averages)
 {
@@ -198,8 +185,7 @@ void ZEVOFFTToolControls::recomputeFFTLength()
     if (ZEVOFFTOptionRules::isValidSpectralLines(lines))
         acceptedLinesText_ = spectralLinesText();
     FFTLength_ = lines > 0 ? static_cast<std::uint32_t>(
-                                 ZEVOFFTDataChannel::FFTLengthForSpectralLines(static_cast<std::uint64_t>(lines),
-                                                                               guardbanding()))
+                     ZEVOFFTDataChannel::FFTLengthForSpectralLines(static_cast<std::uint64_t>(lines), guardbanding()))
                            : 0;
 }
 

@@ -9,10 +9,7 @@
 
 ZEVOInputTriggerList::ZEVOInputTriggerList(ZEVODataDestination* window) : window_(window) {}
 
-ZEVOInputTriggerList::~ZEVOInputTriggerList()
-{
-    detachAll();
-}
+ZEVOInputTriggerList::~ZEVOInputTriggerList() { detachAll(); }
 
 ZEVOInputTrigger* ZEVOInputTriggerList::addInputTrigger(const std::vector<ZEVODeviceChannel*>& allChannels,
                                                         bool triggeringEnabled)
@@ -79,8 +76,7 @@ ZEVODeviceChannel* ZEVOInputTriggerList::deviceChannelAt(std::size_t index) cons
 }
 
 ZEVODeviceChannel* ZEVOInputTriggerList::rebindOne(std::size_t index,
-                                                   const std::vector<ZEVODeviceChannel*>& allChannels,
-                                                   bool updateIndex)
+                                                   const std::vector<ZEVODeviceChannel*>& allChannels, bool updateIndex)
 {
     ZEVOInputTrigger* trigger = triggers_[index].get();
     std::uint64_t source = trigger->triggerSourceIdx();
@@ -95,10 +91,7 @@ ZEVODeviceChannel* ZEVOInputTriggerList::rebindOne(std::size_t index,
     return channel;
 }
 
-void ZEVOInputTriggerList::leave(ZEVODeviceChannel* channel)
-{
-    channel->removeDataDestination(window_);
-}
+void ZEVOInputTriggerList::leave(ZEVODeviceChannel* channel) { channel->removeDataDestination(window_); }
 
 bool ZEVOInputTriggerList::join(ZEVODataChannel* channel, std::int64_t index)
 {
@@ -137,9 +130,8 @@ void ZEVOInputTriggerList::findTriggerPoints(const ZEVODeviceChannel* channel, c
 
 std::uint32_t ZEVOInputTriggerList::useCount(const ZEVODeviceChannel* channel) const
 {
-    return static_cast<std::uint32_t>(std::count_if(triggers_.begin(), triggers_.end(), [channel](const auto& t) {
-        return t->deviceChannel() == channel;
-    }));
+    return static_cast<std::uint32_t>(std::count_if(
+        triggers_.begin(), triggers_.end(), [channel](const auto& t) { return t->deviceChannel() == channel; }));
 }
 
 void ZEVOInputTriggerList::detachAll()

@@ -24,10 +24,7 @@ constexpr int kBlock = 512;
 
 class GeneratorAllocation : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        tsl::UserDefaults::useStorageForTesting(std::make_unique<tsl::MemoryDefaultsStorage>());
-    }
+    void SetUp() override { tsl::UserDefaults::useStorageForTesting(std::make_unique<tsl::MemoryDefaultsStorage>()); }
 
     // Allocations made by `calls` stereo and mono fills of a block.
     long countFills(ZEVOGenerator& generator, int calls, int frames = kBlock)

@@ -1,8 +1,8 @@
 // The device archive in a project: written, read back unbound, bound to the
 // present hardware again; float pairs in either byte order; damaged blocks.
 
-#include "AudioHardware.h"
 #include "ArchiveError.h"
+#include "AudioHardware.h"
 #include "CAHALAudioDevice.h"
 #include "DeviceTestSupport.h"
 #include "KeyedArchiver.h"

@@ -69,7 +69,7 @@ TEST_F(DeviceObject, NumbersItsChannelsPerDirectionWithMastersAtZero)
     EXPECT_EQ(device->numDeviceInputChannels(), 2u);
     const auto all = device->allChannels();
     ASSERT_EQ(all.size(), 4u);
-    const std::vector<std::pair<bool, std::uint32_t>> expected{{true, 1}, {true, 2}, {false, 1}, {false, 2}};
+    const std::vector<std::pair<bool, std::uint32_t>> expected {{true, 1}, {true, 2}, {false, 1}, {false, 2}};
     for (std::size_t i = 0; i < all.size(); ++i) {
         EXPECT_EQ(all[i]->isInputChannel(), expected[i].first) << i;
         EXPECT_EQ(all[i]->chanIndex(), expected[i].second) << i;
@@ -84,7 +84,7 @@ TEST_F(DeviceObject, NumbersItsChannelsPerDirectionWithMastersAtZero)
         EXPECT_EQ(master->label(), "Test Loop");
         EXPECT_EQ(master->numberOfChannels(), 2);
     }
-    EXPECT_EQ(device->supportedUnits(), (std::vector<std::string>{"FS", "V", "A", "Pa", "g", "m/s^2"}));
+    EXPECT_EQ(device->supportedUnits(), (std::vector<std::string> {"FS", "V", "A", "Pa", "g", "m/s^2"}));
     EXPECT_EQ(device->deviceInputTransducerType(), "Voltage");
     EXPECT_EQ(device->ioEngine().inputBufferCount(), 1u);
 }
@@ -123,7 +123,7 @@ TEST_F(DeviceObject, UnitLabelChoosesTheUnitsIndex)
 {
     EXPECT_EQ(device->defaultUnitsPopupIndex(), 1u);
     EXPECT_EQ(device->sensitivityForInput(true), 2.5);
-    for (const auto& [label, index] : std::vector<std::pair<std::string, std::uint32_t>>{
+    for (const auto& [label, index] : std::vector<std::pair<std::string, std::uint32_t>> {
              {"FS", 0}, {"V", 1}, {"Pa", 1}, {"anything", 1}, {"", 0}}) {
         device->setDeviceUnitLabel(label);
         EXPECT_EQ(device->defaultUnitsPopupIndex(), index) << label;
@@ -293,7 +293,7 @@ TEST_F(DeviceObject, AMicrophoneWithoutSavedConfigurationAsksForItsSerialNumberL
     {
         ZEVODeviceChannelSetup first(mic);
         EXPECT_EQ(first.deviceInputName(), "UMIK-1");
-        EXPECT_EQ(calibration.calls, (std::vector<std::string>{"recognize"})) << "not inside the creation";
+        EXPECT_EQ(calibration.calls, (std::vector<std::string> {"recognize"})) << "not inside the creation";
         main.runPending();
         EXPECT_EQ(calibration.calls.back(), "prompt");
     }
@@ -302,7 +302,7 @@ TEST_F(DeviceObject, AMicrophoneWithoutSavedConfigurationAsksForItsSerialNumberL
         // Saved now: no prompt.
         ZEVODeviceChannelSetup second(mic);
         main.runPending();
-        EXPECT_EQ(calibration.calls, (std::vector<std::string>{"recognize"}));
+        EXPECT_EQ(calibration.calls, (std::vector<std::string> {"recognize"}));
     }
     tsl::AudioHardware::instance().removeLoopbackDevice(mic);
 }

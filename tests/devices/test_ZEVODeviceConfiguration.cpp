@@ -21,10 +21,7 @@ namespace {
 class DeviceConfiguration : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { devtest::useLoopbackOnlyLayer(); }
-    void SetUp() override
-    {
-        tsl::UserDefaults::useStorageForTesting(std::make_unique<tsl::MemoryDefaultsStorage>());
-    }
+    void SetUp() override { tsl::UserDefaults::useStorageForTesting(std::make_unique<tsl::MemoryDefaultsStorage>()); }
     void TearDown() override
     {
         for (tsl::AudioObjectID id : plugged)
@@ -114,8 +111,8 @@ TEST_F(DeviceConfiguration, ANewDeviceSavesItselfAndWritesTheRecordsItHas)
     EXPECT_EQ(record.at("deviceModelUID"), tsl::Value(tsl::kLoopbackModelUID));
     EXPECT_EQ(record.at("deviceUnitLabel"), tsl::Value("FS"));
     const tsl::Dictionary& sens = *record.at("deviceSensitivity").dictionary();
-    EXPECT_EQ(sens.at("deviceInputSensitivities"), tsl::Value(tsl::Dictionary{{"FS", 1.0}, {"V", 0.25}}));
-    EXPECT_EQ(sens.at("deviceOutputSensitivities"), tsl::Value(tsl::Dictionary{{"FS", 1.0}, {"V", 3.5}}));
+    EXPECT_EQ(sens.at("deviceInputSensitivities"), tsl::Value(tsl::Dictionary {{"FS", 1.0}, {"V", 0.25}}));
+    EXPECT_EQ(sens.at("deviceOutputSensitivities"), tsl::Value(tsl::Dictionary {{"FS", 1.0}, {"V", 3.5}}));
 
     const tsl::Array inputs = *entry(ZEVOAudioDeviceInputChannelsKey, "cfg-records").array();
     const tsl::Array outputs = *entry(ZEVOAudioDeviceOutputChannelsKey, "cfg-records").array();
@@ -151,7 +148,8 @@ TEST_F(DeviceConfiguration, ADeviceThatComesBackReadsItsConfiguration)
 
 TEST_F(DeviceConfiguration, UniqueIdentifiersWithSlashesAndColonsSurviveTheSettingsFile)
 {
-    const std::string path = std::filesystem::temp_directory_path() / ("tessaline-devcfg-" + std::to_string(getpid()) + ".conf");
+    const std::string path =
+        std::filesystem::temp_directory_path() / ("tessaline-devcfg-" + std::to_string(getpid()) + ".conf");
     std::filesystem::remove(path);
     tsl::UserDefaults::useStorageForTesting(std::make_unique<tsl::SettingsFileStorage>(path));
     const std::string uid = "JACK Audio Connection Kit:system/usb:1.2/3";
@@ -202,7 +200,7 @@ TEST_F(DeviceConfiguration, SavedArraysApplyOnlyAsFarAsTheDeviceHasChannels)
 
     // Hand-made records with missing entries read as 0, false and empty.
     tsl::Dictionary inputs = tsl::UserDefaults::standard().dictionaryForKey(ZEVOAudioDeviceInputChannelsKey);
-    inputs[uid] = tsl::Value(tsl::Array{tsl::Value(tsl::Dictionary{{"channelName", "Bare"}})});
+    inputs[uid] = tsl::Value(tsl::Array {tsl::Value(tsl::Dictionary {{"channelName", "Bare"}})});
     tsl::UserDefaults::standard().setObject(tsl::Value(inputs), ZEVOAudioDeviceInputChannelsKey);
     fewer.restoreDefaultConfiguration();
     ZEVODeviceChannel* bare = fewer.getChannelAtIndex(0, true);

@@ -29,8 +29,7 @@ protected:
         for (std::uint32_t n = 1; n <= outputs; ++n)
             out.push_back(std::make_unique<ZEVODeviceChannel>(nullptr, 7, n, false));
     }
-    ZEVOCustomDeviceChannel* addCombined(std::uint64_t first, std::uint64_t second, const char* op, float g1,
-                                         float g2)
+    ZEVOCustomDeviceChannel* addCombined(std::uint64_t first, std::uint64_t second, const char* op, float g1, float g2)
     {
         auto c = std::make_unique<ZEVOCustomDeviceChannel>(nullptr, 7, static_cast<std::uint32_t>(in.size() + 1));
         c->setDataBufferLength(ZEVOCustomDeviceChannel::kLargestBlock);
@@ -74,8 +73,8 @@ TEST_F(Engine, MapsChannelPositionsOntoBuffers)
         bool found;
         std::uint32_t buffer, offset;
     };
-    for (const Case& c : {Case{0, true, 0, 0}, Case{1, true, 0, 1}, Case{2, true, 2, 0}, Case{4, true, 2, 2},
-                          Case{5, false, 0, 0}, Case{100, false, 0, 0}}) {
+    for (const Case& c : {Case {0, true, 0, 0}, Case {1, true, 0, 1}, Case {2, true, 2, 0}, Case {4, true, 2, 2},
+                          Case {5, false, 0, 0}, Case {100, false, 0, 0}}) {
         const auto where = ZEVODeviceIOEngine::bufferIndexForChannel(hw.list(), c.position);
         ASSERT_EQ(where.has_value(), c.found) << c.position;
         if (c.found) {
@@ -133,7 +132,7 @@ TEST_F(Engine, ABehindWorkerGetsEverythingUpToTheCapacityAndLaterBlocksAreDroppe
         int cycles;
         std::int64_t delivered;
     };
-    for (const Run& run : {Run{3, 12288}, Run{4, 16384}, Run{5, 16384}}) {
+    for (const Run& run : {Run {3, 12288}, Run {4, 16384}, Run {5, 16384}}) {
         d.calls.clear();
         const float firstValue = next;
         {
@@ -340,7 +339,7 @@ TEST_F(Engine, RebuildingTheBuffersWaitsForAPassInProgress)
     cycle(&hw.list());
     blocking.entered.get_future().wait();
 
-    std::atomic<bool> rebuilt{false};
+    std::atomic<bool> rebuilt {false};
     std::thread rebuild([&] {
         engine->initializeBuffers({2});
         rebuilt = true;

@@ -3,7 +3,6 @@
 // unique identifier, rebinding a project's devices and its reactions to the
 // hardware's notices, all handled on the main thread.
 
-#include "NotificationCenter.h"
 #include "AudioHardware.h"
 #include "CAHALAudioDevice.h"
 #include "CAHALAudioStream.h"
@@ -12,6 +11,7 @@
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
 #include "MainThread.h"
+#include "NotificationCenter.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVODeviceSetupView.h"
@@ -147,11 +147,11 @@ TEST_F(SetupController, NoticesPostedWhileANewDeviceIsMadeSeeWholeLists)
     // Tools answer a channel's notices by reading the lists at once.
     std::vector<std::string> seen;
     int token = 0;
-    tsl::NotificationCenter::defaultCenter().addObserver(&token, "ZEVODeviceChannelUnitLabelChanged", nullptr,
-                                                         [&](const tsl::Notification&) {
-                                                             for (ZEVODeviceChannelSetup* d : controller->getDeviceList())
-                                                                 seen.push_back(d->deviceUID());
-                                                         });
+    tsl::NotificationCenter::defaultCenter().addObserver(
+        &token, "ZEVODeviceChannelUnitLabelChanged", nullptr, [&](const tsl::Notification&) {
+            for (ZEVODeviceChannelSetup* d : controller->getDeviceList())
+                seen.push_back(d->deviceUID());
+        });
     plug("New", 2, 2);
     deliverNotices();
     tsl::NotificationCenter::defaultCenter().removeObserver(&token);
@@ -211,7 +211,8 @@ TEST_F(SetupController, ADeviceThatReturnsUnderANewIdentifierKeepsItsObject)
     make();
     ZEVODeviceChannelSetup* object = byUID("Moving");
     tsl::AudioHardware::instance().removeLoopbackDevice(first);
-    const tsl::AudioObjectID second = tsl::AudioHardware::instance().addLoopbackDevice("Moving", prefix + "Moving", 2, 2);
+    const tsl::AudioObjectID second =
+        tsl::AudioHardware::instance().addLoopbackDevice("Moving", prefix + "Moving", 2, 2);
     plugged.push_back(second);
     deliverNotices();
     ASSERT_EQ(byUID("Moving"), object);
@@ -355,17 +356,51 @@ TEST_F(SetupReactions, ReactsToEachKindOfNoticeOnce)
         int properties;
         const char* other;
     };
-    const std::vector<Case> cases{
-        {"changed twice", {{tsl::kAudioSelectorDeviceHasChanged, kGlobal, 0}, {tsl::kAudioSelectorDeviceHasChanged, kGlobal, 0}}, 1, 1, nullptr},
-        {"name and maker share one", {{tsl::kAudioSelectorName, kGlobal, 0}, {tsl::kAudioSelectorManufacturer, kGlobal, 0}}, 1, 1, nullptr},
-        {"three rates", {{tsl::kAudioSelectorNominalSampleRate, kGlobal, 0}, {tsl::kAudioSelectorNominalSampleRate, kGlobal, 0}, {tsl::kAudioSelectorNominalSampleRate, kGlobal, 0}}, 1, 0, nullptr},
-        {"first rate not of element 0", {{tsl::kAudioSelectorNominalSampleRate, kGlobal, 1}, {tsl::kAudioSelectorNominalSampleRate, kGlobal, 0}}, 0, 0, nullptr},
+    const std::vector<Case> cases {
+        {"changed twice",
+         {{tsl::kAudioSelectorDeviceHasChanged, kGlobal, 0}, {tsl::kAudioSelectorDeviceHasChanged, kGlobal, 0}},
+         1,
+         1,
+         nullptr},
+        {"name and maker share one",
+         {{tsl::kAudioSelectorName, kGlobal, 0}, {tsl::kAudioSelectorManufacturer, kGlobal, 0}},
+         1,
+         1,
+         nullptr},
+        {"three rates",
+         {{tsl::kAudioSelectorNominalSampleRate, kGlobal, 0},
+          {tsl::kAudioSelectorNominalSampleRate, kGlobal, 0},
+          {tsl::kAudioSelectorNominalSampleRate, kGlobal, 0}},
+         1,
+         0,
+         nullptr},
+        {"first rate not of element 0",
+         {{tsl::kAudioSelectorNominalSampleRate, kGlobal, 1}, {tsl::kAudioSelectorNominalSampleRate, kGlobal, 0}},
+         0,
+         0,
+         nullptr},
         {"rate ranges", {{tsl::kAudioSelectorAvailableNominalSampleRates, kGlobal, 0}}, 1, 0, nullptr},
-        {"buffer size", {{tsl::kAudioSelectorBufferFrameSize, kGlobal, 0}, {tsl::kAudioSelectorBufferFrameSize, kGlobal, 0}}, 0, 1, "updateIOBufferSizeControl"},
+        {"buffer size",
+         {{tsl::kAudioSelectorBufferFrameSize, kGlobal, 0}, {tsl::kAudioSelectorBufferFrameSize, kGlobal, 0}},
+         0,
+         1,
+         "updateIOBufferSizeControl"},
         {"buffer size range", {{tsl::kAudioSelectorBufferFrameSizeRange, kGlobal, 0}}, 1, 1, nullptr},
-        {"stream layout", {{tsl::kAudioSelectorStreamConfiguration, kIn, 0}, {tsl::kAudioSelectorStreamConfiguration, kOut, 0}}, 1, 1, nullptr},
-        {"streams and variable sizes share one", {{tsl::kAudioSelectorStreams, kGlobal, 0}, {tsl::kAudioSelectorVariableBufferFrameSize, kGlobal, 0}}, 1, 0, nullptr},
-        {"running", {{tsl::kAudioSelectorIsRunning, kGlobal, 0}, {tsl::kAudioSelectorIsRunning, kGlobal, 0}}, 0, 0, "stopUpdatingActualSampleRate"},
+        {"stream layout",
+         {{tsl::kAudioSelectorStreamConfiguration, kIn, 0}, {tsl::kAudioSelectorStreamConfiguration, kOut, 0}},
+         1,
+         1,
+         nullptr},
+        {"streams and variable sizes share one",
+         {{tsl::kAudioSelectorStreams, kGlobal, 0}, {tsl::kAudioSelectorVariableBufferFrameSize, kGlobal, 0}},
+         1,
+         0,
+         nullptr},
+        {"running",
+         {{tsl::kAudioSelectorIsRunning, kGlobal, 0}, {tsl::kAudioSelectorIsRunning, kGlobal, 0}},
+         0,
+         0,
+         "stopUpdatingActualSampleRate"},
         {"unknown", {{tsl::kAudioSelectorDataSource, kIn, 0}}, 0, 0, nullptr},
     };
     for (const Case& c : cases) {

@@ -42,8 +42,8 @@ TEST(FFTDisplayPacer, DrawsPerSecondStayNearTheTarget)
         double spectraPerSecond;
         int minDraws, maxDraws;
     };
-    const Case cases[] = {{10, 10, 10}, {29, 29, 29}, {46.875, 23, 24}, {187.5, 26, 27},
-                          {1000, 29, 31}, {48000.0 / 64.0, 28, 31}};
+    const Case cases[] = {{10, 10, 10},    {29, 29, 29},   {46.875, 23, 24},
+                          {187.5, 26, 27}, {1000, 29, 31}, {48000.0 / 64.0, 28, 31}};
     for (const Case& c : cases) {
         ZEVOFFTDisplayPacer pacer;
         const int notices = static_cast<int>(c.spectraPerSecond);

@@ -17,10 +17,9 @@ TEST(FFTOptionRules, SampleRateFamiliesGoByExactHalfRate)
         Family family;
     };
     const Case cases[] = {
-        {12000, Family::Rate48k},  {48000, Family::Rate48k},  {384000, Family::Rate48k},
-        {22050, Family::Rate44k1}, {44100, Family::Rate44k1}, {352800, Family::Rate44k1},
-        {8000, Family::Rate32k},   {32000, Family::Rate32k},  {256000, Family::Rate32k},
-        {47999, Family::None},     {48000.5, Family::None},   {768000, Family::None},
+        {12000, Family::Rate48k},  {48000, Family::Rate48k},   {384000, Family::Rate48k}, {22050, Family::Rate44k1},
+        {44100, Family::Rate44k1}, {352800, Family::Rate44k1}, {8000, Family::Rate32k},   {32000, Family::Rate32k},
+        {256000, Family::Rate32k}, {47999, Family::None},      {48000.5, Family::None},   {768000, Family::None},
         {0, Family::None},         {11025, Family::None},
     };
     for (const Case& c : cases)
@@ -108,14 +107,14 @@ TEST(FFTOptionRules, SpanTitles)
 {
     using Titles = std::vector<std::string>;
     EXPECT_EQ(Rules::frequencySpanTitles(48000, false, 2400, 4800),
-              (Titles{"24000.0 Hz", "12000.0 Hz", "6000.0 Hz", "3000.0 Hz"}));
+              (Titles {"24000.0 Hz", "12000.0 Hz", "6000.0 Hz", "3000.0 Hz"}));
     EXPECT_EQ(Rules::frequencySpanTitles(8000, false, 80, 160)[3], " 500.0 Hz");
     // With guard-banding the first item spans the shown lines: 938 of
     // 48000 / 2402 Hz.
     const auto length = static_cast<std::uint32_t>(ZEVOFFTDataChannel::FFTLengthForSpectralLines(938, true));
     ASSERT_EQ(length, 2402u);
     EXPECT_EQ(Rules::frequencySpanTitles(48000, true, 938, length),
-              (Titles{"18744.4 Hz", "9372.2 Hz", "4686.1 Hz", "2343.0 Hz"}));
+              (Titles {"18744.4 Hz", "9372.2 Hz", "4686.1 Hz", "2343.0 Hz"}));
     // No FFT length yet: the plain span rather than an infinite one.
     EXPECT_EQ(Rules::frequencySpanTitles(44100, true, 938, 0)[0], "22050.0 Hz");
 }
@@ -127,9 +126,13 @@ TEST(FFTOptionRules, WeightingRatesWithinATenthOfAPercent)
         std::uint32_t selection;
     };
     const Case cases[] = {
-        {44100, 1}, {48000, 2},    {88200, 3}, {96000, 4},   {176400, 5},
-        {192000, 6}, {47952.1, 2}, {48047.9, 2}, {47951.9, 0}, {48048.1, 0},
-        {32000, 0}, {0, 0},        {-48000, 0}, {std::numeric_limits<double>::quiet_NaN(), 0},
+        {44100, 1},   {48000, 2},
+        {88200, 3},   {96000, 4},
+        {176400, 5},  {192000, 6},
+        {47952.1, 2}, {48047.9, 2},
+        {47951.9, 0}, {48048.1, 0},
+        {32000, 0},   {0, 0},
+        {-48000, 0},  {std::numeric_limits<double>::quiet_NaN(), 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Rules::weightingSampleRateSelection(c.rate), c.selection) << c.rate;
@@ -176,7 +179,7 @@ TEST(FFTOptionRules, VerticalScaleMenus)
     EXPECT_EQ(linear.back(), "1 k");
 
     const auto log = Rules::verticalScaleMenuTitles(ZEVOFFTDataChannel::ScaleLogarithmic);
-    EXPECT_EQ(log, (std::vector<std::string>{"0.005", "0.010", "0.020", "0.050", "0.100", "0.200", "0.500", "1.000"}));
+    EXPECT_EQ(log, (std::vector<std::string> {"0.005", "0.010", "0.020", "0.050", "0.100", "0.200", "0.500", "1.000"}));
 
     const auto dB = Rules::verticalScaleMenuTitles(ZEVOFFTDataChannel::ScaleDecibel);
     ASSERT_EQ(dB.size(), 13u);

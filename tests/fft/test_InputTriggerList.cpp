@@ -132,7 +132,7 @@ TEST_F(InputTriggerListTest, OnlyTriggersOfTheDeliveringChannelSearchAndOnlyWhen
     list.findTriggerPoints(all[1], block, 7, 1);
     EXPECT_TRUE(channel.points.empty()) << "another channel's block";
     list.findTriggerPoints(all[0], block, 7, 1);
-    EXPECT_EQ(channel.points, (std::vector<std::uint32_t>{3}));
+    EXPECT_EQ(channel.points, (std::vector<std::uint32_t> {3}));
 
     for (int i = 0; i < 8; ++i)
         list.findTriggerPoints(all[0], block, 7, 1);
@@ -161,7 +161,7 @@ TEST_F(InputTriggerListTest, RebindTakesTheSourcePositionOrTheFirstChannel)
     EXPECT_TRUE(listens(*all[2], &window));
 
     // A device with two channels: the window leaves the channel it lost.
-    const std::vector<ZEVODeviceChannel*> smaller{all[0], all[1]};
+    const std::vector<ZEVODeviceChannel*> smaller {all[0], all[1]};
     list.rebind(smaller, true, noLiveUses);
     EXPECT_EQ(list.at(0)->deviceChannel(), all[0]);
     EXPECT_EQ(list.at(0)->triggerSourceIdx(), 0u);

@@ -84,7 +84,7 @@ struct SndfileContent {
 inline SndfileContent readWithSndfile(const std::string& path)
 {
     SndfileContent c;
-    SF_INFO info{};
+    SF_INFO info {};
     SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
     if (!f) {
         c.error = sf_strerror(nullptr);
@@ -170,7 +170,7 @@ inline std::map<std::string, SoundfileContent> readWithSoundfile(const std::vect
 
 inline SoundfileContent readWithSoundfile(const std::string& path)
 {
-    return readWithSoundfile(std::vector<std::string>{path})[path];
+    return readWithSoundfile(std::vector<std::string> {path})[path];
 }
 
 // Writes a file of sines with numpy and python-soundfile: channel c holds
@@ -222,16 +222,13 @@ inline int runInChild(const std::function<void()>& body)
 }
 
 // Without root's right to write anywhere, an unwritable folder is unwritable.
-inline bool dropRoot()
-{
-    return ::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0);
-}
+inline bool dropRoot() { return ::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0); }
 
 // Any write past `bytes` bytes fails with EFBIG.
 inline bool limitFileSize(rlim_t bytes)
 {
     ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{bytes, bytes};
+    const rlimit limit {bytes, bytes};
     return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
 }
 

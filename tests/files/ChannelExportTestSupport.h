@@ -140,7 +140,7 @@ template <typename T> std::string matioValues(const matvar_t* v)
 
 inline void walkMatio(const std::string& name, matvar_t* v, std::vector<MatArray>& out)
 {
-    MatArray a{name, "", matioDims(v), ""};
+    MatArray a {name, "", matioDims(v), ""};
     switch (v->class_type) {
     case MAT_C_STRUCT: {
         a.cls = "struct";
@@ -172,8 +172,7 @@ inline void walkMatio(const std::string& name, matvar_t* v, std::vector<MatArray
         a.cls = "uint32";
         a.payload = matioValues<std::uint32_t>(v);
         break;
-    default:
-        a.cls = "class " + std::to_string(v->class_type);
+    default: a.cls = "class " + std::to_string(v->class_type);
     }
     out.push_back(a);
 }
@@ -253,7 +252,7 @@ inline std::map<std::string, MatContent> readWithScipy(const std::vector<std::st
 
 inline MatContent readWithScipy(const std::string& path)
 {
-    return readWithScipy(std::vector<std::string>{path})[path];
+    return readWithScipy(std::vector<std::string> {path})[path];
 }
 
 // Expected layout lines.

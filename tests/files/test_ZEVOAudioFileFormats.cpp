@@ -23,15 +23,9 @@ namespace {
 
 // What a reader should give back for a written float: itself for float
 // files; for integer files the value clipped to ±1, within one step.
-float expectedSample(float x, int bits)
-{
-    return bits == 0 ? x : std::clamp(x, -1.0f, 1.0f);
-}
+float expectedSample(float x, int bits) { return bits == 0 ? x : std::clamp(x, -1.0f, 1.0f); }
 
-double tolerance(int bits)
-{
-    return bits == 0 ? 0.0 : std::ldexp(1.01, -(bits - 1));
-}
+double tolerance(int bits) { return bits == 0 ? 0.0 : std::ldexp(1.01, -(bits - 1)); }
 
 struct WriterCase {
     T type;
@@ -114,18 +108,18 @@ TEST(AudioFileWriterTest, RefusesWhatTheFileCannotHoldWithoutTouchingTheDisk)
         const char* detail; // part of the message
     };
     const Case cases[] = {
-        {"float in SD2", {T::SD2, F::Float32, 48000.0, 1}, K::UnsupportedFormat,
+        {"float in SD2",
+         {T::SD2, F::Float32, 48000.0, 1},
+         K::UnsupportedFormat,
          "Sound Designer II holds no float samples"},
-        {"unknown container", {T::Other, F::Float32, 48000.0, 1},
-         K::UnsupportedFormat, "AIFF, CAF, WAVE or Sound Designer II only"},
-        {"unknown encoding", {T::WAVE, F::Other, 48000.0, 1},
-         K::UnsupportedFormat, "PCM or as float only"},
-        {"no channels", {T::WAVE, F::Float32, 48000.0, 0}, K::InvalidArgument,
-         "1 to 1024 channels"},
-        {"no rate", {T::AIFF, F::PCM16, 0.0, 2}, K::InvalidArgument,
-         "whole number of Hz"},
-        {"fractional rate", {T::CAF, F::PCM16, 44100.5, 2}, K::InvalidArgument,
-         "whole number of Hz"},
+        {"unknown container",
+         {T::Other, F::Float32, 48000.0, 1},
+         K::UnsupportedFormat,
+         "AIFF, CAF, WAVE or Sound Designer II only"},
+        {"unknown encoding", {T::WAVE, F::Other, 48000.0, 1}, K::UnsupportedFormat, "PCM or as float only"},
+        {"no channels", {T::WAVE, F::Float32, 48000.0, 0}, K::InvalidArgument, "1 to 1024 channels"},
+        {"no rate", {T::AIFF, F::PCM16, 0.0, 2}, K::InvalidArgument, "whole number of Hz"},
+        {"fractional rate", {T::CAF, F::PCM16, 44100.5, 2}, K::InvalidArgument, "whole number of Hz"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,10 +174,10 @@ TEST(ZEVOAudioFileFormatTest, ExtensionBitsAndChannelsMakeTheFile)
 {
     TempDir dir;
     const RecorderCase cases[] = {
-        {"none", "AIFF", true, 24, 1},   {"a.aif", "AIFF", true, 16, 2},  {"b.AIFF", "AIFF", true, 24, 1},
-        {"c.caf", "CAF", true, 16, 2},   {"d.CAFF", "CAF", true, 24, 1},  {"e.sd2", "SD2", true, 16, 2},
-        {"f.Sd2f", "SD2", true, 24, 1},  {"g.wav", "WAV", false, 16, 2},  {"h.WAV", "WAV", false, 24, 1},
-        {"i.Wav", "WAV", false, 16, 2},  {"j.wave", "WAV", false, 24, 1},
+        {"none", "AIFF", true, 24, 1},  {"a.aif", "AIFF", true, 16, 2},  {"b.AIFF", "AIFF", true, 24, 1},
+        {"c.caf", "CAF", true, 16, 2},  {"d.CAFF", "CAF", true, 24, 1},  {"e.sd2", "SD2", true, 16, 2},
+        {"f.Sd2f", "SD2", true, 24, 1}, {"g.wav", "WAV", false, 16, 2},  {"h.WAV", "WAV", false, 24, 1},
+        {"i.Wav", "WAV", false, 16, 2}, {"j.wave", "WAV", false, 24, 1},
     };
     constexpr int frames = 40;
     std::vector<std::string> paths;
@@ -290,17 +284,22 @@ void checkNothingRecorded(ZEVOAudioFile& rec, const BadCreation& c, const std::s
 
 TEST(ZEVOAudioFileFormatTest, FailedCreationAnswersFalseAndRecordsNothing)
 {
-    const auto inDir = [](const char* name) {
-        return [name](const TempDir& dir) { return dir / name; };
-    };
+    const auto inDir = [](const char* name) { return [name](const TempDir& dir) { return dir / name; }; };
     const auto at48k = [](ZEVOAudioFile& r) { r.currentFileCASBD().mSampleRate = 48000.0; };
     const BadCreation cases[] = {
         {"unknown extension", inDir("x.mp3"), at48k, AudioFileErrorKind::UnsupportedFormat, false},
-        {"unknown bits", inDir("x.wav"), [&](ZEVOAudioFile& r) { at48k(r); r.setBitsPerSample(20); },
+        {"unknown bits", inDir("x.wav"),
+         [&](ZEVOAudioFile& r) {
+             at48k(r);
+             r.setBitsPerSample(20);
+         },
          AudioFileErrorKind::InvalidArgument, true},
         {"no sample rate", inDir("x.wav"), [](ZEVOAudioFile&) {}, AudioFileErrorKind::InvalidArgument, true},
         {"block rate differs from file rate", inDir("x.wav"),
-         [&](ZEVOAudioFile& r) { at48k(r); r.currentDataCASBD().mSampleRate = 44100.0; },
+         [&](ZEVOAudioFile& r) {
+             at48k(r);
+             r.currentDataCASBD().mSampleRate = 44100.0;
+         },
          AudioFileErrorKind::InvalidArgument, true},
         {"integer blocks", inDir("x.wav"),
          [&](ZEVOAudioFile& r) {

@@ -23,7 +23,7 @@ struct SineCase {
     const char* subtype;
     std::int64_t frames;
     std::vector<std::pair<double, double>> freqAmp; // one per channel
-    double tolerance;                                // of the converted samples
+    double tolerance; // of the converted samples
 };
 
 } // namespace
@@ -87,7 +87,7 @@ TEST(ZEVOAudioFileReadingTest, ReadsContinueWhereTheLastEndedOneChannelAtATime)
     TempDir dir;
     const std::string path = dir / "ramp.caf";
     {
-        SF_INFO info{};
+        SF_INFO info {};
         info.samplerate = 8000;
         info.channels = 2;
         info.format = SF_FORMAT_CAF | SF_FORMAT_FLOAT;
@@ -197,7 +197,7 @@ TEST(ZEVOAudioFileReadingTest, AFileThatCannotBeReadGivesAClearErrorAndNoSamples
             return dir / name;
         };
     };
-    const std::set<AudioFileErrorKind> damaged{AudioFileErrorKind::UnknownFormat, AudioFileErrorKind::Malformed};
+    const std::set<AudioFileErrorKind> damaged {AudioFileErrorKind::UnknownFormat, AudioFileErrorKind::Malformed};
     std::string noise;
     for (int k = 0; k < 4096; ++k)
         noise += char((k * 2654435761u) >> 13);
@@ -209,36 +209,43 @@ TEST(ZEVOAudioFileReadingTest, AFileThatCannotBeReadGivesAClearErrorAndNoSamples
              return dir / "take.wav";
          },
          {AudioFileErrorKind::IsDirectory}},
-        {"not a regular file", [](const TempDir&) { return std::string("/dev/null"); },
+        {"not a regular file",
+         [](const TempDir&) { return std::string("/dev/null"); },
          {AudioFileErrorKind::NotRegularFile}},
         {"noise", withContent("noise.wav", noise), damaged},
         {"text", withContent("notes.aif", "These are not samples.\n"), damaged},
         {"empty", withContent("empty.caf", ""), damaged},
         {"header cut short", withContent("cut.wav", std::string("RIFF\x24\x00\x00\x00WAVEfmt ", 16)), damaged},
         {"no channels",
-         withContent("zero.wav", std::string("RIFF\x24\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x00\x00"
-                                             "\x44\xac\x00\x00\x88\x58\x01\x00\x02\x00\x10\x00" "data\x00\x00\x00\x00",
-                                             44)),
+         withContent("zero.wav",
+                     std::string("RIFF\x24\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x00\x00"
+                                 "\x44\xac\x00\x00\x88\x58\x01\x00\x02\x00\x10\x00"
+                                 "data\x00\x00\x00\x00",
+                                 44)),
          damaged},
         {"rate the converter cannot reach",
          [](const TempDir& dir) {
              writeSinesWithSoundfile(dir / "low.wav", 8000, 100, "PCM_16", {{100.0, 0.5}});
              return dir / "low.wav";
          },
-         {AudioFileErrorKind::InvalidArgument}, 4.0e6},
+         {AudioFileErrorKind::InvalidArgument},
+         4.0e6},
         {"negative client rate",
          [](const TempDir& dir) {
              writeSinesWithSoundfile(dir / "ok.wav", 8000, 100, "PCM_16", {{100.0, 0.5}});
              return dir / "ok.wav";
          },
-         {AudioFileErrorKind::InvalidArgument}, -48000.0},
+         {AudioFileErrorKind::InvalidArgument},
+         -48000.0},
         {"unreadable",
          [](const TempDir& dir) {
              writeSinesWithSoundfile(dir / "secret.wav", 8000, 100, "PCM_16", {{100.0, 0.5}});
              ::chmod((dir / "secret.wav").c_str(), 0000);
              return dir / "secret.wav";
          },
-         {AudioFileErrorKind::PermissionDenied}, 0.0, dropRoot},
+         {AudioFileErrorKind::PermissionDenied},
+         0.0,
+         dropRoot},
     };
     for (const BadFile& c : cases) {
         SCOPED_TRACE(c.name);

@@ -299,7 +299,7 @@ TEST(ZEVOAudioFileWriterThreadTest, AFullQueueRefusesAtOnceAndKeepsWhatItTook)
 {
     using R = ZEVOAudioFileWriterThread::PushResult;
     StalledSink disk;
-    std::atomic<int> drained{0};
+    std::atomic<int> drained {0};
     ZEVOAudioFileWriterThread::Events events;
     events.drained = [&] { ++drained; };
     ZEVOAudioFileWriterThread w(disk.sink(), events, 2, 8); // 8 stereo frames
@@ -329,7 +329,7 @@ TEST(ZEVOAudioFileWriterThreadTest, AFailedWriteIsReportedOnceAndLaterBlocksAreR
     disk.failAfter_ = 0;
     disk.failClose_ = true;
     disk.release();
-    std::atomic<int> failures{0};
+    std::atomic<int> failures {0};
     std::optional<tsl::AudioFileError> closeFailure;
     ZEVOAudioFileWriterThread::Events events;
     events.writeFailed = [&](const tsl::AudioFileError& e) {
@@ -408,7 +408,7 @@ TEST(ZEVOAudioFileRecordingTest, CreatingAndClosingWhileBlocksArriveNeverMixesBl
     tsl::ManualMainQueue q; // the lost blocks' reports
     constexpr int n = 64;
     auto rec = makeRecorder("wav", 1, 48000.0);
-    std::atomic<bool> stop{false};
+    std::atomic<bool> stop {false};
     std::thread worker([&] {
         std::vector<float> block(n);
         for (int id = 1; !stop.load() && id < 4000; ++id) {

@@ -21,7 +21,7 @@ namespace {
 
 constexpr std::uint32_t kN = 4096;
 // Between reference and measurement: y[n] = 0.6 x[n] + 0.3 x[n-1] + 0.1 x[n-2].
-const std::vector<double> kFIR{0.6, 0.3, 0.1};
+const std::vector<double> kFIR {0.6, 0.3, 0.1};
 
 std::complex<double> firResponse(std::uint32_t bin)
 {
@@ -31,10 +31,7 @@ std::complex<double> firResponse(std::uint32_t bin)
     return H;
 }
 
-double degrees(std::complex<double> z)
-{
-    return std::arg(z) * 180.0 / dualtest::pi;
-}
+double degrees(std::complex<double> z) { return std::arg(z) * 180.0 / dualtest::pi; }
 
 void fillChannel(ZEVODualFFTDataChannel& ch, const std::string& name)
 {
@@ -66,7 +63,7 @@ std::vector<std::string> shape(const MatContent& m)
 
 std::vector<std::string> expectedShape(const std::string& top, bool module, bool windowed)
 {
-    std::vector<std::string> fields{"ProjectName"};
+    std::vector<std::string> fields {"ProjectName"};
     if (module)
         fields.insert(fields.end(), {"ModuleType", "ModuleName"});
     fields.insert(fields.end(),
@@ -83,13 +80,20 @@ std::vector<std::string> expectedShape(const std::string& top, bool module, bool
     const struct Numeric {
         const char* name;
         const char* cls; // "char" for text
-    } numeric[] = {{"SampleRate", "double"},           {"SamplePeriod", "double"},
-                   {"DecimationFactor", "uint32"},     {"DigitalAntialiasing", "char"},
-                   {"FFTLength", "uint32"},            {"Guardbanding", "char"},
-                   {"SpectralLines", "uint32"},        {"FrequencyResolution", "single"},
-                   {"FFTTimeRecordLength", "single"},  {"Window", "char"},
-                   {"Averaging", "char"},              {"Averages", "uint32"},
-                   {"TotalTimeRecordLength", "single"}, {"Overlap", "single"}};
+    } numeric[] = {{"SampleRate", "double"},
+                   {"SamplePeriod", "double"},
+                   {"DecimationFactor", "uint32"},
+                   {"DigitalAntialiasing", "char"},
+                   {"FFTLength", "uint32"},
+                   {"Guardbanding", "char"},
+                   {"SpectralLines", "uint32"},
+                   {"FrequencyResolution", "single"},
+                   {"FFTTimeRecordLength", "single"},
+                   {"Window", "char"},
+                   {"Averaging", "char"},
+                   {"Averages", "uint32"},
+                   {"TotalTimeRecordLength", "single"},
+                   {"Overlap", "single"}};
     std::vector<std::string> parameterLines;
     for (const std::string& f : fields)
         parameterLines.push_back(top + ".Parameters." + f + " char");
@@ -109,11 +113,11 @@ std::vector<std::string> expectedShape(const std::string& top, bool module, bool
         std::string name, count;
         std::vector<std::string> fields;
     };
-    std::vector<Sub> subs{{"TransferFunctionData",
-                           n,
-                           {"Frequency", "TF1_Mag_dB", "TF1_Phase_deg", "TF2_Mag_dB", "TF2_Phase_deg", "GroupDelay",
-                            "Coherence", "SNR"}},
-                          {"CrossSpectralData", n, {"CrossSpectrum_Mag_dB", "CrossSpectrum_Phase_deg"}}};
+    std::vector<Sub> subs {
+        {"TransferFunctionData",
+         n,
+         {"Frequency", "TF1_Mag_dB", "TF1_Phase_deg", "TF2_Mag_dB", "TF2_Phase_deg", "GroupDelay", "Coherence", "SNR"}},
+        {"CrossSpectralData", n, {"CrossSpectrum_Mag_dB", "CrossSpectrum_Phase_deg"}}};
     if (windowed)
         subs.push_back({"TimeWindowedData",
                         M,
@@ -121,7 +125,7 @@ std::vector<std::string> expectedShape(const std::string& top, bool module, bool
     subs.push_back({"ImpulseResponseData", full, {"Time", "ImpulseResponse1", "ImpulseResponse2"}});
     subs.push_back({"CrossCorrelationData", full, {"TimeShift", "CrossCorrelation"}});
 
-    std::vector<std::string> topFields{"Parameters"};
+    std::vector<std::string> topFields {"Parameters"};
     for (const Sub& s : subs)
         topFields.push_back(s.name);
     out.push_back(top + " struct 1x1 " + join(topFields));
@@ -179,7 +183,7 @@ TEST(ChannelExportDualFFT, MatFilesHoldTheirSubStructuresAndTheFilterResponse)
         const MatContent matio = exporttest::readWithMatio(paths[i]);
         ASSERT_TRUE(scipy.count(paths[i])) << c.file;
         const std::string& t = c.top;
-        for (const auto& [reader, m] : {std::pair{"matio", &matio}, std::pair{"scipy", &scipy.at(paths[i])}}) {
+        for (const auto& [reader, m] : {std::pair {"matio", &matio}, std::pair {"scipy", &scipy.at(paths[i])}}) {
             SCOPED_TRACE(std::string(reader) + ", " + c.file);
             ASSERT_EQ(m->error, "");
             exporttest::expectHeaderLine(m->header);
@@ -195,15 +199,15 @@ TEST(ChannelExportDualFFT, MatFilesHoldTheirSubStructuresAndTheFilterResponse)
             if (c.module) {
                 EXPECT_EQ(text(*m, t + ".Parameters.ModuleType"), "Dual FFT Analyzer");
             }
-            EXPECT_EQ(m->numbers(t + ".Parameters.FFTLength"), std::vector<double>{double(kN)});
-            EXPECT_EQ(m->numbers(t + ".Parameters.SpectralLines"), std::vector<double>{double(kN / 2 + 1)});
-            EXPECT_EQ(m->numbers(t + ".Parameters.SampleRate"), std::vector<double>{dualtest::rate});
-            EXPECT_EQ(m->numbers(t + ".Parameters.Averages"), std::vector<double>{2.0});
+            EXPECT_EQ(m->numbers(t + ".Parameters.FFTLength"), std::vector<double> {double(kN)});
+            EXPECT_EQ(m->numbers(t + ".Parameters.SpectralLines"), std::vector<double> {double(kN / 2 + 1)});
+            EXPECT_EQ(m->numbers(t + ".Parameters.SampleRate"), std::vector<double> {dualtest::rate});
+            EXPECT_EQ(m->numbers(t + ".Parameters.Averages"), std::vector<double> {2.0});
             if (c.windowed) {
                 EXPECT_EQ(m->numbers(t + ".Parameters.IRWindowLeftEdge"),
-                          std::vector<double>{static_cast<float>(100 * T)});
+                          std::vector<double> {static_cast<float>(100 * T)});
                 EXPECT_EQ(m->numbers(t + ".Parameters.IRWindowRightEdge"),
-                          std::vector<double>{static_cast<float>(1099 * T)});
+                          std::vector<double> {static_cast<float>(1099 * T)});
                 const std::vector<double> wf = m->numbers(t + ".TimeWindowedData.Frequency");
                 ASSERT_EQ(wf.size(), 501u);
                 EXPECT_FLOAT_EQ(wf[500], static_cast<float>(500 * dualtest::rate / 1000.0));
@@ -267,7 +271,8 @@ TEST(ChannelExportDualFFT, FurtherSubStructureNamesReadersCannotTakeAreRefused)
         std::string message; // empty: written
     } cases[] = {
         {"a second \"Data\"", structure(true, {"Data"}), "The structure name \"Data\" is used twice"},
-        {"a second \"Parameters\"", structure(false, {"Parameters"}), "The structure name \"Parameters\" is used twice"},
+        {"a second \"Parameters\"", structure(false, {"Parameters"}),
+         "The structure name \"Parameters\" is used twice"},
         {"one name twice", structure(false, {"A", "B", "A"}), "The structure name \"A\" is used twice"},
         {"a leading digit", structure(false, {"2nd"}), "The structure name \"2nd\" is not a MAT-file name"},
         {"a blank", structure(false, {"A B"}), "The structure name \"A B\" is not a MAT-file name"},
@@ -287,7 +292,7 @@ TEST(ChannelExportDualFFT, FurtherSubStructureNamesReadersCannotTakeAreRefused)
             ASSERT_EQ(m.error, "");
             ASSERT_NE(m.array("names"), nullptr);
             EXPECT_EQ(m.array("names")->payload, "Parameters,Data,More");
-            EXPECT_EQ(m.numbers("names.More.Y"), std::vector<double>{2.0});
+            EXPECT_EQ(m.numbers("names.More.Y"), std::vector<double> {2.0});
             std::filesystem::remove(path);
         } else {
             EXPECT_FALSE(written);

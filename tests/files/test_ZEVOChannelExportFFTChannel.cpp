@@ -94,14 +94,30 @@ protected:
 
 std::vector<std::string> parameterNames(bool module)
 {
-    std::vector<std::string> names{"ProjectName"};
+    std::vector<std::string> names {"ProjectName"};
     if (module)
         names.insert(names.end(), {"ModuleType", "ModuleName"});
     names.insert(names.end(),
-                 {"DeviceName", "DeviceUniqueID", "ChannelLabel", "Units", "Sensitivity", "FrequencyWeighting",
-                  "SampleRate", "SamplePeriod", "DecimationFactor", "DigitalAntialiasing", "FFTLength",
-                  "Guardbanding", "SpectralLines", "FrequencyResolution", "FFTTimeRecordLength", "Window",
-                  "Averaging", "Averages", "TotalTimeRecordLength", "Overlap"});
+                 {"DeviceName",
+                  "DeviceUniqueID",
+                  "ChannelLabel",
+                  "Units",
+                  "Sensitivity",
+                  "FrequencyWeighting",
+                  "SampleRate",
+                  "SamplePeriod",
+                  "DecimationFactor",
+                  "DigitalAntialiasing",
+                  "FFTLength",
+                  "Guardbanding",
+                  "SpectralLines",
+                  "FrequencyResolution",
+                  "FFTTimeRecordLength",
+                  "Window",
+                  "Averaging",
+                  "Averages",
+                  "TotalTimeRecordLength",
+                  "Overlap"});
     return names;
 }
 
@@ -135,28 +151,58 @@ TEST_F(FFTChannelExport, MatFilesHoldTheSettingsAndTheSpectrumForMatioAndScipy)
         std::vector<Number> numbers;
         std::size_t m;
     } cases[] = {
-        {&bench, "bench.mat", "bench", true,
-         {{"ProjectName", "Bench Project"}, {"ModuleType", "FFT Analyzer"}, {"ModuleName", "FFT Analyzer 1"},
-          {"DeviceName", "Fixed Device"}, {"DeviceUniqueID", "FixedUID"}, {"ChannelLabel", "Ch 1: Left"},
-          {"Units", "Vpk"}, {"Sensitivity", "1.00000000 V/V"}, {"FrequencyWeighting", "Flat"},
-          {"DigitalAntialiasing", "ON"}, {"Guardbanding", "OFF"}, {"Window", "Uniform (Rect)"},
+        {&bench,
+         "bench.mat",
+         "bench",
+         true,
+         {{"ProjectName", "Bench Project"},
+          {"ModuleType", "FFT Analyzer"},
+          {"ModuleName", "FFT Analyzer 1"},
+          {"DeviceName", "Fixed Device"},
+          {"DeviceUniqueID", "FixedUID"},
+          {"ChannelLabel", "Ch 1: Left"},
+          {"Units", "Vpk"},
+          {"Sensitivity", "1.00000000 V/V"},
+          {"FrequencyWeighting", "Flat"},
+          {"DigitalAntialiasing", "ON"},
+          {"Guardbanding", "OFF"},
+          {"Window", "Uniform (Rect)"},
           {"Averaging", "Linear (Stable)"}},
-         {{"SampleRate", "double", 8000.0, 0}, {"SamplePeriod", "double", 1.0 / 8000.0, 0},
-          {"DecimationFactor", "uint32", 1, 0}, {"FFTLength", "uint32", 256, 0}, {"SpectralLines", "uint32", 129, 0},
-          {"FrequencyResolution", "single", 31.25, 0}, {"FFTTimeRecordLength", "single", 0.032, 1e-8},
-          {"Averages", "uint32", 4, 0}, {"TotalTimeRecordLength", "single", 0.032 + 3 * 0.016, 1e-8},
+         {{"SampleRate", "double", 8000.0, 0},
+          {"SamplePeriod", "double", 1.0 / 8000.0, 0},
+          {"DecimationFactor", "uint32", 1, 0},
+          {"FFTLength", "uint32", 256, 0},
+          {"SpectralLines", "uint32", 129, 0},
+          {"FrequencyResolution", "single", 31.25, 0},
+          {"FFTTimeRecordLength", "single", 0.032, 1e-8},
+          {"Averages", "uint32", 4, 0},
+          {"TotalTimeRecordLength", "single", 0.032 + 3 * 0.016, 1e-8},
           {"Overlap", "single", 50.0, 0}},
          129},
         // The edge case of the units: dB SPL in pascals with the RMS level;
         // no window, so no module fields.
-        {&probe, "2nd probe.mat", "OV2ndprobe", false,
-         {{"ProjectName", "Bench Project"}, {"DeviceName", "Fixed Device"}, {"DeviceUniqueID", ""},
-          {"ChannelLabel", "Probe"}, {"Units", "dB SPL rms re 20 uPa"}, {"Sensitivity", "50.00000075 mV/Pa"},
-          {"FrequencyWeighting", "C"}, {"DigitalAntialiasing", "ON"}, {"Guardbanding", "ON"}, {"Window", "Hann"},
+        {&probe,
+         "2nd probe.mat",
+         "OV2ndprobe",
+         false,
+         {{"ProjectName", "Bench Project"},
+          {"DeviceName", "Fixed Device"},
+          {"DeviceUniqueID", ""},
+          {"ChannelLabel", "Probe"},
+          {"Units", "dB SPL rms re 20 uPa"},
+          {"Sensitivity", "50.00000075 mV/Pa"},
+          {"FrequencyWeighting", "C"},
+          {"DigitalAntialiasing", "ON"},
+          {"Guardbanding", "ON"},
+          {"Window", "Hann"},
           {"Averaging", "None"}},
-         {{"SampleRate", "double", 48000.0, 0}, {"SamplePeriod", "double", 1.0 / 48000.0, 0},
-          {"DecimationFactor", "uint32", 2, 0}, {"FFTLength", "uint32", 1024, 0}, {"SpectralLines", "uint32", 401, 0},
-          {"FrequencyResolution", "single", 23.4375, 0}, {"FFTTimeRecordLength", "single", 1024 / 24000.0, 1e-8}},
+         {{"SampleRate", "double", 48000.0, 0},
+          {"SamplePeriod", "double", 1.0 / 48000.0, 0},
+          {"DecimationFactor", "uint32", 2, 0},
+          {"FFTLength", "uint32", 1024, 0},
+          {"SpectralLines", "uint32", 401, 0},
+          {"FrequencyResolution", "single", 23.4375, 0},
+          {"FFTTimeRecordLength", "single", 1024 / 24000.0, 1e-8}},
          401},
     };
 
@@ -169,12 +215,13 @@ TEST_F(FFTChannelExport, MatFilesHoldTheSettingsAndTheSpectrumForMatioAndScipy)
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         const std::vector<std::string> names = parameterNames(c.module);
-        std::vector<std::string> layout{structLine(c.top, "Parameters,Data"),
-                                        structLine(c.top + ".Parameters", joined(names))};
+        std::vector<std::string> layout {structLine(c.top, "Parameters,Data"),
+                                         structLine(c.top + ".Parameters", joined(names))};
         for (const std::string& n : names) {
             const std::string full = c.top + ".Parameters." + n;
             auto text = std::find_if(c.texts.begin(), c.texts.end(), [&](const auto& t) { return t.first == n; });
-            auto number = std::find_if(c.numbers.begin(), c.numbers.end(), [&](const Number& x) { return x.field == n; });
+            auto number =
+                std::find_if(c.numbers.begin(), c.numbers.end(), [&](const Number& x) { return x.field == n; });
             if (text != c.texts.end())
                 layout.push_back(charLine(full, text->second));
             else if (number != c.numbers.end())
@@ -187,8 +234,9 @@ TEST_F(FFTChannelExport, MatFilesHoldTheSettingsAndTheSpectrumForMatioAndScipy)
         layout.push_back(numberLine(c.top + ".Data.Magnitude", "single", c.m));
 
         const MatContent matio = exporttest::readWithMatio(paths[i]);
-        const MatContent scipyRead = scipy.count(paths[i]) ? scipy.at(paths[i]) : MatContent{"scipy gave nothing", {}, {}};
-        for (const auto& [reader, m] : {std::pair{"matio", &matio}, std::pair{"scipy", &scipyRead}}) {
+        const MatContent scipyRead =
+            scipy.count(paths[i]) ? scipy.at(paths[i]) : MatContent {"scipy gave nothing", {}, {}};
+        for (const auto& [reader, m] : {std::pair {"matio", &matio}, std::pair {"scipy", &scipyRead}}) {
             SCOPED_TRACE(std::string(reader) + ", " + c.file);
             ASSERT_EQ(m->error, "");
             exporttest::expectHeaderLine(m->header);
@@ -243,31 +291,27 @@ TEST_F(FFTChannelExport, TextFilesFollowTheLayoutLineByLine)
     logBench.setVerticalScaleType(ZEVOFFTDataChannel::ScaleDecibel);
     logBench.setLevelType(ZEVOFFTDataChannel::LevelPeakToPeak);
 
-    const std::vector<std::string> benchHead{"Project Name:\tBench Project",
-                                             "Module Type:\tFFT Analyzer",
-                                             "Module Name:\tFFT Analyzer 1",
-                                             "",
-                                             "Device:\tFixed Device",
-                                             "Device Unique ID:\tFixedUID",
-                                             "Channel Label:\tCh 1: Left"};
-    const std::vector<std::string> benchTail{"Sensitivity:\t1.00000000 V/V",
-                                             "Frequency Weighting:\tFlat",
-                                             "Sample Rate:\t8.00000000 kHz",
-                                             "Sample Period:\t125.00000594 " + micro + "s",
-                                             "Decimation Factor:\t1",
-                                             "Digital Antialiasing:\tON",
-                                             "FFT Length:\t256",
-                                             "Guardbanding:\tOFF",
-                                             "Spectral Lines:\t129",
-                                             "Frequency Resolution:\t31.25000000 Hz",
-                                             "FFT Time Record Length:\t32.00000152 ms",
-                                             "Window:\tUniform (Rect)",
-                                             "Averaging:\tLinear (Stable)",
-                                             "Averages:\t4",
-                                             "Total Time Record Length:\t79.99999821 ms",
-                                             "Overlap:\t50.00000000 %",
-                                             "",
-                                             "Frequency\tMagnitude"};
+    const std::vector<std::string> benchHead {
+        "Project Name:\tBench Project", "Module Type:\tFFT Analyzer",  "Module Name:\tFFT Analyzer 1", "",
+        "Device:\tFixed Device",        "Device Unique ID:\tFixedUID", "Channel Label:\tCh 1: Left"};
+    const std::vector<std::string> benchTail {"Sensitivity:\t1.00000000 V/V",
+                                              "Frequency Weighting:\tFlat",
+                                              "Sample Rate:\t8.00000000 kHz",
+                                              "Sample Period:\t125.00000594 " + micro + "s",
+                                              "Decimation Factor:\t1",
+                                              "Digital Antialiasing:\tON",
+                                              "FFT Length:\t256",
+                                              "Guardbanding:\tOFF",
+                                              "Spectral Lines:\t129",
+                                              "Frequency Resolution:\t31.25000000 Hz",
+                                              "FFT Time Record Length:\t32.00000152 ms",
+                                              "Window:\tUniform (Rect)",
+                                              "Averaging:\tLinear (Stable)",
+                                              "Averages:\t4",
+                                              "Total Time Record Length:\t79.99999821 ms",
+                                              "Overlap:\t50.00000000 %",
+                                              "",
+                                              "Frequency\tMagnitude"};
     auto concat = [](std::vector<std::string> a, const std::vector<std::string>& units,
                      const std::vector<std::string>& b) {
         a.insert(a.end(), units.begin(), units.end());
@@ -289,15 +333,34 @@ TEST_F(FFTChannelExport, TextFilesFollowTheLayoutLineByLine)
         {&logBench, "log.MAT", concat(benchHead, {"Units:\tdBVpp"}, benchTail), 129, 8, "250\t0"},
         // No window: no module lines, no empty line; the device identifier
         // line stays, empty. dB SPL in pascals, RMS.
-        {&probe, "probe",
-         {"Project Name:\tBench Project", "Device:\tFixed Device", "Device Unique ID:\t", "Channel Label:\tProbe",
-          "Units:\tdB SPL re 20 uPa rms", "Sensitivity:\t50.00000075 mV/Pa", "Frequency Weighting:\tC",
-          "Sample Rate:\t48.00000000 kHz", "Sample Period:\t20.83333311 " + micro + "s", "Decimation Factor:\t2",
-          "Digital Antialiasing:\tON", "FFT Length:\t1024", "Guardbanding:\tON", "Spectral Lines:\t401",
-          "Frequency Resolution:\t23.43750000 Hz", "FFT Time Record Length:\t42.66666621 ms", "Window:\tHann",
-          "Averaging:\tNone", "Averages:\t0", "Total Time Record Length:\t42.66666621 ms",
-          "Overlap:\t0.00000000 %", "", "Frequency\tMagnitude"},
-         401, 32, ""},
+        {&probe,
+         "probe",
+         {"Project Name:\tBench Project",
+          "Device:\tFixed Device",
+          "Device Unique ID:\t",
+          "Channel Label:\tProbe",
+          "Units:\tdB SPL re 20 uPa rms",
+          "Sensitivity:\t50.00000075 mV/Pa",
+          "Frequency Weighting:\tC",
+          "Sample Rate:\t48.00000000 kHz",
+          "Sample Period:\t20.83333311 " + micro + "s",
+          "Decimation Factor:\t2",
+          "Digital Antialiasing:\tON",
+          "FFT Length:\t1024",
+          "Guardbanding:\tON",
+          "Spectral Lines:\t401",
+          "Frequency Resolution:\t23.43750000 Hz",
+          "FFT Time Record Length:\t42.66666621 ms",
+          "Window:\tHann",
+          "Averaging:\tNone",
+          "Averages:\t0",
+          "Total Time Record Length:\t42.66666621 ms",
+          "Overlap:\t0.00000000 %",
+          "",
+          "Frequency\tMagnitude"},
+         401,
+         32,
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -40,13 +40,13 @@ TEST(ChannelExportFailures, BadTargetsAreRefusedAndTouchNothing)
     const struct Case {
         std::string what;
         std::function<bool()> write;
-        std::string file;    // named in the alert's title
+        std::string file; // named in the alert's title
         std::string message; // part of the alert's message
     } cases[] = {
-        {"MAT-file over an existing folder", [&] { return channel.writeDataToFile(dir / "folder.mat"); },
-         "folder.mat", "Is a directory"},
-        {"text file over an existing folder", [&] { return channel.writeDataToFile(dir / "folder.txt"); },
-         "folder.txt", "Is a directory"},
+        {"MAT-file over an existing folder", [&] { return channel.writeDataToFile(dir / "folder.mat"); }, "folder.mat",
+         "Is a directory"},
+        {"text file over an existing folder", [&] { return channel.writeDataToFile(dir / "folder.txt"); }, "folder.txt",
+         "Is a directory"},
         {"MAT-file in a missing folder", [&] { return channel.writeDataToFile(dir / "missing/x.mat"); }, "x.mat",
          "No such file or directory"},
         {"text file in a missing folder", [&] { return channel.writeDataToFile(dir / "missing/x.txt"); }, "x.txt",
@@ -106,7 +106,7 @@ TEST(ChannelExportFailures, AWriteReplacesAnOlderFileWhole)
     ASSERT_FALSE(lines.empty());
     exporttest::expectHeaderLine(lines.front());
     EXPECT_EQ(lines.back(), "0.001875\t1.875");
-    EXPECT_EQ(mattest::listDir(dir.path()), std::set<std::string>{"x.txt"});
+    EXPECT_EQ(mattest::listDir(dir.path()), std::set<std::string> {"x.txt"});
 }
 
 TEST(ChannelExportFailures, WithoutAnInstalledWriterNothingIsWritten)

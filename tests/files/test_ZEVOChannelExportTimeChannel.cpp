@@ -52,7 +52,7 @@ std::map<std::string, ReadBack> readBack(const std::vector<std::string>& paths)
     const auto scipy = exporttest::readWithScipy(paths);
     for (const std::string& p : paths) {
         out[p].matio = exporttest::readWithMatio(p);
-        out[p].scipy = scipy.count(p) ? scipy.at(p) : MatContent{"scipy gave nothing", {}, {}};
+        out[p].scipy = scipy.count(p) ? scipy.at(p) : MatContent {"scipy gave nothing", {}, {}};
     }
     return out;
 }
@@ -97,25 +97,30 @@ TEST_F(ChannelExport, MatFilesReadBackAlikeInMatioAndScipy)
         std::string fields;
         std::size_t n;
     } cases[] = {
-        {&live, "Ch 1- Left.mat", "Ch1_Left",
+        {&live,
+         "Ch 1- Left.mat",
+         "Ch1_Left",
          {charLine("Ch1_Left.Parameters.ProjectName", "Bench Project"),
           charLine("Ch1_Left.Parameters.ModuleType", "Oscilloscope"),
           charLine("Ch1_Left.Parameters.ModuleName", "Scope: Bench 1"),
           charLine("Ch1_Left.Parameters.DeviceName", "Fixed Device"),
           charLine("Ch1_Left.Parameters.DeviceUniqueID", "FixedUID"),
-          charLine("Ch1_Left.Parameters.ChannelLabel", "Ch 1: Left"),
-          charLine("Ch1_Left.Parameters.Units", "Pa"),
+          charLine("Ch1_Left.Parameters.ChannelLabel", "Ch 1: Left"), charLine("Ch1_Left.Parameters.Units", "Pa"),
           charLine("Ch1_Left.Parameters.Sensitivity", sensitivity)},
-         "ProjectName,ModuleType,ModuleName," + parameters, exporttest::kBlock},
-        {&standAlone, "2nd take.mat", "OV2ndtake",
+         "ProjectName,ModuleType,ModuleName," + parameters,
+         exporttest::kBlock},
+        {&standAlone,
+         "2nd take.mat",
+         "OV2ndtake",
          {charLine("OV2ndtake.Parameters.ProjectName", "Bench Project"),
           charLine("OV2ndtake.Parameters.DeviceName", "Fixed Device"),
-          charLine("OV2ndtake.Parameters.DeviceUniqueID", ""),
-          charLine("OV2ndtake.Parameters.ChannelLabel", "Probe"),
-          charLine("OV2ndtake.Parameters.Units", "Pa"),
-          charLine("OV2ndtake.Parameters.Sensitivity", sensitivity)},
-         "ProjectName," + parameters, exporttest::kBlock},
-        {captured.get(), "capture.mat", "capture",
+          charLine("OV2ndtake.Parameters.DeviceUniqueID", ""), charLine("OV2ndtake.Parameters.ChannelLabel", "Probe"),
+          charLine("OV2ndtake.Parameters.Units", "Pa"), charLine("OV2ndtake.Parameters.Sensitivity", sensitivity)},
+         "ProjectName," + parameters,
+         exporttest::kBlock},
+        {captured.get(),
+         "capture.mat",
+         "capture",
          {charLine("capture.Parameters.ProjectName", "Bench Project"),
           charLine("capture.Parameters.CaptureDate", captured->captureDate()),
           charLine("capture.Parameters.CaptureTime", captured->captureTime()),
@@ -123,18 +128,19 @@ TEST_F(ChannelExport, MatFilesReadBackAlikeInMatioAndScipy)
           charLine("capture.Parameters.ModuleName", "Scope: Bench 1"),
           charLine("capture.Parameters.DeviceName", "Fixed Device"),
           charLine("capture.Parameters.DeviceUniqueID", "FixedUID"),
-          charLine("capture.Parameters.ChannelLabel", captured->label()),
-          charLine("capture.Parameters.Units", "Pa"),
+          charLine("capture.Parameters.ChannelLabel", captured->label()), charLine("capture.Parameters.Units", "Pa"),
           charLine("capture.Parameters.Sensitivity", sensitivity)},
-         "ProjectName,CaptureDate,CaptureTime,ModuleType,ModuleName," + parameters, exporttest::kBlock},
-        {&empty, "A&B@C?.mat", "ABC",
+         "ProjectName,CaptureDate,CaptureTime,ModuleType,ModuleName," + parameters,
+         exporttest::kBlock},
+        {&empty,
+         "A&B@C?.mat",
+         "ABC",
          {charLine("ABC.Parameters.ProjectName", "Bench Project"),
-          charLine("ABC.Parameters.DeviceName", "Fixed Device"),
-          charLine("ABC.Parameters.DeviceUniqueID", "FixedUID"),
-          charLine("ABC.Parameters.ChannelLabel", "Empty"),
-          charLine("ABC.Parameters.Units", "Pa"),
+          charLine("ABC.Parameters.DeviceName", "Fixed Device"), charLine("ABC.Parameters.DeviceUniqueID", "FixedUID"),
+          charLine("ABC.Parameters.ChannelLabel", "Empty"), charLine("ABC.Parameters.Units", "Pa"),
           charLine("ABC.Parameters.Sensitivity", sensitivity)},
-         "ProjectName," + parameters, 0},
+         "ProjectName," + parameters,
+         0},
     };
 
     std::vector<std::string> paths;
@@ -142,13 +148,13 @@ TEST_F(ChannelExport, MatFilesReadBackAlikeInMatioAndScipy)
         paths.push_back(dir_ / c.file);
         ASSERT_TRUE(c.channel->writeDataToFile(paths.back())) << c.file;
     }
-    EXPECT_EQ(mattest::listDir(dir_.path()), std::set<std::string>({"Ch 1- Left.mat", "2nd take.mat", "capture.mat",
-                                                                    "A&B@C?.mat"}));
+    EXPECT_EQ(mattest::listDir(dir_.path()),
+              std::set<std::string>({"Ch 1- Left.mat", "2nd take.mat", "capture.mat", "A&B@C?.mat"}));
     const auto read = readBack(paths);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
-        std::vector<std::string> layout{structLine(c.top, "Parameters,Data"),
-                                        structLine(c.top + ".Parameters", c.fields)};
+        std::vector<std::string> layout {structLine(c.top, "Parameters,Data"),
+                                         structLine(c.top + ".Parameters", c.fields)};
         layout.insert(layout.end(), c.parameterLines.begin(), c.parameterLines.end());
         layout.push_back(numberLine(c.top + ".Parameters.SampleRate", "double", 1));
         layout.push_back(numberLine(c.top + ".Parameters.SamplePeriod", "double", 1));
@@ -156,14 +162,14 @@ TEST_F(ChannelExport, MatFilesReadBackAlikeInMatioAndScipy)
         layout.push_back(numberLine(c.top + ".Data.Time", "single", c.n));
         layout.push_back(numberLine(c.top + ".Data.Signal", "single", c.n));
 
-        for (const auto& [reader, m] : {std::pair{"matio", &read.at(paths[i]).matio},
-                                        std::pair{"scipy", &read.at(paths[i]).scipy}}) {
+        for (const auto& [reader, m] :
+             {std::pair {"matio", &read.at(paths[i]).matio}, std::pair {"scipy", &read.at(paths[i]).scipy}}) {
             SCOPED_TRACE(std::string(reader) + ", " + c.file);
             ASSERT_EQ(m->error, "");
             exporttest::expectHeaderLine(m->header);
             EXPECT_EQ(m->layout(), layout);
-            EXPECT_EQ(m->numbers(c.top + ".Parameters.SampleRate"), std::vector<double>{exporttest::kRate});
-            EXPECT_EQ(m->numbers(c.top + ".Parameters.SamplePeriod"), std::vector<double>{1.0 / exporttest::kRate});
+            EXPECT_EQ(m->numbers(c.top + ".Parameters.SampleRate"), std::vector<double> {exporttest::kRate});
+            EXPECT_EQ(m->numbers(c.top + ".Parameters.SamplePeriod"), std::vector<double> {1.0 / exporttest::kRate});
             expectBlock(*m, c.top, c.n);
         }
         // Both readers see the same bits.
@@ -193,7 +199,8 @@ TEST_F(ChannelExport, TextFilesFollowTheLayoutLineByLine)
         std::vector<std::string> lines; // after the header line
         bool withRows;
     } cases[] = {
-        {&live, "live.txt",
+        {&live,
+         "live.txt",
          {"Project Name:\tBench Project", "Module Type:\tOscilloscope", "Module Name:\tScope: Bench 1", "",
           "Device:\tFixed Device", "Device Unique ID:\tFixedUID", "Channel Label:\tCh 1: Left", "Units:\tPa",
           "Sensitivity:\t125.00000000 mV/Pa", "Sample Rate:\t8.00000000 kHz",
@@ -201,12 +208,14 @@ TEST_F(ChannelExport, TextFilesFollowTheLayoutLineByLine)
          true},
         // No window: no module lines and no empty line after them; no
         // device identifier: no line for it; a full-scale device unit.
-        {&standAlone, "probe.MAT",
+        {&standAlone,
+         "probe.MAT",
          {"Project Name:\tBench Project", "Device:\tFixed Device", "Channel Label:\tProbe", "Units:\tPa",
           "Sensitivity:\t125.00000000 mPa/FS", "Sample Rate:\t8.00000000 kHz",
           "Sample Period:\t125.00000594 " + micro + "s", "", "Time\tSignal"},
          true},
-        {&empty, "empty",
+        {&empty,
+         "empty",
          {"Project Name:\tBench Project", "Device:\tFixed Device", "Device Unique ID:\tFixedUID",
           "Channel Label:\tEmpty", "Units:\tPa", "Sensitivity:\t125.00000000 mV/Pa", "Sample Rate:\t8.00000000 kHz",
           "Sample Period:\t125.00000594 " + micro + "s", "", "Time\tSignal"},

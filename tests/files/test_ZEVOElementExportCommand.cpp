@@ -64,22 +64,38 @@ TEST(ElementExportCommand, RefusesWhatItCannotExportBeforeTouchingTheDisk)
         std::string text;
     } cases[] = {
         {"no target", {&window, true, std::nullopt, std::nullopt}, -1715, "The 'to' parameter was invalid."},
-        {"a target that is no text", {&window, true, tsl::Value(42), std::nullopt}, -1715,
+        {"a target that is no text",
+         {&window, true, tsl::Value(42), std::nullopt},
+         -1715,
          "The 'to' parameter was invalid."},
-        {"a relative path", {&window, true, tsl::Value("run"), std::nullopt}, -1708,
+        {"a relative path",
+         {&window, true, tsl::Value("run"), std::nullopt},
+         -1708,
          "The 'to' parameter was not an absolute path."},
-        {"an empty path", {&window, true, tsl::Value(""), std::nullopt}, -1708,
+        {"an empty path",
+         {&window, true, tsl::Value(""), std::nullopt},
+         -1708,
          "The 'to' parameter was not an absolute path."},
-        {"a path with a zero byte", {&window, true, tsl::Value(run1 + std::string(1, '\0') + "x"), std::nullopt},
-         -1708, "The 'to' parameter was invalid."},
-        {"an element that has no data", {&notExportable, true, tsl::Value(run1), std::nullopt}, -1731,
+        {"a path with a zero byte",
+         {&window, true, tsl::Value(run1 + std::string(1, '\0') + "x"), std::nullopt},
+         -1708,
+         "The 'to' parameter was invalid."},
+        {"an element that has no data",
+         {&notExportable, true, tsl::Value(run1), std::nullopt},
+         -1731,
          "An unknown object was passed in the direct parameter."},
-        {"no direct parameter", {{}, false, tsl::Value(run1), std::nullopt}, -1731,
+        {"no direct parameter",
+         {{}, false, tsl::Value(run1), std::nullopt},
+         -1731,
          "An unknown object was passed in the direct parameter."},
-        {"a plain value", {tsl::Value("Ch 1"), true, tsl::Value(run1), std::nullopt}, -1731,
+        {"a plain value",
+         {tsl::Value("Ch 1"), true, tsl::Value(run1), std::nullopt},
+         -1731,
          "An unknown object was passed in the direct parameter."},
-        {"a parent directory that does not exist", {&window, true, tsl::Value(dir / "missing/run"), std::nullopt},
-         -1708, kDirectoryError},
+        {"a parent directory that does not exist",
+         {&window, true, tsl::Value(dir / "missing/run"), std::nullopt},
+         -1708,
+         kDirectoryError},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -119,7 +135,7 @@ TEST(ElementExportCommand, AChannelIsWrittenUnderThePathWithTheChosenExtension)
         const Outcome o = run({&channel, true, tsl::Value(c.to), c.format});
         EXPECT_TRUE(o.answer);
         EXPECT_EQ(o.error, 0);
-        EXPECT_EQ(channel.paths, std::vector<std::string>{c.written});
+        EXPECT_EQ(channel.paths, std::vector<std::string> {c.written});
     }
 
     // The channel's answer is the command's; a failed write reports itself.
@@ -151,9 +167,9 @@ TEST(ElementExportCommand, AWindowIsWrittenIntoANewDirectoryAndNowhereElse)
     const Outcome first = run({&window, true, tsl::Value(run1 + ".mat"), std::nullopt});
     EXPECT_TRUE(first.answer);
     EXPECT_EQ(first.error, 0);
-    const std::vector<std::string> files{"Ch 1- Left.mat", "---x.mat", "a-b.mat", "-hidden.mat", "Ch 1- Left 2.mat",
-                                         "-.mat", "n-ul.mat"};
-    std::set<std::string> expected{"run"};
+    const std::vector<std::string> files {"Ch 1- Left.mat",   "---x.mat", "a-b.mat", "-hidden.mat",
+                                          "Ch 1- Left 2.mat", "-.mat",    "n-ul.mat"};
+    std::set<std::string> expected {"run"};
     for (const std::string& f : files)
         expected.insert("run/" + f);
     EXPECT_EQ(exporttest::tree(sandbox.path()), expected);
@@ -171,8 +187,8 @@ TEST(ElementExportCommand, AWindowIsWrittenIntoANewDirectoryAndNowhereElse)
         // numpy's character arrays drop zero characters.
         std::string labelWithoutNul = label;
         std::erase(labelWithoutNul, '\0');
-        for (const auto& [m, expectedLabel] : {std::pair{exporttest::readWithMatio(paths[i]), label},
-                                               std::pair{scipy.at(paths[i]), labelWithoutNul}}) {
+        for (const auto& [m, expectedLabel] : {std::pair {exporttest::readWithMatio(paths[i]), label},
+                                               std::pair {scipy.at(paths[i]), labelWithoutNul}}) {
             ASSERT_EQ(m.error, "");
             ASSERT_FALSE(m.arrays.empty());
             EXPECT_EQ(m.arrays[0].name, top);
@@ -224,6 +240,7 @@ TEST(ElementExportCommand, AWindowAnswersTrueOnlyWhenEveryChannelWasWritten)
         EXPECT_EQ(o.error, 0);
         EXPECT_TRUE(std::filesystem::is_directory(sandbox / "run"));
         for (std::size_t i = 0; i < channels.size(); ++i)
-            EXPECT_EQ(channels[i]->paths, std::vector<std::string>{sandbox / ("run/Ch " + std::to_string(i + 1) + ".txt")});
+            EXPECT_EQ(channels[i]->paths,
+                      std::vector<std::string> {sandbox / ("run/Ch " + std::to_string(i + 1) + ".txt")});
     }
 }

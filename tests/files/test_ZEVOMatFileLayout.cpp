@@ -38,15 +38,9 @@ Bytes written(const ZEVOMatFile& file)
     return readFile(dir / "f.mat");
 }
 
-Bytes afterHeader(const Bytes& file)
-{
-    return file.size() < 128 ? Bytes{} : Bytes(file.begin() + 128, file.end());
-}
+Bytes afterHeader(const Bytes& file) { return file.size() < 128 ? Bytes {} : Bytes(file.begin() + 128, file.end()); }
 
-std::span<const std::byte> doubles(const std::vector<double>& v)
-{
-    return std::as_bytes(std::span(v));
-}
+std::span<const std::byte> doubles(const std::vector<double>& v) { return std::as_bytes(std::span(v)); }
 
 } // namespace
 
@@ -55,27 +49,25 @@ TEST(MatFileLayout, SmallestStructureIsByteExact)
 {
     Bytes want = header("MATLAB 5.0 MAT-file");
     const Bytes element = {
-        0x0e, 0, 0, 0, 0xa0, 0, 0, 0,            // miMATRIX, 160 bytes
-        0x06, 0, 0, 0, 0x08, 0, 0, 0,            // array flags: miUINT32, 8 bytes
-        0x02, 0, 0, 0x02, 0, 0, 0, 0,            //   0x02000002 (structure), 0
-        0x05, 0, 0, 0, 0x08, 0, 0, 0,            // dimensions: miINT32, 8 bytes
-        0x01, 0, 0, 0, 0x01, 0, 0, 0,            //   1 x 1
-        0x01, 0, 0, 0, 0x02, 0, 0, 0,            // name: miINT8, 2 bytes
-        'a', 'b', 0, 0, 0, 0, 0, 0,              //   "ab" + 6 zero bytes
-        0x05, 0, 0x04, 0, 0x20, 0, 0, 0,         // field-name length, small form: 32
-        0x01, 0, 0, 0, 0x20, 0, 0, 0,            // field names: miINT8, 32 bytes
-        'x', 0, 0, 0, 0, 0, 0, 0,                //   "x" in a 32-byte slot
-        0, 0, 0, 0, 0, 0, 0, 0,
-        0, 0, 0, 0, 0, 0, 0, 0,
-        0, 0, 0, 0, 0, 0, 0, 0,
-        0x0e, 0, 0, 0, 0x38, 0, 0, 0,            // field "x": miMATRIX, 56 bytes
-        0x06, 0, 0, 0, 0x08, 0, 0, 0,            //   array flags
-        0x06, 0, 0, 0, 0, 0, 0, 0,               //     class 6 (double), 0
-        0x05, 0, 0, 0, 0x08, 0, 0, 0,            //   dimensions
-        0x01, 0, 0, 0, 0x01, 0, 0, 0,            //     1 x 1
-        0x01, 0, 0, 0, 0x00, 0, 0, 0,            //   empty name
-        0x09, 0, 0, 0, 0x08, 0, 0, 0,            //   real part: miDOUBLE, 8 bytes
-        0, 0, 0, 0, 0, 0, 0xf8, 0x3f,            //     1.5
+        0x0e, 0,   0,    0,    0xa0, 0, 0,    0, // miMATRIX, 160 bytes
+        0x06, 0,   0,    0,    0x08, 0, 0,    0, // array flags: miUINT32, 8 bytes
+        0x02, 0,   0,    0x02, 0,    0, 0,    0, //   0x02000002 (structure), 0
+        0x05, 0,   0,    0,    0x08, 0, 0,    0, // dimensions: miINT32, 8 bytes
+        0x01, 0,   0,    0,    0x01, 0, 0,    0, //   1 x 1
+        0x01, 0,   0,    0,    0x02, 0, 0,    0, // name: miINT8, 2 bytes
+        'a',  'b', 0,    0,    0,    0, 0,    0, //   "ab" + 6 zero bytes
+        0x05, 0,   0x04, 0,    0x20, 0, 0,    0, // field-name length, small form: 32
+        0x01, 0,   0,    0,    0x20, 0, 0,    0, // field names: miINT8, 32 bytes
+        'x',  0,   0,    0,    0,    0, 0,    0, //   "x" in a 32-byte slot
+        0,    0,   0,    0,    0,    0, 0,    0,    0,    0, 0, 0, 0,    0, 0, 0,
+        0,    0,   0,    0,    0,    0, 0,    0,    0x0e, 0, 0, 0, 0x38, 0, 0, 0, // field "x": miMATRIX, 56 bytes
+        0x06, 0,   0,    0,    0x08, 0, 0,    0, //   array flags
+        0x06, 0,   0,    0,    0,    0, 0,    0, //     class 6 (double), 0
+        0x05, 0,   0,    0,    0x08, 0, 0,    0, //   dimensions
+        0x01, 0,   0,    0,    0x01, 0, 0,    0, //     1 x 1
+        0x01, 0,   0,    0,    0x00, 0, 0,    0, //   empty name
+        0x09, 0,   0,    0,    0x08, 0, 0,    0, //   real part: miDOUBLE, 8 bytes
+        0,    0,   0,    0,    0,    0, 0xf8, 0x3f, //     1.5
     };
     want.insert(want.end(), element.begin(), element.end());
     ASSERT_EQ(want.size(), 296u);
@@ -118,12 +110,12 @@ TEST(MatFileLayout, StructureWithoutFieldsHasEmptyFieldNames)
     ZEVOMatFile file;
     file.getNewStructureWithName("e");
     const Bytes want = {
-        0x0e, 0, 0, 0, 0x40, 0, 0, 0,   // miMATRIX, 64 bytes
-        0x06, 0, 0, 0, 0x08, 0, 0, 0, 0x02, 0, 0, 0x02, 0, 0, 0, 0,
-        0x05, 0, 0, 0, 0x08, 0, 0, 0, 0x01, 0, 0, 0, 0x01, 0, 0, 0,
-        0x01, 0, 0, 0, 0x01, 0, 0, 0, 'e', 0, 0, 0, 0, 0, 0, 0,
-        0x05, 0, 0x04, 0, 0x20, 0, 0, 0, // field-name length 32
-        0x01, 0, 0, 0, 0x00, 0, 0, 0,    // field names: none
+        0x0e, 0,    0,   0, 0x40, 0,    0, 0, // miMATRIX, 64 bytes
+        0x06, 0,    0,   0, 0x08, 0,    0, 0, 0x02, 0,    0,    0x02, 0,    0,    0,    0, 0x05, 0,    0,
+        0,    0x08, 0,   0, 0,    0x01, 0, 0, 0,    0x01, 0,    0,    0,    0x01, 0,    0, 0,    0x01, 0,
+        0,    0,    'e', 0, 0,    0,    0, 0, 0,    0,    0x05, 0,    0x04, 0,    0x20, 0, 0,    0, // field-name length
+                                                                                                    // 32
+        0x01, 0,    0,   0, 0x00, 0,    0, 0, // field names: none
     };
     EXPECT_EQ(afterHeader(written(file)), want);
 }
@@ -151,16 +143,18 @@ TEST(MatFileLayout, NamesAreFilledToEightBytes)
 TEST(MatFileLayout, CharactersAreUtf8WithCharacterDimensions)
 {
     ZEVOMatFile file;
-    file.getNewStructureWithName("s")->addCharacterVector("u", "\xC2\xB5" "V"); // "µV": 2 characters, 3 bytes
+    file.getNewStructureWithName("s")->addCharacterVector("u",
+                                                          "\xC2\xB5"
+                                                          "V"); // "µV": 2 characters, 3 bytes
     const Bytes body = afterHeader(written(file));
     // The field matrix begins after the structure's 48 + 8 + 40 bytes.
     const Bytes field(body.begin() + 8 + 48 + 8 + 40, body.end());
     const Bytes want = {
-        0x0e, 0, 0, 0, 0x38, 0, 0, 0,
-        0x06, 0, 0, 0, 0x08, 0, 0, 0, 0x04, 0, 0, 0, 0, 0, 0, 0, // class 4 (character)
-        0x05, 0, 0, 0, 0x08, 0, 0, 0, 0x01, 0, 0, 0, 0x02, 0, 0, 0, // 1 x 2
-        0x01, 0, 0, 0, 0x00, 0, 0, 0,
-        0x10, 0, 0, 0, 0x03, 0, 0, 0, 0xC2, 0xB5, 'V', 0, 0, 0, 0, 0, // miUTF8, 3 bytes
+        0x0e, 0,    0,   0, 0x38, 0, 0, 0, 0x06, 0, 0, 0, 0x08, 0, 0, 0,
+        0x04, 0,    0,   0, 0,    0, 0, 0, // class 4 (character)
+        0x05, 0,    0,   0, 0x08, 0, 0, 0, 0x01, 0, 0, 0, 0x02, 0, 0, 0, // 1 x 2
+        0x01, 0,    0,   0, 0x00, 0, 0, 0, 0x10, 0, 0, 0, 0x03, 0, 0, 0,
+        0xC2, 0xB5, 'V', 0, 0,    0, 0, 0, // miUTF8, 3 bytes
     };
     EXPECT_EQ(field, want);
 }

@@ -33,10 +33,7 @@ namespace {
 
 using E = ZEVOMatDataElement;
 
-template <typename T> std::span<const std::byte> bytes(const std::vector<T>& v)
-{
-    return std::as_bytes(std::span(v));
-}
+template <typename T> std::span<const std::byte> bytes(const std::vector<T>& v) { return std::as_bytes(std::span(v)); }
 
 void fillChannel(ZEVOMatFile& file, int samples)
 {
@@ -83,16 +80,13 @@ bool writeInChild(const ZEVOMatFile& file, const std::string& path, std::string*
 }
 
 // Without root's right to write anywhere, an unwritable folder is unwritable.
-bool dropRoot()
-{
-    return ::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0);
-}
+bool dropRoot() { return ::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0); }
 
 // Any write past 1000 bytes fails (EFBIG), half-way through the file.
 bool limitFileSize()
 {
     ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{1000, 1000};
+    const rlimit limit {1000, 1000};
     return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
 }
 
@@ -124,7 +118,7 @@ TEST(MatFileWrite, WritingTwiceGivesTheSameFile)
     TempDir dir;
     ZEVOMatFile file;
     fillChannel(file, 1000);
-    file.addNumericArray("spectrum", {1, 2}, bytes(std::vector<double>{1, 2}), bytes(std::vector<double>{3, 4}),
+    file.addNumericArray("spectrum", {1, 2}, bytes(std::vector<double> {1, 2}), bytes(std::vector<double> {3, 4}),
                          E::miDOUBLE);
     std::string error;
     ASSERT_TRUE(file.writeMatFile(dir / "one.mat", ZEVOMatFile::AtomicWrite, &error)) << error;
@@ -147,12 +141,12 @@ TEST(MatFileWrite, AtomicWriteReplacesTheOldFileAndLeavesNothingElse)
     const bool ok = file.writeMatFile(dir / "x.mat", ZEVOMatFile::AtomicWrite, &error);
     ::umask(old);
     ASSERT_TRUE(ok) << error;
-    EXPECT_EQ(listDir(dir.path()), std::set<std::string>{"x.mat"});
+    EXPECT_EQ(listDir(dir.path()), std::set<std::string> {"x.mat"});
     const auto got = readFile(dir / "x.mat");
     ASSERT_GE(got.size(), 128u);
     EXPECT_LT(got.size(), 1000u);
     EXPECT_EQ(got[126], 'I');
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat((dir / "x.mat").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u); // as any new file under the umask
 }
@@ -166,8 +160,8 @@ TEST(MatFileWrite, BadInputFailsAndKeepsThePreviousFile)
         const char* what;
         std::function<void(ZEVOMatFile&)> fill;
         std::function<std::string(const TempDir&)> target; // made before writing
-        std::string error;                                   // part of the message
-        std::function<bool()> childSetup = nullptr;          // when set, written in a child so prepared
+        std::string error; // part of the message
+        std::function<bool()> childSetup = nullptr; // when set, written in a child so prepared
     };
     const auto goodFileAt = [](const char* name) {
         return [name](const TempDir& dir) {
@@ -176,7 +170,7 @@ TEST(MatFileWrite, BadInputFailsAndKeepsThePreviousFile)
         };
     };
     const auto channel = [](ZEVOMatFile& f) { fillChannel(f, 4); };
-    Untouchable huge(std::size_t{1073741825} * 4); // 1 x 1073741825 singles: 4 GiB + 4 bytes
+    Untouchable huge(std::size_t {1073741825} * 4); // 1 x 1073741825 singles: 4 GiB + 4 bytes
     ASSERT_TRUE(huge.ok());
 
     const Case cases[] = {
@@ -214,7 +208,7 @@ TEST(MatFileWrite, BadInputFailsAndKeepsThePreviousFile)
         {"dimensions whose product overflows",
          [](ZEVOMatFile& f) {
              const std::int32_t big = std::numeric_limits<std::int32_t>::max();
-             f.getNewStructureWithName("s")->addNumericArray("d", {big, big, big}, bytes(std::vector<double>{1}), {},
+             f.getNewStructureWithName("s")->addNumericArray("d", {big, big, big}, bytes(std::vector<double> {1}), {},
                                                              E::miDOUBLE);
          },
          goodFileAt("x.mat"), "array \"s.d\": more than 4 GiB of data"},
@@ -234,11 +228,15 @@ TEST(MatFileWrite, BadInputFailsAndKeepsThePreviousFile)
          },
          goodFileAt("x.mat"), "array \"d\": the imaginary part has 4 bytes, the real part 8"},
         {"data type without a class",
-         [](ZEVOMatFile& f) { f.addNumericArray("d", {1, 1}, bytes(std::vector<double>(1)), {}, 8); },
+         [](ZEVOMatFile& f) {
+             f.addNumericArray("d", {1, 1}, bytes(std::vector<double>(1)), {}, 8);
+         },
          goodFileAt("x.mat"), "array \"d\": data type 8 is not a numeric MAT-file type"},
         {"negative dimension",
-         [](ZEVOMatFile& f) { f.addNumericArray("d", {1, -1}, {}, {}, E::miDOUBLE); }, goodFileAt("x.mat"),
-         "array \"d\": dimension -1 is negative"},
+         [](ZEVOMatFile& f) {
+             f.addNumericArray("d", {1, -1}, {}, {}, E::miDOUBLE);
+         },
+         goodFileAt("x.mat"), "array \"d\": dimension -1 is negative"},
         {"one dimension only",
          [](ZEVOMatFile& f) { f.addNumericArray("d", {1}, bytes(std::vector<double>(1)), {}, E::miDOUBLE); },
          goodFileAt("x.mat"), "array \"d\": needs at least two dimensions, has 1"},
@@ -246,8 +244,12 @@ TEST(MatFileWrite, BadInputFailsAndKeepsThePreviousFile)
          [](ZEVOMatFile& f) { f.getNewStructureWithName("s")->addCharacterVector("t", "caf\xE9"); },
          goodFileAt("x.mat"), "array \"s.t\": the text is not valid UTF-8"},
         {"text shorter than its dimensions",
-         [](ZEVOMatFile& f) { f.addCharacterArray("t", {2, 2}, "\xC3\xA4" "bc"); }, goodFileAt("x.mat"),
-         "array \"t\": the dimensions give 4 characters, the text has 3"},
+         [](ZEVOMatFile& f) {
+             f.addCharacterArray("t", {2, 2},
+                                 "\xC3\xA4"
+                                 "bc");
+         },
+         goodFileAt("x.mat"), "array \"t\": the dimensions give 4 characters, the text has 3"},
     };
 
     for (const Case& c : cases) {
@@ -256,8 +258,8 @@ TEST(MatFileWrite, BadInputFailsAndKeepsThePreviousFile)
         // Everything on disk before the write, with contents.
         std::vector<std::pair<std::string, std::vector<std::uint8_t>>> before;
         for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
-            before.emplace_back(e.path().string(), e.is_regular_file() ? readFile(e.path().string())
-                                                                       : std::vector<std::uint8_t>{});
+            before.emplace_back(e.path().string(),
+                                e.is_regular_file() ? readFile(e.path().string()) : std::vector<std::uint8_t> {});
 
         ZEVOMatFile file;
         c.fill(file);
@@ -273,8 +275,8 @@ TEST(MatFileWrite, BadInputFailsAndKeepsThePreviousFile)
         ::chmod((dir / "ro").c_str(), 0755);
         std::vector<std::pair<std::string, std::vector<std::uint8_t>>> after;
         for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
-            after.emplace_back(e.path().string(), e.is_regular_file() ? readFile(e.path().string())
-                                                                      : std::vector<std::uint8_t>{});
+            after.emplace_back(e.path().string(),
+                               e.is_regular_file() ? readFile(e.path().string()) : std::vector<std::uint8_t> {});
         std::sort(before.begin(), before.end());
         std::sort(after.begin(), after.end());
         EXPECT_EQ(after, before) << c.what;

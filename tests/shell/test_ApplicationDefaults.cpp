@@ -20,7 +20,7 @@ protected:
     {
         const auto c = tsl::colorForKey(defaults(), key);
         EXPECT_TRUE(c.has_value()) << key;
-        return c.value_or(tsl::Color{});
+        return c.value_or(tsl::Color {});
     }
 };
 
@@ -50,11 +50,11 @@ TEST_F(ApplicationDefaults, ColoursAreDeviceRGBWithFullAlpha)
         const char* key;
         double r, g, b;
     } cases[] = {
-        {"BackgroundColorKey", 0, 0, 0},   {"SelectionColorKey", 0, 0.9, 0.9}, {"GridColorKey", 0.3, 0.3, 0.3},
-        {"CursorColorKey", 0, 0, 1},       {"CursorColor2Key", 0.5, 0, 1},     {"TextColorKey", 0, 1, 1},
-        {"TextBackgroundColorKey", 0, 0, 0}, {"CustomBarColorKey", 0, 1, 1},   {"TraceColor1Key", 1, 0, 0},
-        {"TraceColor2Key", 0, 1, 0},       {"TraceColor3Key", 1, 1, 0},        {"TraceColor4Key", 0, 1, 1},
-        {"TraceColor5Key", 1, 0, 1},       {"TraceColor6Key", 0.5, 0.5, 0.5},  {"TraceColor7Key", 0.5, 1, 0},
+        {"BackgroundColorKey", 0, 0, 0},     {"SelectionColorKey", 0, 0.9, 0.9}, {"GridColorKey", 0.3, 0.3, 0.3},
+        {"CursorColorKey", 0, 0, 1},         {"CursorColor2Key", 0.5, 0, 1},     {"TextColorKey", 0, 1, 1},
+        {"TextBackgroundColorKey", 0, 0, 0}, {"CustomBarColorKey", 0, 1, 1},     {"TraceColor1Key", 1, 0, 0},
+        {"TraceColor2Key", 0, 1, 0},         {"TraceColor3Key", 1, 1, 0},        {"TraceColor4Key", 0, 1, 1},
+        {"TraceColor5Key", 1, 0, 1},         {"TraceColor6Key", 0.5, 0.5, 0.5},  {"TraceColor7Key", 0.5, 1, 0},
         {"TraceColor8Key", 0, 1, 0.5},
     };
     for (const auto& c : cases)

@@ -40,9 +40,8 @@ protected:
         output = dir.filePath(QStringLiteral("handed-off"));
         QFile script(QString::fromStdString(reporter));
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1.part' && mv '%1.part' '%1'\n")
-                         .arg(output)
-                         .toUtf8());
+        script.write(
+            QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1.part' && mv '%1.part' '%1'\n").arg(output).toUtf8());
         script.close();
         ASSERT_EQ(chmod(reporter.c_str(), 0700), 0);
     }
@@ -70,7 +69,7 @@ TEST_F(CrashHandoff, AFatalSignalStartsTheReporterAndStillEndsTheProcess)
         const int status = runProbe(reporter, mode);
         ASSERT_TRUE(WIFSIGNALED(status)) << status;
         EXPECT_EQ(WTERMSIG(status), SIGSEGV);
-        EXPECT_EQ(handedOff(), (QStringList{"Tessaline", "prompt"}));
+        EXPECT_EQ(handedOff(), (QStringList {"Tessaline", "prompt"}));
     }
 }
 

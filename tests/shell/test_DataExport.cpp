@@ -58,7 +58,7 @@ TEST_F(DataExport, ExportAllMakesAFolderPerKindAndPerToolWithSafeUniqueNames)
     create("Test Viewer");
     delegate->setProjectNeedsSave(false);
 
-    presenter->chooseExport(ZEVOExportChoice{path("run"), 1});
+    presenter->chooseExport(ZEVOExportChoice {path("run"), 1});
     EXPECT_TRUE(exporter().exportAllData());
 
     ASSERT_EQ(presenter->exportPanels.size(), 1u);
@@ -71,8 +71,7 @@ TEST_F(DataExport, ExportAllMakesAFolderPerKindAndPerToolWithSafeUniqueNames)
     EXPECT_EQ(entries("run/Test Meter"), "Test Meter|Test Meter 3");
     EXPECT_EQ(entries("run/Test Meter/Test Meter"), "Left.mat|Right.mat");
     EXPECT_EQ(contents("run/Test Meter/Test Meter/Right.mat"), "Right");
-    EXPECT_EQ(entries("run/Test Meter/Test Meter 3"),
-              "- 2.mat|---up.mat|-.mat|a-b 2.mat|a-b.mat");
+    EXPECT_EQ(entries("run/Test Meter/Test Meter 3"), "- 2.mat|---up.mat|-.mat|a-b 2.mat|a-b.mat");
     EXPECT_EQ(contents("run/Test Meter/Test Meter 3/a-b 2.mat"), "a:b");
     // A tool without live input writes what it writes itself.
     EXPECT_EQ(entries("run/Test Viewer/Test Viewer"), "viewer.txt");
@@ -83,11 +82,11 @@ TEST_F(DataExport, TheFormatPopUpChoosesTextAndIsKeptForTheNextExport)
 {
     launch();
     ZEVOPlugIn* tool = meter({"Mic"});
-    presenter->chooseExport(ZEVOExportChoice{path("text"), 0});
+    presenter->chooseExport(ZEVOExportChoice {path("text"), 0});
     EXPECT_TRUE(exporter().exportAllData());
     EXPECT_EQ(entries("text/Test Meter/Test Meter"), "Mic.txt");
 
-    presenter->chooseExport(ZEVOExportChoice{path("one"), 0});
+    presenter->chooseExport(ZEVOExportChoice {path("one"), 0});
     EXPECT_TRUE(exporter().exportDataFromModule(tool));
     EXPECT_EQ(presenter->exportPanels.back().formatIndex, 0) << "the pop-up shows the last choice";
     EXPECT_EQ(entries("one"), "Mic.txt");
@@ -100,7 +99,7 @@ TEST_F(DataExport, ExportOfOneKindHasNoKindFolderAndLeavesTheProjectUnchanged)
     meter({"B"}, false);
     meter({"C"});
     delegate->setProjectNeedsSave(false);
-    presenter->chooseExport(ZEVOExportChoice{path("kind"), 1});
+    presenter->chooseExport(ZEVOExportChoice {path("kind"), 1});
     EXPECT_TRUE(exporter().exportDataFromModulesWithName("Test Meter"));
     EXPECT_EQ(entries("kind"), "Test Meter|Test Meter 3");
     EXPECT_EQ(entries("kind/Test Meter 3"), "C.mat");
@@ -111,7 +110,7 @@ TEST_F(DataExport, AKindWithOnlyUnarmedToolsGetsAnEmptyFolder)
 {
     launch();
     meter({"A"}, false);
-    presenter->chooseExport(ZEVOExportChoice{path("run"), 1});
+    presenter->chooseExport(ZEVOExportChoice {path("run"), 1});
     EXPECT_TRUE(exporter().exportAllData());
     EXPECT_EQ(entries("run"), "Test Meter");
     EXPECT_EQ(entries("run/Test Meter"), "");
@@ -137,7 +136,7 @@ TEST_F(DataExport, CancelsAndFailuresAnswerFalseAndOnlyExportAllMarksTheProject)
 
     // A folder that exists already is not written into.
     ASSERT_TRUE(QDir().mkdir(QString::fromStdString(path("taken"))));
-    presenter->chooseExport(ZEVOExportChoice{path("taken"), 1});
+    presenter->chooseExport(ZEVOExportChoice {path("taken"), 1});
     presenter->answer(tsl::uiString("Close"));
     EXPECT_FALSE(exporter().exportAllData());
     ASSERT_EQ(presenter->alerts.size(), 1u);
@@ -146,7 +145,7 @@ TEST_F(DataExport, CancelsAndFailuresAnswerFalseAndOnlyExportAllMarksTheProject)
     EXPECT_EQ(entries("taken"), "");
 
     // A missing parent folder.
-    presenter->chooseExport(ZEVOExportChoice{path("no/such"), 1});
+    presenter->chooseExport(ZEVOExportChoice {path("no/such"), 1});
     presenter->answer(tsl::uiString("Close"));
     EXPECT_FALSE(exporter().exportDataFromModule(tool));
 
@@ -154,7 +153,7 @@ TEST_F(DataExport, CancelsAndFailuresAnswerFalseAndOnlyExportAllMarksTheProject)
     meter({"B"});
     asObject(tool)->setProperty("failWrites", true);
     asObject(tool)->setProperty("channelLabels", "A");
-    presenter->chooseExport(ZEVOExportChoice{path("partly"), 1});
+    presenter->chooseExport(ZEVOExportChoice {path("partly"), 1});
     EXPECT_FALSE(exporter().exportAllData());
     EXPECT_EQ(entries("partly/Test Meter/Test Meter"), "");
     EXPECT_EQ(entries("partly/Test Meter/Test Meter 2"), "B.mat");
@@ -166,7 +165,7 @@ TEST_F(DataExport, OneChannelIsWrittenToTheChosenFileWithAColonFreeName)
     ZEVOPlugIn* tool = meter({"Mic 1"});
     ZVODataChannelCore* channel = dynamic_cast<ZVOLiveModuleCore*>(tool)->dataChannelAtIndex(0);
     ASSERT_NE(channel, nullptr);
-    presenter->chooseExport(ZEVOExportChoice{path("take:2.mat"), 1});
+    presenter->chooseExport(ZEVOExportChoice {path("take:2.mat"), 1});
     EXPECT_TRUE(exporter().exportDataFromChannel(channel));
     ASSERT_EQ(presenter->exportPanels.size(), 1u);
     EXPECT_FALSE(presenter->exportPanels[0].savingDir);
@@ -214,7 +213,7 @@ TEST_F(DataExport, TheToolbarItemsFollowTheArmedToolsAndStartTheOperations)
     clearCalls(tool);
     capture->trigger();
     EXPECT_EQ(callsOf(tool).count("captureCurrentData"), 1);
-    presenter->chooseExport(ZEVOExportChoice{path("bar"), 1});
+    presenter->chooseExport(ZEVOExportChoice {path("bar"), 1});
     exportAll->trigger();
     EXPECT_EQ(entries("bar/Test Meter/Test Meter"), "A.mat");
 }
@@ -222,8 +221,9 @@ TEST_F(DataExport, TheToolbarItemsFollowTheArmedToolsAndStartTheOperations)
 TEST(ExportFileNames, NamesBecomeOneSafeComponent)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"Mic 1", "Mic 1"},     {"a:b/c", "a-b-c"}, {"..", "--"},      {"../etc", "---etc"}, {".hidden", "-hidden"},
-        {"", "-"},              {" ", "-"},         {"  Input 1 ", "Input 1"}, {"x.y", "x.y"},
+        {"Mic 1", "Mic 1"},   {"a:b/c", "a-b-c"},        {"..", "--"},
+        {"../etc", "---etc"}, {".hidden", "-hidden"},    {"", "-"},
+        {" ", "-"},           {"  Input 1 ", "Input 1"}, {"x.y", "x.y"},
     };
     for (const auto& [name, component] : cases)
         EXPECT_EQ(ZEVOExportFileNames::pathComponent(name), component) << '"' << name << '"';

@@ -37,9 +37,10 @@ TEST_F(Launch, ANewProjectShowsTheProjectWindowWithItsToolbar)
     QToolBar* toolbar = w.mainToolbar();
     EXPECT_TRUE(toolbar->isVisible());
     EXPECT_EQ(toolbar->objectName(), QStringLiteral("Quadrel Toolbar Identifier"));
-    EXPECT_EQ(toolbarIdentifiers(toolbar),
-              (QStringList{"Device IO Item Identifier", "Start Tools Item Identifier", "Capture All Data Item Identifier",
-                           "Export All Data Item Identifier", "New Tools Item Identifier"}));
+    EXPECT_EQ(
+        toolbarIdentifiers(toolbar),
+        (QStringList {"Device IO Item Identifier", "Start Tools Item Identifier", "Capture All Data Item Identifier",
+                      "Export All Data Item Identifier", "New Tools Item Identifier"}));
     for (const QString& id : toolbarIdentifiers(toolbar))
         EXPECT_TRUE(toolbar->widgetForAction(w.action(id))->isVisible()) << id.toStdString();
     // Start waits for an armed live tool; without a device window Device IO
@@ -47,7 +48,7 @@ TEST_F(Launch, ANewProjectShowsTheProjectWindowWithItsToolbar)
     EXPECT_FALSE(w.action(ZEVOStartToolsItemIdentifier)->isEnabled());
     EXPECT_FALSE(w.action(ZEVODeviceIOItemIdentifier)->isEnabled());
     EXPECT_EQ(toolbarIdentifiers(w.toolKindToolbar()),
-              (QStringList{"Test Meter", "Test Viewer", "Noise Dosimeter", "Room Analyzer"}));
+              (QStringList {"Test Meter", "Test Viewer", "Noise Dosimeter", "Room Analyzer"}));
 
     create("Test Meter");
     EXPECT_TRUE(w.action(ZEVOStartToolsItemIdentifier)->isEnabled());

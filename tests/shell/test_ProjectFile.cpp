@@ -1,5 +1,5 @@
-#include "ShellFixture.h"
 #include "GhostTool.h"
+#include "ShellFixture.h"
 
 #include "ArchiveClassRegistry.h"
 #include "AudioHardware.h"
@@ -40,8 +40,8 @@ void writeAll(const std::string& path, const QByteArray& bytes)
 QByteArray binaryPlist(const QByteArray& xml)
 {
     QProcess plistutil;
-    plistutil.start(QStringLiteral("plistutil"), {QStringLiteral("-f"), QStringLiteral("bin"), QStringLiteral("-o"),
-                                                  QStringLiteral("-")});
+    plistutil.start(QStringLiteral("plistutil"),
+                    {QStringLiteral("-f"), QStringLiteral("bin"), QStringLiteral("-o"), QStringLiteral("-")});
     plistutil.write(xml);
     plistutil.closeWriteChannel();
     EXPECT_TRUE(plistutil.waitForFinished(10000));
@@ -55,9 +55,9 @@ QByteArray binaryPlist(const QByteArray& xml)
 QStringList topLevelKeys(const std::string& path)
 {
     QProcess plistutil;
-    plistutil.start(QStringLiteral("plistutil"), {QStringLiteral("-i"), QString::fromStdString(path),
-                                                  QStringLiteral("-o"), QStringLiteral("-"), QStringLiteral("-f"),
-                                                  QStringLiteral("xml")});
+    plistutil.start(QStringLiteral("plistutil"),
+                    {QStringLiteral("-i"), QString::fromStdString(path), QStringLiteral("-o"), QStringLiteral("-"),
+                     QStringLiteral("-f"), QStringLiteral("xml")});
     EXPECT_TRUE(plistutil.waitForFinished(10000));
     EXPECT_EQ(plistutil.exitCode(), 0);
     QXmlStreamReader xml(plistutil.readAllStandardOutput());
@@ -138,9 +138,9 @@ TEST_F(Project, SaveThenOpenRestoresToolsAndDevices)
     EXPECT_EQ(delegate->projectWindow().windowTitle(), QStringLiteral("two[*]"));
 
     EXPECT_EQ(topLevelKeys(file),
-              (QStringList{"ZEVOWindowContentWidthKey", "ZEVOWindowContentHeightKey", "ZEVOProjectDictionaryKey",
-                           "ZEVOBundleNamesKey", "ZEVOBundleInstanceArraysKey", "ZEVODeviceListKey",
-                           "ZEVOHostByteOrderKey", "ZEVOTeSlVersionKey", "ZEVOTeSlRevisionKey"}));
+              (QStringList {"ZEVOWindowContentWidthKey", "ZEVOWindowContentHeightKey", "ZEVOProjectDictionaryKey",
+                            "ZEVOBundleNamesKey", "ZEVOBundleInstanceArraysKey", "ZEVODeviceListKey",
+                            "ZEVOHostByteOrderKey", "ZEVOTeSlVersionKey", "ZEVOTeSlRevisionKey"}));
 
     // A new run with none of this run's device settings in its defaults.
     delegate.reset();
@@ -149,8 +149,8 @@ TEST_F(Project, SaveThenOpenRestoresToolsAndDevices)
     ASSERT_TRUE(delegate->loadProjectFile(file));
     EXPECT_TRUE(presenter->alerts.empty());
 
-    EXPECT_EQ(names("Test Meter"), (std::vector<std::string>{"Test Meter"}));
-    EXPECT_EQ(names("Test Viewer"), (std::vector<std::string>{"Test Viewer"}));
+    EXPECT_EQ(names("Test Meter"), (std::vector<std::string> {"Test Meter"}));
+    EXPECT_EQ(names("Test Viewer"), (std::vector<std::string> {"Test Viewer"}));
     ZEVOPlugIn* meter = registry().getModuleArrayForPlugIn("Test Meter")->front();
     ZEVOPlugIn* viewer = registry().getModuleArrayForPlugIn("Test Viewer")->front();
     EXPECT_EQ(asObject(meter)->property("setting").toInt(), 7);
@@ -193,7 +193,7 @@ TEST_F(Project, FrameBytesAreSwappedOnlyForAnotherByteOrder)
     for (const auto& c : cases) {
         const auto frame = ZEVOProjectFile::decodeFrame(tsl::Value(c.data), c.order);
         ASSERT_TRUE(frame.has_value()) << c.order;
-        EXPECT_EQ(*frame, (std::array<float, 4>{1.5f, 2.0f, 640.0f, 480.0f})) << c.order;
+        EXPECT_EQ(*frame, (std::array<float, 4> {1.5f, 2.0f, 640.0f, 480.0f})) << c.order;
     }
     EXPECT_FALSE(ZEVOProjectFile::decodeFrame(tsl::Value(tsl::Data(12)), 1).has_value());
     EXPECT_FALSE(ZEVOProjectFile::decodeFrame(tsl::Value("frame"), 1).has_value());
@@ -221,10 +221,12 @@ TEST_F(Project, BadFilesGiveAnAlertAndKeepTheCurrentProject)
         {"empty.teslproj", QByteArray(), "empty"},
         {"truncated.teslproj", goodBytes.left(goodBytes.size() / 2), "damaged"},
         {"xml.teslproj", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict/></plist>", "XML"},
-        {"other.teslproj", binaryPlist("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Name</key>"
-                                       "<string>x</string></dict></plist>"),
+        {"other.teslproj",
+         binaryPlist("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Name</key>"
+                     "<string>x</string></dict></plist>"),
          "not an archive of this application"},
-        {"foreign.teslproj", QByteArray(reinterpret_cast<const char*>(foreignBytes.data()), qsizetype(foreignBytes.size())),
+        {"foreign.teslproj",
+         QByteArray(reinterpret_cast<const char*>(foreignBytes.data()), qsizetype(foreignBytes.size())),
          "not a project file"},
         {"damaged-tool.teslproj", damagedTool, "Test Meter"},
     };
@@ -241,7 +243,7 @@ TEST_F(Project, BadFilesGiveAnAlertAndKeepTheCurrentProject)
 
         EXPECT_EQ(delegate->projectFilename(), good);
         EXPECT_TRUE(delegate->projectNeedsSave());
-        EXPECT_EQ(names("Test Meter"), (std::vector<std::string>{"Test Meter", "Test Meter 2"}));
+        EXPECT_EQ(names("Test Meter"), (std::vector<std::string> {"Test Meter", "Test Meter 2"}));
         EXPECT_EQ(ZEVORecentProjects(tsl::UserDefaults::standard()).paths().front(), good);
         EXPECT_EQ(readAll(file), c.bytes);
     }
@@ -273,7 +275,7 @@ TEST_F(Project, AToolKindThatIsNotInstalledIsReportedAndTheRestRestored)
     EXPECT_NE(presenter->alerts[0].message.find("The following tools may have been missed:\nGhost Tool\n"),
               std::string::npos)
         << presenter->alerts[0].message;
-    EXPECT_EQ(names("Test Meter"), (std::vector<std::string>{"Test Meter"}));
+    EXPECT_EQ(names("Test Meter"), (std::vector<std::string> {"Test Meter"}));
     EXPECT_EQ(registry().allModuleInstances().size(), 1u);
     EXPECT_TRUE(delegate->projectNeedsSave());
     EXPECT_EQ(readAll(file), bytes);
@@ -300,7 +302,7 @@ TEST_F(Project, AMissingDeviceIsReportedASecondLater)
             presenter->choose(path("saved-again.teslproj"));
         ASSERT_TRUE(waitUntil([&] { return !presenter->alerts.empty(); }, 3000));
         EXPECT_EQ(presenter->alerts[0].title, "Devices Missing");
-        EXPECT_EQ(presenter->alerts[0].buttons, (std::vector<std::string>{"Yes", "No"}));
+        EXPECT_EQ(presenter->alerts[0].buttons, (std::vector<std::string> {"Yes", "No"}));
         EXPECT_NE(presenter->alerts[0].message.find("are missing from the system:\n\nDevice Name\tDevice Unique ID\n"
                                                     "1. Gone Device\tGoneUID\n"),
                   std::string::npos);
@@ -366,7 +368,7 @@ TEST_F(Project, SaveAsksForANameOnlyForAnUntitledProject)
     presenter->choose(path("named.teslproj"));
     delegate->saveProject(nullptr);
     ASSERT_EQ(presenter->panels.size(), 1u);
-    EXPECT_EQ(presenter->panels[0].panel.extensions, (std::vector<std::string>{"teslproj"}));
+    EXPECT_EQ(presenter->panels[0].panel.extensions, (std::vector<std::string> {"teslproj"}));
     EXPECT_EQ(delegate->projectFilename(), path("named.teslproj"));
 
     create("Test Viewer");

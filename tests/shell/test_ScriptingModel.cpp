@@ -80,7 +80,10 @@ protected:
 
     static bool fftPlugInBuilt() { return std::filesystem::exists(FFT_PLUGIN_PATH); }
 
-    std::string path(const char* name) const { return (home_.path() + QLatin1Char('/') + QLatin1String(name)).toStdString(); }
+    std::string path(const char* name) const
+    {
+        return (home_.path() + QLatin1Char('/') + QLatin1String(name)).toStdString();
+    }
 
     std::unique_ptr<PrivateSessionBus> bus_;
     QTemporaryDir home_;
@@ -122,9 +125,8 @@ TEST_F(ScriptingModel, MakesRoutesRunsExportsAndReopensAnFFTAnalyzer)
     ASSERT_EQ(script({"make", "sineGenerators"}).status, 0);
     const QString rate = QString::fromStdString(script({"get", "devices[1]", "nominalSampleRate"}).out).trimmed();
     ASSERT_GT(rate.toDouble(), 0.0) << rate.toStdString();
-    for (const auto& [key, value] : {std::pair{"sampleRate", rate},
-                                     std::pair{"frequency", QStringLiteral("1000")},
-                                     std::pair{"amplitude", QStringLiteral("0.5")}})
+    for (const auto& [key, value] : {std::pair {"sampleRate", rate}, std::pair {"frequency", QStringLiteral("1000")},
+                                     std::pair {"amplitude", QStringLiteral("0.5")}})
         ASSERT_EQ(script({"set", "sineGenerators[1]", key, value}).status, 0) << key;
     EXPECT_EQ(script({"get", "sineGenerators[1]", "rmsLevel"}).out.substr(0, 5), "0.353");
     EXPECT_EQ(script({"route", "sineGenerators[1]", "ToChannel", "devices[1].outputChannels[1]"}).out, "true\n");
@@ -148,18 +150,18 @@ TEST_F(ScriptingModel, MakesRoutesRunsExportsAndReopensAnFFTAnalyzer)
     // The live spectrum and its capture, as MAT-files and as text.
     EXPECT_EQ(script({"export", "FFTAnalyzers[1]", "ToDirectory", QString::fromStdString(path("run.mat"))}).out,
               "true\n");
-    EXPECT_EQ(script({"export", "FFTAnalyzers[1]", "ToDirectory", QString::fromStdString(path("text")), "Format",
-                      "ATxF"})
-                  .out,
-              "true\n");
+    EXPECT_EQ(
+        script({"export", "FFTAnalyzers[1]", "ToDirectory", QString::fromStdString(path("text")), "Format", "ATxF"})
+            .out,
+        "true\n");
     const std::string live = script({"get", "FFTAnalyzers[1].dataChannels[1]", "name"}).out;
     const std::string captured = script({"get", "FFTAnalyzers[1].dataChannels[2]", "name"}).out;
     EXPECT_EQ(live, "Input 1\n") << "a new analyzer's channel is named after its input";
     ASSERT_FALSE(live.empty());
     // A name used twice gets " 2" for its second file.
     const std::string first = ZEVOExportFileNames::pathComponent(live.substr(0, live.size() - 1));
-    const std::string second = captured == live ? first + " 2"
-                                                : ZEVOExportFileNames::pathComponent(captured.substr(0, captured.size() - 1));
+    const std::string second =
+        captured == live ? first + " 2" : ZEVOExportFileNames::pathComponent(captured.substr(0, captured.size() - 1));
     EXPECT_EQ(fileNames(path("run")), std::set<std::string>({first + ".mat", second + ".mat"}));
     EXPECT_EQ(fileNames(path("text")), std::set<std::string>({first + ".txt", second + ".txt"}));
     // Both spectra show the tone, the capture as the live one showed it.
@@ -199,8 +201,9 @@ TEST_F(ScriptingModel, MakesRoutesRunsExportsAndReopensAnFFTAnalyzer)
 
     // A generator fed to an output channel, twice, then taken off once.
     ASSERT_EQ(script({"unroute", "sineGenerators[1]", "ToChannel", "devices[1].outputChannels[1]"}).out, "true\n");
-    EXPECT_EQ(script({"route", "{sineGenerators[1], sineGenerators[1]}", "ToChannel", "devices[1].outputChannels[1]"}).out,
-              "true\n");
+    EXPECT_EQ(
+        script({"route", "{sineGenerators[1], sineGenerators[1]}", "ToChannel", "devices[1].outputChannels[1]"}).out,
+        "true\n");
     EXPECT_EQ(script({"unroute", "sineGenerators[1]", "ToChannel", "devices[1].outputChannels[1]"}).out, "true\n");
     EXPECT_EQ(script({"route", "{}", "ToChannel", "devices[1].outputChannels[1]"}).out, "true\n");
 
@@ -238,7 +241,9 @@ TEST_F(ScriptingModel, BadRequestsAnswerTheirErrorAndTheApplicationServesOn)
     const Case cases[] = {
         {{"list", "nosuch"}, "error -1728: Can't list nosuch of application: no such element list.\n", false},
         {{"get", "FFTAnalyzers[9]", "name"}, "error -1719: Can't get FFTAnalyzers[9]: invalid index", false},
-        {{"make", "meterBridges"}, "error -1708: Can't make meterBridges: no \"Meter Bridge\" tool is installed.\n", false},
+        {{"make", "meterBridges"},
+         "error -1708: Can't make meterBridges: no \"Meter Bridge\" tool is installed.\n",
+         false},
         {{"connect remote device", "lab"}, "error -1708: Remote devices are not available", false},
         {{"set", "application", "enableRemoteApps", "true"}, "error -1708: Remote devices are not available", false},
         {{"set", "devices[1]", "nominalSampleRate", "44100"}, "error -10006: ", false},
@@ -246,21 +251,31 @@ TEST_F(ScriptingModel, BadRequestsAnswerTheirErrorAndTheApplicationServesOn)
         {{"set", "sineGenerators[1]", "sampleRate", "0"}, "error -1708: Invalid value for the sample rate", false},
         {{"set", "sineGenerators[1]", "amplitude", "\"loud\""}, "error -1700: ", false},
         {{"set", "FFTAnalyzers[1]", "running", "\"maybe\""}, "error -1700: ", true},
-        {{"export", "FFTAnalyzers[1]", "ToDirectory", "relative/run"}, "error -1708: The 'to' parameter was not an absolute path.\n", true},
+        {{"export", "FFTAnalyzers[1]", "ToDirectory", "relative/run"},
+         "error -1708: The 'to' parameter was not an absolute path.\n",
+         true},
         {{"export", "FFTAnalyzers[1]"}, "error -1715: ", true},
         {{"export", "{FFTAnalyzers[1], devices[1]}", "ToDirectory", QString::fromStdString(path("bad"))},
-         "error -1731: An unknown object was passed in the direct parameter.\n", true},
+         "error -1731: An unknown object was passed in the direct parameter.\n",
+         true},
         {{"export", "{FFTAnalyzers[1], FFTAnalyzers[1]}", "ToDirectory", QString::fromStdString(path("none/x"))},
-         "error -1708: The directory could not be created.", true},
+         "error -1708: The directory could not be created.",
+         true},
         {{"export", "FFTAnalyzers[1]", "ToDirectory", QString::fromStdString(path("")), "Format", "ATxF"},
-         "error -1708: The directory could not be created.", true},
+         "error -1708: The directory could not be created.",
+         true},
         {{"export", "FFTAnalyzers[1]", "ToDirectory", QString::fromStdString(path("fmt")), "Format", "\"five!\""},
-         "error -1700: ", true},
-        {{"grab", "FFTAnalyzers[1]", "ToDirectory", "shot.pdf"}, "error -1708: The 'to' parameter was not an absolute path.\n", true},
+         "error -1700: ",
+         true},
+        {{"grab", "FFTAnalyzers[1]", "ToDirectory", "shot.pdf"},
+         "error -1708: The 'to' parameter was not an absolute path.\n",
+         true},
         {{"grab", "{FFTAnalyzers[1], FFTAnalyzers[1]}", "ToDirectory", QString::fromStdString(path("none/shots"))},
-         "error -1708: The directory could not be created.", true},
+         "error -1708: The directory could not be created.",
+         true},
         {{"grab", "devices[1]", "ToDirectory", QString::fromStdString(path("device.pdf"))},
-         "error -1731: An unknown object was passed in the direct parameter.\n", false},
+         "error -1731: An unknown object was passed in the direct parameter.\n",
+         false},
     };
     for (const Case& c : cases) {
         if (c.needsTool && !tool)

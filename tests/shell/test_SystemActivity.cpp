@@ -72,8 +72,7 @@ TEST_F(SystemActivity, HoldsAnInhibitionOnceAndEndsIt)
     activity.end();
     activity.end();
     EXPECT_FALSE(activity.isHeld());
-    EXPECT_EQ(screenSaver.calls,
-              (QStringList{"Inhibit Tessaline: Vorlane App Started Tool", "UnInhibit 42"}));
+    EXPECT_EQ(screenSaver.calls, (QStringList {"Inhibit Tessaline: Vorlane App Started Tool", "UnInhibit 42"}));
 }
 
 TEST_F(SystemActivity, WithoutTheServiceNothingIsHeldOnTheBus)

@@ -9,8 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QPointer>
 #include <QMenu>
+#include <QPointer>
 #include <QToolBar>
 #include <QTreeWidgetItem>
 
@@ -46,7 +46,7 @@ TEST_F(Registry, PlugInsRegisterFirstThenTheBuiltInKinds)
 {
     launch();
     EXPECT_EQ(kindNames(registry()),
-              (std::vector<std::string>{"Test Meter", "Test Viewer", "Noise Dosimeter", "Room Analyzer"}));
+              (std::vector<std::string> {"Test Meter", "Test Viewer", "Noise Dosimeter", "Room Analyzer"}));
 
     const ZEVOToolKind& meter = registry().kind(0);
     EXPECT_EQ(meter.bundleName, "Test Meter");
@@ -58,7 +58,7 @@ TEST_F(Registry, PlugInsRegisterFirstThenTheBuiltInKinds)
     const ZEVOToolKind& viewer = registry().kind(1);
     EXPECT_EQ(viewer.label, "Test Viewer");
     EXPECT_FALSE(viewer.hasIcon);
-    EXPECT_EQ(viewer.icon.availableSizes(), (QList<QSize>{QSize(1, 1)}));
+    EXPECT_EQ(viewer.icon.availableSizes(), (QList<QSize> {QSize(1, 1)}));
 
     EXPECT_NE(registry().getPrincipalClassOfPlugIn("Room Analyzer"), nullptr);
     EXPECT_EQ(registry().getPrincipalClassOfPlugIn("Oscilloscope"), nullptr);
@@ -72,8 +72,8 @@ TEST_F(Registry, FilesThatAreNoToolPlugInsAndRepeatedKindsAreSkipped)
     QDir other(dir.path());
     ASSERT_TRUE(other.mkpath(QStringLiteral("extra/sub")));
     ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_PLUGIN_DIR "/Test Meter.so"), dir.filePath("extra/Test Meter.so")));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_PLUGIN_DIR "/Test Viewer.so"),
-                            dir.filePath("extra/sub/Test Viewer.so")));
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(TEST_PLUGIN_DIR "/Test Viewer.so"), dir.filePath("extra/sub/Test Viewer.so")));
     QFile broken(dir.filePath("extra/Broken.so"));
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
     broken.write("not a library");
@@ -86,7 +86,7 @@ TEST_F(Registry, FilesThatAreNoToolPlugInsAndRepeatedKindsAreSkipped)
 
     launch({extra});
     EXPECT_EQ(kindNames(registry()),
-              (std::vector<std::string>{"Test Meter", "Test Viewer", "Noise Dosimeter", "Room Analyzer"}));
+              (std::vector<std::string> {"Test Meter", "Test Viewer", "Noise Dosimeter", "Room Analyzer"}));
 }
 
 TEST_F(Registry, EachKindGetsItsMenuPullDownAndToolbarItems)
@@ -104,7 +104,7 @@ TEST_F(Registry, EachKindGetsItsMenuPullDownAndToolbarItems)
     QStringList pullDown;
     for (QAction* a : w.newToolMenu()->actions())
         pullDown << a->text();
-    EXPECT_EQ(pullDown, (QStringList{"Test Meter", "Test Viewer", "Noise Dosimeter", "Room Analyzer"}));
+    EXPECT_EQ(pullDown, (QStringList {"Test Meter", "Test Viewer", "Noise Dosimeter", "Room Analyzer"}));
 
     QAction* item = w.action(QStringLiteral("Test Meter"));
     ASSERT_NE(item, nullptr);
@@ -139,14 +139,14 @@ TEST_F(Registry, WindowNamesCountTheOpenWindowsOfTheKind)
     create("Test Meter");
     create("Test Viewer");
     EXPECT_EQ(moduleNames(registry(), "Test Meter"),
-              (std::vector<std::string>{"Test Meter", "Test Meter 2", "Test Meter 3"}));
-    EXPECT_EQ(moduleNames(registry(), "Test Viewer"), (std::vector<std::string>{"Test Viewer"}));
+              (std::vector<std::string> {"Test Meter", "Test Meter 2", "Test Meter 3"}));
+    EXPECT_EQ(moduleNames(registry(), "Test Viewer"), (std::vector<std::string> {"Test Viewer"}));
 
     // Names repeat once a window has closed.
     first->closeModule(delegate.get());
     create("Test Meter");
     EXPECT_EQ(moduleNames(registry(), "Test Meter"),
-              (std::vector<std::string>{"Test Meter 2", "Test Meter 3", "Test Meter 3"}));
+              (std::vector<std::string> {"Test Meter 2", "Test Meter 3", "Test Meter 3"}));
 }
 
 TEST_F(Registry, ANewWindowIsListedShownAndScriptable)
@@ -219,7 +219,7 @@ TEST_F(Registry, HidingAKindHidesItsWindowsAndMarksTheProject)
     clearCalls(meter);
     registry().showAllModules();
     EXPECT_FALSE(callsOf(a).contains("showWindow"));
-    EXPECT_EQ(callsOf(meter), (QStringList{"showWindow", "refreshModuleWindowPosition"}));
+    EXPECT_EQ(callsOf(meter), (QStringList {"showWindow", "refreshModuleWindowPosition"}));
 }
 
 TEST_F(Registry, ClosingAllClosesLastFirstWithoutAsking)
@@ -252,11 +252,11 @@ TEST_F(Registry, WindowsReadFromAProjectGoToTheirKinds)
     lists.push_back(windows("Test Meter", {"M1", "M2"}));
     lists.push_back(windows("Test Meter", {"lost"}));
     lists.push_back(windows("Test Meter", {"lost too"}));
-    const std::vector<std::string> names{"Test Viewer", "Test Meter", "Oscilloscope", "Spectrogram"};
+    const std::vector<std::string> names {"Test Viewer", "Test Meter", "Oscilloscope", "Spectrogram"};
     EXPECT_EQ(registry().replaceAllModules(std::move(lists), &names),
-              (std::vector<std::string>{"Oscilloscope", "Spectrogram"}));
-    EXPECT_EQ(moduleNames(registry(), "Test Meter"), (std::vector<std::string>{"M1", "M2"}));
-    EXPECT_EQ(moduleNames(registry(), "Test Viewer"), (std::vector<std::string>{"V"}));
+              (std::vector<std::string> {"Oscilloscope", "Spectrogram"}));
+    EXPECT_EQ(moduleNames(registry(), "Test Meter"), (std::vector<std::string> {"M1", "M2"}));
+    EXPECT_EQ(moduleNames(registry(), "Test Viewer"), (std::vector<std::string> {"V"}));
     EXPECT_EQ(registry().getModuleArrayForPlugIn("Room Analyzer")->front(), kept);
     EXPECT_EQ(registry().allModuleInstances().size(), 4u);
 
@@ -269,10 +269,10 @@ TEST_F(Registry, WindowsReadFromAProjectGoToTheirKinds)
     lists.push_back(windows("Room Analyzer", {"R"}));
     lists.push_back(windows("Room Analyzer", {"extra"}));
     EXPECT_TRUE(registry().replaceAllModules(std::move(lists), nullptr).empty());
-    EXPECT_EQ(moduleNames(registry(), "Test Meter"), (std::vector<std::string>{"A"}));
+    EXPECT_EQ(moduleNames(registry(), "Test Meter"), (std::vector<std::string> {"A"}));
     EXPECT_TRUE(registry().getModuleArrayForPlugIn("Test Viewer")->empty());
-    EXPECT_EQ(moduleNames(registry(), "Noise Dosimeter"), (std::vector<std::string>{"D"}));
-    EXPECT_EQ(moduleNames(registry(), "Room Analyzer"), (std::vector<std::string>{"R"}));
+    EXPECT_EQ(moduleNames(registry(), "Noise Dosimeter"), (std::vector<std::string> {"D"}));
+    EXPECT_EQ(moduleNames(registry(), "Room Analyzer"), (std::vector<std::string> {"R"}));
     EXPECT_EQ(registry().allModuleInstances().size(), 3u);
 }
 

@@ -45,8 +45,8 @@ TEST_F(Runner, StartAllFollowsTheDeviceStartPolicy)
         bool deviceStarts;
         bool toolsStart;
     } cases[] = {
-        {0, nullptr, true, true},  {1, nullptr, false, true}, {2, "Yes", true, true},
-        {2, "No", false, true},    {2, "Cancel", false, false}, {7, nullptr, false, true},
+        {0, nullptr, true, true}, {1, nullptr, false, true},   {2, "Yes", true, true},
+        {2, "No", false, true},   {2, "Cancel", false, false}, {7, nullptr, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.policy) + " " + (c.answer ? c.answer : "-"));
@@ -88,8 +88,8 @@ TEST_F(Runner, WithNoDeviceNeededTheAskingPolicyStillAsks)
 
 TEST_F(Runner, ARunningRequiredDeviceMeansNoDeviceIsStarted)
 {
-    const tsl::AudioObjectID second = tsl::AudioHardware::instance().addLoopbackDevice("Second Loopback",
-                                                                                        "SecondLoopbackUID", 2, 2);
+    const tsl::AudioObjectID second =
+        tsl::AudioHardware::instance().addLoopbackDevice("Second Loopback", "SecondLoopbackUID", 2, 2);
     launch();
     ZEVOPlugIn* a = meterOn(tsl::kLoopbackDeviceUID);
     ZEVOPlugIn* b = meterOn("SecondLoopbackUID");
@@ -171,9 +171,9 @@ TEST_F(Runner, DeviceNoticesReachOnlyLiveToolsAndMarkTheProject)
     delegate->notifyModulesOfDeviceParametersChange();
     delegate->notifyOfCapturedDataRemoval(nullptr);
     delegate->synchronizePreferencesOfPlugIn("Test Viewer");
-    EXPECT_EQ(callsOf(meter), (QStringList{"devicePropertiesChanged", "deviceParametersChanged",
-                                           "capturedDataWasRemoved"}));
-    EXPECT_EQ(callsOf(viewer), (QStringList{"capturedDataWasRemoved", "synchWithPreferences"}));
+    EXPECT_EQ(callsOf(meter),
+              (QStringList {"devicePropertiesChanged", "deviceParametersChanged", "capturedDataWasRemoved"}));
+    EXPECT_EQ(callsOf(viewer), (QStringList {"capturedDataWasRemoved", "synchWithPreferences"}));
     EXPECT_TRUE(delegate->projectNeedsSave());
 }
 
@@ -189,7 +189,7 @@ TEST_F(Runner, NoticesFromAnotherThreadAreHandledOnTheMainThread)
     hardware.join();
     EXPECT_TRUE(callsOf(meter).isEmpty());
     EXPECT_TRUE(waitUntil([&] { return callsOf(meter).size() == 2; }));
-    EXPECT_EQ(callsOf(meter), (QStringList{"devicePropertiesChanged", "projectOutlineChanged"}));
+    EXPECT_EQ(callsOf(meter), (QStringList {"devicePropertiesChanged", "projectOutlineChanged"}));
 }
 
 // The runner on its own, over a host whose loading flag the test sets and
@@ -222,7 +222,8 @@ protected:
         meter = create("Test Meter");
         clearCalls(meter);
         runner = std::make_unique<ZEVOToolRunner>(
-            registry(), *presenter, host, std::make_unique<ZEVOSystemActivity>(QDBusConnection(QStringLiteral("none"))));
+            registry(), *presenter, host,
+            std::make_unique<ZEVOSystemActivity>(QDBusConnection(QStringLiteral("none"))));
     }
     void TearDown() override
     {
@@ -242,7 +243,7 @@ TEST_F(RunnerAlone, WhileAProjectLoadsOnlyCapturedDataRemovalsAreForwarded)
     runner->notifyOfDeviceParametersChange();
     runner->refreshProjectOutlineView();
     runner->notifyOfCapturedDataRemoval(nullptr);
-    EXPECT_EQ(callsOf(meter), (QStringList{"capturedDataWasRemoved"}));
+    EXPECT_EQ(callsOf(meter), (QStringList {"capturedDataWasRemoved"}));
     EXPECT_EQ(host.marks, 1);
 }
 
@@ -254,7 +255,7 @@ TEST_F(RunnerAlone, ANoticeThatArrivesWhileItsKindIsHandledIsDropped)
     };
     runner->refreshProjectOutlineView();
     EXPECT_EQ(host.reloads, 1);
-    EXPECT_EQ(callsOf(meter), (QStringList{"projectOutlineChanged"}));
+    EXPECT_EQ(callsOf(meter), (QStringList {"projectOutlineChanged"}));
 
     host.onReload = [this] { runner->notifyOfModuleStart(); };
     runner->notifyOfModuleStart();
@@ -262,7 +263,7 @@ TEST_F(RunnerAlone, ANoticeThatArrivesWhileItsKindIsHandledIsDropped)
     // Free again afterwards.
     host.onReload = nullptr;
     runner->notifyModulesOfDevicePropertiesChange();
-    EXPECT_EQ(callsOf(meter), (QStringList{"projectOutlineChanged", "devicePropertiesChanged"}));
+    EXPECT_EQ(callsOf(meter), (QStringList {"projectOutlineChanged", "devicePropertiesChanged"}));
 }
 
 } // namespace

@@ -7,8 +7,8 @@
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 namespace tessaline_test {
-std::atomic<bool> countAllocations{false};
-std::atomic<long> allocationCount{0};
+std::atomic<bool> countAllocations {false};
+std::atomic<long> allocationCount {0};
 } // namespace tessaline_test
 
 void* operator new(std::size_t n)

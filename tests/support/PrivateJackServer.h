@@ -31,7 +31,7 @@ public:
         name_ = namePrefix + std::to_string(getpid());
         setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
         // A generous client time-out: the test machine is busy with other tests.
-        const std::vector<std::string> args = {"jackd", "--no-realtime", "-t", "5000", "-n", name_,
+        const std::vector<std::string> args = {"jackd", "--no-realtime", "-t", "5000",  "-n", name_,
                                                "-d",    "dummy",         "-r", "48000", "-p", "256"};
         std::vector<char*> argv;
         for (const auto& a : args)

@@ -21,7 +21,7 @@ constexpr int64_t kTotalFrames = 1'500'000;
 constexpr uint32_t kCapacity = 16384;
 constexpr uint32_t kLongestBlock = 5000;
 constexpr uint32_t kLongestOverRead = 1000;
-const std::vector<uint32_t> kLayout{2, 1};
+const std::vector<uint32_t> kLayout {2, 1};
 
 // Each sample tells the time of its frame, its buffer and its channel;
 // exact in a float for every time of the run.
@@ -75,8 +75,8 @@ TEST(ZEVOCARingBufferThreads, EveryFrameStoredArrivesOnceAndInOrder)
     ring.AllocateWithABL(layout.list());
     ASSERT_EQ(ring.capacity(), kCapacity);
 
-    std::atomic<int64_t> count{0};
-    std::atomic<bool> failed{false};
+    std::atomic<int64_t> count {0};
+    std::atomic<bool> failed {false};
     std::string writerError;
 
     std::thread writer([&] {
@@ -103,8 +103,7 @@ TEST(ZEVOCARingBufferThreads, EveryFrameStoredArrivesOnceAndInOrder)
                     failed = true;
                     return;
                 }
-                if (count.compare_exchange_strong(at, at + n, std::memory_order_acq_rel,
-                                                  std::memory_order_acquire))
+                if (count.compare_exchange_strong(at, at + n, std::memory_order_acq_rel, std::memory_order_acquire))
                     break;
             }
             time += n;
@@ -173,7 +172,7 @@ TEST(ZEVOCARingBufferThreads, BoundsAreNeverReadTorn)
     constexpr int kUpdates = 1'000'000;
     ZEVOCARingBuffer ring;
     ring.Allocate(1, sizeof(float), kCapacity);
-    std::atomic<bool> done{false};
+    std::atomic<bool> done {false};
 
     std::thread writer([&] {
         for (int k = 1; k <= kUpdates; ++k) {

@@ -51,8 +51,8 @@ TEST(ZEVODeviceChannelThreads, ReadersNeverSeeAHalfChangedOrFreedList)
     ZEVOCustomDeviceChannel combined(nullptr, 1, 3);
     combined.setDataBufferLength(kFrames);
 
-    std::atomic<bool> stop{false};
-    std::atomic<long> passes{0};
+    std::atomic<bool> stop {false};
+    std::atomic<long> passes {0};
 
     std::thread worker([&] {
         std::vector<float> a(kFrames, 1.0f), b(kFrames, 0.25f);
@@ -61,8 +61,7 @@ TEST(ZEVODeviceChannelThreads, ReadersNeverSeeAHalfChangedOrFreedList)
             if (input.invertPolarity())
                 for (float& sample : block)
                     sample = -sample;
-            input.forEachDataDestination(
-                [&](ZEVODataDestination* d) { d->setData(block.data(), &input, kFrames, 2); });
+            input.forEachDataDestination([&](ZEVODataDestination* d) { d->setData(block.data(), &input, kFrames, 2); });
             const int n = combined.computeBlock(a.data(), 1, b.data(), 1, kFrames);
             combined.forEachDataDestination(
                 [&](ZEVODataDestination* d) { d->setData(combined.inputDataBuffer(), &combined, n, 1); });

@@ -17,8 +17,8 @@ namespace {
 
 class CountingWindow : public ZEVODataChannelClient {
 public:
-    std::atomic<int> displays{0};
-    std::atomic<int> completes{0};
+    std::atomic<int> displays {0};
+    std::atomic<int> completes {0};
     void dataIsReadyForDisplay(ZEVODataChannel*) override { ++displays; }
     void updateInstrumentChannel(ZEVODataChannel*) override {}
     void incAveragingComplete() override { ++completes; }
@@ -66,7 +66,7 @@ TEST(ZEVODualFFTDataChannelThreads, PairsAreAnalysedAtMostOnceAndNoneIsLost)
         ch->setFunctionIndex(round * 3 % 15);
         ch->resetCurrentBuffer();
         const std::vector<float> x = noise(60000, 1 + round);
-        std::atomic<bool> done{false};
+        std::atomic<bool> done {false};
         std::thread reference([&] { feedInRandomBlocks(*ch, true, x, 10 + round); });
         std::thread measurement([&] { feedInRandomBlocks(*ch, false, x, 20 + round); });
         std::thread main([&] {

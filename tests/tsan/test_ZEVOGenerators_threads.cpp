@@ -63,9 +63,9 @@ private:
 
     ZEVOGenerator& generator_;
     const double bound_;
-    std::atomic<bool> running_{true};
-    std::atomic<long> blocks_{0};
-    std::atomic<long> bad_{0};
+    std::atomic<bool> running_ {true};
+    std::atomic<long> blocks_ {0};
+    std::atomic<long> bad_ {0};
     std::thread thread_;
 };
 
@@ -75,8 +75,8 @@ TEST(GeneratorThreads, SequenceSwapHandsOverWholePeriods)
 {
     ZEVOGeneratorSequence sequence;
     sequence.publish(std::vector<double>(64, 1.0));
-    std::atomic<bool> running{true};
-    std::atomic<long> mixed{0}, blocks{0};
+    std::atomic<bool> running {true};
+    std::atomic<long> mixed {0}, blocks {0};
     std::thread player([&] {
         while (running.load()) {
             ZEVOGeneratorSequence::Playback playback(sequence);

@@ -20,7 +20,7 @@ std::vector<float> values(float lo, float hi, float length, bool vertical)
 {
     const auto v = logValues(lo, hi, length, vertical);
     EXPECT_TRUE(v.has_value());
-    return v ? v->values : std::vector<float>{};
+    return v ? v->values : std::vector<float> {};
 }
 
 void expectValues(const std::vector<float>& actual, const std::vector<double>& expected)
@@ -73,13 +73,13 @@ TEST(AxisLogValues, ANonPositiveMinimumGivesNoList)
 
 TEST(AxisLogTexts, SmallValuesWithTwoDecimalsOthersThroughTheFormatter)
 {
-    const std::vector<float> h{0.25f, 0.5f, 20.0f, 1000.0f, 20000.0f};
+    const std::vector<float> h {0.25f, 0.5f, 20.0f, 1000.0f, 20000.0f};
     const auto horizontal = logTexts(h, false, formatter(0));
-    EXPECT_EQ(horizontal, (std::vector<std::string>{"0.25", "0.50", "20", "1k", "20k"}));
+    EXPECT_EQ(horizontal, (std::vector<std::string> {"0.25", "0.50", "20", "1k", "20k"}));
     // On a vertical axis values below 0.01 take a prefix too.
-    const std::vector<float> v{0.005f, 0.5f, 20.0f, 1000.0f, 20000.0f};
+    const std::vector<float> v {0.005f, 0.5f, 20.0f, 1000.0f, 20000.0f};
     const auto vertical = logTexts(v, true, formatter(1));
-    EXPECT_EQ(vertical, (std::vector<std::string>{"5.0m", "0.50", "20.0", "1.0k", "20.0k"}));
+    EXPECT_EQ(vertical, (std::vector<std::string> {"5.0m", "0.50", "20.0", "1.0k", "20.0k"}));
 }
 
 TEST(AxisLinearTexts, HorizontalEvenSlotsShareThePrefixOfTheRightHandValue)
@@ -190,7 +190,7 @@ TEST(AxisLabelTexts, NumbersIgnoreTheProcessLocale)
 
 TEST(AxisPlacement, HorizontalLinearAndEndValuesOnly)
 {
-    std::array<TextSize, kSlotCount> sizes{};
+    std::array<TextSize, kSlotCount> sizes {};
     for (auto& s : sizes)
         s = {20.0, 12.0};
     HorizontalLayout layout;
@@ -207,10 +207,10 @@ TEST(AxisPlacement, HorizontalLinearAndEndValuesOnly)
     EXPECT_DOUBLE_EQ(p[5].x, 500.0 - 10.0 - 2.0);
 
     layout.showEndValuesOnly = true;
-    EXPECT_EQ(slotsOf(horizontalPlacements(layout, sizes, {18.0, 12.0})), (std::set<int>{0, 2, 4, 6, 8, 10}));
+    EXPECT_EQ(slotsOf(horizontalPlacements(layout, sizes, {18.0, 12.0})), (std::set<int> {0, 2, 4, 6, 8, 10}));
     layout.width = 300.0; // W' = 276: only the ends and "0.0" in the middle
     const auto narrow = horizontalPlacements(layout, sizes, {18.0, 12.0});
-    EXPECT_EQ(slotsOf(narrow), (std::set<int>{-1, 0, 10}));
+    EXPECT_EQ(slotsOf(narrow), (std::set<int> {-1, 0, 10}));
     for (const Placement& q : narrow) {
         if (q.slot == -1) {
             EXPECT_DOUBLE_EQ(q.x, std::floor(276.0 / 2 - 9.0 + 8.0));
@@ -220,7 +220,7 @@ TEST(AxisPlacement, HorizontalLinearAndEndValuesOnly)
 
 TEST(AxisPlacement, HorizontalLogLabelsOnlyWhereTheyFit)
 {
-    std::array<TextSize, kSlotCount> sizes{};
+    std::array<TextSize, kSlotCount> sizes {};
     for (auto& s : sizes)
         s = {24.0, 12.0};
     HorizontalLayout layout;
@@ -250,21 +250,21 @@ TEST(AxisPlacement, HorizontalLogLabelsOnlyWhereTheyFit)
 
 TEST(AxisPlacement, OctaveLayoutsThinOutOnNarrowAxes)
 {
-    std::array<TextSize, kSlotCount> sizes{};
+    std::array<TextSize, kSlotCount> sizes {};
     for (auto& s : sizes)
         s = {16.0, 12.0};
     HorizontalLayout layout;
     layout.height = 40.0;
     layout.octaveScale = 1;
     layout.width = 424.0;
-    EXPECT_EQ(slotsOf(horizontalPlacements(layout, sizes, {})), (std::set<int>{5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
+    EXPECT_EQ(slotsOf(horizontalPlacements(layout, sizes, {})), (std::set<int> {5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
     layout.width = 300.0;
-    EXPECT_EQ(slotsOf(horizontalPlacements(layout, sizes, {})), (std::set<int>{5, 7, 9, 11, 13}));
+    EXPECT_EQ(slotsOf(horizontalPlacements(layout, sizes, {})), (std::set<int> {5, 7, 9, 11, 13}));
     layout.octaveScale = 3;
     layout.width = 524.0;
     EXPECT_EQ(horizontalPlacements(layout, sizes, {}).size(), 15u);
     layout.width = 424.0;
-    EXPECT_EQ(slotsOf(horizontalPlacements(layout, sizes, {})), (std::set<int>{0, 2, 4, 6, 8, 10, 12, 14}));
+    EXPECT_EQ(slotsOf(horizontalPlacements(layout, sizes, {})), (std::set<int> {0, 2, 4, 6, 8, 10, 12, 14}));
     // The first band never starts left of 10 points.
     for (const Placement& p : horizontalPlacements(layout, sizes, {})) {
         if (p.slot == 0) {
@@ -275,7 +275,7 @@ TEST(AxisPlacement, OctaveLayoutsThinOutOnNarrowAxes)
 
 TEST(AxisPlacement, VerticalLabelsRightAligned)
 {
-    std::array<TextSize, kSlotCount> sizes{};
+    std::array<TextSize, kSlotCount> sizes {};
     for (int i = 0; i < kSlotCount; ++i)
         sizes[i] = {10.0 + i, 12.0};
     VerticalLayout layout;

@@ -20,9 +20,9 @@ TEST(TraceCursorIndex, MovesStopAtEitherEndAndAHiddenCursorAppearsAtAnEnd)
         std::int32_t expected;
     };
     const Case cases[] = {
-        {true, 95, 10, 100, 99}, {true, 95, 3, 100, 98}, {true, 5, -10, 100, 0},  {true, 5, -5, 100, 0},
+        {true, 95, 10, 100, 99}, {true, 95, 3, 100, 98},   {true, 5, -10, 100, 0},    {true, 5, -5, 100, 0},
         {true, 5, -4, 100, 1},   {false, 40, -1, 100, 99}, {false, 40, -50, 100, 99}, // whatever the amount
-        {false, 40, 7, 100, 0},  {false, 40, 0, 100, 0},   {true, 3, 1, 0, 0},        // no trace
+        {false, 40, 7, 100, 0},  {false, 40, 0, 100, 0},   {true, 3, 1, 0, 0}, // no trace
     };
     for (const Case& c : cases)
         EXPECT_EQ(movedIndex(c.shown, c.index, c.amount, c.capacity), c.expected)
@@ -33,8 +33,8 @@ TEST(TraceCursorIndex, OtherTracesFollowInProportion)
 {
     EXPECT_EQ(carriedIndex(500, 999, 1000), 499); // round(499.5) = 500, held at the last sample
     EXPECT_EQ(carriedIndex(500, 500, 1000), 250);
-    EXPECT_EQ(carriedIndex(300, 1, 1000), 0);     // round(0.3)
-    EXPECT_EQ(carriedIndex(300, 2, 1000), 1);     // round(0.6)
+    EXPECT_EQ(carriedIndex(300, 1, 1000), 0); // round(0.3)
+    EXPECT_EQ(carriedIndex(300, 2, 1000), 1); // round(0.6)
     EXPECT_EQ(carriedIndex(1000, 999, 1000), 999);
     EXPECT_EQ(carriedIndex(500, 10, 0), 0);
 }
@@ -150,13 +150,13 @@ TEST(TraceTrackball, RollAndComposeAreRotationsOfTheSphere)
     EXPECT_NEAR(quarter[3], 0.0f, 1e-6f);
     EXPECT_FLOAT_EQ(ball.rollTo(100.0, 100.0)[0], 0.0f);
 
-    const ZEVORotation z90{90.0f, 0.0f, 0.0f, 1.0f};
+    const ZEVORotation z90 {90.0f, 0.0f, 0.0f, 1.0f};
     const ZEVORotation half = ZEVOTrackball::compose(z90, z90);
     EXPECT_NEAR(half[0], 180.0f, 1e-3f);
     EXPECT_NEAR(half[3], 1.0f, 1e-6f);
-    const ZEVORotation same = ZEVOTrackball::compose(ZEVORotation{}, z90);
+    const ZEVORotation same = ZEVOTrackball::compose(ZEVORotation {}, z90);
     EXPECT_NEAR(same[0], 90.0f, 1e-3f);
     EXPECT_NEAR(same[3], 1.0f, 1e-6f);
     // A turn and its reverse cancel.
-    EXPECT_NEAR(ZEVOTrackball::compose(ZEVORotation{-90.0f, 0.0f, 0.0f, 1.0f}, z90)[0], 0.0f, 1e-3f);
+    EXPECT_NEAR(ZEVOTrackball::compose(ZEVORotation {-90.0f, 0.0f, 0.0f, 1.0f}, z90)[0], 0.0f, 1e-3f);
 }

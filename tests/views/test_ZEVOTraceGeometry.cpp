@@ -17,9 +17,9 @@ TEST(TraceZoom, StepsHalveInAndDoubleOutUpToTheWholeRange)
         float expected;
     };
     const Case cases[] = {
-        {1.0f, true, 0.5f},   {0.25f, true, 0.125f}, {1e-3f, true, 5e-4f}, // no lower bound
-        {0.6f, false, 1.0f},  {0.4f, false, 0.8f},   {0.5f, false, 1.0f},
-        {1.0f, false, 1.0f},  {0.0f, true, 1.0f},    {-0.5f, false, 1.0f},
+        {1.0f, true, 0.5f},  {0.25f, true, 0.125f}, {1e-3f, true, 5e-4f}, // no lower bound
+        {0.6f, false, 1.0f}, {0.4f, false, 0.8f},   {0.5f, false, 1.0f},
+        {1.0f, false, 1.0f}, {0.0f, true, 1.0f},    {-0.5f, false, 1.0f},
     };
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(nextZoomLevel(c.level, c.zoomIn), c.expected) << c.level << (c.zoomIn ? " in" : " out");
@@ -72,14 +72,14 @@ TEST(TraceDecimation, FactorIsVisibleSamplesPerPointOverTheThreshold)
         std::uint32_t expected;
     };
     const Case cases[] = {
-        {true, 10000, 1.0f, 500.0f, 2.0f, 10},         // 20 samples a point, 2 allowed
-        {false, 10000, 1.0f, 500.0f, 2.0f, 1},         // off
-        {true, 1000, 1.0f, 500.0f, 2.0f, 1},           // exactly at the threshold
-        {true, 10000, 0.25f, 500.0f, 2.0f, 3},         // zoomed in: 5 a point, round(2.5) away from 0
-        {true, 65536, 1.0f, 1000.0f, 1.0f, 66},        // two envelope points a column
+        {true, 10000, 1.0f, 500.0f, 2.0f, 10}, // 20 samples a point, 2 allowed
+        {false, 10000, 1.0f, 500.0f, 2.0f, 1}, // off
+        {true, 1000, 1.0f, 500.0f, 2.0f, 1}, // exactly at the threshold
+        {true, 10000, 0.25f, 500.0f, 2.0f, 3}, // zoomed in: 5 a point, round(2.5) away from 0
+        {true, 65536, 1.0f, 1000.0f, 1.0f, 66}, // two envelope points a column
         {true, 65536, 1.0f / 64.0f, 1000.0f, 1.0f, 1}, // 1.024 a point rounds to 1
-        {true, 10000, 1.0f, 500.0f, 0.0f, 20},         // unregistered threshold counts as 1
-        {true, 10000, 1.0f, 0.0f, 2.0f, 1},            // no area yet
+        {true, 10000, 1.0f, 500.0f, 0.0f, 20}, // unregistered threshold counts as 1
+        {true, 10000, 1.0f, 0.0f, 2.0f, 1}, // no area yet
     };
     for (const Case& c : cases)
         EXPECT_EQ(decimationFactor(c.decimate, c.capacity, c.zoom, c.width, c.threshold), c.expected)

@@ -52,7 +52,7 @@ std::vector<float> logPositions(size_t n)
 
 TEST(TraceVertices, FewerThanTwoSamplesDrawNothing)
 {
-    const std::vector<float> one{0.5f};
+    const std::vector<float> one {0.5f};
     EXPECT_TRUE(strip(input(one, 1, false)).empty());
     EXPECT_TRUE(strip(input(one, 4, true)).empty());
     const std::vector<float> none;
@@ -62,9 +62,9 @@ TEST(TraceVertices, FewerThanTwoSamplesDrawNothing)
 
 TEST(TraceVertices, SampledFormTakesEveryDthSampleAndEndsOnTheLast)
 {
-    const std::vector<float> y{0.0f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f};
+    const std::vector<float> y {0.0f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f};
     const float step = 2.0f / 7.0f;
-    const std::vector<Point> expected{{0, 0.0f}, {3 * step, 0.3f}, {6 * step, 0.6f}, {7 * step, 0.7f}};
+    const std::vector<Point> expected {{0, 0.0f}, {3 * step, 0.3f}, {6 * step, 0.6f}, {7 * step, 0.7f}};
     EXPECT_EQ(strip(input(y, 3, false)), expected);
 
     // D = 1 draws every sample (the last twice, as the strip always ends on it).
@@ -79,26 +79,26 @@ TEST(TraceVertices, SampledFormTakesEveryDthSampleAndEndsOnTheLast)
 
 TEST(TraceVertices, SampledFormWithXPositionsUsesThem)
 {
-    const std::vector<float> y{1.0f, -1.0f, 0.5f, 0.25f, 0.0f};
-    const std::vector<float> x{0.0f, 0.1f, 0.9f, 1.5f, 1.6f};
+    const std::vector<float> y {1.0f, -1.0f, 0.5f, 0.25f, 0.0f};
+    const std::vector<float> x {0.0f, 0.1f, 0.9f, 1.5f, 1.6f};
     ZEVOTraceVertexInput in = input(y, 2, false);
     in.xData = x.data();
-    const std::vector<Point> expected{{0.0f, 1.0f}, {0.9f, 0.5f}, {1.6f, 0.0f}, {1.6f, 0.0f}};
+    const std::vector<Point> expected {{0.0f, 1.0f}, {0.9f, 0.5f}, {1.6f, 0.0f}, {1.6f, 0.0f}};
     EXPECT_EQ(strip(in), expected);
 }
 
 TEST(TraceVertices, EnvelopeFormPairsMaximumAndMinimumPerGroup)
 {
     // c = 6, D = 2, step 1/3; worked by hand.
-    const std::vector<float> y{0.5f, 1.5f, -0.5f, 0.2f, 0.8f, 0.1f, 1.9f};
+    const std::vector<float> y {0.5f, 1.5f, -0.5f, 0.2f, 0.8f, 0.1f, 1.9f};
     const float step = 2.0f / 6.0f;
-    const std::vector<Point> expected{
-        {0.0f, 0.5f},        {0.0f, 0.5f},                      // start, twice
-        {0.0f, 1.5f},        {0.0f, 0.5f},                      // group [0, 2) at X 0
-        {2 * step, 1.5f},    {2 * step, 0.5f},                  // group [0, 2) again at its end
-        {4 * step, 0.2f},    {4 * step, -0.5f},                 // [2, 4)
-        {6 * step, 0.8f},    {6 * step, 0.1f},                  // [4, 6)
-        {6 * step, 1.9f},                                       // the last sample
+    const std::vector<Point> expected {
+        {0.0f, 0.5f},     {0.0f, 0.5f}, // start, twice
+        {0.0f, 1.5f},     {0.0f, 0.5f}, // group [0, 2) at X 0
+        {2 * step, 1.5f}, {2 * step, 0.5f}, // group [0, 2) again at its end
+        {4 * step, 0.2f}, {4 * step, -0.5f}, // [2, 4)
+        {6 * step, 0.8f}, {6 * step, 0.1f}, // [4, 6)
+        {6 * step, 1.9f}, // the last sample
     };
     EXPECT_EQ(strip(input(y, 2, true)), expected);
 }
@@ -106,7 +106,7 @@ TEST(TraceVertices, EnvelopeFormPairsMaximumAndMinimumPerGroup)
 TEST(TraceVertices, EnvelopeStartsFromThePlotBounds)
 {
     // A group wholly below -1 has maximum -1; one wholly above 2 has minimum 2.
-    const std::vector<float> y{-3.0f, -4.0f, 5.0f, 6.0f, 0.0f};
+    const std::vector<float> y {-3.0f, -4.0f, 5.0f, 6.0f, 0.0f};
     const auto points = strip(input(y, 2, true));
     ASSERT_GE(points.size(), 8u);
     EXPECT_FLOAT_EQ(points[4].y, -1.0f); // max of [-3, -4]
@@ -135,8 +135,8 @@ TEST(TraceVertices, GroupsNeverReachPastTheLastSample)
     // Poison after the last sample: any read of it shows up as NaN.
     const float nan = std::numeric_limits<float>::quiet_NaN();
     for (std::uint32_t d : {3u, 7u, 50u}) {
-        std::vector<float> buffer{0.1f, 0.4f, -0.2f, 0.3f, 0.9f, nan, nan, nan, nan, nan};
-        std::vector<float> x{0.0f, 0.5f, 1.0f, 1.5f, 2.0f, nan, nan, nan, nan, nan};
+        std::vector<float> buffer {0.1f, 0.4f, -0.2f, 0.3f, 0.9f, nan, nan, nan, nan, nan};
+        std::vector<float> x {0.0f, 0.5f, 1.0f, 1.5f, 2.0f, nan, nan, nan, nan, nan};
         ZEVOTraceVertexInput in;
         in.lastIndex = 4;
         in.yData = buffer.data();
@@ -208,8 +208,8 @@ TEST(TraceVertices, LogarithmicColumnsKeepTheLowEndAndThinTheHighEnd)
         in.logScaleX = true;
         const auto points = strip(in);
         ASSERT_GT(points.size(), 2u);
-        EXPECT_EQ(points.front(), (Point{x[0], y[0]}));
-        EXPECT_EQ(points.back(), (Point{x[n - 1], y[n - 1]}));
+        EXPECT_EQ(points.front(), (Point {x[0], y[0]}));
+        EXPECT_EQ(points.back(), (Point {x[n - 1], y[n - 1]}));
         // Every vertex is a sample of the trace, in order of X.
         for (size_t k = 0; k < points.size(); ++k) {
             const auto it = std::find(x.begin(), x.end(), points[k].x);
@@ -221,7 +221,7 @@ TEST(TraceVertices, LogarithmicColumnsKeepTheLowEndAndThinTheHighEnd)
         }
         // The sparse low end keeps each of its first samples.
         for (size_t i = 1; i < 6; ++i)
-            EXPECT_EQ(points[i], (Point{x[i], y[i]})) << "D " << d << " sample " << i;
+            EXPECT_EQ(points[i], (Point {x[i], y[i]})) << "D " << d << " sample " << i;
         // About n / D columns, far fewer vertices than samples for D > 1.
         EXPECT_LE(points.size(), n / d + 2);
     }

@@ -148,8 +148,8 @@ TEST_F(WindowArchive, SelectionsPanelsAndRunningStateComeBack)
 
     const tsl::Data data = archive(*window);
     ASSERT_EQ(window->channelSelectionsArray().size(), 2u);
-    EXPECT_EQ(window->channelSelectionsArray()[0], (ZEVOIndexSet{0}));
-    EXPECT_EQ(window->channelSelectionsArray()[1], (ZEVOIndexSet{0, 3, 5}));
+    EXPECT_EQ(window->channelSelectionsArray()[0], (ZEVOIndexSet {0}));
+    EXPECT_EQ(window->channelSelectionsArray()[1], (ZEVOIndexSet {0, 3, 5}));
     EXPECT_EQ(window->numCapturedChannelsSelected(), 1u);
     const std::string uniqueID = window->uniqueID();
     const std::string storedName = window->storedName();
@@ -162,7 +162,7 @@ TEST_F(WindowArchive, SelectionsPanelsAndRunningStateComeBack)
     EXPECT_EQ(restored->uniqueID(), uniqueID);
     EXPECT_EQ(restored->storedName(), storedName);
     EXPECT_EQ(restored->selectedDevice(), device);
-    EXPECT_EQ(indexesOf(*restored, *device), (std::vector<std::uint32_t>{0, 3, 5}));
+    EXPECT_EQ(indexesOf(*restored, *device), (std::vector<std::uint32_t> {0, 3, 5}));
     ASSERT_EQ(restored->numberOfCapturedDataStores(), 3u);
     ASSERT_EQ(restored->numSelectedCapturedSources(), 1u);
     EXPECT_EQ(restored->selectedDataSources().back(), restored->capturedDataStoreAtIndex(1));
@@ -197,7 +197,7 @@ TEST_F(WindowArchive, AToolSavedBeforeItLoadedKeepsWhatItRead)
 
     TestToolWindow* restored = restore(second);
     EXPECT_EQ(restored->selectedDevice(), device);
-    EXPECT_EQ(indexesOf(*restored, *device), (std::vector<std::uint32_t>{0, 2}));
+    EXPECT_EQ(indexesOf(*restored, *device), (std::vector<std::uint32_t> {0, 2}));
     EXPECT_TRUE(restored->toolIsRunning());
 }
 
@@ -219,18 +219,20 @@ TEST_F(WindowArchive, HandWrittenArchives)
         const char* what;
         std::function<void(tsl::KeyedArchiver&, const std::string& pairUID)> keys;
         std::vector<std::uint32_t> channelIndexes; // of the device restored on
-        bool pair;                                 // restored on "Pair", else on device 0
+        bool pair; // restored on "Pair", else on device 0
         bool armed;
     };
     const Case cases[] = {
         {"indexes beyond the device are skipped",
          [](tsl::KeyedArchiver& a, const std::string& uid) {
-             static const ZEVOIndexSet groups{0}, indexes{0, 2};
+             static const ZEVOIndexSet groups {0}, indexes {0, 2};
              a.encodeString("ZEVODeviceUIDKey", uid);
              a.encodeObjectList("ZEVOChannelSelectionsArrayKey", {&groups, &indexes});
              a.encodeBool("ZEVOIsToolArmedKey", true);
          },
-         {0}, true, true},
+         {0},
+         true,
+         true},
         {"older rows of the outline, armed whatever was stored",
          [](tsl::KeyedArchiver& a, const std::string& uid) {
              const std::uint32_t rows[] = {2, 1};
@@ -239,7 +241,9 @@ TEST_F(WindowArchive, HandWrittenArchives)
              a.encodeBytes("ZEVOChannelSelectionsKey", rows, sizeof rows);
              a.encodeBool("ZEVOIsToolArmedKey", false);
          },
-         {1, 0}, true, true},
+         {1, 0},
+         true,
+         true},
         {"older rows counted beyond the data",
          [](tsl::KeyedArchiver& a, const std::string& uid) {
              const std::uint32_t rows[] = {2};
@@ -247,17 +251,20 @@ TEST_F(WindowArchive, HandWrittenArchives)
              a.encodeInt32("ZEVONumChannelsSelectedKey", 40);
              a.encodeBytes("ZEVOChannelSelectionsKey", rows, sizeof rows);
          },
-         {1}, true, true},
+         {1},
+         true,
+         true},
         {"an unknown device gives the first channel",
          [](tsl::KeyedArchiver& a, const std::string&) {
-             static const ZEVOIndexSet groups{0}, indexes{1};
+             static const ZEVOIndexSet groups {0}, indexes {1};
              a.encodeString("ZEVODeviceUIDKey", "not here");
              a.encodeObjectList("ZEVOChannelSelectionsArrayKey", {&groups, &indexes});
              a.encodeBool("ZEVOIsToolArmedKey", true);
          },
-         {0}, false, true},
-        {"nothing at all",
-         [](tsl::KeyedArchiver&, const std::string&) {}, {0}, false, true},
+         {0},
+         false,
+         true},
+        {"nothing at all", [](tsl::KeyedArchiver&, const std::string&) {}, {0}, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -305,7 +312,7 @@ TEST_F(WindowArchive, FrameWordsAndNamesOfHandWrittenArchives)
     bare.write = [](tsl::KeyedArchiver&) {};
     TestToolWindow* window = restore(archive(bare));
     const QSize built = window->size();
-    EXPECT_EQ(window->windowRect(), (std::array<float, 4>{}));
+    EXPECT_EQ(window->windowRect(), (std::array<float, 4> {}));
     window->refreshModuleWindowPosition();
     EXPECT_EQ(window->size(), built);
 }

@@ -141,8 +141,9 @@ TEST_F(WindowDataPath, CaptureWhileRunningAddsFrozenCopiesAndRunsOn)
         window->dataChannelAtIndex(i)->setLabel("Ch " + std::to_string(i + 1));
     tsl::UserDefaults::standard().setInteger(0, ZEVODataViewWinController::kModuleStartDeviceKey);
     window->toggleAnalyzer(window->runAnalyzerToolbarItem());
-    ASSERT_TRUE(waitFor([&] { return window->dataChannelAtIndex(0)->isReadyForDisplay() &&
-                                     window->dataChannelAtIndex(1)->isReadyForDisplay(); }));
+    ASSERT_TRUE(waitFor([&] {
+        return window->dataChannelAtIndex(0)->isReadyForDisplay() && window->dataChannelAtIndex(1)->isReadyForDisplay();
+    }));
     delegate.calls.clear();
 
     window->captureCurrentData(window);

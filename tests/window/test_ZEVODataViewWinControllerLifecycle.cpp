@@ -65,8 +65,8 @@ TEST_F(WindowLife, UserCloseAsksAndTheAnswerDecides)
     };
     const Case cases[] = {
         {2, true, false, false}, // Cancel keeps the window
-        {1, true, true, false},  // No closes without saving
-        {0, true, true, true},   // Yes saves, then closes
+        {1, true, true, false}, // No closes without saving
+        {0, true, true, true}, // Yes saves, then closes
         {0, false, false, true}, // Yes with a failed save keeps the window
     };
     for (const Case& c : cases) {
@@ -86,8 +86,8 @@ TEST_F(WindowLife, UserCloseAsksAndTheAnswerDecides)
         const ZEVOWindowAlert& alert = presenter.alerts[0];
         EXPECT_EQ(alert.title, tsl::uiString("DataMayBeLost"));
         EXPECT_EQ(alert.message, tsl::uiString("PromptToSaveProject"));
-        EXPECT_EQ(alert.buttons, (std::vector<std::string>{tsl::uiString("YES"), tsl::uiString("NO"),
-                                                           tsl::uiString("Cancel")}));
+        EXPECT_EQ(alert.buttons,
+                  (std::vector<std::string> {tsl::uiString("YES"), tsl::uiString("NO"), tsl::uiString("Cancel")}));
         EXPECT_EQ(delegate.count("saveProjectForClosingModule"), c.savesFirst ? 1 : 0);
         EXPECT_EQ(delegate.count("removeModule"), c.closes ? 1 : 0);
         EXPECT_EQ(delegate.projectNeedsSave, !(c.closes && c.savesFirst));

@@ -60,7 +60,7 @@ TEST_F(WindowScripting, ExportOfAToolWritesOneFilePerChannelIntoANewFolder)
     EXPECT_EQ(c->result().value(), tsl::Value(true));
     EXPECT_TRUE(QDir(QString::fromStdString(at("out"))).exists());
     EXPECT_EQ(RecordingDataChannel::writtenPaths,
-              (std::vector<std::string>{at("out/Ch- 1.mat"), at("out/Left-Right.mat")}));
+              (std::vector<std::string> {at("out/Ch- 1.mat"), at("out/Left-Right.mat")}));
     EXPECT_TRUE(QFile::exists(QString::fromStdString(at("out/Ch- 1.mat"))));
 
     // The folder is there now: a second export is refused and writes nothing.
@@ -100,7 +100,7 @@ TEST_F(WindowScripting, ExportFormatAndExtension)
             c->setArgument("Format", tsl::Value(static_cast<long long>(*k.format)));
         EXPECT_TRUE(window->handleExportScriptCommand(*c));
         EXPECT_EQ(RecordingDataChannel::writtenPaths,
-                  std::vector<std::string>{at(std::string(k.folder) + "/Signal." + k.extension)});
+                  std::vector<std::string> {at(std::string(k.folder) + "/Signal." + k.extension)});
     }
 }
 
@@ -146,7 +146,7 @@ TEST_F(WindowScripting, ExportOfOneChannelAndTheErrors)
     auto one = command("export", channel);
     one->setArgument("ToDirectory", tsl::Value(at("take:2.txt")));
     EXPECT_TRUE(window->handleExportScriptCommand(*one));
-    EXPECT_EQ(RecordingDataChannel::writtenPaths, std::vector<std::string>{at("take-2.txt")});
+    EXPECT_EQ(RecordingDataChannel::writtenPaths, std::vector<std::string> {at("take-2.txt")});
 
     auto missing = command("export");
     EXPECT_FALSE(window->handleExportScriptCommand(*missing));
@@ -184,8 +184,12 @@ TEST_F(WindowScripting, GrabChoosesTheImageTypeByFormatOrExtension)
         const char* written;
     };
     const Case cases[] = {
-        {"d.tiff", std::nullopt, "d.tif"}, {"d.ps", std::nullopt, "d.pdf"},  {"d.EPS", std::nullopt, "d.eps"},
-        {"d.tif", kEPS, "d.eps"},          {"d.eps", kTIFF, "d.tif"},        {"d:e", std::nullopt, "d-e.pdf"},
+        {"d.tiff", std::nullopt, "d.tif"},
+        {"d.ps", std::nullopt, "d.pdf"},
+        {"d.EPS", std::nullopt, "d.eps"},
+        {"d.tif", kEPS, "d.eps"},
+        {"d.eps", kTIFF, "d.tif"},
+        {"d:e", std::nullopt, "d-e.pdf"},
         {"d.pdf", 12, "d.pdf"},
     };
     for (const Case& k : cases) {
@@ -196,7 +200,7 @@ TEST_F(WindowScripting, GrabChoosesTheImageTypeByFormatOrExtension)
         if (k.format)
             c->setArgument("Format", tsl::Value(static_cast<long long>(*k.format)));
         EXPECT_TRUE(window->handleGrabScriptCommand(*c));
-        EXPECT_EQ(window->displayFiles, std::vector<std::string>{at(k.written)});
+        EXPECT_EQ(window->displayFiles, std::vector<std::string> {at(k.written)});
     }
 
     auto clipboard = command("grab");
@@ -204,7 +208,7 @@ TEST_F(WindowScripting, GrabChoosesTheImageTypeByFormatOrExtension)
     EXPECT_TRUE(window->handleGrabScriptCommand(*clipboard));
     auto plain = command("grab");
     EXPECT_TRUE(window->handleGrabScriptCommand(*plain));
-    EXPECT_EQ(window->clipboardTypes, (std::vector<std::string>{"tif", "pdf"}));
+    EXPECT_EQ(window->clipboardTypes, (std::vector<std::string> {"tif", "pdf"}));
 
     auto relative = command("grab");
     relative->setArgument("ToDirectory", tsl::Value("d.pdf"));

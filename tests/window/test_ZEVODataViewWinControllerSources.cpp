@@ -39,8 +39,9 @@ void expectConsistent(const ZEVODataViewWinController& window)
 bool listensTo(const ZEVODataViewWinController& window, const ZEVODeviceChannel* channel)
 {
     bool listening = false;
-    channel->forEachDataDestination(
-        [&](ZEVODataDestination* d) { listening = listening || d == static_cast<const ZEVODataDestination*>(&window); });
+    channel->forEachDataDestination([&](ZEVODataDestination* d) {
+        listening = listening || d == static_cast<const ZEVODataDestination*>(&window);
+    });
     return listening;
 }
 
@@ -83,11 +84,11 @@ TEST_F(WindowSources, TickingAChannelTwiceDropsItsDataChannel)
 
     ASSERT_TRUE(outline->setData(outline->indexForItem(in2, select), Qt::Checked, Qt::CheckStateRole));
     ASSERT_TRUE(outline->setData(outline->indexForItem(out1, select), Qt::Checked, Qt::CheckStateRole));
-    ASSERT_EQ(window->selectedChannels(), (std::vector<ZEVODeviceChannel*>{in1, in2, out1}));
+    ASSERT_EQ(window->selectedChannels(), (std::vector<ZEVODeviceChannel*> {in1, in2, out1}));
     expectConsistent(*window);
 
     ASSERT_TRUE(outline->setData(outline->indexForItem(in2, select), Qt::Unchecked, Qt::CheckStateRole));
-    EXPECT_EQ(window->selectedChannels(), (std::vector<ZEVODeviceChannel*>{in1, out1}));
+    EXPECT_EQ(window->selectedChannels(), (std::vector<ZEVODeviceChannel*> {in1, out1}));
     EXPECT_EQ(window->dataChannelCount(), 2u);
     EXPECT_FALSE(listensTo(*window, in2));
     EXPECT_EQ(window->getDataChannelForSourceChannel(in2), nullptr);
@@ -112,7 +113,8 @@ TEST_F(WindowSources, ChangingTheDeviceReplacesTheSourcesAndReselectingKeepsThem
     EXPECT_EQ(window->dataChannelAtIndex(0), kept);
 
     window->setSelectedDevice(device("Beta"));
-    EXPECT_EQ(window->selectedChannels(), (std::vector<ZEVODeviceChannel*>{device("Beta")->getChannelAtIndex(0, true)}));
+    EXPECT_EQ(window->selectedChannels(),
+              (std::vector<ZEVODeviceChannel*> {device("Beta")->getChannelAtIndex(0, true)}));
     EXPECT_FALSE(listensTo(*window, device("Alpha")->getChannelAtIndex(0, true)));
     expectConsistent(*window);
 
@@ -146,7 +148,7 @@ TEST_F(WindowSources, ScriptsSetTheChannelsAndTheDevice)
     window->setSelectedDevice(quad);
     window->setSelectedChannels({quad->getChannelAtIndex(3, true), quad->getChannelAtIndex(1, true)});
     EXPECT_EQ(window->selectedChannels(),
-              (std::vector<ZEVODeviceChannel*>{quad->getChannelAtIndex(3, true), quad->getChannelAtIndex(1, true)}));
+              (std::vector<ZEVODeviceChannel*> {quad->getChannelAtIndex(3, true), quad->getChannelAtIndex(1, true)}));
     expectConsistent(*window);
     const auto available = window->availableDevices();
     EXPECT_EQ(available.size(), controller->numAudioDevices());
@@ -196,7 +198,4 @@ TEST_F(WindowSources, ADeviceThatLeavesLeavesTheToolWithoutSourceWhenTheNextHasN
     pullOutRunningDevice(true, 0);
 }
 
-TEST_F(WindowSources, ADeviceThatLeavesHandsOverToTheFirstDevice)
-{
-    pullOutRunningDevice(false, 1);
-}
+TEST_F(WindowSources, ADeviceThatLeavesHandsOverToTheFirstDevice) { pullOutRunningDevice(false, 1); }

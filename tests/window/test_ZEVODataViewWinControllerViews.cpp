@@ -37,7 +37,7 @@ protected:
         vertical->setAxisType(1);
         horizontalBar = new QScrollBar(Qt::Horizontal, frame);
         verticalBar = new QScrollBar(Qt::Vertical, frame);
-        for (QWidget* w : std::initializer_list<QWidget*>{vertical, trace, horizontal, horizontalBar, verticalBar})
+        for (QWidget* w : std::initializer_list<QWidget*> {vertical, trace, horizontal, horizontalBar, verticalBar})
             layout->addWidget(w);
         setViewBorder(frame);
         setDataView(trace);

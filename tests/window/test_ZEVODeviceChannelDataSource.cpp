@@ -22,7 +22,8 @@ namespace {
 class FakeDevice : public ZEVODeviceChannelOwner {
 public:
     FakeDevice(std::uint32_t id, std::uint32_t inputs, std::uint32_t outputs, std::string unit = "FS")
-        : id_(id), unit_(std::move(unit))
+        : id_(id),
+          unit_(std::move(unit))
     {
         masterIn = std::make_unique<ZEVODeviceChannel>(this, id, 0, true);
         masterOut = std::make_unique<ZEVODeviceChannel>(this, id, 0, false);
@@ -92,7 +93,10 @@ public:
     void CalibrateChannelSensitivity(ZEVODeviceChannel*) override { calls.push_back("calibrate"); }
     void editInputChannel(ZEVODeviceChannel*) override { calls.push_back("edit"); }
     void removeInputChannel(ZEVODeviceChannel*) override { calls.push_back("remove"); }
-    void setVolumeChangedInternally(bool changed) override { calls.push_back(changed ? "internal(yes)" : "internal(no)"); }
+    void setVolumeChangedInternally(bool changed) override
+    {
+        calls.push_back(changed ? "internal(yes)" : "internal(no)");
+    }
     bool channelCalibrationWindowIsVisible() const override { return calibrationVisible; }
 
     std::map<const OVRAElement*, bool> inUse;
@@ -105,9 +109,9 @@ private:
     FakeDevice* device_;
 };
 
-const std::vector<std::string> kAllColumns = {"Select",          "Channel", "Label",  "Units",     "Sensitivity",
-                                              "Calibrate",       "Edit",    "DeleteChannel",
-                                              "Invert Polarity", "Volume",  "VolumeText"};
+const std::vector<std::string> kAllColumns = {"Select",          "Channel",   "Label",     "Units",
+                                              "Sensitivity",     "Calibrate", "Edit",      "DeleteChannel",
+                                              "Invert Polarity", "Volume",    "VolumeText"};
 
 std::unique_ptr<ZEVODeviceChannelDataSource> toolList(FakeOwner& owner)
 {
@@ -136,7 +140,7 @@ TEST(DeviceChannelOutline, TopLevelRowsFollowTheDirectionsThatHaveChannels)
         std::uint32_t inputs, outputs;
         std::vector<bool> topIsInput;
     };
-    for (const Case& c : {Case{2, 0, {true}}, Case{0, 3, {false}}, Case{2, 3, {true, false}}, Case{0, 0, {}}}) {
+    for (const Case& c : {Case {2, 0, {true}}, Case {0, 3, {false}}, Case {2, 3, {true, false}}, Case {0, 0, {}}}) {
         SCOPED_TRACE(std::to_string(c.inputs) + " in, " + std::to_string(c.outputs) + " out");
         FakeDevice device(7, c.inputs, c.outputs);
         FakeOwner owner(&device);
@@ -287,7 +291,7 @@ TEST(DeviceChannelOutline, EditAndDeleteActOnCombinedChannelsOnly)
         EXPECT_TRUE(setup->data(cell(*setup, combined, column), ZEVOCellVisibleRole).toBool());
         EXPECT_TRUE(setup->setData(cell(*setup, combined, column), true));
     }
-    EXPECT_EQ(owner.calls, (std::vector<std::string>{"edit", "remove"}));
+    EXPECT_EQ(owner.calls, (std::vector<std::string> {"edit", "remove"}));
 }
 
 TEST(DeviceChannelOutline, OnlyTheFullListTellsTheToolsOfItsEdits)
@@ -314,7 +318,9 @@ TEST(DeviceChannelOutline, OnlyTheFullListTellsTheToolsOfItsEdits)
             owner.calibrationVisible = true;
             auto list = full ? setupList(owner) : toolList(owner);
             ASSERT_TRUE(list->setData(cell(*list, device.in[0].get(), c.column), c.value, c.role));
-            const auto count = [&](const char* call) { return std::count(owner.calls.begin(), owner.calls.end(), call); };
+            const auto count = [&](const char* call) {
+                return std::count(owner.calls.begin(), owner.calls.end(), call);
+            };
             EXPECT_EQ(count("notifyModules"), full ? 1 : 0);
             EXPECT_EQ(count("calibrate"), c.recalibrates ? 1 : 0);
         }
@@ -347,7 +353,7 @@ TEST(DeviceChannelOutline, EditsReachTheChannelModel)
     ASSERT_TRUE(setup->setData(cell(*setup, &channel, "VolumeText"), " -6.5 dB"));
     EXPECT_FLOAT_EQ(device.volumedB, -6.5f);
     EXPECT_EQ(setup->data(cell(*setup, &channel, "VolumeText")).toString(), "-6.5 dB");
-    EXPECT_EQ(owner.calls, (std::vector<std::string>{"internal(yes)", "notifyModules"}));
+    EXPECT_EQ(owner.calls, (std::vector<std::string> {"internal(yes)", "notifyModules"}));
 }
 
 TEST(DeviceChannelOutline, RootsOfTheListsThatMakeTheirOwn)

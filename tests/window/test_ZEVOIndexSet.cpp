@@ -41,8 +41,8 @@ tsl::Value ints(std::initializer_list<long long> values)
 
 TEST(IndexSet, KeepsIndexesSortedOnceAndSurvivesTheArchive)
 {
-    ZEVOIndexSet set{9, 0, 3, 4, 5, 3, 4294967295u};
-    EXPECT_EQ(set.indexes(), (std::vector<std::uint32_t>{0, 3, 4, 5, 9, 4294967295u}));
+    ZEVOIndexSet set {9, 0, 3, 4, 5, 3, 4294967295u};
+    EXPECT_EQ(set.indexes(), (std::vector<std::uint32_t> {0, 3, 4, 5, 9, 4294967295u}));
     set.removeIndex(4);
     set.removeIndex(7);
     EXPECT_FALSE(set.containsIndex(4));
@@ -50,20 +50,20 @@ TEST(IndexSet, KeepsIndexesSortedOnceAndSurvivesTheArchive)
     EXPECT_EQ(roundTrip(set), set);
     EXPECT_EQ(roundTrip(ZEVOIndexSet()), ZEVOIndexSet());
     // Adjacent runs from another writer read as one set.
-    EXPECT_EQ(roundTrip(HandWrittenSet(ints({2, 2, 4, 1}))), (ZEVOIndexSet{2, 3, 4}));
+    EXPECT_EQ(roundTrip(HandWrittenSet(ints({2, 2, 4, 1}))), (ZEVOIndexSet {2, 3, 4}));
 }
 
 TEST(IndexSet, DamagedRunsAreRefused)
 {
     const tsl::Value cases[] = {
-        ints({1}),                      // half a run
-        ints({5, 2, 3, 1}),             // out of order
-        ints({1, 3, 2, 1}),             // overlapping
-        ints({1, 0}),                   // empty run
-        ints({-1, 1}),                  // negative
-        ints({4294967295LL, 2}),        // past the 32-bit range
-        ints({0, 100000}),              // more than any outline has rows
-        tsl::Value(tsl::Array{tsl::Value("a"), tsl::Value(1)}),
+        ints({1}), // half a run
+        ints({5, 2, 3, 1}), // out of order
+        ints({1, 3, 2, 1}), // overlapping
+        ints({1, 0}), // empty run
+        ints({-1, 1}), // negative
+        ints({4294967295LL, 2}), // past the 32-bit range
+        ints({0, 100000}), // more than any outline has rows
+        tsl::Value(tsl::Array {tsl::Value("a"), tsl::Value(1)}),
     };
     for (const tsl::Value& runs : cases) {
         HandWrittenSet set(runs);

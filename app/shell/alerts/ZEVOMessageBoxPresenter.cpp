@@ -23,8 +23,8 @@ QString nameFilter(const std::vector<std::string>& extensions)
 
 QFileDialog* makeDialog(const ZEVOFilePanel& panel, QFileDialog::AcceptMode mode)
 {
-    auto* dialog = new QFileDialog(panel.window, QString::fromStdString(panel.title),
-                                   QString::fromStdString(panel.directory));
+    auto* dialog =
+        new QFileDialog(panel.window, QString::fromStdString(panel.title), QString::fromStdString(panel.directory));
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAcceptMode(mode);
@@ -63,9 +63,9 @@ int ZEVOMessageBoxPresenter::runAlert(const ZEVOAlert& alert)
         box.setWindowModality(Qt::WindowModal);
     std::vector<QAbstractButton*> buttons;
     for (std::size_t i = 0; i < alert.buttons.size(); ++i) {
-        const QMessageBox::ButtonRole role = i == 0 ? QMessageBox::AcceptRole
+        const QMessageBox::ButtonRole role = i == 0                     ? QMessageBox::AcceptRole
             : i + 1 == alert.buttons.size() && alert.buttons.size() > 2 ? QMessageBox::RejectRole
-                                                                      : QMessageBox::DestructiveRole;
+                                                                        : QMessageBox::DestructiveRole;
         buttons.push_back(box.addButton(QString::fromStdString(alert.buttons[i]), role));
     }
     if (!buttons.empty()) {
@@ -138,5 +138,5 @@ std::optional<ZEVOExportChoice> ZEVOMessageBoxPresenter::runExportPanel(const ZE
         panel.accessoryView->setParent(nullptr);
     if (!accepted)
         return std::nullopt;
-    return ZEVOExportChoice{dialog.selectedFiles().front().toStdString(), format ? format->currentIndex() : 1};
+    return ZEVOExportChoice {dialog.selectedFiles().front().toStdString(), format ? format->currentIndex() : 1};
 }

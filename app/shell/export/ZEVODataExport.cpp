@@ -63,10 +63,7 @@ void ZEVODataExport::captureDataInModulesWithName(const std::string& kind)
         delegate_.setProjectNeedsSave(true);
 }
 
-void ZEVODataExport::captureAllData()
-{
-    captureIn(std::nullopt);
-}
+void ZEVODataExport::captureAllData() { captureIn(std::nullopt); }
 
 ZEVOExportPanel ZEVODataExport::panel(bool savingDir) const
 {
@@ -113,8 +110,9 @@ bool ZEVODataExport::writeChannels(ZEVOPlugIn* tool, const std::string& folder)
 {
     auto* live = dynamic_cast<ZVOLiveModuleCore*>(tool);
     const char* extension = formatIndex_ == 1 ? "mat" : "txt";
-    return live && ZEVOExportFileNames::writeChannels(folder, extension, live->dataChannelCount(),
-                                                      [live](unsigned i) { return live->dataChannelAtIndex(i); });
+    return live && ZEVOExportFileNames::writeChannels(folder, extension, live->dataChannelCount(), [live](unsigned i) {
+               return live->dataChannelAtIndex(i);
+           });
 }
 
 // A tool's folder inside a kind's (or the chosen) folder: an armed live

@@ -14,9 +14,9 @@
 #include "ZEVORecentProjects.h"
 #include "ZEVOToolRegistry.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
-#include <QAction>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QSaveFile>
@@ -26,10 +26,7 @@
 
 namespace {
 
-std::string quoted(const std::string& text)
-{
-    return "\u201C" + text + "\u201D";
-}
+std::string quoted(const std::string& text) { return "\u201C" + text + "\u201D"; }
 
 std::string fileNameOf(const std::string& path)
 {
@@ -39,24 +36,16 @@ std::string fileNameOf(const std::string& path)
 } // namespace
 
 ZEVOProjectDocument::ZEVOProjectDocument(ZEVOApplicationDelegate& delegate)
-    : delegate_(delegate), filename_(untitledFilename())
+    : delegate_(delegate),
+      filename_(untitledFilename())
 {
 }
 
-ZEVOProjectDocument::~ZEVOProjectDocument()
-{
-    *alive_ = false;
-}
+ZEVOProjectDocument::~ZEVOProjectDocument() { *alive_ = false; }
 
-std::string ZEVOProjectDocument::projectFileExtension()
-{
-    return ZEVOProjectFileExtension;
-}
+std::string ZEVOProjectDocument::projectFileExtension() { return ZEVOProjectFileExtension; }
 
-std::string ZEVOProjectDocument::untitledFilename()
-{
-    return "untitled." + projectFileExtension();
-}
+std::string ZEVOProjectDocument::untitledFilename() { return "untitled." + projectFileExtension(); }
 
 std::string ZEVOProjectDocument::projectName() const
 {
@@ -217,7 +206,7 @@ bool ZEVOProjectDocument::writeTo(const std::string& path, std::string& error)
     const QRect frame = window.frameGeometry();
     dictionary_[ZEVOMainWindowSizeKey] = ZEVOProjectFile::encodeFrame(
         {float(window.x()), float(window.y()), float(frame.width()), float(frame.height())});
-    std::array<float, 4> deviceFrame{};
+    std::array<float, 4> deviceFrame {};
     bool deviceWindowVisible = false;
     if (ZEVODeviceWindow* deviceWindow = delegate_.deviceWindow()) {
         const QWidget* w = deviceWindow->widget();
@@ -270,8 +259,9 @@ bool ZEVOProjectDocument::saveProjectFile(const std::string& path)
         ZEVOAlert alert;
         alert.style = ZEVOAlert::Style::Informational;
         alert.title = "The project " + quoted(fileNameOf(filename_)) + " could not be saved.";
-        alert.message = error + ".\n\nCheck that the folder exists and that you may write to it, or save the project "
-                                "under another name.";
+        alert.message = error
+            + ".\n\nCheck that the folder exists and that you may write to it, or save the project "
+              "under another name.";
         alert.buttons = {tsl::uiString("Okay")};
         delegate_.presenter().runAlert(alert);
     }
@@ -280,15 +270,9 @@ bool ZEVOProjectDocument::saveProjectFile(const std::string& path)
     return written;
 }
 
-void ZEVOProjectDocument::saveProject(QObject*)
-{
-    saveProjectAs(&delegate_);
-}
+void ZEVOProjectDocument::saveProject(QObject*) { saveProjectAs(&delegate_); }
 
-void ZEVOProjectDocument::saveProjectAs(QObject* sender)
-{
-    shouldSaveProjectAs(sender);
-}
+void ZEVOProjectDocument::saveProjectAs(QObject* sender) { shouldSaveProjectAs(sender); }
 
 bool ZEVOProjectDocument::shouldSaveProjectAs(QObject* sender)
 {
@@ -329,7 +313,8 @@ void ZEVOProjectDocument::resetToUntitled()
 void ZEVOProjectDocument::newProject(QObject* sender)
 {
     ZEVOProjectWindow& window = delegate_.projectWindow();
-    const bool fromUser = sender == delegate_.startWindow().createProjectButton() || sender == window.newProjectAction();
+    const bool fromUser =
+        sender == delegate_.startWindow().createProjectButton() || sender == window.newProjectAction();
     if (fromUser) {
         if (window.isVisible() && !window.close())
             return;

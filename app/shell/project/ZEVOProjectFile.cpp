@@ -91,7 +91,7 @@ std::optional<std::array<float, 4>> ZEVOProjectFile::decodeFrame(const tsl::Valu
             std::swap(bytes[i], bytes[i + 3]);
             std::swap(bytes[i + 1], bytes[i + 2]);
         }
-    std::array<float, 4> frame{};
+    std::array<float, 4> frame {};
     std::memcpy(frame.data(), bytes.data(), bytes.size());
     return frame;
 }

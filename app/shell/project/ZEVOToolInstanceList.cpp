@@ -24,10 +24,7 @@ ZEVOToolInstanceList::ZEVOToolInstanceList(const std::vector<ZEVOPlugIn*>& modul
     }
 }
 
-std::string ZEVOToolInstanceList::archiveClassName() const
-{
-    return "ZEVOToolInstanceList";
-}
+std::string ZEVOToolInstanceList::archiveClassName() const { return "ZEVOToolInstanceList"; }
 
 void ZEVOToolInstanceList::encode(tsl::KeyedArchiver& archiver) const
 {

@@ -1,10 +1,10 @@
 #include "ZEVOScriptingModel.h"
 
+#include "OVRAElement.h"
 #include "ScriptCommand.h"
 #include "ScriptErrors.h"
 #include "ScriptObjectResolver.h"
 #include "ScriptingApplication.h"
-#include "OVRAElement.h"
 #include "ZEVOApplicationDelegate.h"
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVOExportFileNames.h"
@@ -28,10 +28,7 @@ const char* const kDirectoryNotCreated = "The directory could not be created. Pl
 const char* const kUnknownObject = "An unknown object was passed in the direct parameter.";
 const char* const kNoRemoteControl = "Remote devices are not available: this Tessaline has no remote control.";
 
-tsl::ScriptingApplication& application()
-{
-    return tsl::ScriptingApplication::shared();
-}
+tsl::ScriptingApplication& application() { return tsl::ScriptingApplication::shared(); }
 
 bool fail(tsl::ScriptCommand& command, int number, const std::string& text)
 {
@@ -49,7 +46,8 @@ const tsl::ScriptCommandDefinition* ownCommand(tsl::ScriptableObject* object, co
 // Runs an object's own handler of the command with that object as the one
 // direct parameter, then hands its result and error back to the command.
 bool runOwnCommand(tsl::ScriptCommand& command, const std::function<void(tsl::ScriptCommand&)>& handler,
-                   tsl::ScriptableObject* object, const std::vector<std::pair<std::string, tsl::ScriptParameter>>& arguments)
+                   tsl::ScriptableObject* object,
+                   const std::vector<std::pair<std::string, tsl::ScriptParameter>>& arguments)
 {
     tsl::ScriptCommand single(command.name());
     single.setDirectParameter(tsl::ScriptParameter(object));
@@ -91,7 +89,7 @@ std::vector<std::pair<std::string, tsl::ScriptParameter>> copiedArguments(const 
 std::vector<tsl::ScriptableObject*> directObjects(const tsl::ScriptCommand& command)
 {
     const tsl::ScriptParameter* direct = command.directParameter();
-    return direct ? direct->evaluatedObjects() : std::vector<tsl::ScriptableObject*>{};
+    return direct ? direct->evaluatedObjects() : std::vector<tsl::ScriptableObject*> {};
 }
 
 std::string withoutTrailingSlashes(std::string path)
@@ -114,9 +112,9 @@ std::string basePath(const std::string& given)
 
 // The arguments for one of several objects: its own file or directory of
 // its name, with the given extension, inside the directory.
-std::vector<std::pair<std::string, tsl::ScriptParameter>> argumentsInside(
-    std::vector<std::pair<std::string, tsl::ScriptParameter>> arguments, const std::string& directory,
-    const tsl::ScriptableObject& object, const std::string& extension)
+std::vector<std::pair<std::string, tsl::ScriptParameter>>
+argumentsInside(std::vector<std::pair<std::string, tsl::ScriptParameter>> arguments, const std::string& directory,
+                const tsl::ScriptableObject& object, const std::string& extension)
 {
     for (auto& [key, value] : arguments)
         if (key == "ToDirectory")
@@ -136,16 +134,11 @@ bool isAbsolute(const tsl::Value& target)
 const std::vector<ZEVOScriptingModel::ToolList>& ZEVOScriptingModel::toolLists()
 {
     static const std::vector<ToolList> lists = {
-        {"oscilloscopes", "Oscilloscope"},
-        {"FFTAnalyzers", "FFT Analyzer"},
-        {"dualFFTAnalyzers", "Dual FFT Analyzer"},
-        {"meterBridges", "Meter Bridge"},
-        {"octaveAnalyzers", "Octave Band Analyzer"},
-        {"spectrograms", "Spectrogram"},
-        {"soundLevelMeters", "Sound Level Meter"},
-        {"XYPlotters", "XY Plotter"},
-        {"signalGenerators", "Signal Generator"},
-        {"noiseDosimeters", "Noise Dosimeter"},
+        {"oscilloscopes", "Oscilloscope"},           {"FFTAnalyzers", "FFT Analyzer"},
+        {"dualFFTAnalyzers", "Dual FFT Analyzer"},   {"meterBridges", "Meter Bridge"},
+        {"octaveAnalyzers", "Octave Band Analyzer"}, {"spectrograms", "Spectrogram"},
+        {"soundLevelMeters", "Sound Level Meter"},   {"XYPlotters", "XY Plotter"},
+        {"signalGenerators", "Signal Generator"},    {"noiseDosimeters", "Noise Dosimeter"},
         {"roomAnalyzers", "Room Analyzer"},
     };
     return lists;
@@ -179,29 +172,31 @@ void ZEVOScriptingModel::declareProperties()
     properties_ = {"projectName", "projectFileExtension"};
 
     // A new list at each request: the controller's devices as they are now.
-    p.addElements("devices", {[this] {
-                      std::vector<tsl::ScriptableObject*> list;
-                      for (ZEVODeviceChannelSetup* device : delegate_.devices())
-                          list.push_back(device);
-                      return list;
-                  },
-                              {},
-                              {}});
+    p.addElements("devices",
+                  {[this] {
+                       std::vector<tsl::ScriptableObject*> list;
+                       for (ZEVODeviceChannelSetup* device : delegate_.devices())
+                           list.push_back(device);
+                       return list;
+                   },
+                   {},
+                   {}});
     keys_.push_back("devices");
 
     // Remote control of companion applications: this build has no link,
     // so no peer is found, none is connected and it cannot be switched on.
-    p.addElements("remoteApps", {[] { return std::vector<tsl::ScriptableObject*>{}; }, {}, {}});
+    p.addElements("remoteApps", {[] { return std::vector<tsl::ScriptableObject*> {}; }, {}, {}});
     keys_.push_back("remoteApps");
     p.addProperty("bonjourDevices",
-                  {ScriptType::List, [] { return tsl::ScriptParameter(tsl::Value(tsl::Array{})); }, {}});
-    p.addProperty("enableRemoteApps", {ScriptType::Boolean, [] { return tsl::ScriptParameter(tsl::Value(false)); },
-                                       [](const tsl::ScriptParameter& on) {
-                                           if (!on.value().toBool())
-                                               return;
-                                           if (tsl::ScriptCommand* command = tsl::ScriptCommand::current())
-                                               command->setScriptError(tsl::kScriptErrorInvalidValue, kNoRemoteControl);
-                                       }});
+                  {ScriptType::List, [] { return tsl::ScriptParameter(tsl::Value(tsl::Array {})); }, {}});
+    p.addProperty("enableRemoteApps",
+                  {ScriptType::Boolean, [] { return tsl::ScriptParameter(tsl::Value(false)); },
+                   [](const tsl::ScriptParameter& on) {
+                       if (!on.value().toBool())
+                           return;
+                       if (tsl::ScriptCommand* command = tsl::ScriptCommand::current())
+                           command->setScriptError(tsl::kScriptErrorInvalidValue, kNoRemoteControl);
+                   }});
     properties_.insert(properties_.end(), {"bonjourDevices", "enableRemoteApps"});
 }
 
@@ -211,9 +206,10 @@ void ZEVOScriptingModel::declareToolLists()
     for (const ToolList& tool : toolLists()) {
         const std::string key = tool.key;
         const std::string kind = tool.kind;
-        p.addElements(key, {[this, key, kind] { return toolWindows(key, kind); },
-                            [this, key, kind] { return makeTool(key, kind); },
-                            [this, kind](std::size_t index) { removeTool(kind, index); }});
+        p.addElements(key,
+                      {[this, key, kind] { return toolWindows(key, kind); },
+                       [this, key, kind] { return makeTool(key, kind); },
+                       [this, kind](std::size_t index) { removeTool(kind, index); }});
         keys_.push_back(key);
     }
 }
@@ -291,42 +287,62 @@ void ZEVOScriptingModel::declareSineGenerators()
 void ZEVOScriptingModel::declareCommands()
 {
     using tsl::ScriptType;
-    const tsl::ScriptArgumentDefinition objects{ScriptType::ObjectList, true};
-    const tsl::ScriptArgumentDefinition path{ScriptType::Text, true};
-    const tsl::ScriptArgumentDefinition channel{ScriptType::Object, false};
-    const tsl::ScriptArgumentDefinition target{ScriptType::Text, false};
-    const tsl::ScriptArgumentDefinition format{ScriptType::Code, false};
+    const tsl::ScriptArgumentDefinition objects {ScriptType::ObjectList, true};
+    const tsl::ScriptArgumentDefinition path {ScriptType::Text, true};
+    const tsl::ScriptArgumentDefinition channel {ScriptType::Object, false};
+    const tsl::ScriptArgumentDefinition target {ScriptType::Text, false};
+    const tsl::ScriptArgumentDefinition format {ScriptType::Code, false};
 
     const auto add = [this](const std::string& name, tsl::ScriptCommandDefinition definition) {
         application().scriptProperties().addCommand(name, std::move(definition));
         commands_.push_back(name);
     };
-    add("new project", {[this](tsl::ScriptCommand&) {
-                            delegate_.newProject(nullptr);
-                            delegate_.setProjectNeedsSave(false);
-                        },
-                        std::nullopt, {}, ScriptType::Any});
+    add("new project",
+        {[this](tsl::ScriptCommand&) {
+             delegate_.newProject(nullptr);
+             delegate_.setProjectNeedsSave(false);
+         },
+         std::nullopt,
+         {},
+         ScriptType::Any});
     add("open project", {[this](tsl::ScriptCommand& c) { openProject(c); }, path, {}, ScriptType::Boolean});
-    add("close project", {[this](tsl::ScriptCommand&) { delegate_.closeProject(); }, std::nullopt, {}, ScriptType::Any});
-    add("save project", {[this](tsl::ScriptCommand& c) { c.setResult(tsl::Value(delegate_.shouldSaveProjectAs(&delegate_))); },
-                         std::nullopt, {}, ScriptType::Boolean});
+    add("close project",
+        {[this](tsl::ScriptCommand&) { delegate_.closeProject(); }, std::nullopt, {}, ScriptType::Any});
+    add("save project",
+        {[this](tsl::ScriptCommand& c) { c.setResult(tsl::Value(delegate_.shouldSaveProjectAs(&delegate_))); },
+         std::nullopt,
+         {},
+         ScriptType::Boolean});
     add("save project as", {[this](tsl::ScriptCommand& c) { saveProjectAs(c); }, path, {}, ScriptType::Boolean});
-    add("route", {[this](tsl::ScriptCommand& c) { route(c, true); }, objects,
-                  {{"ToChannel", channel}, {"FromChannel", channel}}, ScriptType::Boolean});
-    add("unroute", {[this](tsl::ScriptCommand& c) { route(c, false); }, objects,
-                    {{"ToChannel", channel}, {"FromChannel", channel}}, ScriptType::Boolean});
+    add("route",
+        {[this](tsl::ScriptCommand& c) { route(c, true); },
+         objects,
+         {{"ToChannel", channel}, {"FromChannel", channel}},
+         ScriptType::Boolean});
+    add("unroute",
+        {[this](tsl::ScriptCommand& c) { route(c, false); },
+         objects,
+         {{"ToChannel", channel}, {"FromChannel", channel}},
+         ScriptType::Boolean});
     // Several tools at once; one tool answers these itself.
     add("start", {[this](tsl::ScriptCommand& c) { runEach(c); }, objects, {}, ScriptType::Boolean});
     add("stop", {[this](tsl::ScriptCommand& c) { runEach(c); }, objects, {}, ScriptType::Boolean});
     add("capture", {[this](tsl::ScriptCommand& c) { capture(c); }, objects, {}, ScriptType::Any});
-    add("export", {[this](tsl::ScriptCommand& c) { exportData(c); }, objects,
-                   {{"ToDirectory", {ScriptType::Text, true}}, {"Format", format}}, ScriptType::Boolean});
-    add("grab", {[this](tsl::ScriptCommand& c) { grab(c); }, objects, {{"ToDirectory", target}, {"Format", format}},
-                 ScriptType::Boolean});
-    add("connect remote device", {[](tsl::ScriptCommand& c) {
-                                      fail(c, tsl::kScriptErrorInvalidValue, kNoRemoteControl);
-                                  },
-                                  path, {}, ScriptType::Boolean});
+    add("export",
+        {[this](tsl::ScriptCommand& c) { exportData(c); },
+         objects,
+         {{"ToDirectory", {ScriptType::Text, true}}, {"Format", format}},
+         ScriptType::Boolean});
+    add("grab",
+        {[this](tsl::ScriptCommand& c) { grab(c); },
+         objects,
+         {{"ToDirectory", target}, {"Format", format}},
+         ScriptType::Boolean});
+    add("connect remote device",
+        {[](tsl::ScriptCommand& c) { fail(c, tsl::kScriptErrorInvalidValue, kNoRemoteControl); },
+         path,
+         {},
+         ScriptType::Boolean});
 }
 
 std::string ZEVOScriptingModel::projectPath(const tsl::ScriptCommand& command) const

@@ -19,8 +19,8 @@ std::vector<std::string> ZEVOPlugInLoader::standardFolders()
 #ifdef TESSALINE_PLUGIN_BUILD_DIR
     folders.emplace_back(TESSALINE_PLUGIN_BUILD_DIR);
 #endif
-    const QString installed = QDir::cleanPath(QCoreApplication::applicationDirPath()
-                                              + QStringLiteral("/../lib/tessaline/plugins"));
+    const QString installed =
+        QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/tessaline/plugins"));
     if (std::find(folders.begin(), folders.end(), installed.toStdString()) == folders.end())
         folders.push_back(installed.toStdString());
     return folders;

@@ -47,8 +47,8 @@ bool ZEVOToolRegistry::addTool(const std::string& bundleName, ZEVOPlugInClass* p
     kind.principalClass = principalClass;
     kind.name = preferred.empty() ? bundleName : preferred;
     if (indexOfKind(kind.name)) {
-        std::fprintf(stderr, "Tool kind \"%s\" is registered already; %s is not registered again\n",
-                     kind.name.c_str(), bundleName.c_str());
+        std::fprintf(stderr, "Tool kind \"%s\" is registered already; %s is not registered again\n", kind.name.c_str(),
+                     bundleName.c_str());
         return false;
     }
     kind.bundleName = bundleName;
@@ -237,8 +237,9 @@ void ZEVOToolRegistry::replaceKindModules(std::size_t kind, std::vector<std::uni
     emit modulesChanged();
 }
 
-std::vector<std::string> ZEVOToolRegistry::replaceAllModules(
-    std::vector<std::vector<std::unique_ptr<ZEVOPlugIn>>> lists, const std::vector<std::string>* names)
+std::vector<std::string>
+ZEVOToolRegistry::replaceAllModules(std::vector<std::vector<std::unique_ptr<ZEVOPlugIn>>> lists,
+                                    const std::vector<std::string>* names)
 {
     std::vector<std::string> missing;
     if (!names) {

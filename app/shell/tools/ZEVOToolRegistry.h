@@ -11,10 +11,10 @@
 #include <QObject>
 
 #include <cstddef>
-#include <memory>
-#include <optional>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,8 +85,7 @@ public:
     // Every listed window of every kind, kind by kind and in list order, on a
     // copy of the lists: a window that leaves the registry meanwhile is
     // skipped.
-    template <class Visit>
-    void forEachModule(Visit visit) const
+    template <class Visit> void forEachModule(Visit visit) const
     {
         for (std::size_t k = 0; k < kinds_.size(); ++k) {
             const std::vector<ZEVOPlugIn*> modules = kinds_[k].modules;

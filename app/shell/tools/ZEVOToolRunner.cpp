@@ -31,7 +31,10 @@ void addDistinct(std::vector<ZEVODeviceChannelSetup*>& devices, ZEVODeviceChanne
 
 ZEVOToolRunner::ZEVOToolRunner(ZEVOToolRegistry& registry, ZEVOAlertPresenter& presenter, Host& host,
                                std::unique_ptr<ZEVOSystemActivity> activity)
-    : registry_(registry), presenter_(presenter), host_(host), activity_(std::move(activity))
+    : registry_(registry),
+      presenter_(presenter),
+      host_(host),
+      activity_(std::move(activity))
 {
 }
 
@@ -110,10 +113,7 @@ void ZEVOToolRunner::synchronizePreferencesOfPlugIn(const std::string& kind)
     });
 }
 
-void ZEVOToolRunner::notifyOfModuleArm()
-{
-    host_.enableToolActions(registry_.totalToolCount() > 0);
-}
+void ZEVOToolRunner::notifyOfModuleArm() { host_.enableToolActions(registry_.totalToolCount() > 0); }
 
 void ZEVOToolRunner::notifyOfModuleStart()
 {
@@ -166,7 +166,7 @@ std::vector<ZEVODeviceChannelSetup*> ZEVOToolRunner::devicesOfKind(std::size_t k
 std::vector<ZEVODeviceChannelSetup*> ZEVOToolRunner::devicesRequiredByModuleWithName(const std::string& kind) const
 {
     const auto index = registry_.indexOfKind(kind);
-    return index ? devicesOfKind(*index) : std::vector<ZEVODeviceChannelSetup*>{};
+    return index ? devicesOfKind(*index) : std::vector<ZEVODeviceChannelSetup*> {};
 }
 
 std::vector<ZEVODeviceChannelSetup*> ZEVOToolRunner::allRequiredDevices() const
@@ -184,14 +184,13 @@ void ZEVOToolRunner::startDevices(const std::vector<ZEVODeviceChannelSetup*>& de
         device->StartIO();
 }
 
-ZEVOToolRunner::DeviceDecision ZEVOToolRunner::decideDeviceStart(
-    const std::vector<ZEVODeviceChannelSetup*>& devices) const
+ZEVOToolRunner::DeviceDecision
+ZEVOToolRunner::decideDeviceStart(const std::vector<ZEVODeviceChannelSetup*>& devices) const
 {
     if (std::any_of(devices.begin(), devices.end(), [](ZEVODeviceChannelSetup* d) { return d->deviceIsRunning(); }))
         return DeviceDecision::Leave;
     switch (tsl::UserDefaults::standard().integerForKey(ZEVOModuleStartDeviceKey)) {
-    case 0:
-        return DeviceDecision::Start;
+    case 0: return DeviceDecision::Start;
     case 2: {
         ZEVOAlert alert;
         alert.title = tsl::uiString("DeviceNotActive");
@@ -203,8 +202,7 @@ ZEVOToolRunner::DeviceDecision ZEVOToolRunner::decideDeviceStart(
         default: return DeviceDecision::Cancel;
         }
     }
-    default:
-        return DeviceDecision::Leave;
+    default: return DeviceDecision::Leave;
     }
 }
 
@@ -242,8 +240,7 @@ void ZEVOToolRunner::startTools(bool start, const std::string& kind)
     if (!index)
         return;
     const std::vector<ZEVODeviceChannelSetup*> devices = devicesOfKind(*index);
-    const DeviceDecision decision =
-        noToolsRunningInKind(*index) ? decideDeviceStart(devices) : DeviceDecision::Leave;
+    const DeviceDecision decision = noToolsRunningInKind(*index) ? decideDeviceStart(devices) : DeviceDecision::Leave;
     if (decision == DeviceDecision::Cancel)
         return;
     startOrStopKind(*index, start);

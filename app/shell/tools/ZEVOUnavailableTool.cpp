@@ -21,15 +21,13 @@ constexpr const char* kFrameKey = "ZEVOWindowFrameKey";
 } // namespace
 
 ZEVOUnavailableToolWindow::ZEVOUnavailableToolWindow(const std::string& kind, const std::string& name)
-    : kind_(kind), name_(name)
+    : kind_(kind),
+      name_(name)
 {
     build();
 }
 
-ZEVOUnavailableToolWindow::ZEVOUnavailableToolWindow(tsl::DecodeTag)
-{
-    build();
-}
+ZEVOUnavailableToolWindow::ZEVOUnavailableToolWindow(tsl::DecodeTag) { build(); }
 
 ZEVOUnavailableToolWindow::~ZEVOUnavailableToolWindow() = default;
 
@@ -85,10 +83,7 @@ void ZEVOUnavailableToolWindow::closeEvent(QCloseEvent* event)
         host->removeModule(this);
 }
 
-std::string ZEVOUnavailableToolWindow::archiveClassName() const
-{
-    return "ZEVOUnavailableToolWindow";
-}
+std::string ZEVOUnavailableToolWindow::archiveClassName() const { return "ZEVOUnavailableToolWindow"; }
 
 void ZEVOUnavailableToolWindow::encode(tsl::KeyedArchiver& archiver) const
 {

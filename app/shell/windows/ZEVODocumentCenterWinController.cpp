@@ -35,10 +35,10 @@ ZEVODocumentCenterWinController::ZEVODocumentCenterWinController(QWidget* parent
     big.setPointSizeF(big.pointSizeF() * 1.8);
     big.setBold(true);
     title->setFont(big);
-    version_ = new QLabel(QStringLiteral("Version %1 (%2)")
-                              .arg(QString::fromStdString(tsl::applicationVersion()),
-                                   QString::fromStdString(tsl::applicationBuild())),
-                          this);
+    version_ = new QLabel(
+        QStringLiteral("Version %1 (%2)")
+            .arg(QString::fromStdString(tsl::applicationVersion()), QString::fromStdString(tsl::applicationBuild())),
+        this);
     create_ = new QPushButton(tr("Create Project"), this);
     open_ = new QPushButton(tr("Open Project…"), this);
     recent_ = new QListWidget(this);
@@ -78,8 +78,8 @@ void ZEVODocumentCenterWinController::updateRecentProjectsPopup(const std::vecto
     recent_->clear();
     for (const std::string& p : paths) {
         const QString path = QString::fromStdString(p);
-        auto* item = new QListWidgetItem(QFileInfo(path).fileName() + QLatin1Char('\n') + abbreviatedPath(path),
-                                         recent_);
+        auto* item =
+            new QListWidgetItem(QFileInfo(path).fileName() + QLatin1Char('\n') + abbreviatedPath(path), recent_);
         item->setData(kPathRole, path);
         item->setToolTip(path);
     }
@@ -126,5 +126,6 @@ void ZEVODocumentCenterWinController::updateRecentProjectHistoryLabel()
     const QString date = day == today ? tr("Today")
         : day == today.addDays(-1)    ? tr("Yesterday")
                                       : locale.toString(day, QLocale::ShortFormat);
-    lastModified_->setText(tr("Last modified: %1 %2").arg(date, locale.toString(modified.time(), QLocale::ShortFormat)));
+    lastModified_->setText(
+        tr("Last modified: %1 %2").arg(date, locale.toString(modified.time(), QLocale::ShortFormat)));
 }

@@ -176,7 +176,8 @@ void ZEVOProjectWindow::showRunningState(bool running)
     startTools_->setText(running ? tr("Stop") : tr("Start"));
     startTools_->setProperty(ZEVOPaletteLabelProperty, running ? tr("Stop All Tools") : tr("Start All Tools"));
     startTools_->setToolTip(running ? tr("Stop all running tools") : tr("Start all tools"));
-    startTools_->setIcon(ZEVOShellIcons::named(running ? QStringLiteral("TeSlStopIcon") : QStringLiteral("TeSlStartIcon")));
+    startTools_->setIcon(
+        ZEVOShellIcons::named(running ? QStringLiteral("TeSlStopIcon") : QStringLiteral("TeSlStartIcon")));
     startAllMenuItem_->setText(running ? tr("Stop All Tools") : tr("Start All Tools"));
     QApplication::setWindowIcon(
         ZEVOShellIcons::named(running ? QStringLiteral("QuadrelIconAlt") : QStringLiteral("NSApplicationIcon")));
@@ -184,7 +185,8 @@ void ZEVOProjectWindow::showRunningState(bool running)
 
 void ZEVOProjectWindow::setToolActionsEnabled(bool enabled)
 {
-    for (QAction* action : {startTools_, startAllMenuItem_, captureAll_, exportAll_, captureAllMenuItem_, exportAllMenuItem_})
+    for (QAction* action :
+         {startTools_, startAllMenuItem_, captureAll_, exportAll_, captureAllMenuItem_, exportAllMenuItem_})
         action->setEnabled(enabled);
 }
 

@@ -38,17 +38,13 @@ void copyFolding(float* to, const float* from, std::int64_t count, int stride, f
     minimum = lo;
 }
 
-float decibels(float value, float reference)
-{
-    return 20.0f * std::log10(value / reference);
-}
+float decibels(float value, float reference) { return 20.0f * std::log10(value / reference); }
 
 } // namespace
 
 const std::array<double, 28> ZEVODataChannel::verticalScaleFactors = {
-    0.000001, 0.000002, 0.000005, 0.00001, 0.00002, 0.00005, 0.0001, 0.0002, 0.0005, 0.001,
-    0.002,    0.005,    0.01,     0.02,    0.05,    0.1,     0.2,    0.5,    1.0,    2.0,
-    5.0,      10.0,     20.0,     50.0,    100.0,   200.0,   500.0,  1000.0,
+    0.000001, 0.000002, 0.000005, 0.00001, 0.00002, 0.00005, 0.0001, 0.0002, 0.0005, 0.001, 0.002, 0.005, 0.01,  0.02,
+    0.05,     0.1,      0.2,      0.5,     1.0,     2.0,     5.0,    10.0,   20.0,   50.0,  100.0, 200.0, 500.0, 1000.0,
 };
 
 const std::array<double, 14> ZEVODataChannel::horizontalScaleFactors = {
@@ -61,17 +57,13 @@ ZEVODataChannel::ZEVODataChannel()
     setVerticalScaleSelection(0);
 }
 
-ZEVODataChannel::ZEVODataChannel(ZEVODataChannelClient* viewController, std::uint32_t index)
-    : ZEVODataChannel()
+ZEVODataChannel::ZEVODataChannel(ZEVODataChannelClient* viewController, std::uint32_t index) : ZEVODataChannel()
 {
     viewController_ = viewController;
     channelIndex_ = index;
 }
 
-ZEVODataChannel::ZEVODataChannel(tsl::DecodeTag)
-    : OVRAElement(tsl::decodeTag)
-{
-}
+ZEVODataChannel::ZEVODataChannel(tsl::DecodeTag) : OVRAElement(tsl::decodeTag) {}
 
 ZEVODataChannel::~ZEVODataChannel()
 {
@@ -235,10 +227,7 @@ bool ZEVODataChannel::isWaitingForTrigger() const
     return trigger_ && trigger_->normalModeTriggering() && !triggered_;
 }
 
-void ZEVODataChannel::advanceBlockCount()
-{
-    inputBufferIndex_ = inputBufferIndex_ + 1 > 9 ? 0 : inputBufferIndex_ + 1;
-}
+void ZEVODataChannel::advanceBlockCount() { inputBufferIndex_ = inputBufferIndex_ + 1 > 9 ? 0 : inputBufferIndex_ + 1; }
 
 void ZEVODataChannel::addData(const float* data, int length, int stride)
 {
@@ -329,7 +318,8 @@ void ZEVODataChannel::addData(const float* data, int length, int stride)
             bool quiet = false;
             if (v < L) {
                 availableBufferLength_ = static_cast<std::int32_t>(v);
-                samplesToAppendToPlot_ = static_cast<std::int32_t>(std::max<std::int64_t>(0, v - availableAtLastUpdate_));
+                samplesToAppendToPlot_ =
+                    static_cast<std::int32_t>(std::max<std::int64_t>(0, v - availableAtLastUpdate_));
                 if (samplesToAppendToPlot_ <= 0.05 * channelSampleRate_ && L - v >= minDataBufferLength_) {
                     partialPlot_ = true;
                     updateSamplesToAppend(numberOfSamplesInDisplayBuffer_, static_cast<std::int32_t>(c), false);
@@ -421,7 +411,8 @@ void ZEVODataChannel::setTriggerPointIndex(std::uint32_t pointIndex, std::uint32
 {
     if (!channelIsRunning() || !trigger_ || !trigger_->triggerTheData() || triggerPointIndex_[1] >= 0)
         return;
-    const auto t = static_cast<std::int32_t>(std::min<std::uint32_t>(pointIndex, std::numeric_limits<std::int32_t>::max()));
+    const auto t =
+        static_cast<std::int32_t>(std::min<std::uint32_t>(pointIndex, std::numeric_limits<std::int32_t>::max()));
     triggered_ = true;
     triggerPointIndex_[0] = t;
     triggerPointIndex_[1] = t;
@@ -549,7 +540,7 @@ void ZEVODataChannel::updateDisplayXBuffer()
 std::int32_t ZEVODataChannel::availableBufferLength() const
 {
     const std::int64_t a = std::max<std::int64_t>(lastNumberOfSamplesInDisplayBuffer_,
-                                                   std::int64_t(availableOffsetBufferLength_) + availableBufferLength_);
+                                                  std::int64_t(availableOffsetBufferLength_) + availableBufferLength_);
     const std::int64_t off = displayBufferOffset_;
     const std::int64_t count = numberOfSamplesInDisplayBuffer_ < a + off ? numberOfSamplesInDisplayBuffer_ - off : a;
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(count, 0, std::max(displayBufferLength_, 0)));
@@ -624,7 +615,8 @@ void ZEVODataChannel::autoSetVerticalScale()
     }
     if (i == verticalScaleSelection_)
         return;
-    const bool allowed = autoScale_ == AutoScaleFollow || (autoScale_ == AutoScaleIncrease && i > verticalScaleSelection_)
+    const bool allowed = autoScale_ == AutoScaleFollow
+        || (autoScale_ == AutoScaleIncrease && i > verticalScaleSelection_)
         || (autoScale_ == AutoScaleDecrease && i < verticalScaleSelection_);
     if (!allowed)
         return;
@@ -703,10 +695,7 @@ void ZEVODataChannel::moveDisplayBufferOffset(std::uint32_t offset)
 
 // ---- statistics ----------------------------------------------------------
 
-float ZEVODataChannel::peakLevel() const
-{
-    return std::max(positivePeakLevel_, std::fabs(negativePeakLevel_));
-}
+float ZEVODataChannel::peakLevel() const { return std::max(positivePeakLevel_, std::fabs(negativePeakLevel_)); }
 
 float ZEVODataChannel::crestFactor() const
 {
@@ -744,10 +733,7 @@ float ZEVODataChannel::meanOfData(const float* data, std::uint32_t n) const
     return static_cast<float>(channelSensitivity_ * sum / n);
 }
 
-void ZEVODataChannel::computeMean(const float* data, std::uint32_t n)
-{
-    mean_ = meanOfData(data, n);
-}
+void ZEVODataChannel::computeMean(const float* data, std::uint32_t n) { mean_ = meanOfData(data, n); }
 
 float ZEVODataChannel::varianceOfData(const float* data, std::uint32_t n) const
 {
@@ -776,7 +762,8 @@ float ZEVODataChannel::computeMAX(const float* data, std::uint32_t n)
 
 void ZEVODataChannel::addDataDestination(ZEVODataDestination* destination)
 {
-    if (destination && std::find(dataDestinations_.begin(), dataDestinations_.end(), destination) == dataDestinations_.end())
+    if (destination
+        && std::find(dataDestinations_.begin(), dataDestinations_.end(), destination) == dataDestinations_.end())
         dataDestinations_.push_back(destination);
 }
 

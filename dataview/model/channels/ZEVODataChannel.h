@@ -51,7 +51,12 @@ public:
     // Seconds per division, index 0 … 13: 0.0001 … 2.
     static const std::array<double, 14> horizontalScaleFactors;
 
-    enum AutoScaleMode : std::uint32_t { AutoScaleOff = 0, AutoScaleFollow = 1, AutoScaleIncrease = 2, AutoScaleDecrease = 3 };
+    enum AutoScaleMode : std::uint32_t {
+        AutoScaleOff = 0,
+        AutoScaleFollow = 1,
+        AutoScaleIncrease = 2,
+        AutoScaleDecrease = 3
+    };
 
     // A stand-alone channel: no window, index 0.
     ZEVODataChannel();
@@ -351,7 +356,7 @@ protected:
     std::int32_t lastNumberOfSamplesInDisplayBuffer_ = 0;
     bool currentBufferIsPing_ = true;
     bool fullBuffer_ = false;
-    std::atomic<bool> channelIsRunning_{true};
+    std::atomic<bool> channelIsRunning_ {true};
     bool drawChannel_ = true;
     ZEVOInputTrigger* trigger_ = nullptr;
     std::uint32_t channelIndex_ = 0;

@@ -70,7 +70,7 @@ const tsl::ArchiveClassRegistration<ZEVODataChannel> registration("ZEVODataChann
 std::string formatLocalTime(ZEVODataChannel::Clock::time_point when, const char* format)
 {
     const std::time_t t = ZEVODataChannel::Clock::to_time_t(when);
-    std::tm local{};
+    std::tm local {};
     localtime_r(&t, &local);
     std::ostringstream text;
     text.imbue(std::locale::classic());
@@ -78,10 +78,7 @@ std::string formatLocalTime(ZEVODataChannel::Clock::time_point when, const char*
     return text.str();
 }
 
-[[noreturn]] void fail(const std::string& message)
-{
-    throw tsl::ArchiveError("ZEVODataChannel: " + message);
-}
+[[noreturn]] void fail(const std::string& message) { throw tsl::ArchiveError("ZEVODataChannel: " + message); }
 
 } // namespace
 
@@ -173,10 +170,7 @@ void ZEVODataChannel::copyStateInto(ZEVODataChannel& copy, Clock::time_point whe
 
 // ---- archive -------------------------------------------------------------
 
-std::string ZEVODataChannel::archiveClassName() const
-{
-    return "ZEVODataChannel";
-}
+std::string ZEVODataChannel::archiveClassName() const { return "ZEVODataChannel"; }
 
 void ZEVODataChannel::encode(tsl::KeyedArchiver& archiver) const
 {
@@ -287,15 +281,16 @@ void ZEVODataChannel::decode(tsl::KeyedUnarchiver& u)
     isReadyForDisplay_ = !u.decodeBool(kNoValidDataInBufferKey);
     const std::int64_t available = u.decodeInt64(kAvailableBufferLengthKey);
     availableBufferLength_ = static_cast<std::int32_t>(available == 0 ? L : std::clamp<std::int64_t>(available, 0, L));
-    availableOffsetBufferLength_ = static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        u.decodeInt64(kAvailableOffsetBufferLengthKey), -availableBufferLength_, L));
+    availableOffsetBufferLength_ = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(u.decodeInt64(kAvailableOffsetBufferLengthKey), -availableBufferLength_, L));
     availableAtLastUpdate_ = availableBufferLength_;
     displayBufferOffset_ = static_cast<std::uint32_t>(
         std::clamp<std::int64_t>(u.decodeInt64(kDisplayBufferOffsetKey), 0, maximumDisplayBufferOffset()));
-    bufferOverlapLength_ = static_cast<std::uint32_t>(std::clamp<std::int64_t>(u.decodeInt64(kBufferOverlapLengthKey), 0, length));
+    bufferOverlapLength_ =
+        static_cast<std::uint32_t>(std::clamp<std::int64_t>(u.decodeInt64(kBufferOverlapLengthKey), 0, length));
     const std::int64_t last = u.decodeInt64(kLastNumSamplesInDisplayBuffKey);
-    lastNumberOfSamplesInDisplayBuffer_ = static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(last == 0 ? std::int64_t(availableBufferLength_) + displayBufferOffset_ : last, 0, length));
+    lastNumberOfSamplesInDisplayBuffer_ = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        last == 0 ? std::int64_t(availableBufferLength_) + displayBufferOffset_ : last, 0, length));
     numberOfSamplesInCurrentBuffer_ = 0;
     numberOfSamplesInDisplayBuffer_ = 0;
     currentBufferIsPing_ = u.decodeBool(kBufferIsPingKey);

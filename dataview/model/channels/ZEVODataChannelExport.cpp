@@ -43,13 +43,13 @@ ZEVOExportStructure ZEVODataChannelExport::matFileStructure(const ZEVOExportCont
     using Field = ZEVOExportField;
     ZEVOExportStructure s;
     auto& p = s.parameters;
-    ZEVOChannelExportFrame::addOpeningParameters(p, context.projectName, captureDate_, captureTime_,
-                                                 module_, deviceName_, deviceUID_);
+    ZEVOChannelExportFrame::addOpeningParameters(p, context.projectName, captureDate_, captureTime_, module_,
+                                                 deviceName_, deviceUID_);
     p.push_back(Field::text("ChannelLabel", label_));
     p.push_back(Field::text("Units", channelUnitLabel_));
-    p.push_back(Field::text("Sensitivity",
-                            ZEVOChannelExportFrame::sensitivityText(transducerSensitivity_, deviceUnitLabel_,
-                                                                    channelUnitLabel_)));
+    p.push_back(Field::text(
+        "Sensitivity",
+        ZEVOChannelExportFrame::sensitivityText(transducerSensitivity_, deviceUnitLabel_, channelUnitLabel_)));
     p.push_back(Field::scalar("SampleRate", sampleRate_));
     p.push_back(Field::scalar("SamplePeriod", samplePeriod_));
     s.data.push_back(Field::vector("Time", {time_.begin(), time_.end()}, Field::Kind::Single));

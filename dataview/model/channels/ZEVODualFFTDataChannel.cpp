@@ -48,8 +48,7 @@ ZEVODualFFTDataChannel::ZEVODualFFTDataChannel(ZEVODataChannelClient* viewContro
     startAnalysisThread();
 }
 
-ZEVODualFFTDataChannel::ZEVODualFFTDataChannel(tsl::DecodeTag tag)
-    : ZEVOFFTDataChannel(tag)
+ZEVODualFFTDataChannel::ZEVODualFFTDataChannel(tsl::DecodeTag tag) : ZEVOFFTDataChannel(tag)
 {
     initDefaults(0);
     startAnalysisThread();
@@ -110,8 +109,8 @@ void ZEVODualFFTDataChannel::allocateOwnBuffers()
                         &previousGxyResultBuffer_, &previousGxyResultBufferImag_, &GyxResultBufferImag_,
                         &previousGyxResultBufferImag_, &transferFunctionMag_, &IRWindowCoefficients_, &scratch_})
             std::vector<float>(N).swap(*v);
-        for (auto* v : {&sourceChannelFreqDataBuffer_, &refFreqDataBuffer_, &transferFunction_,
-                        &windowedTransferFunction_})
+        for (auto* v :
+             {&sourceChannelFreqDataBuffer_, &refFreqDataBuffer_, &transferFunction_, &windowedTransferFunction_})
             std::vector<Complex>(N).swap(*v);
         std::lock_guard pair(pairLock_);
         for (Pair* p : {&pending_, &working_}) {
@@ -137,7 +136,8 @@ void ZEVODualFFTDataChannel::allocateOwnBuffers()
     const std::int32_t last = static_cast<std::int32_t>(N) - 1;
     if (useFullIR_ || windowRightEdgeIndex_ > last || windowLeftEdgeIndex_ > last) {
         windowLeftEdgeIndex_ = std::clamp(windowLeftEdgeIndex_, 0, std::max(last, 0));
-        windowRightEdgeIndex_ = useFullIR_ ? std::max(last, 0) : std::clamp(windowRightEdgeIndex_, windowLeftEdgeIndex_, std::max(last, 0));
+        windowRightEdgeIndex_ =
+            useFullIR_ ? std::max(last, 0) : std::clamp(windowRightEdgeIndex_, windowLeftEdgeIndex_, std::max(last, 0));
     }
     if (!useFullIR_)
         configureIRFFT();
@@ -465,8 +465,9 @@ void ZEVODualFFTDataChannel::blockCompleted(bool measurement)
     CompletedBlock& partner = (measurement ? referenceHistory_ : measurementHistory_)[number % 2];
     if (mine.samples.size() != N)
         return; // sizes change only under the locks held here
-    const float* block = measurement ? (currentBufferIsPing_ ? pongDataBuffer_.data() : pingDataBuffer_.data())
-                                     : (currentRefBufferIsPing_ ? pongRefDataBuffer_.data() : pingRefDataBuffer_.data());
+    const float* block = measurement
+        ? (currentBufferIsPing_ ? pongDataBuffer_.data() : pingDataBuffer_.data())
+        : (currentRefBufferIsPing_ ? pongRefDataBuffer_.data() : pingRefDataBuffer_.data());
     std::memcpy(mine.samples.data(), block, N * sizeof(float));
     mine.number = number;
     if (measurement) {
@@ -533,10 +534,7 @@ bool ZEVODualFFTDataChannel::analysePendingPair()
     return true;
 }
 
-void ZEVODualFFTDataChannel::performSelectedFunction()
-{
-    analysePendingPair();
-}
+void ZEVODualFFTDataChannel::performSelectedFunction() { analysePendingPair(); }
 
 void ZEVODualFFTDataChannel::waitForAnalyses()
 {

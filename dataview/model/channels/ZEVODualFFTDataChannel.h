@@ -34,8 +34,8 @@
 // 14 cross-correlation; each with its own scale type, steps, autoscale mode
 // and offset.
 
-#include "ZEVODualFFTSourceCorrectionMenu.h"
 #include "ZEVOChannelExportWriter.h"
+#include "ZEVODualFFTSourceCorrectionMenu.h"
 #include "ZEVOFFTDataChannel.h"
 
 #include <array>
@@ -54,9 +54,21 @@ public:
     static const std::array<double, 16> verticalPhaseScaleFactors;
 
     enum Function : std::uint32_t {
-        H1Magnitude = 0, H1Phase, H2Magnitude, H2Phase, Coherence, GroupDelay, SignalToNoise,
-        CrossSpectrumMagnitude, CrossSpectrumPhase, NoFunction, ImpulseResponseH1, SquaredImpulseResponseH1,
-        ImpulseResponseH2, SquaredImpulseResponseH2, CrossCorrelation
+        H1Magnitude = 0,
+        H1Phase,
+        H2Magnitude,
+        H2Phase,
+        Coherence,
+        GroupDelay,
+        SignalToNoise,
+        CrossSpectrumMagnitude,
+        CrossSpectrumPhase,
+        NoFunction,
+        ImpulseResponseH1,
+        SquaredImpulseResponseH1,
+        ImpulseResponseH2,
+        SquaredImpulseResponseH2,
+        CrossCorrelation
     };
 
     // A temporary channel (FFT length lists): selections 0, autoscale 1.
@@ -304,13 +316,13 @@ private:
     double referenceTimeDelay_ = 0.0;
     std::uint32_t referenceDelayInSamples_ = 0;
     std::uint32_t referenceDelaySamplesRemaining_ = 0;
-    std::array<std::uint32_t, numberOfFunctions> verticalScaleTypes_{};
-    std::array<std::uint32_t, numberOfFunctions> verticalScaleSelections_{};
-    std::array<std::uint32_t, numberOfFunctions> verticalScaleLogSelections_{};
-    std::array<std::uint32_t, numberOfFunctions> verticalScaledBSelections_{};
-    std::array<std::uint32_t, numberOfFunctions> autoscaleSelections_{};
-    std::array<double, numberOfFunctions> prevRoundSliderValues_{};
-    std::array<double, numberOfFunctions> verticalOffsets_{};
+    std::array<std::uint32_t, numberOfFunctions> verticalScaleTypes_ {};
+    std::array<std::uint32_t, numberOfFunctions> verticalScaleSelections_ {};
+    std::array<std::uint32_t, numberOfFunctions> verticalScaleLogSelections_ {};
+    std::array<std::uint32_t, numberOfFunctions> verticalScaledBSelections_ {};
+    std::array<std::uint32_t, numberOfFunctions> autoscaleSelections_ {};
+    std::array<double, numberOfFunctions> prevRoundSliderValues_ {};
+    std::array<double, numberOfFunctions> verticalOffsets_ {};
     std::vector<float> pingRefDataBuffer_;
     std::vector<float> pongRefDataBuffer_;
     std::int32_t numberOfSamplesInCurrentRefBuffer_ = 0;

@@ -17,8 +17,7 @@ const tsl::ArchiveClassRegistration<ZEVODualFFTDataChannel> registration("ZEVODu
 const char* const kSpectrumKeys[5] = {"ZEVOGxxResultBufferKey", "ZEVOGyyResultBufferKey", "ZEVOGxyResultBufferKey",
                                       "ZEVOGxyImagResultBufferKey", "ZEVOGyxImagResultBufferKey"};
 
-template <typename T, std::size_t K>
-tsl::Array toArray(const std::array<T, K>& values)
+template <typename T, std::size_t K> tsl::Array toArray(const std::array<T, K>& values)
 {
     tsl::Array out;
     for (const T& v : values)
@@ -28,8 +27,7 @@ tsl::Array toArray(const std::array<T, K>& values)
 
 // The 15 stored values when the key holds 15 numbers; otherwise false and
 // the defaults stay.
-template <typename T, std::size_t K>
-bool fromArray(tsl::KeyedUnarchiver& u, const char* key, std::array<T, K>& to)
+template <typename T, std::size_t K> bool fromArray(tsl::KeyedUnarchiver& u, const char* key, std::array<T, K>& to)
 {
     if (!u.containsKey(key))
         return false;
@@ -98,10 +96,7 @@ void ZEVODualFFTDataChannel::copyStateInto(ZEVODataChannel& target, Clock::time_
     copy->fillBuffer(copy->functionResultBuffer_.data(), copy->functionIndex_);
 }
 
-std::string ZEVODualFFTDataChannel::archiveClassName() const
-{
-    return "ZEVODualFFTDataChannel";
-}
+std::string ZEVODualFFTDataChannel::archiveClassName() const { return "ZEVODualFFTDataChannel"; }
 
 void ZEVODualFFTDataChannel::encode(tsl::KeyedArchiver& a) const
 {
@@ -151,8 +146,7 @@ void ZEVODualFFTDataChannel::decode(tsl::KeyedUnarchiver& u)
         spectra[i] = u.decodeFloatBlock(kSpectrumKeys[i], swap);
         if (spectra[i].size() != N)
             throw tsl::ArchiveError(std::string("ZEVODualFFTDataChannel: ") + kSpectrumKeys[i] + " holds "
-                                    + std::to_string(spectra[i].size()) + " values, the channel "
-                                    + std::to_string(N));
+                                    + std::to_string(spectra[i].size()) + " values, the channel " + std::to_string(N));
     }
     const double delay = u.decodeDouble("ZEVODualRefTimeDelayKey");
     referenceTimeDelay_ = delay > 0.0 && std::isfinite(delay) ? delay : 0.0;
@@ -173,7 +167,8 @@ void ZEVODualFFTDataChannel::decode(tsl::KeyedUnarchiver& u)
     sourceSelection_ = static_cast<std::uint32_t>(std::max<std::int64_t>(u.decodeInt64("ZEVOSourceSelectionKey"), 0));
     sourceCorrectionSelection_ =
         static_cast<std::uint32_t>(std::max<std::int64_t>(u.decodeInt64("ZEVOSourceCorrectionSelectionKey"), 0));
-    referenceSelection_ = static_cast<std::uint32_t>(std::max<std::int64_t>(u.decodeInt64("ZEVOReferenceSelectionKey"), 0));
+    referenceSelection_ =
+        static_cast<std::uint32_t>(std::max<std::int64_t>(u.decodeInt64("ZEVOReferenceSelectionKey"), 0));
     currentRefBufferIsPing_ = u.decodeBool("ZEVORefBufferIsPingKey", true);
     sourceChannelReady_ = referenceReady_ = fullRefBuffer_ = false;
     dBMultiplier_ = 10.0f;
@@ -183,15 +178,18 @@ void ZEVODualFFTDataChannel::decode(tsl::KeyedUnarchiver& u)
         to[i]->swap(spectra[i]);
 
     const std::int32_t last = std::max<std::int32_t>(static_cast<std::int32_t>(N) - 1, 0);
-    std::int32_t left = static_cast<std::int32_t>(std::clamp<std::int64_t>(u.decodeInt64("ZEVOIRwindowLeftEdgeIndexKey"), 0, last));
-    std::int32_t right = static_cast<std::int32_t>(std::clamp<std::int64_t>(u.decodeInt64("ZEVOIRwindowRightEdgeIndexKey"), 0, last));
+    std::int32_t left =
+        static_cast<std::int32_t>(std::clamp<std::int64_t>(u.decodeInt64("ZEVOIRwindowLeftEdgeIndexKey"), 0, last));
+    std::int32_t right =
+        static_cast<std::int32_t>(std::clamp<std::int64_t>(u.decodeInt64("ZEVOIRwindowRightEdgeIndexKey"), 0, last));
     if (right == 0)
         right = last;
     right = std::max(right, left);
     windowLeftEdgeIndex_ = left;
     windowRightEdgeIndex_ = right;
     useFullIR_ = left == 0 && right == last;
-    IRWindowingSelection_ = static_cast<std::uint32_t>(std::clamp<std::int64_t>(u.decodeInt64("ZEVOIRWindowingSelectionKey"), 0, 6));
+    IRWindowingSelection_ =
+        static_cast<std::uint32_t>(std::clamp<std::int64_t>(u.decodeInt64("ZEVOIRWindowingSelectionKey"), 0, 6));
     computeTransferFunction();
 
     fromArray(u, "ZEVOAutoscaleSelectionsKey", autoscaleSelections_);

@@ -217,12 +217,9 @@ float ZEVODualFFTDataChannel::xDataValueAtIndex(std::int32_t i) const
         if (!useFullIR_)
             return i < IRFFTLength_ / 2 + 1 ? static_cast<float>(i * windowedResolution()) : 0.0f;
         return i * frequencyResolution_;
-    case 'T':
-        return static_cast<float>(i * T);
-    case 'L':
-        return static_cast<float>((i - N / 2) * T);
-    default:
-        return i * frequencyResolution_;
+    case 'T': return static_cast<float>(i * T);
+    case 'L': return static_cast<float>((i - N / 2) * T);
+    default: return i * frequencyResolution_;
     }
 }
 
@@ -235,12 +232,9 @@ float ZEVODualFFTDataChannel::yDataValueAtIndex(std::int32_t i) const
     const float v = functionResultBuffer_[i];
     switch (verticalScaleTypes_[fi()]) {
     case ScaleLinear:
-    case ScaleLogarithmic:
-        return m * v;
-    case ScaleDecibel:
-        return dBMultiplier_ * std::log10(m * v / dBReference_);
-    default:
-        return m;
+    case ScaleLogarithmic: return m * v;
+    case ScaleDecibel: return dBMultiplier_ * std::log10(m * v / dBReference_);
+    default: return m;
     }
 }
 
@@ -281,9 +275,7 @@ void ZEVODualFFTDataChannel::autoSetVerticalScale()
     const std::uint32_t a = autoscaleSelections_[f];
     if (a == 0)
         return;
-    auto allowed = [a](double now, double then) {
-        return a == 1 || (a == 2 && now > then) || (a == 3 && now < then);
-    };
+    auto allowed = [a](double now, double then) { return a == 1 || (a == 2 && now > then) || (a == 3 && now < then); };
     const double mx = spectrumMaxValue_, mn = spectrumMinValue_;
     bool changed = false;
     switch (verticalScaleTypes_[f]) {
@@ -415,8 +407,12 @@ void ZEVODualFFTDataChannel::setCurrentVerticalScaleSelection(std::uint64_t s)
     const std::uint32_t f = fi();
     switch (verticalScaleTypes_[f]) {
     case ScaleLinear: setVerticalScaleSelection(s); break;
-    case ScaleLogarithmic: verticalScaleLogSelections_[f] = static_cast<std::uint32_t>(std::min<std::uint64_t>(s, 7)); break;
-    case ScaleDecibel: verticalScaledBSelections_[f] = static_cast<std::uint32_t>(std::min<std::uint64_t>(s, 12)); break;
+    case ScaleLogarithmic:
+        verticalScaleLogSelections_[f] = static_cast<std::uint32_t>(std::min<std::uint64_t>(s, 7));
+        break;
+    case ScaleDecibel:
+        verticalScaledBSelections_[f] = static_cast<std::uint32_t>(std::min<std::uint64_t>(s, 12));
+        break;
     default: break;
     }
     if (channelPeriod_ > 0.0)

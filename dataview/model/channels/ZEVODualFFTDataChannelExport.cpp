@@ -18,13 +18,13 @@ namespace {
 using Field = ZEVOExportField;
 
 struct Columns {
-    std::uint32_t n = 0;     // full-resolution rows
-    std::uint32_t M = 0;     // windowed rows
-    double df = 0.0;         // full-resolution Δf
-    double dfw = 0.0;        // windowed Δf
-    double T = 0.0;          // analysed sample period
-    std::vector<double> frequency, tf1Mag, tf1Phase, tf2Mag, tf2Phase, groupDelay, coherence, snr, crossMag,
-        crossPhase, textPhase;
+    std::uint32_t n = 0; // full-resolution rows
+    std::uint32_t M = 0; // windowed rows
+    double df = 0.0; // full-resolution Δf
+    double dfw = 0.0; // windowed Δf
+    double T = 0.0; // analysed sample period
+    std::vector<double> frequency, tf1Mag, tf1Phase, tf2Mag, tf2Phase, groupDelay, coherence, snr, crossMag, crossPhase,
+        textPhase;
     std::vector<double> wFrequency, wTf1Mag, wTf1Phase, wTf2Mag, wTf2Phase, wGroupDelay;
     std::vector<double> time, ir1, ir2, shift, xcorr;
 };
@@ -172,25 +172,28 @@ ZEVODualFFTDataChannel::MatLayout ZEVODualFFTDataChannel::matFileStructure(const
         p.push_back(Field::scalar("IRWindowRightEdge", windowRightEdgeIndex_ * c.T, Field::Kind::Single));
     }
     const auto single = Field::Kind::Single;
-    s.subStructures.push_back({"TransferFunctionData", {Field::vector("Frequency", c.frequency, single),     Field::vector("TF1_Mag_dB", c.tf1Mag, single),
-              Field::vector("TF1_Phase_deg", c.tf1Phase, single),  Field::vector("TF2_Mag_dB", c.tf2Mag, single),
-              Field::vector("TF2_Phase_deg", c.tf2Phase, single),  Field::vector("GroupDelay", c.groupDelay, single),
-              Field::vector("Coherence", c.coherence, single),     Field::vector("SNR", c.snr, single)}});
+    s.subStructures.push_back(
+        {"TransferFunctionData",
+         {Field::vector("Frequency", c.frequency, single), Field::vector("TF1_Mag_dB", c.tf1Mag, single),
+          Field::vector("TF1_Phase_deg", c.tf1Phase, single), Field::vector("TF2_Mag_dB", c.tf2Mag, single),
+          Field::vector("TF2_Phase_deg", c.tf2Phase, single), Field::vector("GroupDelay", c.groupDelay, single),
+          Field::vector("Coherence", c.coherence, single), Field::vector("SNR", c.snr, single)}});
     s.subStructures.push_back({"CrossSpectralData",
-                      {Field::vector("CrossSpectrum_Mag_dB", c.crossMag, single),
-                       Field::vector("CrossSpectrum_Phase_deg", c.crossPhase, single)}});
+                               {Field::vector("CrossSpectrum_Mag_dB", c.crossMag, single),
+                                Field::vector("CrossSpectrum_Phase_deg", c.crossPhase, single)}});
     if (!useFullIR_)
-        s.subStructures.push_back({"TimeWindowedData",
-                          {Field::vector("Frequency", c.wFrequency, single), Field::vector("TF1_Mag_dB", c.wTf1Mag, single),
-                           Field::vector("TF1_Phase_deg", c.wTf1Phase, single),
-                           Field::vector("TF2_Mag_dB", c.wTf2Mag, single),
-                           Field::vector("TF2_Phase_deg", c.wTf2Phase, single),
-                           Field::vector("GroupDelay", c.wGroupDelay, single)}});
+        s.subStructures.push_back(
+            {"TimeWindowedData",
+             {Field::vector("Frequency", c.wFrequency, single), Field::vector("TF1_Mag_dB", c.wTf1Mag, single),
+              Field::vector("TF1_Phase_deg", c.wTf1Phase, single), Field::vector("TF2_Mag_dB", c.wTf2Mag, single),
+              Field::vector("TF2_Phase_deg", c.wTf2Phase, single),
+              Field::vector("GroupDelay", c.wGroupDelay, single)}});
     s.subStructures.push_back({"ImpulseResponseData",
-                      {Field::vector("Time", c.time, single), Field::vector("ImpulseResponse1", c.ir1, single),
-                       Field::vector("ImpulseResponse2", c.ir2, single)}});
-    s.subStructures.push_back({"CrossCorrelationData",
-                      {Field::vector("TimeShift", c.shift, single), Field::vector("CrossCorrelation", c.xcorr, single)}});
+                               {Field::vector("Time", c.time, single), Field::vector("ImpulseResponse1", c.ir1, single),
+                                Field::vector("ImpulseResponse2", c.ir2, single)}});
+    s.subStructures.push_back(
+        {"CrossCorrelationData",
+         {Field::vector("TimeShift", c.shift, single), Field::vector("CrossCorrelation", c.xcorr, single)}});
     return s;
 }
 

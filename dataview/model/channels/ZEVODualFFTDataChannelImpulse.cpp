@@ -17,9 +17,9 @@ struct IRWindowEntry {
 };
 
 constexpr IRWindowEntry kIRWindows[] = {
-    {"Uniform (Rect)", tsl::fourCharCode("UnWn")},  {"Bartlett (Half)", tsl::fourCharCode("BtWn")},
-    {"Blackman (Half)", tsl::fourCharCode("BkWn")}, {"Flat Top (Half)", tsl::fourCharCode("FtWn")},
-    {"Hamming (Half)", tsl::fourCharCode("HmWn")},  {"Hann (Half)", tsl::fourCharCode("HnWn")},
+    {"Uniform (Rect)", tsl::fourCharCode("UnWn")},        {"Bartlett (Half)", tsl::fourCharCode("BtWn")},
+    {"Blackman (Half)", tsl::fourCharCode("BkWn")},       {"Flat Top (Half)", tsl::fourCharCode("FtWn")},
+    {"Hamming (Half)", tsl::fourCharCode("HmWn")},        {"Hann (Half)", tsl::fourCharCode("HnWn")},
     {"Rife-Vincent 2 (Half)", tsl::fourCharCode("RVWn")},
 };
 constexpr std::uint32_t kIRWindowCount = 7;
@@ -31,10 +31,7 @@ std::string lower(std::string s)
     return s;
 }
 
-bool beginsWith(const std::string& s, const char* word)
-{
-    return s.rfind(word, 0) == 0;
-}
+bool beginsWith(const std::string& s, const char* word) { return s.rfind(word, 0) == 0; }
 
 } // namespace
 

@@ -101,9 +101,7 @@ void ZEVODualFFTDataChannel::fillBuffer(float* B, std::uint32_t f)
     }
 
     switch (f) {
-    case H1Magnitude:
-        std::copy_n(transferFunctionMag_.begin(), n, B);
-        break;
+    case H1Magnitude: std::copy_n(transferFunctionMag_.begin(), n, B); break;
     case H1Phase:
     case CrossSpectrumPhase:
         for (std::uint32_t k = 0; k < n; ++k)
@@ -146,11 +144,8 @@ void ZEVODualFFTDataChannel::fillBuffer(float* B, std::uint32_t f)
             for (std::uint32_t i = 0; i < N; ++i)
                 B[i] *= B[i];
         break;
-    case CrossCorrelation:
-        computeCrossCorrelation(B);
-        break;
-    default:
-        break;
+    case CrossCorrelation: computeCrossCorrelation(B); break;
+    default: break;
     }
     if (unwrapPhase_ && isPhaseFunction(f))
         unwrapPhase(B, n, 180.0);
@@ -164,11 +159,9 @@ float ZEVODualFFTDataChannel::functionResult(std::uint32_t f, std::uint32_t k) c
     const float Gr = GxyResultBuffer_[k], Gi = GxyResultBufferImag_[k], Gyxi = GyxResultBufferImag_[k];
     const float Gxx = GxxResultBuffer_[k], Gyy = GyyResultBuffer_[k];
     switch (f) {
-    case H1Magnitude:
-        return std::sqrt((Gi / Gxx) * (Gi / Gxx) + (Gr / Gxx) * (Gr / Gxx));
+    case H1Magnitude: return std::sqrt((Gi / Gxx) * (Gi / Gxx) + (Gr / Gxx) * (Gr / Gxx));
     case H1Phase:
-    case CrossSpectrumPhase:
-        return phaseOf(Gr, Gi);
+    case CrossSpectrumPhase: return phaseOf(Gr, Gi);
     case H2Magnitude:
     case H2Phase: {
         const float S = Gr * Gr + Gyxi * Gyxi;
@@ -176,16 +169,13 @@ float ZEVODualFFTDataChannel::functionResult(std::uint32_t f, std::uint32_t k) c
         const double im = -(Gyy * Gyxi) / S;
         return f == H2Magnitude ? static_cast<float>(std::hypot(re, im)) : phaseOf(re, im);
     }
-    case Coherence:
-        return (Gr * Gr + Gi * Gi) / (Gxx * Gyy);
+    case Coherence: return (Gr * Gr + Gi * Gi) / (Gxx * Gyy);
     case SignalToNoise: {
         const float c = (Gr * Gr + Gi * Gi) / (Gxx * Gyy);
         return static_cast<float>(std::fabs(double(c) / (1.0 - double(c))));
     }
-    case CrossSpectrumMagnitude:
-        return 4.0f * std::sqrt(Gr * Gr + Gi * Gi);
-    default:
-        return 0.0f;
+    case CrossSpectrumMagnitude: return 4.0f * std::sqrt(Gr * Gr + Gi * Gi);
+    default: return 0.0f;
     }
 }
 

@@ -59,36 +59,119 @@ std::uint64_t acceptedLength(std::uint64_t length)
     if (length & 1)
         ++length;
     ZEVOKissFFT probe;
-    for (int tries = 0; tries < kFFTSetupTries && length <= ZEVOFFTDataChannel::maximumFFTLength; ++tries, length += 2) {
+    for (int tries = 0; tries < kFFTSetupTries && length <= ZEVOFFTDataChannel::maximumFFTLength;
+         ++tries, length += 2) {
         if (fftAccepts(probe, length))
             return length;
     }
     return 0;
 }
 
-std::uint64_t roundToLines(double value)
-{
-    return value <= 0.0 ? 0 : static_cast<std::uint64_t>(std::llround(value));
-}
+std::uint64_t roundToLines(double value) { return value <= 0.0 ? 0 : static_cast<std::uint64_t>(std::llround(value)); }
 
 } // namespace
 
 const std::array<std::uint32_t, 96> ZEVOFFTDataChannel::spectralLines = {
-    128,    256,    375,    441,    500,    512,    750,    882,    1000,   1024,   1500,   2000,
-    2048,   2205,   3000,   4000,   4096,   4410,   6000,   8000,   8192,   8820,   11025,  12000,
-    16000,  16384,  22050,  24000,  32000,  32768,  44100,  48000,  64000,  65536,  88200,  96000,
-    128000, 131072, 176400, 192000, 256000, 262144, 352800, 384000, 512000, 524288, 705600, 768000,
+    128,
+    256,
+    375,
+    441,
+    500,
+    512,
+    750,
+    882,
+    1000,
+    1024,
+    1500,
+    2000,
+    2048,
+    2205,
+    3000,
+    4000,
+    4096,
+    4410,
+    6000,
+    8000,
+    8192,
+    8820,
+    11025,
+    12000,
+    16000,
+    16384,
+    22050,
+    24000,
+    32000,
+    32768,
+    44100,
+    48000,
+    64000,
+    65536,
+    88200,
+    96000,
+    128000,
+    131072,
+    176400,
+    192000,
+    256000,
+    262144,
+    352800,
+    384000,
+    512000,
+    524288,
+    705600,
+    768000,
     // Guard-banded counts of the same selections.
-    100,    200,    300,    350,    390,    400,    600,    700,    780,    800,    1200,   1560,
-    1600,   1750,   2400,   3120,   3200,   3500,   4800,   6240,   6400,   7000,   8750,   9600,
-    12480,  12800,  17500,  19200,  24960,  25600,  35000,  38400,  49920,  51200,  70000,  76800,
-    99840,  102400, 140000, 153600, 199680, 204800, 280000, 307200, 399360, 409600, 560000, 614400,
+    100,
+    200,
+    300,
+    350,
+    390,
+    400,
+    600,
+    700,
+    780,
+    800,
+    1200,
+    1560,
+    1600,
+    1750,
+    2400,
+    3120,
+    3200,
+    3500,
+    4800,
+    6240,
+    6400,
+    7000,
+    8750,
+    9600,
+    12480,
+    12800,
+    17500,
+    19200,
+    24960,
+    25600,
+    35000,
+    38400,
+    49920,
+    51200,
+    70000,
+    76800,
+    99840,
+    102400,
+    140000,
+    153600,
+    199680,
+    204800,
+    280000,
+    307200,
+    399360,
+    409600,
+    560000,
+    614400,
 };
 
-ZEVOFFTDataChannel::ZEVOFFTDataChannel()
-{
-    ensureWorkBuffers(kInitialWorkBufferLength);
-}
+ZEVOFFTDataChannel::ZEVOFFTDataChannel() { ensureWorkBuffers(kInitialWorkBufferLength); }
 
 ZEVOFFTDataChannel::ZEVOFFTDataChannel(ZEVODataChannelClient* viewController, std::uint32_t index)
     : ZEVODataChannel(viewController, index)
@@ -96,8 +179,7 @@ ZEVOFFTDataChannel::ZEVOFFTDataChannel(ZEVODataChannelClient* viewController, st
     ensureWorkBuffers(kInitialWorkBufferLength);
 }
 
-ZEVOFFTDataChannel::ZEVOFFTDataChannel(tsl::DecodeTag tag)
-    : ZEVODataChannel(tag)
+ZEVOFFTDataChannel::ZEVOFFTDataChannel(tsl::DecodeTag tag) : ZEVODataChannel(tag)
 {
     ensureWorkBuffers(kInitialWorkBufferLength);
 }
@@ -263,10 +345,7 @@ void ZEVOFFTDataChannel::setFrequencyResolution(float resolution)
     FFTBlockLength_ = resolution > 0.0f && std::isfinite(resolution) ? 1.0f / resolution : 0.0f;
 }
 
-void ZEVOFFTDataChannel::setFFTAveragingTime(float seconds)
-{
-    FFTAveragingTime_ = seconds;
-}
+void ZEVOFFTDataChannel::setFFTAveragingTime(float seconds) { FFTAveragingTime_ = seconds; }
 
 void ZEVOFFTDataChannel::setGuardbanding(bool on)
 {
@@ -599,7 +678,8 @@ void ZEVOFFTDataChannel::setTriggerPointIndex(std::uint32_t pointIndex, std::uin
 {
     if (!channelIsRunning() || !trigger_ || !trigger_->triggerTheData() || triggerPointIndex_[1] >= 0)
         return;
-    const auto t = static_cast<std::int32_t>(std::min<std::uint32_t>(pointIndex, std::numeric_limits<std::int32_t>::max()));
+    const auto t =
+        static_cast<std::int32_t>(std::min<std::uint32_t>(pointIndex, std::numeric_limits<std::int32_t>::max()));
     triggered_ = true;
     triggerPointIndex_[0] = t;
     triggerPointIndex_[1] = t;
@@ -612,8 +692,9 @@ void ZEVOFFTDataChannel::setTriggerPointIndex(std::uint32_t pointIndex, std::uin
     // The block is in already: move the trigger sample to the block start.
     const std::uint32_t D = decimationFactor();
     const std::uint32_t last = lastBufferLength_;
-    const std::uint32_t at = D > 1 ? ZEVOInputTrigger::decimatedPointIndex(static_cast<std::uint32_t>(t), D, deliveryPhase_, last)
-                                   : std::min<std::uint32_t>(static_cast<std::uint32_t>(t), last);
+    const std::uint32_t at = D > 1
+        ? ZEVOInputTrigger::decimatedPointIndex(static_cast<std::uint32_t>(t), D, deliveryPhase_, last)
+        : std::min<std::uint32_t>(static_cast<std::uint32_t>(t), last);
     const std::int64_t c = numberOfSamplesInCurrentBuffer_;
     const std::int64_t q = c + at - std::int64_t(last);
     if (q < 0 || dataBufferLength_ == 0)

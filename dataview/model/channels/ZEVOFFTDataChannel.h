@@ -301,9 +301,9 @@ public:
 
     // On the averaged spectrum, without level factor. f is the fundamental's
     // bin; a bin outside the shown lines answers 0.
-    float THD(std::uint32_t fundamental, std::int32_t harmonics) const;   // per cent
-    float THDN(std::uint32_t fundamental) const;                          // per cent of power
-    float SNR(std::uint32_t fundamental, std::int32_t harmonics) const;   // dB
+    float THD(std::uint32_t fundamental, std::int32_t harmonics) const; // per cent
+    float THDN(std::uint32_t fundamental) const; // per cent of power
+    float SNR(std::uint32_t fundamental, std::int32_t harmonics) const; // dB
     // In place: a jump larger than tolerance between neighbours is taken as
     // a wrap of 2 · tolerance.
     static void unwrapPhase(float* values, std::uint32_t count, double tolerance);
@@ -376,7 +376,7 @@ protected:
     std::int64_t rawDataAvailableLength_ = 0;
     std::uint64_t numberOfSpectralLines_ = 0;
     std::uint64_t numberOfVisibleSpectralLines_ = 0;
-    std::atomic<bool> waitForLargeBuffer_{false};
+    std::atomic<bool> waitForLargeBuffer_ {false};
     std::vector<float> inTempBufferPing_;
     std::vector<float> inTempBufferPong_;
     std::vector<double> FFTRealBuffer_;
@@ -419,5 +419,5 @@ protected:
     std::int64_t triggerSkip_ = 0;
     std::uint32_t deliveryPhase_ = 0;
     std::uint32_t deliveryTaken_ = 0;
-    std::atomic<std::uint64_t> analysedBlocks_{0};
+    std::atomic<std::uint64_t> analysedBlocks_ {0};
 };

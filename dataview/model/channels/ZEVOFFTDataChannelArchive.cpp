@@ -35,10 +35,7 @@ const char* const kDBMultiplierKey = "ZEVODBMultiplierKey";
 
 const tsl::ArchiveClassRegistration<ZEVOFFTDataChannel> registration("ZEVOFFTDataChannel");
 
-[[noreturn]] void fail(const std::string& message)
-{
-    throw tsl::ArchiveError("ZEVOFFTDataChannel: " + message);
-}
+[[noreturn]] void fail(const std::string& message) { throw tsl::ArchiveError("ZEVOFFTDataChannel: " + message); }
 
 // A stored selection that must lie in 0 … last.
 std::uint32_t decodeSelection(tsl::KeyedUnarchiver& u, const char* key, std::int64_t last)
@@ -109,10 +106,7 @@ void ZEVOFFTDataChannel::copyStateInto(ZEVODataChannel& target, Clock::time_poin
 
 // ---- archive -------------------------------------------------------------
 
-std::string ZEVOFFTDataChannel::archiveClassName() const
-{
-    return "ZEVOFFTDataChannel";
-}
+std::string ZEVOFFTDataChannel::archiveClassName() const { return "ZEVOFFTDataChannel"; }
 
 void ZEVOFFTDataChannel::encode(tsl::KeyedArchiver& archiver) const
 {
@@ -151,7 +145,8 @@ void ZEVOFFTDataChannel::decode(tsl::KeyedUnarchiver& u)
     const std::uint32_t N = dataBufferLength_;
     const std::vector<float> spectrum = u.decodeFloatBlock(kFunctionResultBufferKey, u.byteOrderSwapped());
     if (spectrum.size() != N)
-        fail("the stored spectrum holds " + std::to_string(spectrum.size()) + " values, the channel " + std::to_string(N));
+        fail("the stored spectrum holds " + std::to_string(spectrum.size()) + " values, the channel "
+             + std::to_string(N));
     const double resolution = u.decodeDouble(kFrequencyResolutionKey);
     const double overlap = u.decodeDouble(kOverlapPercentageKey);
     const double multiplier = u.decodeDouble(kDBMultiplierKey, 20.0);
@@ -172,11 +167,12 @@ void ZEVOFFTDataChannel::decode(tsl::KeyedUnarchiver& u)
     spectralLinesSelection_ = static_cast<std::uint32_t>(u.decodeInt64(kSpectralLinesSelectionKey));
     setFrequencyResolution(static_cast<float>(resolution));
     weightingFilter_.setFrequencyWeightingSelection(decodeSelection(u, kFrequencyWeightingSelectionKey, 2));
-    weightingFilter_.setValidSampleRateSelection(static_cast<std::uint32_t>(
-        std::clamp<std::int64_t>(u.decodeInt64(kValidRateSelectionKey), 0, ZEVOWeightingTables::numberOfRateSelections)));
-    averager_.setAveragingSelection(decodeSelection(u, kAveragingSelectionKey, ZEVOSpectrumAverager::numberOfModes - 1));
-    averager_.setNumberOfAverages(static_cast<std::uint32_t>(
-        std::clamp<std::int64_t>(u.decodeInt64(kNumberOfAveragesKey, 10), 1, std::numeric_limits<std::uint32_t>::max())));
+    weightingFilter_.setValidSampleRateSelection(static_cast<std::uint32_t>(std::clamp<std::int64_t>(
+        u.decodeInt64(kValidRateSelectionKey), 0, ZEVOWeightingTables::numberOfRateSelections)));
+    averager_.setAveragingSelection(
+        decodeSelection(u, kAveragingSelectionKey, ZEVOSpectrumAverager::numberOfModes - 1));
+    averager_.setNumberOfAverages(static_cast<std::uint32_t>(std::clamp<std::int64_t>(
+        u.decodeInt64(kNumberOfAveragesKey, 10), 1, std::numeric_limits<std::uint32_t>::max())));
     averager_.setCurrentAverageCount(static_cast<std::uint32_t>(
         std::clamp<std::int64_t>(u.decodeInt64(kAveragesCompletedKey), 0, averager_.numberOfAverages())));
     guardbanding_ = u.decodeBool(kGuardbandingKey);

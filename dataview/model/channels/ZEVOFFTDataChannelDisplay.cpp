@@ -24,14 +24,10 @@ constexpr float kSmallestDrawnAmplitude = 1e-30f;
 bool allows(std::uint32_t mode, double current, double proposed)
 {
     switch (mode) {
-    case ZEVODataChannel::AutoScaleFollow:
-        return true;
-    case ZEVODataChannel::AutoScaleIncrease:
-        return proposed > current;
-    case ZEVODataChannel::AutoScaleDecrease:
-        return proposed < current;
-    default:
-        return false;
+    case ZEVODataChannel::AutoScaleFollow: return true;
+    case ZEVODataChannel::AutoScaleIncrease: return proposed > current;
+    case ZEVODataChannel::AutoScaleDecrease: return proposed < current;
+    default: return false;
     }
 }
 
@@ -64,10 +60,7 @@ const float* ZEVOFFTDataChannel::displayYData() const
     return horizontalScaleType_ == AxisLogarithmic && !displayYBuffer_.empty() ? y + 1 : y;
 }
 
-void ZEVOFFTDataChannel::updateDisplayBufferOffset()
-{
-    displayBufferOffset_ = 0;
-}
+void ZEVOFFTDataChannel::updateDisplayBufferOffset() { displayBufferOffset_ = 0; }
 
 void ZEVOFFTDataChannel::setLevelType(std::uint32_t type)
 {
@@ -78,12 +71,9 @@ void ZEVOFFTDataChannel::setLevelType(std::uint32_t type)
 float ZEVOFFTDataChannel::levelFactor() const
 {
     switch (levelType_) {
-    case LevelPeakToPeak:
-        return 2.0f;
-    case LevelRMS:
-        return rmsLevelFactor;
-    default:
-        return 1.0f;
+    case LevelPeakToPeak: return 2.0f;
+    case LevelRMS: return rmsLevelFactor;
+    default: return 1.0f;
     }
 }
 
@@ -228,12 +218,9 @@ float ZEVOFFTDataChannel::yDataValueAtIndex(std::int32_t index) const
     const float value = functionResultBuffer_[index];
     switch (verticalScaleType_) {
     case ScaleLinear:
-    case ScaleLogarithmic:
-        return m * value;
-    case ScaleDecibel:
-        return dBMultiplier_ * std::log10(m * value / dBReference_);
-    default:
-        return m;
+    case ScaleLogarithmic: return m * value;
+    case ScaleDecibel: return dBMultiplier_ * std::log10(m * value / dBReference_);
+    default: return m;
     }
 }
 
@@ -375,14 +362,10 @@ void ZEVOFFTDataChannel::setVerticalScaleSelection(std::uint64_t selection)
 std::uint64_t ZEVOFFTDataChannel::currentVerticalScaleSelection() const
 {
     switch (verticalScaleType_) {
-    case ScaleLinear:
-        return verticalScaleSelection_;
-    case ScaleLogarithmic:
-        return verticalScaleLogSelection_;
-    case ScaleDecibel:
-        return verticalScaledBSelection_;
-    default:
-        return verticalScaleType_;
+    case ScaleLinear: return verticalScaleSelection_;
+    case ScaleLogarithmic: return verticalScaleLogSelection_;
+    case ScaleDecibel: return verticalScaledBSelection_;
+    default: return verticalScaleType_;
     }
 }
 
@@ -398,9 +381,7 @@ void ZEVOFFTDataChannel::setCurrentVerticalScaleSelection(std::uint64_t selectio
     case ScaleLogarithmic:
         verticalScaleLogSelection_ = std::min<std::uint64_t>(selection, verticalScaleLogFactors.size() - 1);
         break;
-    default:
-        verticalScaledBSelection_ = std::min<std::uint64_t>(selection, verticalScaledBFactors.size() - 2);
-        break;
+    default: verticalScaledBSelection_ = std::min<std::uint64_t>(selection, verticalScaledBFactors.size() - 2); break;
     }
     if (channelPeriod_ > 0.0)
         rebuildDisplayY();

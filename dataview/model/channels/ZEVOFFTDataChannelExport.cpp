@@ -24,24 +24,18 @@ namespace {
 const char* levelSuffix(std::uint32_t levelType)
 {
     switch (levelType) {
-    case ZEVOFFTDataChannel::LevelRMS:
-        return "rms";
-    case ZEVOFFTDataChannel::LevelPeakToPeak:
-        return "pp";
-    default:
-        return "pk";
+    case ZEVOFFTDataChannel::LevelRMS: return "rms";
+    case ZEVOFFTDataChannel::LevelPeakToPeak: return "pp";
+    default: return "pk";
     }
 }
 
 const char* weightingName(std::uint32_t selection)
 {
     switch (selection) {
-    case 2:
-        return "C";
-    case 1:
-        return "A";
-    default:
-        return "Flat";
+    case 2: return "C";
+    case 1: return "A";
+    default: return "Flat";
     }
 }
 
@@ -113,12 +107,13 @@ ZEVOExportStructure ZEVOFFTDataChannelExport::matFileStructure(const ZEVOExportC
     using Kind = ZEVOExportField::Kind;
     ZEVOExportStructure s;
     auto& p = s.parameters;
-    ZEVOChannelExportFrame::addOpeningParameters(p, context.projectName, captureDate_, captureTime_,
-                                                 module_, deviceName_, deviceUID_);
+    ZEVOChannelExportFrame::addOpeningParameters(p, context.projectName, captureDate_, captureTime_, module_,
+                                                 deviceName_, deviceUID_);
     p.push_back(Field::text("ChannelLabel", label_));
     p.push_back(Field::text("Units", matUnits_));
-    p.push_back(Field::text("Sensitivity", ZEVOChannelExportFrame::sensitivityText(
-                                               transducerSensitivity_, deviceUnitLabel_, channelUnitLabel_)));
+    p.push_back(Field::text(
+        "Sensitivity",
+        ZEVOChannelExportFrame::sensitivityText(transducerSensitivity_, deviceUnitLabel_, channelUnitLabel_)));
     p.push_back(Field::text("FrequencyWeighting", weighting_));
     p.push_back(Field::scalar("SampleRate", sampleRate_));
     p.push_back(Field::scalar("SamplePeriod", samplePeriod_));

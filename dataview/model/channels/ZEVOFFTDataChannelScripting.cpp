@@ -15,8 +15,8 @@ constexpr std::array<std::uint32_t, 4> kDecimationCodes = {
     ZEVOFFTDataChannel::kDecimationBy1, ZEVOFFTDataChannel::kDecimationBy2, ZEVOFFTDataChannel::kDecimationBy4,
     ZEVOFFTDataChannel::kDecimationBy8};
 constexpr std::array<std::uint32_t, 7> kWindowCodes = {
-    ZEVOFFTDataChannel::kWindowUniform, ZEVOFFTDataChannel::kWindowBartlett, ZEVOFFTDataChannel::kWindowBlackman,
-    ZEVOFFTDataChannel::kWindowFlatTop, ZEVOFFTDataChannel::kWindowHamming,  ZEVOFFTDataChannel::kWindowHann,
+    ZEVOFFTDataChannel::kWindowUniform,     ZEVOFFTDataChannel::kWindowBartlett, ZEVOFFTDataChannel::kWindowBlackman,
+    ZEVOFFTDataChannel::kWindowFlatTop,     ZEVOFFTDataChannel::kWindowHamming,  ZEVOFFTDataChannel::kWindowHann,
     ZEVOFFTDataChannel::kWindowRifeVincent2};
 constexpr std::array<std::uint32_t, 4> kAveragingCodes = {
     ZEVOFFTDataChannel::kAveragingNone, ZEVOFFTDataChannel::kAveragingLinear, ZEVOFFTDataChannel::kAveragingExponential,

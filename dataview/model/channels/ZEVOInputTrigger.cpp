@@ -25,10 +25,7 @@ const tsl::ArchiveClassRegistration<ZEVOInputTrigger> registration("ZEVOInputTri
 
 ZEVOInputTrigger::ZEVOInputTrigger() = default;
 
-ZEVOInputTrigger::ZEVOInputTrigger(tsl::DecodeTag)
-    : OVRAElement(tsl::decodeTag)
-{
-}
+ZEVOInputTrigger::ZEVOInputTrigger(tsl::DecodeTag) : OVRAElement(tsl::decodeTag) {}
 
 ZEVOInputTrigger::~ZEVOInputTrigger()
 {
@@ -84,7 +81,8 @@ void ZEVOInputTrigger::setTriggerThreshold(double threshold)
 
 void ZEVOInputTrigger::addTriggerDestination(ZEVODataChannel* channel)
 {
-    if (channel && std::find(triggeringDestinations_.begin(), triggeringDestinations_.end(), channel)
+    if (channel
+        && std::find(triggeringDestinations_.begin(), triggeringDestinations_.end(), channel)
             == triggeringDestinations_.end())
         triggeringDestinations_.push_back(channel);
 }
@@ -95,23 +93,17 @@ void ZEVOInputTrigger::removeTriggerDestination(ZEVODataChannel* channel)
                                   triggeringDestinations_.end());
 }
 
-void ZEVOInputTrigger::removeTriggerDestinations()
-{
-    triggeringDestinations_.clear();
-}
+void ZEVOInputTrigger::removeTriggerDestinations() { triggeringDestinations_.clear(); }
 
-std::uint32_t ZEVOInputTrigger::decimatedPointIndex(std::uint32_t pointIndex, std::uint32_t factor,
-                                                     std::uint32_t phase, std::uint32_t decimatedLength)
+std::uint32_t ZEVOInputTrigger::decimatedPointIndex(std::uint32_t pointIndex, std::uint32_t factor, std::uint32_t phase,
+                                                    std::uint32_t decimatedLength)
 {
     const std::uint64_t D = std::max<std::uint32_t>(factor, 1);
     const std::uint64_t index = pointIndex > phase ? (std::uint64_t(pointIndex) - phase + D - 1) / D : 0;
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(index, decimatedLength));
 }
 
-std::string ZEVOInputTrigger::archiveClassName() const
-{
-    return "ZEVOInputTrigger";
-}
+std::string ZEVOInputTrigger::archiveClassName() const { return "ZEVOInputTrigger"; }
 
 void ZEVOInputTrigger::encode(tsl::KeyedArchiver& archiver) const
 {

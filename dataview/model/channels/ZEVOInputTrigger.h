@@ -97,12 +97,12 @@ public:
 private:
     std::vector<ZEVODataChannel*> triggeringDestinations_;
     ZEVODeviceChannel* deviceChannel_ = nullptr;
-    std::atomic<bool> triggerAllChannels_{false};
-    std::atomic<bool> triggerTheData_{true};
+    std::atomic<bool> triggerAllChannels_ {false};
+    std::atomic<bool> triggerTheData_ {true};
     std::uint64_t inputBufferIndex_ = 0;
     std::uint64_t triggerSourceIdx_ = 0;
-    std::atomic<std::uint64_t> triggerModeIdx_{FreeRun};
-    std::atomic<double> triggerThreshold_{0.0};
-    std::atomic<std::uint64_t> triggerSlope_{Rising};
+    std::atomic<std::uint64_t> triggerModeIdx_ {FreeRun};
+    std::atomic<double> triggerThreshold_ {0.0};
+    std::atomic<std::uint64_t> triggerSlope_ {Rising};
     std::int64_t triggerPointIndex_ = -1;
 };

@@ -59,7 +59,7 @@ const tsl::ArchiveClassRegistration<ZEVOSLMDataChannel> registration("ZEVOSLMDat
 std::string formatNow(const char* format)
 {
     const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm now{};
+    std::tm now {};
     localtime_r(&t, &now);
     std::ostringstream out;
     out.imbue(std::locale::classic());
@@ -92,20 +92,15 @@ void labelLine(std::string& text, const char* label, const std::string& value, b
 
 } // namespace
 
-ZEVOSLMDataChannel::ZEVOSLMDataChannel()
-    : ZEVOSLMDataChannel(nullptr)
-{
-}
+ZEVOSLMDataChannel::ZEVOSLMDataChannel() : ZEVOSLMDataChannel(nullptr) {}
 
-ZEVOSLMDataChannel::ZEVOSLMDataChannel(ZEVOLevelChannelClient* viewController)
-    : viewController_(viewController)
+ZEVOSLMDataChannel::ZEVOSLMDataChannel(ZEVOLevelChannelClient* viewController) : viewController_(viewController)
 {
     resetMeasurement();
     timeWeighting_.setTimeWeighting(Fast);
 }
 
-ZEVOSLMDataChannel::ZEVOSLMDataChannel(tsl::DecodeTag tag)
-    : OVRAElement(tag)
+ZEVOSLMDataChannel::ZEVOSLMDataChannel(tsl::DecodeTag tag) : OVRAElement(tag)
 {
     resetMeasurement();
     timeWeighting_.setTimeWeighting(Fast);
@@ -504,10 +499,7 @@ void ZEVOSLMDataChannel::computeSoundLevel(const double* data, uint32_t length)
     histogram_.incrementHistogramBinFordBLevel(soundLevel_);
 }
 
-double ZEVOSLMDataChannel::levelOf(double meanSquare) const
-{
-    return 10.0 * std::log10(meanSquare / dBReference_);
-}
+double ZEVOSLMDataChannel::levelOf(double meanSquare) const { return 10.0 * std::log10(meanSquare / dBReference_); }
 
 bool ZEVOSLMDataChannel::countUnreported(uint32_t samples)
 {
@@ -606,11 +598,11 @@ ZEVOLevelHistogram ZEVOSLMDataChannel::histogram() const
 ZEVOSLMDataChannel::Readings ZEVOSLMDataChannel::readings() const
 {
     std::lock_guard<std::mutex> lock(dataBufferLock);
-    return {soundLevel_,   soundLevelMax_, soundLevelPeak_,        equivalentSoundLevel_, percentileExceededSoundLevel_,
-            percentileValue_, elapsedTime_, dataClipped_, dataClippedSinceReset_, dataAvailable_};
+    return {soundLevel_,      soundLevelMax_, soundLevelPeak_, equivalentSoundLevel_,  percentileExceededSoundLevel_,
+            percentileValue_, elapsedTime_,   dataClipped_,    dataClippedSinceReset_, dataAvailable_};
 }
 
-#define ZEVO_SLM_LOCKED_PROPERTY(Type, getter, setter, field)                                                         \
+#define ZEVO_SLM_LOCKED_PROPERTY(Type, getter, setter, field)                                                          \
     Type ZEVOSLMDataChannel::getter() const                                                                            \
     {                                                                                                                  \
         std::lock_guard<std::mutex> lock(dataBufferLock);                                                              \
@@ -662,14 +654,10 @@ std::string ZEVOSLMDataChannel::elapsedTimeString() const
 std::optional<uint32_t> ZEVOSLMDataChannel::frequencyWeighting() const
 {
     switch (frequencyWeightingSelection()) {
-    case Flat:
-        return kFrequencyWeightingFlat;
-    case AWeighting:
-        return kFrequencyWeightingA;
-    case CWeighting:
-        return kFrequencyWeightingC;
-    default:
-        return std::nullopt;
+    case Flat: return kFrequencyWeightingFlat;
+    case AWeighting: return kFrequencyWeightingA;
+    case CWeighting: return kFrequencyWeightingC;
+    default: return std::nullopt;
     }
 }
 
@@ -677,15 +665,9 @@ void ZEVOSLMDataChannel::setFrequencyWeighting(uint32_t code)
 {
     uint32_t selection;
     switch (code) {
-    case kFrequencyWeightingFlat:
-        selection = Flat;
-        break;
-    case kFrequencyWeightingA:
-        selection = AWeighting;
-        break;
-    case kFrequencyWeightingC:
-        selection = CWeighting;
-        break;
+    case kFrequencyWeightingFlat: selection = Flat; break;
+    case kFrequencyWeightingA: selection = AWeighting; break;
+    case kFrequencyWeightingC: selection = CWeighting; break;
     default:
         if (tsl::ScriptCommand* command = tsl::ScriptCommand::current())
             command->setScriptError(tsl::kScriptErrorInvalidValue, "Invalid value for frequency weighting.");
@@ -698,14 +680,10 @@ void ZEVOSLMDataChannel::setFrequencyWeighting(uint32_t code)
 std::optional<uint32_t> ZEVOSLMDataChannel::timeWeight() const
 {
     switch (getTimeWeighting()) {
-    case Fast:
-        return kTimeWeightFast;
-    case Slow:
-        return kTimeWeightSlow;
-    case Impulse:
-        return kTimeWeightImpulse;
-    default:
-        return std::nullopt;
+    case Fast: return kTimeWeightFast;
+    case Slow: return kTimeWeightSlow;
+    case Impulse: return kTimeWeightImpulse;
+    default: return std::nullopt;
     }
 }
 
@@ -713,15 +691,9 @@ void ZEVOSLMDataChannel::setTimeWeight(uint32_t code)
 {
     uint32_t weighting;
     switch (code) {
-    case kTimeWeightFast:
-        weighting = Fast;
-        break;
-    case kTimeWeightSlow:
-        weighting = Slow;
-        break;
-    case kTimeWeightImpulse:
-        weighting = Impulse;
-        break;
+    case kTimeWeightFast: weighting = Fast; break;
+    case kTimeWeightSlow: weighting = Slow; break;
+    case kTimeWeightImpulse: weighting = Impulse; break;
     default:
         if (tsl::ScriptCommand* command = tsl::ScriptCommand::current())
             command->setScriptError(tsl::kScriptErrorInvalidValue, "Invalid value for time weighting.");
@@ -733,10 +705,7 @@ void ZEVOSLMDataChannel::setTimeWeight(uint32_t code)
 
 // ---- archive
 
-std::string ZEVOSLMDataChannel::archiveClassName() const
-{
-    return "ZEVOSLMDataChannel";
-}
+std::string ZEVOSLMDataChannel::archiveClassName() const { return "ZEVOSLMDataChannel"; }
 
 void ZEVOSLMDataChannel::encode(tsl::KeyedArchiver& archiver) const
 {
@@ -774,8 +743,9 @@ void ZEVOSLMDataChannel::encode(tsl::KeyedArchiver& archiver) const
     if (const auto* window = dynamic_cast<const tsl::Archivable*>(viewController_))
         archiver.encodeObject(kViewControllerKey, window);
     archiver.encodeBytes(kHistogramDataKey, histogram.bins().data(), ZEVOLevelHistogram::byteLength);
-    archiver.encodeInt32(kHistogramSamplesKey, static_cast<int32_t>(std::min<int64_t>(
-                                                    histogram.histogramSamples(), std::numeric_limits<int32_t>::max())));
+    archiver.encodeInt32(
+        kHistogramSamplesKey,
+        static_cast<int32_t>(std::min<int64_t>(histogram.histogramSamples(), std::numeric_limits<int32_t>::max())));
     archiver.encodeDouble(kSoundLevelKey, levels[0]);
     archiver.encodeDouble(kSoundLevelMaxKey, levels[1]);
     archiver.encodeDouble(kSoundLevelPeakKey, levels[2]);
@@ -810,12 +780,12 @@ void ZEVOSLMDataChannel::decode(tsl::KeyedUnarchiver& unarchiver)
     viewController_ = unarchiver.decodeObject<ZEVOLevelChannelClient>(kViewControllerKey);
 
     const tsl::Data histogramBytes = unarchiver.decodeData(kHistogramDataKey);
-    std::array<uint64_t, ZEVOLevelHistogram::numberOfBins> bins{};
+    std::array<uint64_t, ZEVOLevelHistogram::numberOfBins> bins {};
     if (!histogramBytes.empty()) {
         if (histogramBytes.size() != ZEVOLevelHistogram::byteLength)
-            throw tsl::ArchiveError(std::string("ZEVOSLMDataChannel: ") + kHistogramDataKey + " holds " +
-                                    std::to_string(histogramBytes.size()) + " bytes, not " +
-                                    std::to_string(ZEVOLevelHistogram::byteLength));
+            throw tsl::ArchiveError(std::string("ZEVOSLMDataChannel: ") + kHistogramDataKey + " holds "
+                                    + std::to_string(histogramBytes.size()) + " bytes, not "
+                                    + std::to_string(ZEVOLevelHistogram::byteLength));
         std::memcpy(bins.data(), histogramBytes.data(), ZEVOLevelHistogram::byteLength);
         if (unarchiver.byteOrderSwapped())
             for (uint64_t& b : bins)
@@ -830,8 +800,8 @@ void ZEVOSLMDataChannel::decode(tsl::KeyedUnarchiver& unarchiver)
     deviceUnitLabel_ = unarchiver.decodeString(kDeviceUnitLabelKey);
     const int64_t bufferLength = unarchiver.decodeInt64(kDataBufferLengthKey, 0);
     if (bufferLength < 0 || bufferLength > kMaximumArchivedBufferLength)
-        throw tsl::ArchiveError(std::string("ZEVOSLMDataChannel: ") + kDataBufferLengthKey + " out of range: " +
-                                std::to_string(bufferLength));
+        throw tsl::ArchiveError(std::string("ZEVOSLMDataChannel: ") + kDataBufferLengthKey
+                                + " out of range: " + std::to_string(bufferLength));
     const double rate = unarchiver.decodeDouble(kNominalSampleRateKey, 0.0);
     const double period = unarchiver.decodeDouble(kChannelPeriodKey, 0.0);
     const double sensitivity = unarchiver.decodeDouble(kChannelSensitivityKey, 1.0);
@@ -853,8 +823,8 @@ void ZEVOSLMDataChannel::decode(tsl::KeyedUnarchiver& unarchiver)
     if (frequencySelection >= 0 && frequencySelection <= CWeighting)
         setFrequencyWeightingSelection(static_cast<uint32_t>(frequencySelection));
     const auto rateChoice = rateSelection >= 0 && rateSelection <= std::numeric_limits<uint32_t>::max()
-                                ? static_cast<uint32_t>(rateSelection)
-                                : 0u;
+        ? static_cast<uint32_t>(rateSelection)
+        : 0u;
     {
         std::lock_guard<std::mutex> lock(dataBufferLock);
         unreportedDataSamples = 0;
@@ -882,24 +852,18 @@ void ZEVOSLMDataChannel::decode(tsl::KeyedUnarchiver& unarchiver)
 std::string ZEVOSLMDataChannel::frequencyWeightingName() const
 {
     switch (frequencyWeightingSelection()) {
-    case CWeighting:
-        return "C";
-    case AWeighting:
-        return "A";
-    default:
-        return "Flat";
+    case CWeighting: return "C";
+    case AWeighting: return "A";
+    default: return "Flat";
     }
 }
 
 std::string ZEVOSLMDataChannel::timeWeightingName() const
 {
     switch (getTimeWeighting()) {
-    case Impulse:
-        return "Impulse";
-    case Slow:
-        return "Slow";
-    default:
-        return "Fast";
+    case Impulse: return "Impulse";
+    case Slow: return "Slow";
+    default: return "Fast";
     }
 }
 

@@ -68,11 +68,11 @@ public:
 
     // Script enumerators.
     static constexpr uint32_t kFrequencyWeightingFlat = 0x46725746; // 'FrWF'
-    static constexpr uint32_t kFrequencyWeightingA = 0x46725741;    // 'FrWA'
-    static constexpr uint32_t kFrequencyWeightingC = 0x46725743;    // 'FrWC'
-    static constexpr uint32_t kTimeWeightFast = 0x546d5746;         // 'TmWF'
-    static constexpr uint32_t kTimeWeightSlow = 0x546d5753;         // 'TmWS'
-    static constexpr uint32_t kTimeWeightImpulse = 0x546d5749;      // 'TmWI'
+    static constexpr uint32_t kFrequencyWeightingA = 0x46725741; // 'FrWA'
+    static constexpr uint32_t kFrequencyWeightingC = 0x46725743; // 'FrWC'
+    static constexpr uint32_t kTimeWeightFast = 0x546d5746; // 'TmWF'
+    static constexpr uint32_t kTimeWeightSlow = 0x546d5753; // 'TmWS'
+    static constexpr uint32_t kTimeWeightImpulse = 0x546d5749; // 'TmWI'
 
     // One consistent set of readings, taken under the lock.
     struct Readings {

@@ -22,9 +22,9 @@ const char* const kContainerPropertyKey = "OVRA_Element_Container_Property_Key";
 // Process-wide and never reset. New and decoded elements number their
 // default names separately, so loading a project does not move the
 // "Untitled" numbers.
-std::atomic<long> gElementCounter{1};
-std::atomic<long> gNameCounter{1};
-std::atomic<long> gReloadedNameCounter{1};
+std::atomic<long> gElementCounter {1};
+std::atomic<long> gNameCounter {1};
+std::atomic<long> gReloadedNameCounter {1};
 
 std::string numbered(const char* format, long n)
 {
@@ -38,8 +38,8 @@ const tsl::ArchiveClassRegistration<OVRAElement> registration("OVRAElement");
 } // namespace
 
 OVRAElement::OVRAElement()
-    : uniqueID_(calculateNewUniqueID())
-    , name_(numbered("Untitled %ld", gNameCounter.fetch_add(1)))
+    : uniqueID_(calculateNewUniqueID()),
+      name_(numbered("Untitled %ld", gNameCounter.fetch_add(1)))
 {
 }
 
@@ -62,10 +62,7 @@ void OVRAElement::setContainer(tsl::ScriptableObject* container, const std::stri
         containerProperty_ = property;
 }
 
-std::string OVRAElement::scriptingClassName() const
-{
-    return "element";
-}
+std::string OVRAElement::scriptingClassName() const { return "element"; }
 
 tsl::ObjectSpecifier OVRAElement::objectSpecifier() const
 {
@@ -74,10 +71,7 @@ tsl::ObjectSpecifier OVRAElement::objectSpecifier() const
                                             containerProperty_, uniqueID());
 }
 
-std::string OVRAElement::archiveClassName() const
-{
-    return "OVRAElement";
-}
+std::string OVRAElement::archiveClassName() const { return "OVRAElement"; }
 
 void OVRAElement::encode(tsl::KeyedArchiver& archiver) const
 {
@@ -94,12 +88,10 @@ void OVRAElement::encode(tsl::KeyedArchiver& archiver) const
 
 void OVRAElement::decode(tsl::KeyedUnarchiver& unarchiver)
 {
-    name_ = unarchiver.containsKey(kNameKey)
-        ? unarchiver.decodeString(kNameKey)
-        : numbered("Reloaded %ld", gReloadedNameCounter.fetch_add(1));
+    name_ = unarchiver.containsKey(kNameKey) ? unarchiver.decodeString(kNameKey)
+                                             : numbered("Reloaded %ld", gReloadedNameCounter.fetch_add(1));
     // A decoded identifier keeps the process identifier of its creator.
-    uniqueID_ = unarchiver.containsKey(kUniqueIDKey) ? unarchiver.decodeString(kUniqueIDKey)
-                                                     : calculateNewUniqueID();
+    uniqueID_ = unarchiver.containsKey(kUniqueIDKey) ? unarchiver.decodeString(kUniqueIDKey) : calculateNewUniqueID();
     container_ = unarchiver.decodeObject<tsl::ScriptableObject>(kContainerKey);
     if (!container_)
         container_ = &tsl::ScriptingApplication::shared();

@@ -60,7 +60,8 @@ public:
     // an argument that is not such a channel is skipped.
     bool handleRouteScriptCommand(tsl::ScriptCommand& command) const;
     bool handleUnrouteScriptCommand(tsl::ScriptCommand& command) const;
-    bool handleExportScriptCommand(tsl::ScriptCommand& command) const; // the direct parameter to files; OVRAElementExport.cpp
+    bool handleExportScriptCommand(
+        tsl::ScriptCommand& command) const; // the direct parameter to files; OVRAElementExport.cpp
 
 private:
     tsl::ScriptableObject* container_ = nullptr;

@@ -15,25 +15,20 @@ const char* const kMicroSign = "\xC2\xB5";
 // value that would round up to 1000 in one range is written with the next
 // prefix instead.
 struct PrefixRow {
-    double bound;      // taken when bound × threshold factor > |value|
+    double bound; // taken when bound × threshold factor > |value|
     const char* prefix;
     double multiplier; // applied to the value before printing
-    bool general;      // %g-style significant digits instead of %f-style decimals
-    float scale;       // what getUnitLabelAndScaleFactor hands out
+    bool general; // %g-style significant digits instead of %f-style decimals
+    float scale; // what getUnitLabelAndScaleFactor hands out
 };
 
 const PrefixRow kRows[] = {
-    {9.999e-10, "p", 1e12, true, 1e12f},
-    {9.999e-7, "n", 1e9, false, 1e9f},
-    {9.999e-4, kMicroSign, 1e6, false, 1e6f},
-    {0.9999, "m", 1e3, false, 1000.0f},
-    {999.9, "", 1.0, false, 1.0f},
-    {999900.0, "k", 1e-3, false, 0.001f},
-    {9.999e8, "M", 1e-6, false, 1e-6f},
-    {9.999e11, "G", 1e-9, true, 1e-9f},
+    {9.999e-10, "p", 1e12, true, 1e12f}, {9.999e-7, "n", 1e9, false, 1e9f},  {9.999e-4, kMicroSign, 1e6, false, 1e6f},
+    {0.9999, "m", 1e3, false, 1000.0f},  {999.9, "", 1.0, false, 1.0f},      {999900.0, "k", 1e-3, false, 0.001f},
+    {9.999e8, "M", 1e-6, false, 1e-6f},  {9.999e11, "G", 1e-9, true, 1e-9f},
 };
-const PrefixRow kNotFinite{0.0, "", 1.0, true, 0.0f};
-const PrefixRow kTera{0.0, "T", 1e-12, true, 1e-12f};
+const PrefixRow kNotFinite {0.0, "", 1.0, true, 0.0f};
+const PrefixRow kTera {0.0, "T", 1e-12, true, 1e-12f};
 
 const PrefixRow& rowFor(float value, float factor)
 {
@@ -64,21 +59,14 @@ std::string printNumber(double x, bool general, int precision)
     // Room for 309 integer digits, sign, point, exponent and the decimals.
     std::string out(static_cast<size_t>(precision) + 400, '\0');
     const auto result = std::to_chars(out.data(), out.data() + out.size(), x,
-                                      general ? std::chars_format::general : std::chars_format::fixed,
-                                      precision);
+                                      general ? std::chars_format::general : std::chars_format::fixed, precision);
     out.resize(static_cast<size_t>(result.ptr - out.data()));
     return out;
 }
 
-bool isScannerSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
+bool isScannerSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Parses a decimal number too large or too small for a float the way strtof
 // does (±infinity, or zero / a subnormal), in the C numeric locale.
@@ -119,8 +107,8 @@ std::string ZEVONumberUnitFormatter::formattedStringForValue(float value) const
         return printNumber(0.0, false, digits) + stringBeforeSuffix_;
     const PrefixRow& row = rowFor(value, unitThresholdFactor_);
     // The text before the prefix is appended, never interpreted as a format.
-    return printNumber(static_cast<double>(value) * row.multiplier, row.general, digits) + stringBeforeSuffix_ +
-           row.prefix;
+    return printNumber(static_cast<double>(value) * row.multiplier, row.general, digits) + stringBeforeSuffix_
+        + row.prefix;
 }
 
 std::string ZEVONumberUnitFormatter::getUnitLabelAndScaleFactor(float* scale, float value) const

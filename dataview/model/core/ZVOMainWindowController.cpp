@@ -3,13 +3,10 @@
 #include <atomic>
 
 namespace {
-std::atomic<ZVOMainWindowController*> gShared{nullptr};
+std::atomic<ZVOMainWindowController*> gShared {nullptr};
 }
 
-ZVOMainWindowController* ZVOMainWindowController::shared()
-{
-    return gShared.load(std::memory_order_acquire);
-}
+ZVOMainWindowController* ZVOMainWindowController::shared() { return gShared.load(std::memory_order_acquire); }
 
 ZVOMainWindowController* ZVOMainWindowController::setShared(ZVOMainWindowController* controller)
 {

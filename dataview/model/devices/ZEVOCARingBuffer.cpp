@@ -13,10 +13,7 @@ namespace {
 
 constexpr int kReadAttempts = 8;
 
-std::byte* bytesOf(float* samples)
-{
-    return reinterpret_cast<std::byte*>(samples);
-}
+std::byte* bytesOf(float* samples) { return reinterpret_cast<std::byte*>(samples); }
 
 } // namespace
 
@@ -113,8 +110,7 @@ bool ZEVOCARingBuffer::listMatches(const ZEVOAudioBufferList& list, uint32_t fra
     return true;
 }
 
-ZEVOCARingBuffer::Result ZEVOCARingBuffer::Store(const ZEVOAudioBufferList& list, uint32_t frames,
-                                                 int64_t startTime)
+ZEVOCARingBuffer::Result ZEVOCARingBuffer::Store(const ZEVOAudioBufferList& list, uint32_t frames, int64_t startTime)
 {
     if (frames > mCapacityFrames)
         return kTooManyFrames;

@@ -99,9 +99,9 @@ private:
     };
 
     struct TimeBounds {
-        std::atomic<int64_t> startTime{0};
-        std::atomic<int64_t> endTime{0};
-        std::atomic<uint32_t> updateCounter{0};
+        std::atomic<int64_t> startTime {0};
+        std::atomic<int64_t> endTime {0};
+        std::atomic<uint32_t> updateCounter {0};
     };
 
     bool listMatches(const ZEVOAudioBufferList& list, uint32_t frames, bool source) const;
@@ -116,5 +116,5 @@ private:
     uint32_t mCapacityFrames = 0;
 
     TimeBounds mTimeBounds[kTimeBoundsQueueSize];
-    std::atomic<uint32_t> mTimeBoundsQueuePtr{0};
+    std::atomic<uint32_t> mTimeBoundsQueuePtr {0};
 };

@@ -24,10 +24,7 @@ constexpr std::int64_t kLongestDecodedBuffer = std::int64_t(1) << 24;
 
 const tsl::ArchiveClassRegistration<ZEVOCustomDeviceChannel> registration("ZEVOCustomDeviceChannel");
 
-[[noreturn]] void fail(const std::string& what)
-{
-    throw tsl::ArchiveError("ZEVOCustomDeviceChannel: " + what);
-}
+[[noreturn]] void fail(const std::string& what) { throw tsl::ArchiveError("ZEVOCustomDeviceChannel: " + what); }
 
 const tsl::Value* entry(const tsl::Dictionary& map, const char* name, const char* key)
 {
@@ -65,10 +62,7 @@ ZEVOCustomDeviceChannel::ZEVOCustomDeviceChannel(ZEVODeviceChannelOwner* parent,
 {
 }
 
-ZEVOCustomDeviceChannel::ZEVOCustomDeviceChannel(tsl::DecodeTag tag)
-    : ZEVODeviceChannel(tag)
-{
-}
+ZEVOCustomDeviceChannel::ZEVOCustomDeviceChannel(tsl::DecodeTag tag) : ZEVODeviceChannel(tag) {}
 
 ZEVOCustomDeviceChannel::~ZEVOCustomDeviceChannel() = default;
 
@@ -89,10 +83,7 @@ void ZEVOCustomDeviceChannel::setOperation(const std::string& operation)
     operationCode_.store(operationForString(operation), std::memory_order_relaxed);
 }
 
-void ZEVOCustomDeviceChannel::setDataBufferLength(std::uint64_t length)
-{
-    buffer_.assign(length, 0.0f);
-}
+void ZEVOCustomDeviceChannel::setDataBufferLength(std::uint64_t length) { buffer_.assign(length, 0.0f); }
 
 bool ZEVOCustomDeviceChannel::combine(Operation operation, float g1, const float* a, int strideA, float g2,
                                       const float* b, int strideB, float* out, int frames)
@@ -110,8 +101,7 @@ bool ZEVOCustomDeviceChannel::combine(Operation operation, float g1, const float
         for (int k = 0; k < frames; ++k)
             out[k] = ((a[k * strideA] * g1) * g2) * b[k * strideB];
         return true;
-    case Operation::None:
-        break;
+    case Operation::None: break;
     }
     return false;
 }
@@ -128,10 +118,7 @@ int ZEVOCustomDeviceChannel::computeBlock(const float* a, int strideA, const flo
     return n;
 }
 
-std::string ZEVOCustomDeviceChannel::archiveClassName() const
-{
-    return "ZEVOCustomDeviceChannel";
-}
+std::string ZEVOCustomDeviceChannel::archiveClassName() const { return "ZEVOCustomDeviceChannel"; }
 
 void ZEVOCustomDeviceChannel::encode(tsl::KeyedArchiver& archiver) const
 {

@@ -80,11 +80,11 @@ public:
     void decode(tsl::KeyedUnarchiver& unarchiver) override;
 
 private:
-    std::atomic<std::uint64_t> firstChanIndex_{0};
-    std::atomic<std::uint64_t> secondChanIndex_{0};
-    std::atomic<float> firstGain_{1.0f};
-    std::atomic<float> secondGain_{1.0f};
+    std::atomic<std::uint64_t> firstChanIndex_ {0};
+    std::atomic<std::uint64_t> secondChanIndex_ {0};
+    std::atomic<float> firstGain_ {1.0f};
+    std::atomic<float> secondGain_ {1.0f};
     std::string operationText_ = kDifference;
-    std::atomic<Operation> operationCode_{Operation::Difference};
+    std::atomic<Operation> operationCode_ {Operation::Difference};
     std::vector<float> buffer_;
 };

@@ -55,14 +55,14 @@ std::uint32_t decodeUInt32(const tsl::KeyedUnarchiver& unarchiver, const char* k
 
 const std::array<const char*, 7>& ZEVODeviceChannel::legacyUnitLabels()
 {
-    static const std::array<const char*, 7> labels{kDefaultUnit, kFullScaleUnit, "V", "A", "Pa", "EU", "Custom"};
+    static const std::array<const char*, 7> labels {kDefaultUnit, kFullScaleUnit, "V", "A", "Pa", "EU", "Custom"};
     return labels;
 }
 
 ZEVODeviceChannel::ZEVODeviceChannel(ZEVODeviceChannelOwner* parent, std::uint32_t deviceID, std::uint32_t index,
                                      bool forInput)
-    : chanIndex_(index)
-    , isInput_(forInput)
+    : chanIndex_(index),
+      isInput_(forInput)
 {
     setContainer(dynamic_cast<tsl::ScriptableObject*>(parent), forInput ? "inputChannels" : "outputChannels");
     setParent(parent);
@@ -70,10 +70,7 @@ ZEVODeviceChannel::ZEVODeviceChannel(ZEVODeviceChannelOwner* parent, std::uint32
     updateChannelSetup();
 }
 
-ZEVODeviceChannel::ZEVODeviceChannel(tsl::DecodeTag tag)
-    : OVRAElement(tag)
-{
-}
+ZEVODeviceChannel::ZEVODeviceChannel(tsl::DecodeTag tag) : OVRAElement(tag) {}
 
 ZEVODeviceChannel::~ZEVODeviceChannel() = default;
 
@@ -101,25 +98,13 @@ void ZEVODeviceChannel::setParent(ZEVODeviceChannelOwner* parent)
         setDeviceID(parent_->deviceID());
 }
 
-std::string ZEVODeviceChannel::deviceUID() const
-{
-    return parent_ ? parent_->deviceUID() : std::string();
-}
+std::string ZEVODeviceChannel::deviceUID() const { return parent_ ? parent_->deviceUID() : std::string(); }
 
-std::string ZEVODeviceChannel::deviceName() const
-{
-    return parent_ ? parent_->deviceName() : std::string();
-}
+std::string ZEVODeviceChannel::deviceName() const { return parent_ ? parent_->deviceName() : std::string(); }
 
-double ZEVODeviceChannel::nominalSampleRate() const
-{
-    return parent_ ? parent_->nominalSampleRate() : 0.0;
-}
+double ZEVODeviceChannel::nominalSampleRate() const { return parent_ ? parent_->nominalSampleRate() : 0.0; }
 
-std::uint32_t ZEVODeviceChannel::deviceIOBufferSize() const
-{
-    return parent_ ? parent_->deviceIOBufferSize() : 0;
-}
+std::uint32_t ZEVODeviceChannel::deviceIOBufferSize() const { return parent_ ? parent_->deviceIOBufferSize() : 0; }
 
 ZEVODeviceChannel* ZEVODeviceChannel::getChannelAtIndex(std::int32_t index) const
 {
@@ -155,10 +140,7 @@ void ZEVODeviceChannel::setChannelUnitLabel(const std::string& label)
     post(ZEVODeviceChannelUnitLabelChanged);
 }
 
-bool ZEVODeviceChannel::defaultUnits() const
-{
-    return unitLabel_ == kDefaultUnit;
-}
+bool ZEVODeviceChannel::defaultUnits() const { return unitLabel_ == kDefaultUnit; }
 
 void ZEVODeviceChannel::setDefaultUnits(bool useDefault)
 {
@@ -168,10 +150,7 @@ void ZEVODeviceChannel::setDefaultUnits(bool useDefault)
         setChannelUnitLabel(kFullScaleUnit);
 }
 
-std::string ZEVODeviceChannel::deviceUnitLabel() const
-{
-    return parent_ ? parent_->deviceUnitLabel() : std::string();
-}
+std::string ZEVODeviceChannel::deviceUnitLabel() const { return parent_ ? parent_->deviceUnitLabel() : std::string(); }
 
 void ZEVODeviceChannel::setDeviceUnitLabel(const std::string& label)
 {
@@ -305,15 +284,9 @@ bool ZEVODeviceChannel::writeVolume(float value, bool decibels)
     }
 }
 
-void ZEVODeviceChannel::restoreChannelVolume()
-{
-    setChannelVolume(volume_);
-}
+void ZEVODeviceChannel::restoreChannelVolume() { setChannelVolume(volume_); }
 
-void ZEVODeviceChannel::setInvertPolarity(bool invert)
-{
-    invert_.store(invert, std::memory_order_relaxed);
-}
+void ZEVODeviceChannel::setInvertPolarity(bool invert) { invert_.store(invert, std::memory_order_relaxed); }
 
 std::uint32_t ZEVODeviceChannel::polarity() const
 {
@@ -331,20 +304,14 @@ void ZEVODeviceChannel::setPolarity(std::uint32_t code)
     post(ZEVODeviceChannelPolarityChanged);
 }
 
-void ZEVODeviceChannel::addDataDestination(ZEVODataDestination* destination)
-{
-    destinations_.add(destination, true);
-}
+void ZEVODeviceChannel::addDataDestination(ZEVODataDestination* destination) { destinations_.add(destination, true); }
 
 void ZEVODeviceChannel::removeDataDestination(ZEVODataDestination* destination)
 {
     destinations_.remove(destination, false);
 }
 
-bool ZEVODeviceChannel::hasDestination() const
-{
-    return !destinations_.read().empty();
-}
+bool ZEVODeviceChannel::hasDestination() const { return !destinations_.read().empty(); }
 
 std::uint32_t ZEVODeviceChannel::numDestinations() const
 {
@@ -356,35 +323,17 @@ ZEVODataDestination* ZEVODeviceChannel::destinationAtIndex(std::uint32_t index) 
     return destinations_.read().at(index);
 }
 
-void ZEVODeviceChannel::addDataSource(ZEVODataSource* source)
-{
-    sources_.add(source, false);
-}
+void ZEVODeviceChannel::addDataSource(ZEVODataSource* source) { sources_.add(source, false); }
 
-void ZEVODeviceChannel::removeDataSource(ZEVODataSource* source)
-{
-    sources_.remove(source, false);
-}
+void ZEVODeviceChannel::removeDataSource(ZEVODataSource* source) { sources_.remove(source, false); }
 
-void ZEVODeviceChannel::removeDataSourceFirstInstance(ZEVODataSource* source)
-{
-    sources_.remove(source, true);
-}
+void ZEVODeviceChannel::removeDataSourceFirstInstance(ZEVODataSource* source) { sources_.remove(source, true); }
 
-bool ZEVODeviceChannel::hasSource() const
-{
-    return !sources_.read().empty();
-}
+bool ZEVODeviceChannel::hasSource() const { return !sources_.read().empty(); }
 
-std::uint32_t ZEVODeviceChannel::numSources() const
-{
-    return static_cast<std::uint32_t>(sources_.read().size());
-}
+std::uint32_t ZEVODeviceChannel::numSources() const { return static_cast<std::uint32_t>(sources_.read().size()); }
 
-ZEVODataSource* ZEVODeviceChannel::sourceAtIndex(std::uint32_t index) const
-{
-    return sources_.read().at(index);
-}
+ZEVODataSource* ZEVODeviceChannel::sourceAtIndex(std::uint32_t index) const { return sources_.read().at(index); }
 
 void ZEVODeviceChannel::waitForReaders()
 {
@@ -403,10 +352,7 @@ void ZEVODeviceChannel::post(const char* name) const
     tsl::NotificationCenter::defaultCenter().postNotification(name, static_cast<const ZEVODeviceChannel*>(this));
 }
 
-std::string ZEVODeviceChannel::archiveClassName() const
-{
-    return "ZEVODeviceChannel";
-}
+std::string ZEVODeviceChannel::archiveClassName() const { return "ZEVODeviceChannel"; }
 
 void ZEVODeviceChannel::encode(tsl::KeyedArchiver& archiver) const
 {
@@ -446,11 +392,10 @@ void ZEVODeviceChannel::decode(tsl::KeyedUnarchiver& unarchiver)
     label_ = unarchiver.decodeString(kChannelLabelKey);
 
     if (unarchiver.containsKey(kSensitivityKey)) {
-        const std::vector<double> legacy =
-            unarchiver.decodeDoubleBlock(kSensitivityKey, unarchiver.byteOrderSwapped());
+        const std::vector<double> legacy = unarchiver.decodeDoubleBlock(kSensitivityKey, unarchiver.byteOrderSwapped());
         if (legacy.size() != legacySensitivity_.size())
-            throw tsl::ArchiveError("ZEVODeviceChannel: ZEVOSensitivityKey holds "
-                                    + std::to_string(legacy.size()) + " values instead of 7");
+            throw tsl::ArchiveError("ZEVODeviceChannel: ZEVOSensitivityKey holds " + std::to_string(legacy.size())
+                                    + " values instead of 7");
         bool legacyUnit = false;
         for (std::size_t i = 0; i < legacy.size(); ++i) {
             legacySensitivity_[i] = legacy[i];

@@ -14,10 +14,10 @@
 // Notifications are posted synchronously on the changing thread, with the
 // channel (as ZEVODeviceChannel*) as sender and no user info.
 
-#include "ZEVOFourCharCode.h"
 #include "OVRAElement.h"
 #include "ZEVODataProtocols.h"
 #include "ZEVODeviceChannelObjectList.h"
+#include "ZEVOFourCharCode.h"
 
 #include <array>
 #include <atomic>
@@ -169,15 +169,13 @@ public:
     // A snapshot is the list as it was when taken; keep it only for one walk.
     DestinationSnapshot dataDestinationsSnapshot() const { return destinations_.read(); }
     SourceSnapshot dataSourcesSnapshot() const { return sources_.read(); }
-    template <class F>
-    void forEachDataDestination(F&& f) const
+    template <class F> void forEachDataDestination(F&& f) const
     {
         const DestinationSnapshot snapshot = destinations_.read();
         for (ZEVODataDestination* destination : snapshot)
             f(destination);
     }
-    template <class F>
-    void forEachDataSource(F&& f) const
+    template <class F> void forEachDataSource(F&& f) const
     {
         const SourceSnapshot snapshot = sources_.read();
         for (ZEVODataSource* source : snapshot)
@@ -224,11 +222,11 @@ private:
     std::string channelName_;
     std::string unitLabel_ = "FS";
     std::string label_;
-    std::array<double, 7> legacySensitivity_{};
-    std::map<std::string, double> sensitivities_{{"FS", 1.0}};
+    std::array<double, 7> legacySensitivity_ {};
+    std::map<std::string, double> sensitivities_ {{"FS", 1.0}};
     mutable float volume_ = 0.0f;
     mutable float volumedB_ = 0.0f;
-    std::atomic<bool> invert_{false};
+    std::atomic<bool> invert_ {false};
 
     DestinationList destinations_;
     SourceList sources_;

@@ -26,8 +26,7 @@
 #include <thread>
 #include <vector>
 
-template <class T>
-class ZEVODeviceChannelObjectList {
+template <class T> class ZEVODeviceChannelObjectList {
     using Snapshot = std::vector<T*>;
 
 public:
@@ -44,8 +43,7 @@ public:
     // One walk over the list as it was when the walk began. Real-time safe.
     class Reader {
     public:
-        explicit Reader(const ZEVODeviceChannelObjectList& list)
-            : list_(list)
+        explicit Reader(const ZEVODeviceChannelObjectList& list) : list_(list)
         {
             list_.readers_.fetch_add(1);
             snapshot_ = list_.current_.load();
@@ -152,7 +150,7 @@ private:
     }
 
     mutable std::mutex writer_;
-    std::atomic<const Snapshot*> current_{nullptr};
-    mutable std::atomic<int> readers_{0};
+    std::atomic<const Snapshot*> current_ {nullptr};
+    mutable std::atomic<int> readers_ {0};
     std::vector<std::unique_ptr<const Snapshot>> retired_;
 };

@@ -41,8 +41,12 @@ public:
     // ('inpt', 'outp') and channel number (0: the master control of the scope).
     virtual bool hasVolumeControl(std::uint32_t deviceID, std::uint32_t scope, std::uint32_t channel) const = 0;
     virtual bool volumeControlIsSettable(std::uint32_t deviceID, std::uint32_t scope, std::uint32_t channel) const = 0;
-    virtual float volumeControlScalarValue(std::uint32_t deviceID, std::uint32_t scope, std::uint32_t channel) const = 0;
-    virtual float volumeControlDecibelValue(std::uint32_t deviceID, std::uint32_t scope, std::uint32_t channel) const = 0;
-    virtual void setVolumeControlScalarValue(std::uint32_t deviceID, std::uint32_t scope, std::uint32_t channel, float value) = 0;
-    virtual void setVolumeControlDecibelValue(std::uint32_t deviceID, std::uint32_t scope, std::uint32_t channel, float dB) = 0;
+    virtual float volumeControlScalarValue(std::uint32_t deviceID, std::uint32_t scope,
+                                           std::uint32_t channel) const = 0;
+    virtual float volumeControlDecibelValue(std::uint32_t deviceID, std::uint32_t scope,
+                                            std::uint32_t channel) const = 0;
+    virtual void setVolumeControlScalarValue(std::uint32_t deviceID, std::uint32_t scope, std::uint32_t channel,
+                                             float value) = 0;
+    virtual void setVolumeControlDecibelValue(std::uint32_t deviceID, std::uint32_t scope, std::uint32_t channel,
+                                              float dB) = 0;
 };

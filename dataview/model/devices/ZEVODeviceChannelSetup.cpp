@@ -21,7 +21,7 @@ const char* const kFullScale = "FS";
 
 const std::vector<std::string>& defaultSupportedUnits()
 {
-    static const std::vector<std::string> units{"FS", "V", "A", "Pa", "g", "m/s^2"};
+    static const std::vector<std::string> units {"FS", "V", "A", "Pa", "g", "m/s^2"};
     return units;
 }
 
@@ -80,8 +80,7 @@ ZEVODeviceChannelSetup::ZEVODeviceChannelSetup(tsl::AudioObjectID deviceID)
     InstallListeners();
 }
 
-ZEVODeviceChannelSetup::ZEVODeviceChannelSetup(tsl::DecodeTag tag)
-    : OVRAElement(tag)
+ZEVODeviceChannelSetup::ZEVODeviceChannelSetup(tsl::DecodeTag tag) : OVRAElement(tag)
 {
     setUserDefaults();
     engine_ = std::make_unique<ZEVODeviceIOEngine>(inputs_, outputs_);
@@ -173,8 +172,8 @@ std::vector<std::uint32_t> ZEVODeviceChannelSetup::inputStreamLayout() const
         return channels;
     try {
         const tsl::CAHALAudioDevice device(deviceID_);
-        const tsl::AudioObjectPropertyAddress address{tsl::kAudioSelectorStreamConfiguration, tsl::kAudioScopeInput,
-                                                      tsl::kAudioElementMaster};
+        const tsl::AudioObjectPropertyAddress address {tsl::kAudioSelectorStreamConfiguration, tsl::kAudioScopeInput,
+                                                       tsl::kAudioElementMaster};
         std::uint32_t size = device.GetPropertyDataSize(address);
         std::vector<std::uint64_t> storage(size / sizeof(std::uint64_t) + 1);
         device.GetPropertyData(address, 0, nullptr, size, storage.data());
@@ -356,15 +355,9 @@ void ZEVODeviceChannelSetup::retire(std::unique_ptr<ZEVODeviceChannel> channel)
 
 // Channels -------------------------------------------------------------------
 
-std::vector<ZEVODeviceChannel*> ZEVODeviceChannelSetup::inputChannels() const
-{
-    return pointers(inputs_);
-}
+std::vector<ZEVODeviceChannel*> ZEVODeviceChannelSetup::inputChannels() const { return pointers(inputs_); }
 
-std::vector<ZEVODeviceChannel*> ZEVODeviceChannelSetup::outputChannels() const
-{
-    return pointers(outputs_);
-}
+std::vector<ZEVODeviceChannel*> ZEVODeviceChannelSetup::outputChannels() const { return pointers(outputs_); }
 
 std::vector<ZEVODeviceChannel*> ZEVODeviceChannelSetup::allChannels() const
 {
@@ -491,10 +484,7 @@ void ZEVODeviceChannelSetup::cancelDelayedStart()
 
 // Settings -------------------------------------------------------------------
 
-double ZEVODeviceChannelSetup::nominalSampleRate()
-{
-    return readNominalSampleRate();
-}
+double ZEVODeviceChannelSetup::nominalSampleRate() { return readNominalSampleRate(); }
 
 double ZEVODeviceChannelSetup::readNominalSampleRate() const
 {
@@ -521,10 +511,7 @@ void ZEVODeviceChannelSetup::setNominalSampleRate(double rate)
     nominalSampleRate();
 }
 
-std::uint32_t ZEVODeviceChannelSetup::deviceIOBufferSize()
-{
-    return readIOBufferSize();
-}
+std::uint32_t ZEVODeviceChannelSetup::deviceIOBufferSize() { return readIOBufferSize(); }
 
 std::uint32_t ZEVODeviceChannelSetup::readIOBufferSize() const
 {
@@ -647,8 +634,8 @@ const tsl::CAStreamBasicDescription& ZEVODeviceChannelSetup::currentIOProcStream
 bool ZEVODeviceChannelSetup::hasVolumeControlForChannel(std::uint32_t channel, bool onInput) const
 {
     try {
-        return tsl::CAHALAudioDevice(deviceID_)
-            .HasVolumeControl(onInput ? tsl::kAudioScopeInput : tsl::kAudioScopeOutput, channel);
+        return tsl::CAHALAudioDevice(deviceID_).HasVolumeControl(
+            onInput ? tsl::kAudioScopeInput : tsl::kAudioScopeOutput, channel);
     } catch (const tsl::AudioHardwareError&) {
         return false;
     }
@@ -701,8 +688,7 @@ void ZEVODeviceChannelSetup::setCalLevel(double level, std::uint32_t index, bool
 
 // Volume controls ------------------------------------------------------------
 
-bool ZEVODeviceChannelSetup::hasVolumeControl(std::uint32_t deviceID, std::uint32_t scope,
-                                              std::uint32_t channel) const
+bool ZEVODeviceChannelSetup::hasVolumeControl(std::uint32_t deviceID, std::uint32_t scope, std::uint32_t channel) const
 {
     return tsl::CAHALAudioDevice(deviceID).HasVolumeControl(scope, channel);
 }
@@ -769,8 +755,7 @@ void ZEVODeviceChannelSetup::RemoveListeners()
 }
 
 int ZEVODeviceChannelSetup::devicePropertyListener(tsl::AudioObjectID, std::uint32_t count,
-                                                   const tsl::AudioObjectPropertyAddress* addresses,
-                                                   void* clientData)
+                                                   const tsl::AudioObjectPropertyAddress* addresses, void* clientData)
 {
     auto* device = static_cast<ZEVODeviceChannelSetup*>(clientData);
     if (!device || count == 0 || !addresses)

@@ -266,13 +266,13 @@ private:
     std::string deviceSerialNumber_;
 
     bool running_ = false;
-    std::atomic<bool> updateNotificationRequired_{true};
+    std::atomic<bool> updateNotificationRequired_ {true};
     bool listening_ = false;
 
-    std::array<double, 2> inputCalLevel_{1.0, 1.0};
-    std::array<double, 2> outputCalLevel_{1.0, 1.0};
-    std::array<double, 2> inputSensitivity_{1.0, 2.5};
-    std::array<double, 2> outputSensitivity_{1.0, 2.5};
+    std::array<double, 2> inputCalLevel_ {1.0, 1.0};
+    std::array<double, 2> outputCalLevel_ {1.0, 1.0};
+    std::array<double, 2> inputSensitivity_ {1.0, 2.5};
+    std::array<double, 2> outputSensitivity_ {1.0, 2.5};
     std::uint32_t unitsIndex_ = kUnitsVolts;
     std::string deviceUnitLabel_ = "V";
 

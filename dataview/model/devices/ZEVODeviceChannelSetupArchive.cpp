@@ -37,10 +37,7 @@ const char* const kDeviceIsRunningKey = "ZEVODeviceIsRunningKey";
 
 const tsl::ArchiveClassRegistration<ZEVODeviceChannelSetup> registration("ZEVODeviceChannelSetup");
 
-[[noreturn]] void fail(const std::string& what)
-{
-    throw tsl::ArchiveError("ZEVODeviceChannelSetup: " + what);
-}
+[[noreturn]] void fail(const std::string& what) { throw tsl::ArchiveError("ZEVODeviceChannelSetup: " + what); }
 
 // A pair of doubles as two 32-bit floats in host order.
 tsl::Data floatPair(const std::array<double, 2>& pair)
@@ -56,7 +53,7 @@ std::array<double, 2> decodeFloatPair(const tsl::KeyedUnarchiver& unarchiver, co
     const tsl::Data data = unarchiver.decodeData(key);
     if (data.size() < 2 * sizeof(std::uint32_t))
         fail(std::string(key) + " holds " + std::to_string(data.size()) + " bytes instead of 8");
-    std::array<double, 2> pair{};
+    std::array<double, 2> pair {};
     for (int i = 0; i < 2; ++i) {
         std::uint32_t word;
         std::memcpy(&word, data.data() + i * sizeof word, sizeof word);
@@ -69,8 +66,8 @@ std::array<double, 2> decodeFloatPair(const tsl::KeyedUnarchiver& unarchiver, co
     return pair;
 }
 
-std::int32_t decodeInt32In(const tsl::KeyedUnarchiver& unarchiver, const char* key, std::int64_t low,
-                           std::int64_t high, std::int32_t fallback)
+std::int32_t decodeInt32In(const tsl::KeyedUnarchiver& unarchiver, const char* key, std::int64_t low, std::int64_t high,
+                           std::int32_t fallback)
 {
     if (!unarchiver.containsKey(key))
         return fallback;
@@ -82,10 +79,7 @@ std::int32_t decodeInt32In(const tsl::KeyedUnarchiver& unarchiver, const char* k
 
 } // namespace
 
-std::string ZEVODeviceChannelSetup::archiveClassName() const
-{
-    return "ZEVODeviceChannelSetup";
-}
+std::string ZEVODeviceChannelSetup::archiveClassName() const { return "ZEVODeviceChannelSetup"; }
 
 void ZEVODeviceChannelSetup::encode(tsl::KeyedArchiver& archiver) const
 {

@@ -167,13 +167,13 @@ bool ZEVODeviceChannelSetup::saveDefaultConfiguration()
         return false;
     tsl::UserDefaults& defaults = tsl::UserDefaults::standard();
 
-    tsl::Dictionary device{
+    tsl::Dictionary device {
         {kDeviceName, tsl::Value(deviceName_)},
         {kDeviceInputName, tsl::Value(deviceInputName_)},
         {kDeviceUID, tsl::Value(deviceUID_)},
         {kDeviceUnitLabel, tsl::Value(deviceUnitLabel_)},
         {kDeviceSensitivity,
-         tsl::Value(tsl::Dictionary{
+         tsl::Value(tsl::Dictionary {
              {kInputSensitivities, tsl::Value(sensitivityPair(inputSensitivity_[0], inputSensitivity_[1]))},
              {kOutputSensitivities, tsl::Value(sensitivityPair(outputSensitivity_[0], outputSensitivity_[1]))},
          })},

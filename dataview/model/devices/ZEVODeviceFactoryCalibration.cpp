@@ -3,13 +3,10 @@
 #include <atomic>
 
 namespace {
-std::atomic<ZEVODeviceFactoryCalibration*> gShared{nullptr};
+std::atomic<ZEVODeviceFactoryCalibration*> gShared {nullptr};
 }
 
-ZEVODeviceFactoryCalibration* ZEVODeviceFactoryCalibration::shared()
-{
-    return gShared.load(std::memory_order_acquire);
-}
+ZEVODeviceFactoryCalibration* ZEVODeviceFactoryCalibration::shared() { return gShared.load(std::memory_order_acquire); }
 
 ZEVODeviceFactoryCalibration* ZEVODeviceFactoryCalibration::setShared(ZEVODeviceFactoryCalibration* handler)
 {

@@ -13,12 +13,12 @@ constexpr std::uint32_t kBytesPerSample = sizeof(float);
 
 template <class Buffers>
 std::optional<ZEVODeviceIOEngine::ChannelLocation> locate(std::uint32_t count, const Buffers& channelsOf,
-                                                         std::uint64_t position)
+                                                          std::uint64_t position)
 {
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint32_t channels = channelsOf(i);
         if (position < channels)
-            return ZEVODeviceIOEngine::ChannelLocation{i, static_cast<std::uint32_t>(position)};
+            return ZEVODeviceIOEngine::ChannelLocation {i, static_cast<std::uint32_t>(position)};
         position -= channels;
     }
     return std::nullopt;
@@ -26,22 +26,24 @@ std::optional<ZEVODeviceIOEngine::ChannelLocation> locate(std::uint32_t count, c
 
 } // namespace
 
-std::optional<ZEVODeviceIOEngine::ChannelLocation> ZEVODeviceIOEngine::bufferIndexForChannel(
-    const ZEVOAudioBufferList& list, std::uint64_t position)
+std::optional<ZEVODeviceIOEngine::ChannelLocation>
+ZEVODeviceIOEngine::bufferIndexForChannel(const ZEVOAudioBufferList& list, std::uint64_t position)
 {
-    return locate(list.numberBuffers, [&](std::uint32_t i) { return list.buffers[i].numberChannels; }, position);
+    return locate(
+        list.numberBuffers, [&](std::uint32_t i) { return list.buffers[i].numberChannels; }, position);
 }
 
-std::optional<ZEVODeviceIOEngine::ChannelLocation> ZEVODeviceIOEngine::bufferIndexForChannel(
-    const tsl::AudioBufferList& list, std::uint64_t position)
+std::optional<ZEVODeviceIOEngine::ChannelLocation>
+ZEVODeviceIOEngine::bufferIndexForChannel(const tsl::AudioBufferList& list, std::uint64_t position)
 {
-    return locate(list.mNumberBuffers, [&](std::uint32_t i) { return list.buffer(i).mNumberChannels; }, position);
+    return locate(
+        list.mNumberBuffers, [&](std::uint32_t i) { return list.buffer(i).mNumberChannels; }, position);
 }
 
 ZEVODeviceIOEngine::ZEVODeviceIOEngine(const ChannelList& inputs, const ChannelList& outputs)
-    : inputs_(inputs)
-    , outputs_(outputs)
-    , scratch_(std::make_unique<float[]>(kCapacityFrames))
+    : inputs_(inputs),
+      outputs_(outputs),
+      scratch_(std::make_unique<float[]>(kCapacityFrames))
 {
     resizeChannelState();
     sem_init(&wake_, 0, 0);
@@ -64,8 +66,7 @@ ZEVODeviceIOEngine::~ZEVODeviceIOEngine()
 void ZEVODeviceIOEngine::workerMain()
 {
     for (;;) {
-        while (sem_wait(&wake_) != 0 && errno == EINTR) {
-        }
+        while (sem_wait(&wake_) != 0 && errno == EINTR) {}
         if (quit_.load())
             return;
         // Cleared before the pass reads the count: a callback that finds the
@@ -81,9 +82,9 @@ void ZEVODeviceIOEngine::wakeWorker()
         sem_post(&wake_);
 }
 
-int ZEVODeviceIOEngine::deviceIOProc(tsl::AudioObjectID, const tsl::AudioTimeStamp*,
-                                     const tsl::AudioBufferList* input, const tsl::AudioTimeStamp*,
-                                     tsl::AudioBufferList* output, const tsl::AudioTimeStamp*, void* clientData)
+int ZEVODeviceIOEngine::deviceIOProc(tsl::AudioObjectID, const tsl::AudioTimeStamp*, const tsl::AudioBufferList* input,
+                                     const tsl::AudioTimeStamp*, tsl::AudioBufferList* output,
+                                     const tsl::AudioTimeStamp*, void* clientData)
 {
     auto* engine = static_cast<ZEVODeviceIOEngine*>(clientData);
     if (!engine)
@@ -110,15 +111,14 @@ void ZEVODeviceIOEngine::storeInput(const tsl::AudioBufferList& input)
         const tsl::AudioBuffer& b = input.buffer(i);
         storeView_[i] = {b.mNumberChannels, b.mDataByteSize, b.mData};
     }
-    const ZEVOAudioBufferList list{input.mNumberBuffers, storeView_.data()};
+    const ZEVOAudioBufferList list {input.mNumberBuffers, storeView_.data()};
     std::int64_t at = counter_.load(std::memory_order_acquire);
     for (;;) {
         // Refused (too long, or the worker is more than the capacity behind):
         // the block is dropped and the count stays.
         if (ring_.Store(list, frames, at) != ZEVOCARingBuffer::kDone)
             return;
-        if (counter_.compare_exchange_strong(at, at + frames, std::memory_order_acq_rel,
-                                             std::memory_order_acquire))
+        if (counter_.compare_exchange_strong(at, at + frames, std::memory_order_acq_rel, std::memory_order_acquire))
             return;
         // The worker took everything before `at` and restarted the count
         // meanwhile (`at` now holds the new count): store the block again there.
@@ -188,30 +188,24 @@ void ZEVODeviceIOEngine::initializeBuffers(const std::vector<std::uint32_t>& str
     for (const std::uint32_t channels : streamChannels) {
         const std::size_t samples = std::size_t(channels) * kCapacityFrames;
         inputSamples_.push_back(std::make_unique<float[]>(samples == 0 ? 1 : samples));
-        inputBuffers_.push_back({channels, static_cast<std::uint32_t>(samples * kBytesPerSample),
-                                 inputSamples_.back().get()});
+        inputBuffers_.push_back(
+            {channels, static_cast<std::uint32_t>(samples * kBytesPerSample), inputSamples_.back().get()});
     }
-    storeView_.assign(inputBuffers_.size(), ZEVOAudioBuffer{});
-    fetchView_.assign(inputBuffers_.size(), ZEVOAudioBuffer{});
-    const ZEVOAudioBufferList list{static_cast<std::uint32_t>(inputBuffers_.size()), inputBuffers_.data()};
+    storeView_.assign(inputBuffers_.size(), ZEVOAudioBuffer {});
+    fetchView_.assign(inputBuffers_.size(), ZEVOAudioBuffer {});
+    const ZEVOAudioBufferList list {static_cast<std::uint32_t>(inputBuffers_.size()), inputBuffers_.data()};
     ring_.AllocateWithABL(list);
 }
 
 ZEVODeviceIOEngine::DeliveryHold::DeliveryHold(ZEVODeviceIOEngine& engine)
-    : engine_(engine)
-    , lock_(engine.deliveryMutex_)
+    : engine_(engine),
+      lock_(engine.deliveryMutex_)
 {
 }
 
-ZEVODeviceIOEngine::DeliveryHold::~DeliveryHold()
-{
-    engine_.resizeChannelState();
-}
+ZEVODeviceIOEngine::DeliveryHold::~DeliveryHold() { engine_.resizeChannelState(); }
 
-void ZEVODeviceIOEngine::resizeChannelState()
-{
-    combinedFrames_.assign(inputs_.size(), -1);
-}
+void ZEVODeviceIOEngine::resizeChannelState() { combinedFrames_.assign(inputs_.size(), -1); }
 
 void ZEVODeviceIOEngine::handleNewIOData()
 {
@@ -239,7 +233,7 @@ std::uint32_t ZEVODeviceIOEngine::takeInput()
                 const ZEVOAudioBuffer& b = inputBuffers_[i];
                 fetchView_[i] = {b.numberChannels, 0, b.data + fetched * b.numberChannels};
             }
-            ZEVOAudioBufferList view{buffers, fetchView_.data()};
+            ZEVOAudioBufferList view {buffers, fetchView_.data()};
             // A failed fetch leaves the list as it was: deliver only what came
             // before it, never old samples in its place.
             if (ring_.Fetch(view, static_cast<std::uint32_t>(end - fetched), fetched) == ZEVOCARingBuffer::kDone)
@@ -257,7 +251,7 @@ std::uint32_t ZEVODeviceIOEngine::takeInput()
 
 void ZEVODeviceIOEngine::deliverInput(std::uint32_t frames)
 {
-    const ZEVOAudioBufferList list{static_cast<std::uint32_t>(inputBuffers_.size()), inputBuffers_.data()};
+    const ZEVOAudioBufferList list {static_cast<std::uint32_t>(inputBuffers_.size()), inputBuffers_.data()};
     const int n = static_cast<int>(frames);
     const std::size_t count = std::min(inputs_.size(), combinedFrames_.size());
 

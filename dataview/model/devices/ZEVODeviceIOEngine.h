@@ -75,8 +75,7 @@ public:
     // The I/O callback; the client data is the engine. Answers 0.
     static int deviceIOProc(tsl::AudioObjectID device, const tsl::AudioTimeStamp* now,
                             const tsl::AudioBufferList* input, const tsl::AudioTimeStamp* inputTime,
-                            tsl::AudioBufferList* output, const tsl::AudioTimeStamp* outputTime,
-                            void* clientData);
+                            tsl::AudioBufferList* output, const tsl::AudioTimeStamp* outputTime, void* clientData);
 
     // With the callback stopped: rebuilds the ring buffer and the worker's
     // buffer list for input streams of these channel counts (one entry per
@@ -126,7 +125,7 @@ private:
     const ChannelList& outputs_;
 
     ZEVOCARingBuffer ring_;
-    std::atomic<std::int64_t> counter_{0};
+    std::atomic<std::int64_t> counter_ {0};
     // The worker's buffer list: per stream its channel count, a byte size of
     // kCapacityFrames frames and its own samples.
     std::vector<ZEVOAudioBuffer> inputBuffers_;
@@ -140,11 +139,11 @@ private:
     std::unique_ptr<float[]> scratch_;
 
     std::mutex deliveryMutex_;
-    std::atomic<bool> signalled_{false};
-    std::atomic<bool> quit_{false};
-    sem_t wake_{};
-    std::atomic<std::uint64_t> passesStarted_{0};
-    std::atomic<std::uint64_t> passesFinished_{0};
+    std::atomic<bool> signalled_ {false};
+    std::atomic<bool> quit_ {false};
+    sem_t wake_ {};
+    std::atomic<std::uint64_t> passesStarted_ {0};
+    std::atomic<std::uint64_t> passesFinished_ {0};
     std::mutex drainMutex_;
     std::condition_variable drained_;
     std::thread worker_;

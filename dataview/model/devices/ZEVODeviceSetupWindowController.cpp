@@ -14,14 +14,14 @@
 
 namespace {
 
-constexpr tsl::AudioObjectPropertyAddress kEveryProperty{tsl::kAudioSelectorAny, tsl::kAudioScopeAny,
-                                                         tsl::kAudioElementAny};
-constexpr tsl::AudioObjectPropertyAddress kDeviceList{tsl::kAudioSelectorDevices, tsl::kAudioScopeAny,
-                                                      tsl::kAudioElementAny};
+constexpr tsl::AudioObjectPropertyAddress kEveryProperty {tsl::kAudioSelectorAny, tsl::kAudioScopeAny,
+                                                          tsl::kAudioElementAny};
+constexpr tsl::AudioObjectPropertyAddress kDeviceList {tsl::kAudioSelectorDevices, tsl::kAudioScopeAny,
+                                                       tsl::kAudioElementAny};
 
 const char* const kChannelNotifications[] = {
     ZEVODeviceChannelSensivityChanged, ZEVODeviceChannelUnitLabelChanged, ZEVODeviceChannelPolarityChanged,
-    ZEVODeviceChannelNameChanged, ZEVODeviceChannelVolumeChanged,
+    ZEVODeviceChannelNameChanged,      ZEVODeviceChannelVolumeChanged,
 };
 
 } // namespace
@@ -34,8 +34,7 @@ struct ZEVODeviceSetupWindowController::Listener {
     ZEVODeviceSetupWindowController* controller;
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
-    template <class F>
-    void later(F f)
+    template <class F> void later(F f)
     {
         std::weak_ptr<bool> token = alive;
         ZEVODeviceSetupWindowController* c = controller;
@@ -71,16 +70,14 @@ struct ZEVODeviceSetupWindowController::Listener {
     static int streamFormat(tsl::AudioObjectID, std::uint32_t count, const tsl::AudioObjectPropertyAddress* addresses,
                             void* client)
     {
-        static_cast<Listener*>(client)->later(
-            [changed = copy(count, addresses)](ZEVODeviceSetupWindowController& c) {
-                c.handleStreamFormatNotice(changed);
-            });
+        static_cast<Listener*>(client)->later([changed = copy(count, addresses)](ZEVODeviceSetupWindowController& c) {
+            c.handleStreamFormatNotice(changed);
+        });
         return 0;
     }
 };
 
-ZEVODeviceSetupWindowController::ZEVODeviceSetupWindowController()
-    : listener_(std::make_unique<Listener>(*this))
+ZEVODeviceSetupWindowController::ZEVODeviceSetupWindowController() : listener_(std::make_unique<Listener>(*this))
 {
     try {
         system_.AddPropertyListener(kDeviceList, &Listener::deviceList, listener_.get());
@@ -109,10 +106,7 @@ ZEVODeviceSetupWindowController::~ZEVODeviceSetupWindowController()
     dropped_.clear();
 }
 
-void ZEVODeviceSetupWindowController::setView(ZEVODeviceSetupView* view)
-{
-    view_ = view;
-}
+void ZEVODeviceSetupWindowController::setView(ZEVODeviceSetupView* view) { view_ = view; }
 
 // Lists ----------------------------------------------------------------------
 
@@ -238,8 +232,8 @@ void ZEVODeviceSetupWindowController::DeviceListChanged()
     dropped_.clear();
 }
 
-std::vector<std::unique_ptr<ZEVODeviceChannelSetup>> ZEVODeviceSetupWindowController::restoreDevices(
-    std::vector<std::unique_ptr<ZEVODeviceChannelSetup>> saved)
+std::vector<std::unique_ptr<ZEVODeviceChannelSetup>>
+ZEVODeviceSetupWindowController::restoreDevices(std::vector<std::unique_ptr<ZEVODeviceChannelSetup>> saved)
 {
     for (const auto& device : devices_)
         device->setUpdateNotificationRequired(false);
@@ -331,8 +325,7 @@ void ZEVODeviceSetupWindowController::reloadChannelData(std::uint32_t, bool isIn
 
 namespace {
 
-template <class List>
-ZEVODeviceChannelSetup* at(const List& list, std::int32_t index)
+template <class List> ZEVODeviceChannelSetup* at(const List& list, std::int32_t index)
 {
     if (index < 0 || static_cast<std::size_t>(index) >= list.size())
         return nullptr;
@@ -462,7 +455,7 @@ void ZEVODeviceSetupWindowController::InstallListeners()
         for (const bool input : {true, false}) {
             for (const tsl::AudioObjectID stream : device.GetStreams(input)) {
                 tsl::CAHALAudioStream(stream).AddPropertyListener(kEveryProperty, &Listener::streamFormat,
-                                                                 listener_.get());
+                                                                  listener_.get());
                 listenedStreams_.push_back(stream);
             }
         }
@@ -484,7 +477,7 @@ void ZEVODeviceSetupWindowController::RemoveListeners()
     for (const tsl::AudioObjectID stream : listenedStreams_) {
         try {
             tsl::CAHALAudioStream(stream).RemovePropertyListener(kEveryProperty, &Listener::streamFormat,
-                                                                listener_.get());
+                                                                 listener_.get());
         } catch (const tsl::AudioHardwareError&) {
         }
     }
@@ -512,7 +505,19 @@ void ZEVODeviceSetupWindowController::handleDevicePropertyNotice(
     // A notice of a device that is no longer the shown one is out of date.
     if (device != mDevice_ || device != listenedDevice_)
         return;
-    enum Reaction { Changed, BufferSize, BufferSizeRange, Running, Alive, Names, Rates, Rate, Streams, StreamList, kCount };
+    enum Reaction {
+        Changed,
+        BufferSize,
+        BufferSizeRange,
+        Running,
+        Alive,
+        Names,
+        Rates,
+        Rate,
+        Streams,
+        StreamList,
+        kCount
+    };
     bool done[kCount] = {};
     const auto once = [&](Reaction r) {
         if (done[r])
@@ -592,8 +597,7 @@ void ZEVODeviceSetupWindowController::handleDevicePropertyNotice(
                 else
                     reloadChannelData(a.mElement, a.mScope == tsl::kAudioScopeInput);
                 break;
-            default:
-                break;
+            default: break;
             }
         }
     } catch (const std::exception&) {

@@ -73,8 +73,8 @@ public:
     // identifier: a present device whose identifier the project holds is
     // replaced by the project's object. Answers the project's devices the
     // system lacks, in the project's order.
-    std::vector<std::unique_ptr<ZEVODeviceChannelSetup>> restoreDevices(
-        std::vector<std::unique_ptr<ZEVODeviceChannelSetup>> saved);
+    std::vector<std::unique_ptr<ZEVODeviceChannelSetup>>
+    restoreDevices(std::vector<std::unique_ptr<ZEVODeviceChannelSetup>> saved);
     // Applies every device's saved stream-format choice.
     void restoreStreamFormats();
     void reloadDeviceData();

@@ -20,19 +20,14 @@ double rawWindow(uint32_t selection, uint32_t n, uint32_t N)
         const double f = (static_cast<double>(N) - 1.0) / 2.0;
         return (f - std::fabs(static_cast<double>(n) - f)) / f;
     }
-    case ZEVODataWindow::Blackman:
-        return 0.42 - 0.5 * std::cos(x) + 0.08 * std::cos(2.0 * x);
+    case ZEVODataWindow::Blackman: return 0.42 - 0.5 * std::cos(x) + 0.08 * std::cos(2.0 * x);
     case ZEVODataWindow::FlatTop:
-        return 1.0 - 1.93 * std::cos(x) + 1.29 * std::cos(2.0 * x) - 0.388 * std::cos(3.0 * x) +
-               0.0322 * std::cos(4.0 * x);
-    case ZEVODataWindow::Hamming:
-        return 0.54 - 0.46 * std::cos(x);
-    case ZEVODataWindow::Hann:
-        return 0.5 - 0.5 * std::cos(x);
-    case ZEVODataWindow::RifeVincent2:
-        return (3.0 - 4.0 * std::cos(x) + std::cos(2.0 * x)) * 0.125;
-    default:
-        return 1.0;
+        return 1.0 - 1.93 * std::cos(x) + 1.29 * std::cos(2.0 * x) - 0.388 * std::cos(3.0 * x)
+            + 0.0322 * std::cos(4.0 * x);
+    case ZEVODataWindow::Hamming: return 0.54 - 0.46 * std::cos(x);
+    case ZEVODataWindow::Hann: return 0.5 - 0.5 * std::cos(x);
+    case ZEVODataWindow::RifeVincent2: return (3.0 - 4.0 * std::cos(x) + std::cos(2.0 * x)) * 0.125;
+    default: return 1.0;
     }
 }
 
@@ -97,10 +92,7 @@ void ZEVODataWindow::setLength(uint32_t newLength)
     establishWindowingCoefficients();
 }
 
-void ZEVODataWindow::establishWindowingCoefficients()
-{
-    fill(selection, length(), windowCoefficients_.data());
-}
+void ZEVODataWindow::establishWindowingCoefficients() { fill(selection, length(), windowCoefficients_.data()); }
 
 void ZEVODataWindow::windowTheBuffer(float* block) const
 {

@@ -16,14 +16,10 @@ const double* ZEVODecimator::tapsB(std::uint32_t factor)
 {
     using namespace ZEVODecimationTables;
     switch (factor) {
-    case 2:
-        return DecTwoTapsB.data();
-    case 4:
-        return DecFourTapsB.data();
-    case 8:
-        return DecEightTapsB.data();
-    default:
-        return nullptr;
+    case 2: return DecTwoTapsB.data();
+    case 4: return DecFourTapsB.data();
+    case 8: return DecEightTapsB.data();
+    default: return nullptr;
     }
 }
 
@@ -31,14 +27,10 @@ const double* ZEVODecimator::tapsA(std::uint32_t factor)
 {
     using namespace ZEVODecimationTables;
     switch (factor) {
-    case 2:
-        return DecTwoTapsA.data();
-    case 4:
-        return DecFourTapsA.data();
-    case 8:
-        return DecEightTapsA.data();
-    default:
-        return nullptr;
+    case 2: return DecTwoTapsA.data();
+    case 4: return DecFourTapsA.data();
+    case 8: return DecEightTapsA.data();
+    default: return nullptr;
     }
 }
 

@@ -35,8 +35,7 @@ void ZEVOFrequencyWeightingFilter::configureFrequencyWeightingFilterPointers()
     order = weighting == AWeighting ? ZEVOWeightingTables::AOrder : ZEVOWeightingTables::COrder;
 }
 
-template <typename Out>
-bool ZEVOFrequencyWeightingFilter::run(const float* input, Out* output, uint32_t length)
+template <typename Out> bool ZEVOFrequencyWeightingFilter::run(const float* input, Out* output, uint32_t length)
 {
     if (!freqWeightFilterBPtr_) {
         std::copy(input, input + length, output);

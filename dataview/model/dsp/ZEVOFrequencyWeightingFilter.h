@@ -55,5 +55,5 @@ private:
     const double* freqWeightFilterBPtr_ = nullptr;
     const double* freqWeightFilterAPtr_ = nullptr;
     uint32_t order = 0;
-    std::array<double, maximumOrder> history{};
+    std::array<double, maximumOrder> history {};
 };

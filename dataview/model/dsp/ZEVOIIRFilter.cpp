@@ -27,8 +27,7 @@ void runFixed(const float* in, uint32_t n, Out* out, const double* b, const doub
 }
 
 template <typename Out>
-void runAnyOrder(const float* in, uint32_t n, Out* out, const double* b, const double* a, uint32_t m,
-                 double* z)
+void runAnyOrder(const float* in, uint32_t n, Out* out, const double* b, const double* a, uint32_t m, double* z)
 {
     for (uint32_t i = 0; i < n; ++i) {
         const double x = static_cast<double>(in[i]) + offset;
@@ -48,17 +47,10 @@ void filter(const float* in, uint32_t n, Out* out, const double* b, const double
         for (uint32_t i = 0; i < n; ++i)
             out[i] = static_cast<Out>(b[0] * static_cast<double>(in[i]));
         return;
-    case 4:
-        runFixed<4>(in, n, out, b, a, z);
-        return;
-    case 6:
-        runFixed<6>(in, n, out, b, a, z);
-        return;
-    case 10:
-        runFixed<10>(in, n, out, b, a, z);
-        return;
-    default:
-        runAnyOrder(in, n, out, b, a, m, z);
+    case 4: runFixed<4>(in, n, out, b, a, z); return;
+    case 6: runFixed<6>(in, n, out, b, a, z); return;
+    case 10: runFixed<10>(in, n, out, b, a, z); return;
+    default: runAnyOrder(in, n, out, b, a, m, z);
     }
 }
 

@@ -25,10 +25,10 @@ public:
     static constexpr double antiDenormalOffset = 1e-200;
 
     // history holds order doubles; b and a hold order + 1 coefficients.
-    static void IIRFilter(const float* input, uint32_t length, float* output, const double* tapsB,
-                          const double* tapsA, uint32_t order, double* history);
+    static void IIRFilter(const float* input, uint32_t length, float* output, const double* tapsB, const double* tapsA,
+                          uint32_t order, double* history);
     // The same routine keeping the output in double precision (level meters
     // square and integrate the weighted samples).
-    static void IIRFilter(const float* input, uint32_t length, double* output, const double* tapsB,
-                          const double* tapsA, uint32_t order, double* history);
+    static void IIRFilter(const float* input, uint32_t length, double* output, const double* tapsB, const double* tapsA,
+                          uint32_t order, double* history);
 };

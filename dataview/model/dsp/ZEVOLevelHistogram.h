@@ -46,7 +46,7 @@ public:
     void copyHistogramData(const uint64_t* bins);
 
 private:
-    std::array<uint64_t, numberOfBins> bins_{};
+    std::array<uint64_t, numberOfBins> bins_ {};
     uint64_t samples_ = 0;
     int64_t first_ = 0;
     int64_t last_ = 0;

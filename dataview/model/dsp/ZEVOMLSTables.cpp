@@ -4,16 +4,15 @@ namespace {
 
 // Feedback taps per order, 5 … 20.
 const std::vector<int> kTaps[] = {
-    {3, 5},           {5, 6},       {4, 7},      {4, 5, 6, 8},   {5, 9},       {7, 10},
-    {9, 11},          {6, 8, 11, 12}, {9, 10, 12, 13}, {4, 8, 13, 14}, {14, 15}, {4, 13, 15, 16},
-    {14, 17},         {11, 18},     {13, 14, 18, 19}, {17, 20},
+    {3, 5},          {5, 6},         {4, 7},   {4, 5, 6, 8},    {5, 9},   {7, 10},  {9, 11},          {6, 8, 11, 12},
+    {9, 10, 12, 13}, {4, 8, 13, 14}, {14, 15}, {4, 13, 15, 16}, {14, 17}, {11, 18}, {13, 14, 18, 19}, {17, 20},
 };
 
 // One period of the sequence of an order, from its first n bits (n - 1 ones,
 // one zero), packed; the bit after the period stays 0.
 std::vector<std::uint32_t> pack(int order, const std::vector<int>& taps)
 {
-    const std::uint32_t period = (std::uint32_t{1} << order) - 1;
+    const std::uint32_t period = (std::uint32_t {1} << order) - 1;
     std::vector<std::uint8_t> bits(period);
     for (int k = 0; k < order - 1; ++k)
         bits[k] = 1;
@@ -24,9 +23,9 @@ std::vector<std::uint32_t> pack(int order, const std::vector<int>& taps)
             b ^= bits[k - t];
         bits[k] = b;
     }
-    std::vector<std::uint32_t> words(std::size_t{1} << (order - 5), 0);
+    std::vector<std::uint32_t> words(std::size_t {1} << (order - 5), 0);
     for (std::uint32_t k = 0; k < period; ++k)
-        words[k / 32] |= std::uint32_t{bits[k]} << (k % 32);
+        words[k / 32] |= std::uint32_t {bits[k]} << (k % 32);
     return words;
 }
 

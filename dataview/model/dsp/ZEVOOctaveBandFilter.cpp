@@ -17,9 +17,10 @@ constexpr double offset = ZEVOOctaveBandFilter::antiDenormalOffset;
 
 // The routine is chosen by row position; the tables must agree.
 static_assert(ZEVOOctaveBandTables::Oct44IIRtaps[9][6] == 0.0 && ZEVOOctaveBandTables::Oct44IIRtaps[8][10] != 0.0);
-static_assert(ZEVOOctaveBandTables::ThirdOct44IIRtaps[30][6] == 0.0 &&
-              ZEVOOctaveBandTables::ThirdOct44IIRtaps[29][10] != 0.0);
-static_assert(ZEVOOctaveBandTables::Oct48IIRtaps[9][10] != 0.0 && ZEVOOctaveBandTables::ThirdOct48IIRtaps[30][10] != 0.0);
+static_assert(ZEVOOctaveBandTables::ThirdOct44IIRtaps[30][6] == 0.0
+              && ZEVOOctaveBandTables::ThirdOct44IIRtaps[29][10] != 0.0);
+static_assert(ZEVOOctaveBandTables::Oct48IIRtaps[9][10] != 0.0
+              && ZEVOOctaveBandTables::ThirdOct48IIRtaps[30][10] != 0.0);
 
 bool supportedSelection(int64_t selection) { return selection >= 1 && selection <= 6; }
 bool baseRate44(int64_t selection) { return selection % 2 == 1; }
@@ -79,10 +80,7 @@ void fifthOrder(const In* in, uint32_t n, float* out, const double* b, const dou
 
 } // namespace
 
-ZEVOOctaveBandFilter::ZEVOOctaveBandFilter()
-{
-    configureFilter();
-}
+ZEVOOctaveBandFilter::ZEVOOctaveBandFilter() { configureFilter(); }
 
 ZEVOOctaveBandFilter::~ZEVOOctaveBandFilter() = default;
 
@@ -98,10 +96,7 @@ std::unique_ptr<ZEVOOctaveBandFilter> ZEVOOctaveBandFilter::copy() const
     return filter;
 }
 
-void ZEVOOctaveBandFilter::reset()
-{
-    history_.fill(0.0);
-}
+void ZEVOOctaveBandFilter::reset() { history_.fill(0.0); }
 
 void ZEVOOctaveBandFilter::setBandwidth(uint32_t bandwidth)
 {
@@ -188,14 +183,14 @@ void ZEVOOctaveBandFilter::filterFloatInput(const float* input, float* output, u
     run(input, length, output);
 }
 
-void ZEVOOctaveBandFilter::IIRFilterBPO5(const double* input, uint32_t length, float* output,
-                                         const double* tapsB, const double* tapsA, double* history)
+void ZEVOOctaveBandFilter::IIRFilterBPO5(const double* input, uint32_t length, float* output, const double* tapsB,
+                                         const double* tapsA, double* history)
 {
     bandPass(input, length, output, tapsB, tapsA, history);
 }
 
-void ZEVOOctaveBandFilter::IIRFilterBPO5f(const float* input, uint32_t length, float* output,
-                                          const double* tapsB, const double* tapsA, double* history)
+void ZEVOOctaveBandFilter::IIRFilterBPO5f(const float* input, uint32_t length, float* output, const double* tapsB,
+                                          const double* tapsA, double* history)
 {
     bandPass(input, length, output, tapsB, tapsA, history);
 }
@@ -212,10 +207,7 @@ void ZEVOOctaveBandFilter::IIRFilterO5f(const float* input, uint32_t length, flo
     fifthOrder(input, length, output, tapsB, tapsA, history);
 }
 
-std::string ZEVOOctaveBandFilter::archiveClassName() const
-{
-    return "ZEVOOctaveBandFilter";
-}
+std::string ZEVOOctaveBandFilter::archiveClassName() const { return "ZEVOOctaveBandFilter"; }
 
 void ZEVOOctaveBandFilter::encode(tsl::KeyedArchiver& archiver) const
 {
@@ -233,7 +225,8 @@ void ZEVOOctaveBandFilter::decode(tsl::KeyedUnarchiver& unarchiver)
     const int32_t bandwidth = unarchiver.decodeInt32(kBandwidthKey, Octave);
     const int32_t band = unarchiver.decodeInt32(kBandIndexKey, 0);
     bandwidth_ = bandwidth == static_cast<int32_t>(ThirdOctave) ? ThirdOctave : Octave;
-    filterBandIndex_ = band >= 0 && static_cast<uint32_t>(band) < bandCount(bandwidth_) ? static_cast<uint32_t>(band) : 0;
+    filterBandIndex_ =
+        band >= 0 && static_cast<uint32_t>(band) < bandCount(bandwidth_) ? static_cast<uint32_t>(band) : 0;
     validSampleRateSelection_ = unarchiver.decodeInt64(kRateSelectionKey, 2);
     configureFilter();
 }

@@ -107,7 +107,7 @@ private:
     const double* bandpassFilterFIR_ = nullptr;
     const double* bandpassFilterIIR_ = nullptr;
     bool highPass_ = false;
-    std::array<double, historyLength> history_{};
+    std::array<double, historyLength> history_ {};
     std::vector<float> filteredFloatData_;
     uint32_t filteredDataLength_ = 0;
     int64_t validSampleRateSelection_ = 2;

@@ -120,10 +120,7 @@ struct Complex {
 
 constexpr Complex operator+(Complex a, Complex b) { return {a.re + b.re, a.im + b.im}; }
 constexpr Complex operator-(Complex a, Complex b) { return {a.re - b.re, a.im - b.im}; }
-constexpr Complex operator*(Complex a, Complex b)
-{
-    return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
-}
+constexpr Complex operator*(Complex a, Complex b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
 constexpr Complex operator/(Complex a, Complex b)
 {
     const real d = b.re * b.re + b.im * b.im;
@@ -144,7 +141,7 @@ constexpr Complex squareRoot(Complex z)
 // Butterworth low-pass prototype poles exp(iπ(2k + N + 1)/(2N)), k = 0 … N−1.
 constexpr std::array<Complex, prototypeOrder> prototypePoles()
 {
-    std::array<Complex, prototypeOrder> p{};
+    std::array<Complex, prototypeOrder> p {};
     constexpr real n = prototypeOrder;
     for (uint32_t k = 0; k < prototypeOrder; ++k) {
         const real angle = pi * (2.0 * k + n + 1.0) / (2.0 * n);
@@ -168,20 +165,20 @@ constexpr real edgeFactor(real nominalEdgeRatio)
 template <size_t M> constexpr std::array<real, M + 1> expandRealPolynomial(const std::array<Complex, M>& roots)
 {
     // Π (1 − r·z⁻¹); the roots come in conjugate pairs, so the result is real.
-    std::array<Complex, M + 1> c{};
+    std::array<Complex, M + 1> c {};
     c[0] = {1.0, 0.0};
     for (size_t i = 0; i < M; ++i)
         for (size_t k = i + 1; k > 0; --k)
             c[k] = c[k] - roots[i] * c[k - 1];
-    std::array<real, M + 1> out{};
+    std::array<real, M + 1> out {};
     for (size_t k = 0; k <= M; ++k)
         out[k] = c[k].re;
     return out;
 }
 
 struct Rows {
-    Row fir{};
-    Row iir{};
+    Row fir {};
+    Row iir {};
 };
 
 // Analogue frequencies are pre-warped as tan(π·f/fs), which puts the
@@ -193,15 +190,15 @@ constexpr Rows bandPass(real centre, real edgeRatio, real fs)
     const real w2 = tangent(pi * centre * alpha / fs);
     const real bw = w2 - w1;
     const real w0Squared = w1 * w2;
-    std::array<Complex, 2 * prototypeOrder> z{};
-    Complex gainDenominator{1.0, 0.0};
+    std::array<Complex, 2 * prototypeOrder> z {};
+    Complex gainDenominator {1.0, 0.0};
     const auto prototype = prototypePoles();
     for (uint32_t k = 0; k < prototypeOrder; ++k) {
-        const Complex half{prototype[k].re * bw / 2.0, prototype[k].im * bw / 2.0};
-        const Complex root = squareRoot(half * half - Complex{w0Squared, 0.0});
+        const Complex half {prototype[k].re * bw / 2.0, prototype[k].im * bw / 2.0};
+        const Complex root = squareRoot(half * half - Complex {w0Squared, 0.0});
         const Complex poles[2] = {half + root, half - root};
         for (uint32_t j = 0; j < 2; ++j) {
-            const Complex one{1.0, 0.0};
+            const Complex one {1.0, 0.0};
             z[2 * k + j] = (one + poles[j]) / (one - poles[j]);
             gainDenominator = gainDenominator * (one - poles[j]);
         }
@@ -223,12 +220,12 @@ constexpr Rows bandPass(real centre, real edgeRatio, real fs)
 constexpr Rows highPass(real edge, real fs)
 {
     const real wc = tangent(pi * edge / fs);
-    std::array<Complex, prototypeOrder> z{};
-    Complex gainDenominator{1.0, 0.0};
+    std::array<Complex, prototypeOrder> z {};
+    Complex gainDenominator {1.0, 0.0};
     const auto prototype = prototypePoles();
     for (uint32_t k = 0; k < prototypeOrder; ++k) {
-        const Complex one{1.0, 0.0};
-        const Complex pole = Complex{wc, 0.0} / prototype[k];
+        const Complex one {1.0, 0.0};
+        const Complex pole = Complex {wc, 0.0} / prototype[k];
         z[k] = (one + pole) / (one - pole);
         gainDenominator = gainDenominator * (one - pole);
     }
@@ -245,7 +242,7 @@ constexpr Rows highPass(real edge, real fs)
 
 template <size_t Bands, bool Third> constexpr std::array<Rows, Bands> bank(real fs)
 {
-    std::array<Rows, Bands> rows{};
+    std::array<Rows, Bands> rows {};
     const real edgeRatio = Third ? sqrtPositive(cubeRootOfTwo()) : sqrtPositive(2.0);
     const real alpha = edgeFactor(edgeRatio);
     for (uint32_t k = 0; k < Bands; ++k) {
@@ -257,7 +254,7 @@ template <size_t Bands, bool Third> constexpr std::array<Rows, Bands> bank(real 
 
 template <size_t Bands> constexpr Table<Bands> firOf(const std::array<Rows, Bands>& rows)
 {
-    Table<Bands> t{};
+    Table<Bands> t {};
     for (size_t k = 0; k < Bands; ++k)
         t[k] = rows[k].fir;
     return t;
@@ -265,7 +262,7 @@ template <size_t Bands> constexpr Table<Bands> firOf(const std::array<Rows, Band
 
 template <size_t Bands> constexpr Table<Bands> iirOf(const std::array<Rows, Bands>& rows)
 {
-    Table<Bands> t{};
+    Table<Bands> t {};
     for (size_t k = 0; k < Bands; ++k)
         t[k] = rows[k].iir;
     return t;
@@ -294,10 +291,7 @@ constexpr long double thirdOctaveCentreExact(uint32_t row)
     return f;
 }
 
-constexpr double thirdOctaveCentre(uint32_t row)
-{
-    return static_cast<double>(thirdOctaveCentreExact(row));
-}
+constexpr double thirdOctaveCentre(uint32_t row) { return static_cast<double>(thirdOctaveCentreExact(row)); }
 
 namespace design {
 inline constexpr auto octave44 = bank<octaveBands, false>(44100.0);

@@ -6,7 +6,7 @@
 
 namespace {
 constexpr const char* names[ZEVOSpectrumAverager::numberOfModes] = {"None", "Linear (Stable)", "Exponential",
-                                                                   "Peak Hold"};
+                                                                    "Peak Hold"};
 }
 
 ZEVOSpectrumAverager::ZEVOSpectrumAverager() { setNumberOfAverages(10); }
@@ -106,8 +106,7 @@ void ZEVOSpectrumAverager::averageSpectrum(float* current, float* previous) cons
         for (size_t i = 0; i < L; ++i)
             current[i] = std::max(current[i], previous[i]);
         return;
-    default:
-        return;
+    default: return;
     }
 }
 
@@ -119,9 +118,7 @@ bool ZEVOSpectrumAverager::endAveraging()
             ++n;
         return false;
     case Linear:
-    case PeakHold:
-        return n >= K;
-    default:
-        return false;
+    case PeakHold: return n >= K;
+    default: return false;
     }
 }

@@ -7,10 +7,7 @@ namespace {
 constexpr double flushBelow = 1e-250;
 }
 
-ZEVOTimeWeighting::ZEVOTimeWeighting()
-{
-    recompute();
-}
+ZEVOTimeWeighting::ZEVOTimeWeighting() { recompute(); }
 
 bool ZEVOTimeWeighting::setTimeWeighting(uint32_t weighting)
 {
@@ -30,16 +27,12 @@ void ZEVOTimeWeighting::setSamplePeriod(double period)
 void ZEVOTimeWeighting::recompute()
 {
     switch (weighting_) {
-    case Slow:
-        tau_ = slowTau;
-        break;
+    case Slow: tau_ = slowTau; break;
     case Impulse:
         tau_ = impulseRiseTau;
         tau2_ = impulseDecayTau;
         break;
-    default:
-        tau_ = fastTau;
-        break;
+    default: tau_ = fastTau; break;
     }
     timeExpWeight_ = std::exp(-period_ / tau_);
     timeExpWeight2_ = std::exp(-period_ / tau2_);

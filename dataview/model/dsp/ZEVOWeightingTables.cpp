@@ -18,14 +18,14 @@ uint32_t sampleRateSelectionForRate(double rate)
 
 namespace {
 
-constexpr const ATable* ANumerators[numberOfRateSelections] = {&BcoeffsA441, &BcoeffsA48, &BcoeffsA88k,
-                                                                &BcoeffsA96k, &BcoeffsA176k, &BcoeffsA192k};
-constexpr const ATable* ADenominators[numberOfRateSelections] = {&AcoeffsA441, &AcoeffsA48, &AcoeffsA88k,
-                                                                  &AcoeffsA96k, &AcoeffsA176k, &AcoeffsA192k};
-constexpr const CTable* CNumerators[numberOfRateSelections] = {&BcoeffsC441, &BcoeffsC48, &BcoeffsC88k,
-                                                                &BcoeffsC96k, &BcoeffsC176k, &BcoeffsC192k};
-constexpr const CTable* CDenominators[numberOfRateSelections] = {&AcoeffsC441, &AcoeffsC48, &AcoeffsC88k,
-                                                                  &AcoeffsC96k, &AcoeffsC176k, &AcoeffsC192k};
+constexpr const ATable* ANumerators[numberOfRateSelections] = {&BcoeffsA441, &BcoeffsA48,   &BcoeffsA88k,
+                                                               &BcoeffsA96k, &BcoeffsA176k, &BcoeffsA192k};
+constexpr const ATable* ADenominators[numberOfRateSelections] = {&AcoeffsA441, &AcoeffsA48,   &AcoeffsA88k,
+                                                                 &AcoeffsA96k, &AcoeffsA176k, &AcoeffsA192k};
+constexpr const CTable* CNumerators[numberOfRateSelections] = {&BcoeffsC441, &BcoeffsC48,   &BcoeffsC88k,
+                                                               &BcoeffsC96k, &BcoeffsC176k, &BcoeffsC192k};
+constexpr const CTable* CDenominators[numberOfRateSelections] = {&AcoeffsC441, &AcoeffsC48,   &AcoeffsC88k,
+                                                                 &AcoeffsC96k, &AcoeffsC176k, &AcoeffsC192k};
 
 bool validRate(uint32_t rateSelection) { return rateSelection >= 1 && rateSelection <= numberOfRateSelections; }
 

@@ -58,8 +58,8 @@ constexpr double expSmall(double x)
 constexpr double dBToGain(double dB) { return expSmall(dB / 20.0 * std::numbers::ln10); }
 
 template <size_t M> struct Coefficients {
-    std::array<double, M + 1> b{};
-    std::array<double, M + 1> a{};
+    std::array<double, M + 1> b {};
+    std::array<double, M + 1> a {};
 };
 
 // H(s) = gain · s^Z / Π (s + 2π·poleHz[i]) mapped to z. Each pole factor
@@ -80,7 +80,7 @@ constexpr Coefficients<M> bilinear(double fs, const std::array<double, M>& poleH
             out.a[k] -= r * out.a[k - 1];
         denominatorGain *= c + p;
     }
-    std::array<double, M + 1> n{};
+    std::array<double, M + 1> n {};
     n[0] = 1.0;
     for (size_t d = 0; d < M; ++d) {
         const double sign = d < Z ? -1.0 : 1.0;

@@ -81,7 +81,7 @@ std::string extensionFor(const tsl::ScriptCommand& command, const std::string& p
     }
     const auto dot = extensionDot(path);
     return dot != std::string::npos && equalsIgnoringCase(std::string_view(path).substr(dot + 1), "txt") ? "txt"
-                                                                                                          : "mat";
+                                                                                                         : "mat";
 }
 
 bool exportModule(tsl::ScriptCommand& command, const ZEVOExportableModule& module, const std::string& directory,

@@ -79,8 +79,7 @@ void ZEVOChannelExportFrame::addOpeningParameters(std::vector<ZEVOExportField>& 
 }
 
 void ZEVOChannelExportText::addOpeningLines(const std::string& projectName, const std::string& captureDate,
-                                            const std::string& captureTime,
-                                            const std::optional<ZEVOExportTool>& tool)
+                                            const std::string& captureTime, const std::optional<ZEVOExportTool>& tool)
 {
     addLine("Project Name:", projectName);
     if (!captureDate.empty())

@@ -27,12 +27,11 @@ struct ZEVOExportTool {
     std::string name;
 
     // Nothing for a channel outside a tool.
-    template <class Window>
-    static std::optional<ZEVOExportTool> of(const Window* window)
+    template <class Window> static std::optional<ZEVOExportTool> of(const Window* window)
     {
         if (!window)
             return std::nullopt;
-        return ZEVOExportTool{window->plugInPreferredName(), window->moduleName()};
+        return ZEVOExportTool {window->plugInPreferredName(), window->moduleName()};
     }
 };
 
@@ -81,8 +80,8 @@ public:
     // The lines every channel export opens with: the project, the capture
     // date and time (a live channel has none), and the tool with an empty
     // line after it (a channel outside a tool has none).
-    void addOpeningLines(const std::string& projectName, const std::string& captureDate,
-                         const std::string& captureTime, const std::optional<ZEVOExportTool>& tool);
+    void addOpeningLines(const std::string& projectName, const std::string& captureDate, const std::string& captureTime,
+                         const std::optional<ZEVOExportTool>& tool);
     // An empty line, then the titles separated by a tab.
     void addColumnTitles(const std::string& first, const std::string& second);
     // "%1.7g\t%1.7g\n", in the C locale.

@@ -12,7 +12,7 @@
 
 namespace {
 
-std::atomic<ZEVOChannelExportWriter*> gWriter{nullptr};
+std::atomic<ZEVOChannelExportWriter*> gWriter {nullptr};
 
 std::string formatNow(const std::tm& now, const char* format)
 {
@@ -27,21 +27,18 @@ std::string formatNow(const std::tm& now, const char* format)
 ZEVOExportContext ZEVOExportContext::current()
 {
     const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm now{};
+    std::tm now {};
     localtime_r(&t, &now);
     ZEVOExportContext context;
-    context.headerLine = "Created by " + tsl::applicationName() + ", version " + tsl::applicationVersion() +
-                         " (rev. " + tsl::applicationBuild() + "), on " + formatNow(now, "%A, %B %d, %Y") +
-                         " at " + formatNow(now, "%I:%M:%S %p") + ".\n";
+    context.headerLine = "Created by " + tsl::applicationName() + ", version " + tsl::applicationVersion() + " (rev. "
+        + tsl::applicationBuild() + "), on " + formatNow(now, "%A, %B %d, %Y") + " at " + formatNow(now, "%I:%M:%S %p")
+        + ".\n";
     if (ZVOMainWindowController* delegate = ZVOMainWindowController::shared())
         context.projectName = delegate->projectName();
     return context;
 }
 
-ZEVOChannelExportWriter* ZEVOChannelExportWriter::shared()
-{
-    return gWriter.load(std::memory_order_acquire);
-}
+ZEVOChannelExportWriter* ZEVOChannelExportWriter::shared() { return gWriter.load(std::memory_order_acquire); }
 
 void ZEVOChannelExportWriter::setShared(ZEVOChannelExportWriter* writer)
 {

@@ -59,17 +59,11 @@ void getComponentsForAUType(std::uint32_t type, ZEVOAUComponent* list, int count
 
 ZEVOAUGenerator::ZEVOAUGenerator() : ZEVOAUGenerator(tsl::LV2World::shared()) {}
 
-ZEVOAUGenerator::ZEVOAUGenerator(tsl::LV2World& world) : world_(&world)
-{
-    ZEVOAUGenerator::initData();
-}
+ZEVOAUGenerator::ZEVOAUGenerator(tsl::LV2World& world) : world_(&world) { ZEVOAUGenerator::initData(); }
 
 ZEVOAUGenerator::ZEVOAUGenerator(tsl::DecodeTag tag) : ZEVOGenerator(tag), world_(&tsl::LV2World::shared()) {}
 
-ZEVOAUGenerator::~ZEVOAUGenerator()
-{
-    destroyGraph(false);
-}
+ZEVOAUGenerator::~ZEVOAUGenerator() { destroyGraph(false); }
 
 void ZEVOAUGenerator::initData()
 {
@@ -162,10 +156,7 @@ void ZEVOAUGenerator::setRunningState(bool on)
     runningStateField() = on;
 }
 
-bool ZEVOAUGenerator::isOn() const
-{
-    return runningState() && graphRunning_.load(std::memory_order_relaxed);
-}
+bool ZEVOAUGenerator::isOn() const { return runningState() && graphRunning_.load(std::memory_order_relaxed); }
 
 void ZEVOAUGenerator::fillBufferChannel1(float* channel1, float* channel2, int numberOfFrames,
                                          unsigned bufferIndexOffset)
@@ -228,10 +219,7 @@ int ZEVOAUGenerator::indexWithName(const std::string& name) const
     return it == mAUList_.end() ? -1 : int(it - mAUList_.begin());
 }
 
-int ZEVOAUGenerator::getCompIndexWithName(const std::string& name) const
-{
-    return std::max(0, indexWithName(name));
-}
+int ZEVOAUGenerator::getCompIndexWithName(const std::string& name) const { return std::max(0, indexWithName(name)); }
 
 ZEVOAUComponentDescription ZEVOAUGenerator::getDescWithCompName(const std::string& name) const
 {
@@ -251,8 +239,8 @@ bool ZEVOAUGenerator::setAUWithCompName(const std::string& name)
     const ZEVOAUComponent component = mAUList_[std::size_t(index)];
     std::unique_ptr<tsl::LV2Instance> next;
     try {
-        next = world_->instantiate(component.description.pluginURI,
-                                   sampleRate_ > 0 ? sampleRate_ : kDefaultSampleRate, kMaximumFramesPerSlice);
+        next = world_->instantiate(component.description.pluginURI, sampleRate_ > 0 ? sampleRate_ : kDefaultSampleRate,
+                                   kMaximumFramesPerSlice);
     } catch (const tsl::LV2Error& e) {
         fail(e.what());
         return false;
@@ -290,15 +278,12 @@ bool ZEVOAUGenerator::setSampleRate(double rate)
     return true;
 }
 
-int ZEVOAUGenerator::maxAUFrameSize() const
-{
-    return target_ ? target_->maxBlockLength() : 0;
-}
+int ZEVOAUGenerator::maxAUFrameSize() const { return target_ ? target_->maxBlockLength() : 0; }
 
 std::string ZEVOAUGenerator::getInfoString() const
 {
-    return "Name: \t\t" + targetComponent_.displayName() + "\nManufacturer: \t"
-        + targetComponent_.manufacturerName + "\n" + "Component: \t" + targetComponent_.componentName + "\n";
+    return "Name: \t\t" + targetComponent_.displayName() + "\nManufacturer: \t" + targetComponent_.manufacturerName
+        + "\n" + "Component: \t" + targetComponent_.componentName + "\n";
 }
 
 void ZEVOAUGenerator::fail(std::string message)
@@ -307,10 +292,7 @@ void ZEVOAUGenerator::fail(std::string message)
     lastError_ = std::move(message);
 }
 
-std::string ZEVOAUGenerator::archiveClassName() const
-{
-    return "ZEVOAUGenerator";
-}
+std::string ZEVOAUGenerator::archiveClassName() const { return "ZEVOAUGenerator"; }
 
 void ZEVOAUGenerator::decode(tsl::KeyedUnarchiver& unarchiver)
 {

@@ -47,8 +47,8 @@ struct ZEVOAUComponentDescription {
 struct ZEVOAUComponent {
     ZEVOAUComponentDescription description;
     std::string manufacturerName; // the plug-in's author
-    std::string unitName;         // the plug-in's name, possibly empty
-    std::string componentName;    // the plug-in's URI
+    std::string unitName; // the plug-in's name, possibly empty
+    std::string componentName; // the plug-in's URI
     // The unit's name, or the component's when it has none.
     const std::string& displayName() const { return unitName.empty() ? componentName : unitName; }
 };
@@ -90,8 +90,7 @@ public:
     // Switched on and the graph running.
     bool isOn() const override;
     // Adds N frames of the plug-in into both channels (frame i at i · stride).
-    void fillBufferChannel1(float* channel1, float* channel2, int numberOfFrames,
-                            unsigned bufferIndexOffset) override;
+    void fillBufferChannel1(float* channel1, float* channel2, int numberOfFrames, unsigned bufferIndexOffset) override;
 
     // Rebuilds the list of installed generators and answers its length.
     int getAUCompCount();
@@ -168,12 +167,12 @@ private:
     std::unique_ptr<tsl::LV2Instance> target_;
     ZEVOAUComponent targetComponent_;
     bool graphCreated_ = false;
-    std::atomic<bool> graphRunning_{false};
+    std::atomic<bool> graphRunning_ {false};
     std::string lastError_;
 
     // Shared with the fill.
-    std::atomic<tsl::LV2Instance*> live_{nullptr};
-    std::atomic<int> fillsInside_{0};
-    std::atomic<std::int64_t> sampleTime_{0};
-    std::atomic<int> inDataLength_{0};
+    std::atomic<tsl::LV2Instance*> live_ {nullptr};
+    std::atomic<int> fillsInside_ {0};
+    std::atomic<std::int64_t> sampleTime_ {0};
+    std::atomic<int> inDataLength_ {0};
 };

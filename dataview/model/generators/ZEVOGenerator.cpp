@@ -19,10 +19,7 @@ const tsl::ArchiveClassRegistration<ZEVOGenerator> registration("ZEVOGenerator")
 
 } // namespace
 
-ZEVOGenerator::ZEVOGenerator()
-{
-    ZEVOGenerator::initData();
-}
+ZEVOGenerator::ZEVOGenerator() { ZEVOGenerator::initData(); }
 
 ZEVOGenerator::ZEVOGenerator(tsl::DecodeTag tag) : OVRAElement(tag) {}
 
@@ -35,25 +32,16 @@ void ZEVOGenerator::initData()
     setReported(panValue_, 0.0, "panValue");
 }
 
-void ZEVOGenerator::setRunningState(bool on)
-{
-    setReported(runningState_, on, "runningState");
-}
+void ZEVOGenerator::setRunningState(bool on) { setReported(runningState_, on, "runningState"); }
 
 void ZEVOGenerator::setSignalAmplitude(double amplitude)
 {
     setReported(signalAmplitude_, amplitude, "signalAmplitude");
 }
 
-void ZEVOGenerator::setPanValue(double pan)
-{
-    setReported(panValue_, pan, "panValue");
-}
+void ZEVOGenerator::setPanValue(double pan) { setReported(panValue_, pan, "panValue"); }
 
-void ZEVOGenerator::getPanScale(double gains[2]) const
-{
-    panScale(panType_, signalAmplitude_, panValue_, gains);
-}
+void ZEVOGenerator::getPanScale(double gains[2]) const { panScale(panType_, signalAmplitude_, panValue_, gains); }
 
 void ZEVOGenerator::panScale(int panType, double amplitude, double pan, double gains[2])
 {
@@ -82,7 +70,8 @@ bool ZEVOGenerator::setScriptPanType(std::uint32_t code)
         return true;
     }
     if (tsl::ScriptCommand* command = tsl::ScriptCommand::current())
-        command->setScriptError(tsl::kScriptErrorInvalidValue, "The pan type must be 'PanL' (balance) or 'PanS' (equal split).");
+        command->setScriptError(tsl::kScriptErrorInvalidValue,
+                                "The pan type must be 'PanL' (balance) or 'PanS' (equal split).");
     return false;
 }
 
@@ -97,15 +86,9 @@ void ZEVOGenerator::removePropertyObserver(const void* key)
     std::erase_if(observers_, [key](const auto& entry) { return entry.first == key; });
 }
 
-void ZEVOGenerator::willChange(const char* property)
-{
-    notify(property, Change::Will);
-}
+void ZEVOGenerator::willChange(const char* property) { notify(property, Change::Will); }
 
-void ZEVOGenerator::didChange(const char* property)
-{
-    notify(property, Change::Did);
-}
+void ZEVOGenerator::didChange(const char* property) { notify(property, Change::Did); }
 
 void ZEVOGenerator::notify(const char* property, Change change)
 {
@@ -119,10 +102,7 @@ void ZEVOGenerator::notify(const char* property, Change change)
             observer(name, change);
 }
 
-std::string ZEVOGenerator::archiveClassName() const
-{
-    return "ZEVOGenerator";
-}
+std::string ZEVOGenerator::archiveClassName() const { return "ZEVOGenerator"; }
 
 void ZEVOGenerator::encode(tsl::KeyedArchiver& archiver) const
 {

@@ -14,8 +14,8 @@
 // runs its own initData() again after the base one. The DecodeTag
 // constructor leaves every field at zero for decode().
 
-#include "ZEVOFourCharCode.h"
 #include "OVRAElement.h"
+#include "ZEVOFourCharCode.h"
 #include "ZEVOGeneratorValue.h"
 
 #include <cstdint>
@@ -71,8 +71,7 @@ public:
 
     // Stereo fill: ADDS frames to both buffers, frame i at index i * stride.
     // Real-time safe in every generator.
-    virtual void fillBufferChannel1(float* channel1, float* channel2, int numberOfFrames,
-                                    unsigned bufferIndexOffset);
+    virtual void fillBufferChannel1(float* channel1, float* channel2, int numberOfFrames, unsigned bufferIndexOffset);
     // Mono fill: WRITES frames into the buffer, frame i at index i * stride.
     virtual void fillBuffer(float* buffer, int numberOfFrames, unsigned bufferIndexOffset);
 
@@ -94,8 +93,7 @@ public:
 protected:
     void willChange(const char* property);
     void didChange(const char* property);
-    template <class T, class V>
-    void setReported(ZEVOGeneratorValue<T>& field, V value, const char* property)
+    template <class T, class V> void setReported(ZEVOGeneratorValue<T>& field, V value, const char* property)
     {
         willChange(property);
         field = static_cast<T>(value);

@@ -38,8 +38,7 @@ struct ZEVOGeneratorReporter::Hub {
     {
         std::vector<std::uint64_t> due;
         for (;;) {
-            while (sem_wait(&wake) != 0 && errno == EINTR) {
-            }
+            while (sem_wait(&wake) != 0 && errno == EINTR) {}
             if (stop.load())
                 return;
             due.clear();
@@ -72,13 +71,13 @@ struct ZEVOGeneratorReporter::Hub {
     std::map<std::uint64_t, ZEVOGeneratorReporter*> reporters;
     std::uint64_t nextID = 1;
     sem_t wake;
-    std::atomic<bool> stop{false};
+    std::atomic<bool> stop {false};
     std::thread thread;
 };
 
 ZEVOGeneratorReporter::ZEVOGeneratorReporter(std::function<void()> onMainThread)
-    : hub_(Hub::shared())
-    , onMainThread_(std::move(onMainThread))
+    : hub_(Hub::shared()),
+      onMainThread_(std::move(onMainThread))
 {
     std::lock_guard lock(hub_.mutex);
     id_ = hub_.nextID++;

@@ -29,5 +29,5 @@ private:
     Hub& hub_;
     std::uint64_t id_;
     std::function<void()> onMainThread_;
-    std::atomic<bool> pending_{false};
+    std::atomic<bool> pending_ {false};
 };

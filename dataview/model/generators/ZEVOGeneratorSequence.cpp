@@ -38,7 +38,7 @@ std::vector<double> ZEVOGeneratorSequence::samples() const
 {
     std::lock_guard lock(publishMutex_);
     const Record* record = current_.load(std::memory_order_acquire);
-    return record ? record->samples : std::vector<double>{};
+    return record ? record->samples : std::vector<double> {};
 }
 
 void ZEVOGeneratorSequence::reclaimLocked()

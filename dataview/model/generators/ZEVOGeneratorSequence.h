@@ -69,9 +69,9 @@ private:
 
     void reclaimLocked();
 
-    std::atomic<Record*> current_{nullptr};
-    std::atomic<Record*> hazard_{nullptr};
-    std::atomic<std::uint64_t> rewindRequest_{0};
+    std::atomic<Record*> current_ {nullptr};
+    std::atomic<Record*> hazard_ {nullptr};
+    std::atomic<std::uint64_t> rewindRequest_ {0};
 
     // Publishers only; the player never takes it.
     mutable std::mutex publishMutex_;

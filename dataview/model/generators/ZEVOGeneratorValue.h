@@ -6,12 +6,11 @@
 
 #include <atomic>
 
-template <class T>
-class ZEVOGeneratorValue {
+template <class T> class ZEVOGeneratorValue {
     static_assert(std::atomic<T>::is_always_lock_free);
 
 public:
-    constexpr ZEVOGeneratorValue(T value = T{}) noexcept : value_(value) {}
+    constexpr ZEVOGeneratorValue(T value = T {}) noexcept : value_(value) {}
     ZEVOGeneratorValue(const ZEVOGeneratorValue&) = delete;
     ZEVOGeneratorValue& operator=(const ZEVOGeneratorValue&) = delete;
 

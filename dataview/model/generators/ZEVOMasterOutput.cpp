@@ -6,10 +6,7 @@ namespace {
 const tsl::ArchiveClassRegistration<ZEVOMasterOutput> registration("ZEVOMasterOutput");
 }
 
-ZEVOMasterOutput::ZEVOMasterOutput()
-{
-    ZEVOMasterOutput::initData();
-}
+ZEVOMasterOutput::ZEVOMasterOutput() { ZEVOMasterOutput::initData(); }
 
 void ZEVOMasterOutput::initData()
 {
@@ -17,7 +14,4 @@ void ZEVOMasterOutput::initData()
     setSignalAmplitude(1.0);
 }
 
-std::string ZEVOMasterOutput::archiveClassName() const
-{
-    return "ZEVOMasterOutput";
-}
+std::string ZEVOMasterOutput::archiveClassName() const { return "ZEVOMasterOutput"; }

@@ -33,17 +33,11 @@ constexpr int kMLSSelections = ZEVOMLSTables::kMaximumOrder - ZEVOMLSTables::kMi
 
 const tsl::ArchiveClassRegistration<ZEVONoiseSignal> registration("ZEVONoiseSignal");
 
-void add(float& sample, double value)
-{
-    sample = static_cast<float>(double(sample) + value);
-}
+void add(float& sample, double value) { sample = static_cast<float>(double(sample) + value); }
 
 } // namespace
 
-ZEVONoiseSignal::ZEVONoiseSignal() : tables_(ZEVOMLSTables::shared())
-{
-    ZEVONoiseSignal::initData();
-}
+ZEVONoiseSignal::ZEVONoiseSignal() : tables_(ZEVOMLSTables::shared()) { ZEVONoiseSignal::initData(); }
 
 ZEVONoiseSignal::ZEVONoiseSignal(tsl::DecodeTag tag) : ZEVOGenerator(tag), tables_(ZEVOMLSTables::shared()) {}
 
@@ -74,25 +68,13 @@ void ZEVONoiseSignal::resetGenerator()
     setCurrentSequencePsRand();
 }
 
-bool ZEVONoiseSignal::isOn() const
-{
-    return runningState() || runningStateMLS_ || runningStatePsRand_;
-}
+bool ZEVONoiseSignal::isOn() const { return runningState() || runningStateMLS_ || runningStatePsRand_; }
 
-void ZEVONoiseSignal::setNoiseType(int type)
-{
-    setReported(noiseType_, type, "noiseType");
-}
+void ZEVONoiseSignal::setNoiseType(int type) { setReported(noiseType_, type, "noiseType"); }
 
-void ZEVONoiseSignal::setRunningStateMLS(bool on)
-{
-    setReported(runningStateMLS_, on, "runningStateMLS");
-}
+void ZEVONoiseSignal::setRunningStateMLS(bool on) { setReported(runningStateMLS_, on, "runningStateMLS"); }
 
-void ZEVONoiseSignal::setFilterTypeMLS(int type)
-{
-    setReported(filterTypeMLS_, type, "filterTypeMLS");
-}
+void ZEVONoiseSignal::setFilterTypeMLS(int type) { setReported(filterTypeMLS_, type, "filterTypeMLS"); }
 
 void ZEVONoiseSignal::setSequenceLengthMLS(int selection)
 {
@@ -104,15 +86,9 @@ void ZEVONoiseSignal::setSignalAmplitudeMLS(double amplitude)
     setReported(signalAmplitudeMLS_, amplitude, "signalAmplitudeMLS");
 }
 
-void ZEVONoiseSignal::setPanValueMLS(double pan)
-{
-    setReported(panValueMLS_, pan, "panValueMLS");
-}
+void ZEVONoiseSignal::setPanValueMLS(double pan) { setReported(panValueMLS_, pan, "panValueMLS"); }
 
-void ZEVONoiseSignal::setRunningStatePsRand(bool on)
-{
-    setReported(runningStatePsRand_, on, "runningStatePsRand");
-}
+void ZEVONoiseSignal::setRunningStatePsRand(bool on) { setReported(runningStatePsRand_, on, "runningStatePsRand"); }
 
 void ZEVONoiseSignal::setFilterTypePsRand(int type)
 {
@@ -134,10 +110,7 @@ void ZEVONoiseSignal::setSignalAmplitudePsRand(double amplitude)
     setReported(signalAmplitudePsRand_, amplitude, "signalAmplitudePsRand");
 }
 
-void ZEVONoiseSignal::setPanValuePsRand(double pan)
-{
-    setReported(panValuePsRand_, pan, "panValuePsRand");
-}
+void ZEVONoiseSignal::setPanValuePsRand(double pan) { setReported(panValuePsRand_, pan, "panValuePsRand"); }
 
 void ZEVONoiseSignal::getPanScaleMLS(double gains[2]) const
 {
@@ -344,10 +317,7 @@ void ZEVONoiseSignal::fillBuffer(float* buffer, int numberOfFrames, unsigned buf
     }
 }
 
-std::string ZEVONoiseSignal::archiveClassName() const
-{
-    return "ZEVONoiseSignal";
-}
+std::string ZEVONoiseSignal::archiveClassName() const { return "ZEVONoiseSignal"; }
 
 void ZEVONoiseSignal::encode(tsl::KeyedArchiver& archiver) const
 {

@@ -64,8 +64,7 @@ public:
     // length changed.
     void resetGenerator() override;
     bool isOn() const override;
-    void fillBufferChannel1(float* channel1, float* channel2, int numberOfFrames,
-                            unsigned bufferIndexOffset) override;
+    void fillBufferChannel1(float* channel1, float* channel2, int numberOfFrames, unsigned bufferIndexOffset) override;
     // Each running source in turn overwrites the block with its own
     // amplitude (no pan); a block with no source running is left as it is.
     void fillBuffer(float* buffer, int numberOfFrames, unsigned bufferIndexOffset) override;
@@ -159,7 +158,7 @@ private:
     // MLS selection as the main thread publishes it: a restart count above
     // the low five bits, which hold the selection + 1 (0: no table).
     const ZEVOMLSTables& tables_;
-    std::atomic<std::uint32_t> mlsSelection_{0};
+    std::atomic<std::uint32_t> mlsSelection_ {0};
     // The player's view (audio thread).
     std::uint32_t mlsSeen_ = 0;
     const ZEVOMLSTable* mlsTable_ = nullptr;

@@ -30,10 +30,7 @@ const tsl::ArchiveClassRegistration<ZEVOPeriodicSignal> registration("ZEVOPeriod
 
 } // namespace
 
-ZEVOPeriodicSignal::ZEVOPeriodicSignal()
-{
-    ZEVOPeriodicSignal::initData();
-}
+ZEVOPeriodicSignal::ZEVOPeriodicSignal() { ZEVOPeriodicSignal::initData(); }
 
 ZEVOPeriodicSignal::ZEVOPeriodicSignal(tsl::DecodeTag tag) : ZEVOGenerator(tag) {}
 
@@ -90,10 +87,7 @@ void ZEVOPeriodicSignal::setRunningState2(bool on)
         isStopping_[1] = true;
 }
 
-bool ZEVOPeriodicSignal::isOn() const
-{
-    return runningState() || runningState2_ || isStopping_[0] || isStopping_[1];
-}
+bool ZEVOPeriodicSignal::isOn() const { return runningState() || runningState2_ || isStopping_[0] || isStopping_[1]; }
 
 void ZEVOPeriodicSignal::setSamplePeriod(double seconds)
 {
@@ -101,35 +95,20 @@ void ZEVOPeriodicSignal::setSamplePeriod(double seconds)
     sampleRate_ = 1.0 / seconds;
 }
 
-void ZEVOPeriodicSignal::getPanScale(double gains[2]) const
-{
-    panScale(panType(), 1.0, panValue(), gains);
-}
+void ZEVOPeriodicSignal::getPanScale(double gains[2]) const { panScale(panType(), 1.0, panValue(), gains); }
 
-void ZEVOPeriodicSignal::getPanScale2(double gains[2]) const
-{
-    panScale(panType(), 1.0, panValue2_, gains);
-}
+void ZEVOPeriodicSignal::getPanScale2(double gains[2]) const { panScale(panType(), 1.0, panValue2_, gains); }
 
-void ZEVOPeriodicSignal::setSignalType(int type)
-{
-    setReported(signalType_[0], type, "signalType");
-}
+void ZEVOPeriodicSignal::setSignalType(int type) { setReported(signalType_[0], type, "signalType"); }
 
-void ZEVOPeriodicSignal::setSignalType2(int type)
-{
-    setReported(signalType_[1], type, "signalType2");
-}
+void ZEVOPeriodicSignal::setSignalType2(int type) { setReported(signalType_[1], type, "signalType2"); }
 
 void ZEVOPeriodicSignal::setSignalAmplitude2(double amplitude)
 {
     setReported(signalAmplitude2_, amplitude, "signalAmplitude2");
 }
 
-void ZEVOPeriodicSignal::setPanValue2(double pan)
-{
-    setReported(panValue2_, pan, "panValue2");
-}
+void ZEVOPeriodicSignal::setPanValue2(double pan) { setReported(panValue2_, pan, "panValue2"); }
 
 void ZEVOPeriodicSignal::setFundamentalFrequency(double frequency, int signal)
 {
@@ -149,15 +128,9 @@ void ZEVOPeriodicSignal::setRectangularDutyCycle2(double duty)
     setReported(dutyCycle_[1], duty, "rectangularDutyCycle2");
 }
 
-void ZEVOPeriodicSignal::setInitialPhaseB(double cycles)
-{
-    setReported(initialPhaseB_, cycles, "initialPhaseB");
-}
+void ZEVOPeriodicSignal::setInitialPhaseB(double cycles) { setReported(initialPhaseB_, cycles, "initialPhaseB"); }
 
-double ZEVOPeriodicSignal::frac(double x)
-{
-    return x - std::trunc(x);
-}
+double ZEVOPeriodicSignal::frac(double x) { return x - std::trunc(x); }
 
 void ZEVOPeriodicSignal::startGeneratorForSignal(int signal)
 {
@@ -206,25 +179,13 @@ void ZEVOPeriodicSignal::realignOnStart(int s)
     }
 }
 
-void ZEVOPeriodicSignal::switchSignalToSine(int signal)
-{
-    switchSignal(index(signal), Sine);
-}
+void ZEVOPeriodicSignal::switchSignalToSine(int signal) { switchSignal(index(signal), Sine); }
 
-void ZEVOPeriodicSignal::switchSignalToRect(int signal)
-{
-    switchSignal(index(signal), Rectangle);
-}
+void ZEVOPeriodicSignal::switchSignalToRect(int signal) { switchSignal(index(signal), Rectangle); }
 
-void ZEVOPeriodicSignal::switchSignalToTriangle(int signal)
-{
-    switchSignal(index(signal), Triangle);
-}
+void ZEVOPeriodicSignal::switchSignalToTriangle(int signal) { switchSignal(index(signal), Triangle); }
 
-void ZEVOPeriodicSignal::switchSignalToSawtooth(int signal)
-{
-    switchSignal(index(signal), Sawtooth);
-}
+void ZEVOPeriodicSignal::switchSignalToSawtooth(int signal) { switchSignal(index(signal), Sawtooth); }
 
 void ZEVOPeriodicSignal::switchSignal(int s, int kind)
 {
@@ -304,8 +265,7 @@ double ZEVOPeriodicSignal::waveform(int s, double t)
         const double tau = periodic ? t - std::floor(f * t) * P : 0.0;
         return 2.0 * f * tau - 1.0;
     }
-    default:
-        return 0.0;
+    default: return 0.0;
     }
 }
 
@@ -414,7 +374,8 @@ void ZEVOPeriodicSignal::nonSinePass(int frames, const double gains[2][2])
         // it here too would advance it a whole block at each block start.
         for (int s = 0; s < 2; ++s)
             if (nonSine[s])
-                currentAmplitude_[s] = currentAmplitude_[s] * r + (isStopping_[s] ? 0.0 : (1.0 - r) * targetAmplitude(s));
+                currentAmplitude_[s] =
+                    currentAmplitude_[s] * r + (isStopping_[s] ? 0.0 : (1.0 - r) * targetAmplitude(s));
         out[0][m] = value[0];
         out[1][m] = value[1];
     }
@@ -451,10 +412,7 @@ void ZEVOPeriodicSignal::completeFade(int s)
     }
 }
 
-std::string ZEVOPeriodicSignal::archiveClassName() const
-{
-    return "ZEVOPeriodicSignal";
-}
+std::string ZEVOPeriodicSignal::archiveClassName() const { return "ZEVOPeriodicSignal"; }
 
 void ZEVOPeriodicSignal::encode(tsl::KeyedArchiver& archiver) const
 {

@@ -40,8 +40,7 @@ public:
     // Pan gains without the amplitude, which the fill applies per sample.
     void getPanScale(double gains[2]) const override;
     void getPanScale2(double gains[2]) const;
-    void fillBufferChannel1(float* channel1, float* channel2, int numberOfFrames,
-                            unsigned bufferIndexOffset) override;
+    void fillBufferChannel1(float* channel1, float* channel2, int numberOfFrames, unsigned bufferIndexOffset) override;
 
     int signalType() const { return signalType_[0]; }
     void setSignalType(int type);
@@ -128,6 +127,6 @@ private:
     // output rate.
     static constexpr int kKept = kMFilter16Length - 1;
     static constexpr int kOversampledLength = kKept + kOversampling * kMaximumBufferSize;
-    std::array<std::array<double, kOversampledLength>, 2> overSampledBuffer_{};
-    std::array<std::array<double, kMaximumBufferSize>, 2> decimatedBuffer_{};
+    std::array<std::array<double, kOversampledLength>, 2> overSampledBuffer_ {};
+    std::array<std::array<double, kMaximumBufferSize>, 2> decimatedBuffer_ {};
 };

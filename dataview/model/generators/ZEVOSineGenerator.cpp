@@ -19,17 +19,14 @@ bool acceptable(double value, bool valid, const char* what)
 
 } // namespace
 
-ZEVOSineGenerator::ZEVOSineGenerator()
-{
-    declareScriptProperties();
-}
+ZEVOSineGenerator::ZEVOSineGenerator() { declareScriptProperties(); }
 
 ZEVOSineGenerator::ZEVOSineGenerator(double frequency, double amplitude, double samplePeriod)
-    : frequency_(frequency)
-    , samplePeriod_(samplePeriod)
-    , phaseInc_(kTwoPi * frequency * samplePeriod)
-    , effectivePhaseInc_(kTwoPi * frequency * samplePeriod)
-    , amplitude_(amplitude)
+    : frequency_(frequency),
+      samplePeriod_(samplePeriod),
+      phaseInc_(kTwoPi * frequency * samplePeriod),
+      effectivePhaseInc_(kTwoPi * frequency * samplePeriod),
+      amplitude_(amplitude)
 {
     declareScriptProperties();
 }
@@ -37,18 +34,24 @@ ZEVOSineGenerator::ZEVOSineGenerator(double frequency, double amplitude, double 
 void ZEVOSineGenerator::declareScriptProperties()
 {
     tsl::ScriptProperties& p = scriptProperties_;
-    p.addReal("frequency", [this] { return frequency(); }, [this](double f) {
-        if (acceptable(f, f >= 0.0, "the frequency: a number of hertz, 0 or more"))
-            setFrequency(f);
-    });
-    p.addReal("amplitude", [this] { return amplitude(); }, [this](double a) {
-        if (acceptable(a, true, "the amplitude: a linear peak value"))
-            setAmplitude(a);
-    });
-    p.addReal("sampleRate", [this] { return samplePeriod_ > 0.0 ? sampleRate() : 0.0; }, [this](double r) {
-        if (acceptable(r, r > 0.0, "the sample rate: a number of hertz above 0"))
-            setSampleRate(r);
-    });
+    p.addReal(
+        "frequency", [this] { return frequency(); },
+        [this](double f) {
+            if (acceptable(f, f >= 0.0, "the frequency: a number of hertz, 0 or more"))
+                setFrequency(f);
+        });
+    p.addReal(
+        "amplitude", [this] { return amplitude(); },
+        [this](double a) {
+            if (acceptable(a, true, "the amplitude: a linear peak value"))
+                setAmplitude(a);
+        });
+    p.addReal(
+        "sampleRate", [this] { return samplePeriod_ > 0.0 ? sampleRate() : 0.0; },
+        [this](double r) {
+            if (acceptable(r, r > 0.0, "the sample rate: a number of hertz above 0"))
+                setSampleRate(r);
+        });
     p.addReal("rmsLevel", [this] { return rmsLevel(); });
 }
 

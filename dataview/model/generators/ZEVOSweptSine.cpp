@@ -35,10 +35,7 @@ const tsl::ArchiveClassRegistration<ZEVOSweptSine> registration("ZEVOSweptSine")
 
 } // namespace
 
-ZEVOSweptSine::ZEVOSweptSine() : endOfRun_([this] { reportEndOfRun(); })
-{
-    ZEVOSweptSine::initData();
-}
+ZEVOSweptSine::ZEVOSweptSine() : endOfRun_([this] { reportEndOfRun(); }) { ZEVOSweptSine::initData(); }
 
 ZEVOSweptSine::ZEVOSweptSine(tsl::DecodeTag tag) : ZEVOGenerator(tag), endOfRun_([this] { reportEndOfRun(); }) {}
 
@@ -83,15 +80,9 @@ void ZEVOSweptSine::setSweepSynthesisDomain(int domain)
         constructSequence();
 }
 
-void ZEVOSweptSine::setSweepDirection(int direction)
-{
-    setReported(sweepDirection_, direction, "sweepDirection");
-}
+void ZEVOSweptSine::setSweepDirection(int direction) { setReported(sweepDirection_, direction, "sweepDirection"); }
 
-void ZEVOSweptSine::setSweepRepeat(bool repeat)
-{
-    setReported(sweepRepeat_, repeat, "sweepRepeat");
-}
+void ZEVOSweptSine::setSweepRepeat(bool repeat) { setReported(sweepRepeat_, repeat, "sweepRepeat"); }
 
 void ZEVOSweptSine::setSweepDuration(int samples)
 {
@@ -122,20 +113,14 @@ void ZEVOSweptSine::setTopFrequency(double frequency)
     setSweepTimeDiffPhase();
 }
 
-void ZEVOSweptSine::setRunningStateCosine(bool on)
-{
-    setReported(runningStateCosine_, on, "runningStateCosine");
-}
+void ZEVOSweptSine::setRunningStateCosine(bool on) { setReported(runningStateCosine_, on, "runningStateCosine"); }
 
 void ZEVOSweptSine::setSignalAmplitudeCosine(double amplitude)
 {
     setReported(signalAmplitudeCosine_, amplitude, "signalAmplitudeCosine");
 }
 
-void ZEVOSweptSine::setPanValueCosine(double pan)
-{
-    setReported(panValueCosine_, pan, "panValueCosine");
-}
+void ZEVOSweptSine::setPanValueCosine(double pan) { setReported(panValueCosine_, pan, "panValueCosine"); }
 
 void ZEVOSweptSine::getPanScaleCosine(double gains[2]) const
 {
@@ -191,8 +176,7 @@ bool ZEVOSweptSine::phaseAt(double position, double& phase) const
         const double fb = logBottomFrequency_, L = logSweepDuration_;
         const double lnBeta = std::log(topFrequency_ / fb);
         // Equal frequencies: the limit of the formula, a steady tone.
-        phase = lnBeta == 0.0 ? kTwoPi * fb * position
-                              : kTwoPi * (fb * L / lnBeta) * std::exp(lnBeta * position / L);
+        phase = lnBeta == 0.0 ? kTwoPi * fb * position : kTwoPi * (fb * L / lnBeta) * std::exp(lnBeta * position / L);
     } else {
         return false;
     }
@@ -243,8 +227,7 @@ bool ZEVOSweptSine::advance()
             }
         }
         break;
-    default:
-        return false;
+    default: return false;
     }
     sweepTime_ = position;
     currentSweepUp_ = up;
@@ -263,8 +246,7 @@ void ZEVOSweptSine::reportEndOfRun()
     didChange("runningState");
 }
 
-void ZEVOSweptSine::fillBufferChannel1(float* channel1, float* channel2, int numberOfFrames,
-                                       unsigned bufferIndexOffset)
+void ZEVOSweptSine::fillBufferChannel1(float* channel1, float* channel2, int numberOfFrames, unsigned bufferIndexOffset)
 {
     const std::size_t stride = bufferIndexOffset;
     double g[2];
@@ -385,9 +367,7 @@ bool ZEVOSweptSine::constructSequence(const float* magnitudes, std::size_t count
         } else {
             const double g = tsl::UserDefaults::standard().floatForKey(kOutOfBandAmplitudeDefault);
             const int lo = autoLevelLimitIndexMin_, hi = autoLevelLimitIndexMax_;
-            auto inverse = [&](int k) {
-                return double(magnitudes[k]) < 1e-10 ? 1e10 : 1.0 / magnitudes[k];
-            };
+            auto inverse = [&](int k) { return double(magnitudes[k]) < 1e-10 ? 1e10 : 1.0 / magnitudes[k]; };
             A[0] = lo == 0 ? inverse(0) * (logarithmic ? g : 1.0) : 0.0;
             for (int k = 1; k < half; ++k) {
                 const double w = logarithmic ? std::sqrt(1.0 / k) : 1.0;
@@ -432,10 +412,7 @@ bool ZEVOSweptSine::constructSequence(const float* magnitudes, std::size_t count
     return built;
 }
 
-std::string ZEVOSweptSine::archiveClassName() const
-{
-    return "ZEVOSweptSine";
-}
+std::string ZEVOSweptSine::archiveClassName() const { return "ZEVOSweptSine"; }
 
 void ZEVOSweptSine::encode(tsl::KeyedArchiver& archiver) const
 {

@@ -37,8 +37,7 @@ public:
     // Frequency domain: rebuilds the period when its length is not the
     // duration and plays it from its start. Both: the sweep position restarts.
     void resetGenerator() override;
-    void fillBufferChannel1(float* channel1, float* channel2, int numberOfFrames,
-                            unsigned bufferIndexOffset) override;
+    void fillBufferChannel1(float* channel1, float* channel2, int numberOfFrames, unsigned bufferIndexOffset) override;
     void fillBuffer(float* buffer, int numberOfFrames, unsigned bufferIndexOffset) override;
 
     // 0 linear, 1 logarithmic (any other produces nothing in the time domain

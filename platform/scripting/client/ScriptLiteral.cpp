@@ -150,7 +150,7 @@ private:
             return real;
         ScriptError error;
         if (word == "application" || ScriptSpecifierText::parse(word, error))
-            return QVariant::fromValue(ScriptBusReference{QString::fromStdString(word)});
+            return QVariant::fromValue(ScriptBusReference {QString::fromStdString(word)});
         return QString::fromStdString(word);
     }
 

@@ -53,17 +53,14 @@ struct UsageError {
     std::string text;
 };
 
-QString q(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
+QString q(const std::string& s) { return QString::fromStdString(s); }
 
 QVariant value(const std::string& text)
 {
     QVariant v;
     std::string error;
     if (!tsl::ScriptLiteral::parse(text, v, error))
-        throw UsageError{error};
+        throw UsageError {error};
     return v;
 }
 
@@ -71,7 +68,7 @@ std::string specifier(const std::string& text)
 {
     tsl::ScriptError error;
     if (!tsl::ScriptSpecifierText::parse(text, error))
-        throw UsageError{error.text};
+        throw UsageError {error.text};
     return text;
 }
 
@@ -81,8 +78,9 @@ QVariantMap pairs(const std::vector<std::string>& args, std::size_t from)
     QVariantMap record;
     for (std::size_t i = from; i + 1 < args.size(); i += 2) {
         if (!tsl::ScriptSpecifierText::isKey(args[i]))
-            throw UsageError{"\"" + args[i] + "\" is not a parameter name: give the direct parameter first, then"
-                             " each parameter name with its value."};
+            throw UsageError {"\"" + args[i]
+                              + "\" is not a parameter name: give the direct parameter first, then"
+                                " each parameter name with its value."};
         record.insert(q(args[i]), QVariant::fromValue(QDBusVariant(value(args[i + 1]))));
     }
     return record;
@@ -91,7 +89,7 @@ QVariantMap pairs(const std::vector<std::string>& args, std::size_t from)
 void need(bool ok, const char* form)
 {
     if (!ok)
-        throw UsageError{std::string("usage: tessaline-script ") + form};
+        throw UsageError {std::string("usage: tessaline-script ") + form};
 }
 
 class Session {
@@ -229,15 +227,15 @@ int main(int argc, char* argv[])
             else if (i + 1 < args.size() && (name == "--service" || name == "--timeout"))
                 argument = args[++i];
             else
-                throw UsageError{"unknown option " + option};
+                throw UsageError {"unknown option " + option};
             if (name == "--service") {
                 service = q(argument);
             } else if (name == "--timeout") {
                 const auto [end, ec] = std::from_chars(argument.data(), argument.data() + argument.size(), timeout);
                 if (ec != std::errc() || end != argument.data() + argument.size() || !(timeout > 0) || timeout > 86400)
-                    throw UsageError{"--timeout takes seconds, more than 0"};
+                    throw UsageError {"--timeout takes seconds, more than 0"};
             } else {
-                throw UsageError{"unknown option " + option};
+                throw UsageError {"unknown option " + option};
             }
         }
         if (i < args.size() && args[i] == "help") {

@@ -241,7 +241,7 @@ void ScriptBusValue::registerTypes()
 QVariant ScriptBusValue::encode(const ScriptParameter& p, ScriptType type)
 {
     if (const ObjectSpecifier* s = p.specifier())
-        return QVariant::fromValue(ScriptBusReference{QString::fromStdString(ScriptSpecifierText::format(*s))});
+        return QVariant::fromValue(ScriptBusReference {QString::fromStdString(ScriptSpecifierText::format(*s))});
     if (ScriptableObject* o = p.object())
         return encode(ScriptParameter(o->objectSpecifier()));
     if (const auto* list = p.list()) {
@@ -284,7 +284,8 @@ std::optional<ScriptParameter> ScriptBusValue::decode(const QVariant& value, Scr
     return Decoder(error).variant(value, 0);
 }
 
-std::optional<std::map<std::string, ScriptParameter>> ScriptBusValue::decodeRecord(const QVariant& value, ScriptError& error)
+std::optional<std::map<std::string, ScriptParameter>> ScriptBusValue::decodeRecord(const QVariant& value,
+                                                                                   ScriptError& error)
 {
     error = {};
     Decoder decoder(error);
@@ -338,7 +339,9 @@ std::optional<std::optional<ScriptParameter>> ScriptBusValue::decodeOptional(con
     auto list = decode(value, error);
     if (!list)
         return std::nullopt;
-    const std::size_t size = list->list() ? list->list()->size() : list->value().array() ? list->value().array()->size() : 2;
+    const std::size_t size = list->list() ? list->list()->size()
+        : list->value().array()           ? list->value().array()->size()
+                                          : 2;
     if (size > 1 || (!list->list() && !list->value().array())) {
         error = {kScriptErrorInvalidValue, "Invalid value: the direct parameter goes in a list of at most one value."};
         return std::nullopt;
@@ -362,9 +365,10 @@ QString ScriptBusValue::sessionBusAddress()
     // Outside these characters a D-Bus address escapes bytes as %XX.
     QString escaped;
     for (const char c : path.toUtf8()) {
-        const bool plain = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')
-            || c == '-' || c == '_' || c == '/' || c == '.' || c == '\\' || c == '*';
-        escaped += plain ? QString(QLatin1Char(c)) : QStringLiteral("%%1").arg(static_cast<uchar>(c), 2, 16, QLatin1Char('0'));
+        const bool plain = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-'
+            || c == '_' || c == '/' || c == '.' || c == '\\' || c == '*';
+        escaped +=
+            plain ? QString(QLatin1Char(c)) : QStringLiteral("%%1").arg(static_cast<uchar>(c), 2, 16, QLatin1Char('0'));
     }
     return QStringLiteral("unix:path=") + escaped;
 }

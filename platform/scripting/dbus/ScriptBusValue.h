@@ -44,7 +44,8 @@ public:
     // error -1708 for what cannot be read or exceeds the limits.
     static std::optional<ScriptParameter> decode(const QVariant& value, ScriptError& error);
     // A received a{sv}.
-    static std::optional<std::map<std::string, ScriptParameter>> decodeRecord(const QVariant& value, ScriptError& error);
+    static std::optional<std::map<std::string, ScriptParameter>> decodeRecord(const QVariant& value,
+                                                                              ScriptError& error);
     // A received av of zero or one value.
     static std::optional<std::optional<ScriptParameter>> decodeOptional(const QVariant& value, ScriptError& error);
 

@@ -61,8 +61,8 @@ struct Method {
     const char* signature;
 };
 
-constexpr Method kMethods[] = {{"Get", "ss"},      {"Set", "ssv"},        {"Count", "ss"},     {"List", "ss"},
-                               {"Make", "ssa{sv}"}, {"Delete", "s"},       {"Command", "sava{sv}"}, {"Describe", "s"}};
+constexpr Method kMethods[] = {{"Get", "ss"},       {"Set", "ssv"},  {"Count", "ss"},         {"List", "ss"},
+                               {"Make", "ssa{sv}"}, {"Delete", "s"}, {"Command", "sava{sv}"}, {"Describe", "s"}};
 
 QVariantList replyArguments(const ScriptReply& reply)
 {
@@ -73,10 +73,7 @@ QVariantList replyArguments(const ScriptReply& reply)
     return {QVariant(reply.errorNumber), QString::fromStdString(reply.errorText), QVariant(result)};
 }
 
-ScriptReply failure(int number, const std::string& text)
-{
-    return ScriptReply::failure({number, text});
-}
+ScriptReply failure(int number, const std::string& text) { return ScriptReply::failure({number, text}); }
 
 class Request {
 public:
@@ -91,12 +88,13 @@ public:
             if (member == QLatin1String(m.name))
                 method = &m;
         if (!method)
-            return failure(kScriptErrorNotUnderstood, ScriptingApplication::shared().scriptingName()
-                                                          + " doesn't understand the \"" + name.substr(0, 64) + "\" message.");
+            return failure(kScriptErrorNotUnderstood,
+                           ScriptingApplication::shared().scriptingName() + " doesn't understand the \""
+                               + name.substr(0, 64) + "\" message.");
         if (message_.signature() != QLatin1String(method->signature))
-            return failure(kScriptErrorInvalidValue, "Invalid value for the parameters of " + name + ": expected ("
-                                                         + method->signature + "), got ("
-                                                         + message_.signature().left(64).toStdString() + ").");
+            return failure(kScriptErrorInvalidValue,
+                           "Invalid value for the parameters of " + name + ": expected (" + method->signature
+                               + "), got (" + message_.signature().left(64).toStdString() + ").");
         if (member == QLatin1String("Command"))
             return command();
         ObjectSpecifier object;
@@ -142,8 +140,9 @@ private:
     {
         out = arguments_.at(index).toString().toStdString();
         if (out.empty() || static_cast<qsizetype>(out.size()) > ScriptBusValue::kMaxNameBytes) {
-            error_ = {kScriptErrorInvalidValue, "Invalid value: a name that is empty or longer than "
-                                                    + std::to_string(ScriptBusValue::kMaxNameBytes) + " bytes."};
+            error_ = {kScriptErrorInvalidValue,
+                      "Invalid value: a name that is empty or longer than "
+                          + std::to_string(ScriptBusValue::kMaxNameBytes) + " bytes."};
             return false;
         }
         return true;
@@ -153,8 +152,9 @@ private:
     {
         const QString s = arguments_.at(index).toString();
         if (s.size() > static_cast<qsizetype>(ScriptSpecifierText::kMaxLength)) {
-            error_ = {kScriptErrorInvalidValue, "Invalid value for object specifier: longer than "
-                                                    + std::to_string(ScriptSpecifierText::kMaxLength) + " characters."};
+            error_ = {kScriptErrorInvalidValue,
+                      "Invalid value for object specifier: longer than "
+                          + std::to_string(ScriptSpecifierText::kMaxLength) + " characters."};
             return false;
         }
         auto parsed = ScriptSpecifierText::parse(s.toStdString(), error_);
@@ -174,7 +174,8 @@ ScriptReply answer(const QDBusMessage& message)
     try {
         return Request(message).run();
     } catch (const std::exception& e) {
-        return failure(kScriptErrorFailed, ScriptingApplication::shared().scriptingName() + " got an error: " + e.what());
+        return failure(kScriptErrorFailed,
+                       ScriptingApplication::shared().scriptingName() + " got an error: " + e.what());
     } catch (...) {
         return failure(kScriptErrorFailed, ScriptingApplication::shared().scriptingName() + " got an error.");
     }
@@ -204,7 +205,7 @@ public:
     QString introspect(const QString&) const override { return QString::fromLatin1(kIntrospection); }
 };
 
-std::atomic<int> connectionCounter{0};
+std::atomic<int> connectionCounter {0};
 
 } // namespace
 
@@ -266,14 +267,8 @@ ScriptingBusServer::~ScriptingBusServer()
     QDBusConnection::disconnectFromBus(d.connectionName);
 }
 
-bool ScriptingBusServer::isServing() const
-{
-    return impl_->serving;
-}
+bool ScriptingBusServer::isServing() const { return impl_->serving; }
 
-const std::string& ScriptingBusServer::errorString() const
-{
-    return impl_->error;
-}
+const std::string& ScriptingBusServer::errorString() const { return impl_->error; }
 
 } // namespace tsl

@@ -26,7 +26,6 @@
 #include <unistd.h>
 #include <vector>
 
-
 namespace {
 
 class JackDevice : public ::testing::Test {
@@ -50,7 +49,10 @@ protected:
         return id;
     }
 
-    static int connectOwnPorts() { return tessaline_test::PrivateJackServer::connectOutputsToInputs(tsl::PortAudioBackend::kJackClientName); }
+    static int connectOwnPorts()
+    {
+        return tessaline_test::PrivateJackServer::connectOutputsToInputs(tsl::PortAudioBackend::kJackClientName);
+    }
 
     static inline tessaline_test::PrivateJackServer server;
 };

@@ -85,7 +85,7 @@ struct RecordingDestination : ZEVODataDestination {
     void setData(const float* data, ZEVODeviceChannel* channel, int length, int stride) override
     {
         std::lock_guard<std::mutex> lock(mutex);
-        Call call{data, channel, length, stride, {}};
+        Call call {data, channel, length, stride, {}};
         for (int i = 0; i < length; ++i)
             call.samples.push_back(data[std::ptrdiff_t(i) * stride]);
         calls.push_back(std::move(call));
@@ -146,8 +146,8 @@ struct SequenceChecker : ZEVODataDestination {
             received.store(seen + 1, std::memory_order_relaxed);
         }
     }
-    std::atomic<std::uint64_t> received{0};
-    std::atomic<int> faults{0};
+    std::atomic<std::uint64_t> received {0};
+    std::atomic<int> faults {0};
     double first = 0.0;
     double last = 0.0;
 };

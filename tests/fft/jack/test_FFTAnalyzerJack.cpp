@@ -53,7 +53,10 @@ protected:
         openAnalyzer(jack);
     }
 
-    static int connectOwnPorts() { return tessaline_test::PrivateJackServer::connectOutputsToInputs(tsl::PortAudioBackend::kJackClientName); }
+    static int connectOwnPorts()
+    {
+        return tessaline_test::PrivateJackServer::connectOutputsToInputs(tsl::PortAudioBackend::kJackClientName);
+    }
 
     ZEVODeviceChannelSetup* jack = nullptr;
     static inline tessaline_test::PrivateJackServer server;

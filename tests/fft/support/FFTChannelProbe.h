@@ -27,8 +27,7 @@ std::uint64_t analysedBlockCount(const ZEVOFFTDataChannel* channel);
 ZEVODataChannel* base(ZEVOFFTDataChannel* channel);
 
 // The steps per division of the linear, logarithmic and dB scales.
-void setScaleSteps(ZEVOFFTDataChannel* channel, std::uint64_t linear, std::uint64_t logarithmic,
-                   std::uint64_t decibel);
+void setScaleSteps(ZEVOFFTDataChannel* channel, std::uint64_t linear, std::uint64_t logarithmic, std::uint64_t decibel);
 // What a project keeps of a channel besides its spectrum: its display and
 // analysis settings, by name, as numbers.
 std::vector<std::pair<std::string, double>> keptSettings(ZEVOFFTDataChannel* channel);

@@ -45,8 +45,7 @@ static void PrintTo(const Value& value, std::ostream* os)
 }
 } // namespace tsl
 
-static const tsl::ArchiveClassRegistration<ZEVOFFTWinController> registration(
-    ZEVOFFTWinController::kArchiveClassName);
+static const tsl::ArchiveClassRegistration<ZEVOFFTWinController> registration(ZEVOFFTWinController::kArchiveClassName);
 
 namespace {
 
@@ -102,7 +101,8 @@ const std::map<std::string, std::function<double(const ZEVOFFTWinController&)>> 
 class WindowWithReadOut : public ZEVOFFTWinController {
 public:
     WindowWithReadOut(const std::string& name, std::array<std::int32_t, 4> readOut)
-        : ZEVOFFTWinController(name), readOut_(readOut)
+        : ZEVOFFTWinController(name),
+          readOut_(readOut)
     {
     }
     void encode(tsl::KeyedArchiver& archiver) const override
@@ -125,7 +125,9 @@ private:
 class OldProjectRecord : public tsl::Archivable {
 public:
     OldProjectRecord(std::string deviceUID, std::int32_t linesSelection, bool guardbanding)
-        : deviceUID_(std::move(deviceUID)), linesSelection_(linesSelection), guardbanding_(guardbanding)
+        : deviceUID_(std::move(deviceUID)),
+          linesSelection_(linesSelection),
+          guardbanding_(guardbanding)
     {
     }
     std::string archiveClassName() const override { return ZEVOFFTWinController::kArchiveClassName; }
@@ -173,8 +175,8 @@ struct TriggerState {
 
 TriggerState stateOf(const ZEVOInputTrigger* t)
 {
-    return {t->name(), t->uniqueID(), t->triggerTheData(), t->triggerModeIdx(), t->triggerSlope(),
-            t->triggerSourceIdx(), t->rawTriggerThreshold()};
+    return {t->name(),         t->uniqueID(),         t->triggerTheData(),     t->triggerModeIdx(),
+            t->triggerSlope(), t->triggerSourceIdx(), t->rawTriggerThreshold()};
 }
 
 void expectSameTrigger(const ZEVOInputTrigger* t, const TriggerState& was)
@@ -322,29 +324,47 @@ private:
 TEST_F(FFTAnalyzerProject, TwoAnalyzersReopenWithEveryOptionTheirTriggersChannelsAndCapturedSpectrum)
 {
     const Options optionsA = {
-        {"ZEVOCursor1EnableKey", 1},           {"ZEVOCursor2EnableKey", 1},
-        {"ZEVOCursor1PeakTrackSelectionKey", 2}, {"ZEVOCursor2PeakTrackSelectionKey", 1},
-        {"ZEVOHarmonicCursorSelectionKey", 3}, {"ZEVOHarmonicCursor2SelectionKey", 5},
-        {"ZEVOTriggerAllChannelsKey", 1},      {"ZEVOFrequencySpanSelectionKey", 2},
-        {"ZEVOSpectralLinesObjectKey", 800},   {"ZEVOWindowingSelectionKey", 5},
-        {"ZEVOAveragingSelectionKey", 2},      {"ZEVOFrequencyWeightingSelectionKey", 1},
-        {"ZEVONumberOfAveragesKey", 7},        {"ZEVOFFTOverlapKey", 25},
-        {"ZEVOGuardbandingKey", 1},            {"ZEVODigitalAntialiasingKey", 0},
-        {"ZEVOVerticalScaleSelectionKey", 1},  {"ZEVOFFTLevelTypeKey", 2},
+        {"ZEVOCursor1EnableKey", 1},
+        {"ZEVOCursor2EnableKey", 1},
+        {"ZEVOCursor1PeakTrackSelectionKey", 2},
+        {"ZEVOCursor2PeakTrackSelectionKey", 1},
+        {"ZEVOHarmonicCursorSelectionKey", 3},
+        {"ZEVOHarmonicCursor2SelectionKey", 5},
+        {"ZEVOTriggerAllChannelsKey", 1},
+        {"ZEVOFrequencySpanSelectionKey", 2},
+        {"ZEVOSpectralLinesObjectKey", 800},
+        {"ZEVOWindowingSelectionKey", 5},
+        {"ZEVOAveragingSelectionKey", 2},
+        {"ZEVOFrequencyWeightingSelectionKey", 1},
+        {"ZEVONumberOfAveragesKey", 7},
+        {"ZEVOFFTOverlapKey", 25},
+        {"ZEVOGuardbandingKey", 1},
+        {"ZEVODigitalAntialiasingKey", 0},
+        {"ZEVOVerticalScaleSelectionKey", 1},
+        {"ZEVOFFTLevelTypeKey", 2},
         {"ZEVOHorizontalScaleSelectionKey", 1},
     };
     // 600 guard-banded lines are 1536 points; at half of 48 kHz a line is
     // 15.625 Hz, so the 1 kHz sine lies on line 64 exactly.
     const Options optionsB = {
-        {"ZEVOCursor1EnableKey", 1},           {"ZEVOCursor2EnableKey", 1},
-        {"ZEVOCursor1PeakTrackSelectionKey", 1}, {"ZEVOCursor2PeakTrackSelectionKey", 2},
-        {"ZEVOHarmonicCursorSelectionKey", 2}, {"ZEVOHarmonicCursor2SelectionKey", 4},
-        {"ZEVOTriggerAllChannelsKey", 1},      {"ZEVOFrequencySpanSelectionKey", 1},
-        {"ZEVOSpectralLinesObjectKey", 600},   {"ZEVOWindowingSelectionKey", 4},
-        {"ZEVOAveragingSelectionKey", 1},      {"ZEVOFrequencyWeightingSelectionKey", 2},
-        {"ZEVONumberOfAveragesKey", 4},        {"ZEVOFFTOverlapKey", 50},
-        {"ZEVOGuardbandingKey", 1},            {"ZEVODigitalAntialiasingKey", 0},
-        {"ZEVOVerticalScaleSelectionKey", 0},  {"ZEVOFFTLevelTypeKey", 1},
+        {"ZEVOCursor1EnableKey", 1},
+        {"ZEVOCursor2EnableKey", 1},
+        {"ZEVOCursor1PeakTrackSelectionKey", 1},
+        {"ZEVOCursor2PeakTrackSelectionKey", 2},
+        {"ZEVOHarmonicCursorSelectionKey", 2},
+        {"ZEVOHarmonicCursor2SelectionKey", 4},
+        {"ZEVOTriggerAllChannelsKey", 1},
+        {"ZEVOFrequencySpanSelectionKey", 1},
+        {"ZEVOSpectralLinesObjectKey", 600},
+        {"ZEVOWindowingSelectionKey", 4},
+        {"ZEVOAveragingSelectionKey", 1},
+        {"ZEVOFrequencyWeightingSelectionKey", 2},
+        {"ZEVONumberOfAveragesKey", 4},
+        {"ZEVOFFTOverlapKey", 50},
+        {"ZEVOGuardbandingKey", 1},
+        {"ZEVODigitalAntialiasingKey", 0},
+        {"ZEVOVerticalScaleSelectionKey", 0},
+        {"ZEVOFFTLevelTypeKey", 1},
         {"ZEVOHorizontalScaleSelectionKey", 1},
     };
     constexpr std::uint32_t kSineLine = 64;
@@ -444,7 +464,7 @@ TEST_F(FFTAnalyzerProject, TwoAnalyzersReopenWithEveryOptionTheirTriggersChannel
         const SavedRecord& saved;
         ZEVOFFTWinController* reopened;
     };
-    for (const Case& w : {Case{"A", optionsA, savedA, reA}, Case{"B", optionsB, savedB, reB}}) {
+    for (const Case& w : {Case {"A", optionsA, savedA, reA}, Case {"B", optionsB, savedB, reB}}) {
         const SavedRecord again = savedRecord(*w.reopened);
         for (const char* key : kOptionKeys) {
             const double chosen = w.chosen.at(key);

@@ -6,9 +6,9 @@
 #include "FFTAnalyzerFixture.h"
 
 #include "AudioHardware.h"
+#include "FFTChannelProbe.h"
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
-#include "FFTChannelProbe.h"
 #include "ZEVOFFTToolControls.h"
 #include "ZEVOFFTToolControlsHost.h"
 #include "ZEVOFFTWinController.h"
@@ -33,8 +33,7 @@
 using namespace wintest;
 using namespace ffttest;
 
-static const tsl::ArchiveClassRegistration<ZEVOFFTWinController> registration(
-    ZEVOFFTWinController::kArchiveClassName);
+static const tsl::ArchiveClassRegistration<ZEVOFFTWinController> registration(ZEVOFFTWinController::kArchiveClassName);
 
 namespace {
 
@@ -361,7 +360,7 @@ TEST_F(FFTAnalyzerWindow, ARateWithoutWeightingFiltersForcesFlatWeightingWithOne
     ASSERT_EQ(presenter.sheets.size(), 1u);
     EXPECT_EQ(presenter.sheets[0].title, tsl::uiString("SampleRateNotSupported"));
     EXPECT_EQ(presenter.sheets[0].message, tsl::uiString("FreqWeightSampleRateSupport"));
-    EXPECT_EQ(presenter.sheets[0].buttons, std::vector<std::string>{tsl::uiString("Okay")});
+    EXPECT_EQ(presenter.sheets[0].buttons, std::vector<std::string> {tsl::uiString("Okay")});
     EXPECT_EQ(presenter.sheets[0].window, &host.window);
     presenter.answerSheet(0);
     EXPECT_EQ(c.frequencyWeightingPopup()->currentIndex(), 0);

@@ -59,7 +59,7 @@ public:
 
     int updates = 0;
     ZEVOSLMDataChannel* lastUpdated = nullptr;
-    ZEVOSLMDataChannel::Readings lastReadings{};
+    ZEVOSLMDataChannel::Readings lastReadings {};
     std::vector<ZEVOSLMDataChannel*> removed;
 };
 

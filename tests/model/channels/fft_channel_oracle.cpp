@@ -20,7 +20,8 @@
 int main(int argc, char** argv)
 {
     if (argc != 12) {
-        std::fprintf(stderr, "usage: %s SAMPLES RATE N OVERLAP WINDOW AVERAGES SPAN ANTIALIAS WEIGHTING GUARDBAND SEED\n",
+        std::fprintf(stderr,
+                     "usage: %s SAMPLES RATE N OVERLAP WINDOW AVERAGES SPAN ANTIALIAS WEIGHTING GUARDBAND SEED\n",
                      argv[0]);
         return 2;
     }

@@ -25,7 +25,7 @@ struct BlockFigures {
 // The statistics of calibrated samples x · sensitivity, in double precision.
 BlockFigures figures(const float* x, std::size_t n, double sensitivity)
 {
-    BlockFigures f{-1e300, 1e300, 0, 0, 0};
+    BlockFigures f {-1e300, 1e300, 0, 0, 0};
     double sum = 0, squares = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const double v = x[i] * sensitivity;
@@ -43,8 +43,8 @@ BlockFigures figures(const float* x, std::size_t n, double sensitivity)
     return f;
 }
 
-void expectBlockShown(const chantest::DisplayCall& call, const float* x, std::size_t N, double sensitivity,
-                      double gain, double offset, const std::string& what)
+void expectBlockShown(const chantest::DisplayCall& call, const float* x, std::size_t N, double sensitivity, double gain,
+                      double offset, const std::string& what)
 {
     SCOPED_TRACE(what);
     ASSERT_EQ(call.y.size(), N);
@@ -96,7 +96,9 @@ TEST_F(ZEVODataChannelTest, ScreenAndBlockLengthsFollowRateStepAndDeviceBuffer)
         // X runs 0 … 2 across one screen; the read-out answers seconds.
         const float* x = channel.displayXData();
         EXPECT_FLOAT_EQ(x[0], 0.0f);
-        EXPECT_NEAR(x[c.L - 1], (c.L - 1) * 2.0 / (c.rate * 10 * ZEVODataChannel::horizontalScaleFactors[c.horizontalSelection]), 1e-6);
+        EXPECT_NEAR(x[c.L - 1],
+                    (c.L - 1) * 2.0 / (c.rate * 10 * ZEVODataChannel::horizontalScaleFactors[c.horizontalSelection]),
+                    1e-6);
         if (c.rate == 48000) {
             EXPECT_FLOAT_EQ(x[c.L - 1], 2.0f); // whole samples per screen
         }
@@ -275,11 +277,9 @@ TEST_F(ZEVODataChannelTest, StatisticsOfKnownSignalsMatchTheirClosedForms)
     const Case cases[] = {
         {"DC", [](std::size_t) { return 0.25f; }, 0.5, 0.5, 0.5, 0.5, 0.0},
         // 1 kHz at 48 kHz: 48 samples a period, crests on samples.
-        {"sine",
-         [pi](std::size_t i) { return static_cast<float>(0.8 * std::sin(2 * pi * 1000.0 * i / 48000.0)); },
-         1.6, -1.6, 1.6 / std::sqrt(2.0), 0.0, 1.6 * 1.6 / 2 * N / (N - 1)},
-        {"square", [](std::size_t i) { return (i / 24) % 2 ? -0.3f : 0.3f; }, 0.6, -0.6, 0.6, 0.0,
-         0.36 * N / (N - 1)},
+        {"sine", [pi](std::size_t i) { return static_cast<float>(0.8 * std::sin(2 * pi * 1000.0 * i / 48000.0)); }, 1.6,
+         -1.6, 1.6 / std::sqrt(2.0), 0.0, 1.6 * 1.6 / 2 * N / (N - 1)},
+        {"square", [](std::size_t i) { return (i / 24) % 2 ? -0.3f : 0.3f; }, 0.6, -0.6, 0.6, 0.0, 0.36 * N / (N - 1)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

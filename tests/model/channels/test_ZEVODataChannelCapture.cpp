@@ -29,7 +29,7 @@ protected:
 
 ZEVODataChannel::Clock::time_point localTime(int year, int month, int day, int hour, int minute, int second)
 {
-    std::tm t{};
+    std::tm t {};
     t.tm_year = year - 1900;
     t.tm_mon = month - 1;
     t.tm_mday = day;
@@ -43,7 +43,7 @@ ZEVODataChannel::Clock::time_point localTime(int year, int month, int day, int h
 // A live channel at 48 kHz that has shown `blocks` blocks of noise.
 struct LiveChannel {
     RecordingWindow window;
-    ZEVODataChannel channel{&window, 3};
+    ZEVODataChannel channel {&window, 3};
     std::vector<float> signal;
 
     explicit LiveChannel(int blocks, unsigned seed = 1)
@@ -191,19 +191,51 @@ public:
     }
     static std::vector<const char*> keys()
     {
-        return {"ZEVOHostByteOrderKey", "ZEVOTeSlVersionKey", "ZEVOTeSlRevisionKey", "ZEVODataCaptureDateKey",
-                "ZEVODataCaptureTimeKey", "ZEVOChannelNameKey", "ZEVOUnitLabelKey", "ZEVODeviceNameKey",
-                "ZEVODeviceUniqueIDKey", "ZEVODeviceUnitLabelKey", "ZEVOChannelIsRunningKey", "ZEVODrawChannelKey",
-                "ZEVODataBufferLengthKey", "ZEVONoValidDataInBufferKey", "ZEVOMinDataBufferLengthKey",
-                "ZEVODisplayBufferLengthKey", "ZEVODisplayBufferOffsetKey", "ZEVOAvailableBufferLengthKey",
-                "ZEVOAvailableOffsetBufferLengthKey", "ZEVOBufferOverlapLengthKey", "ZEVONumSamplesInDisplayBuffKey",
-                "ZEVOLastNumSamplesInDisplayBuffKey", "ZEVOFullBufferKey", "ZEVOChannelIsLiveKey", "ZEVOBufferIsPingKey",
-                "ZEVOPingDataBufferKey", "ZEVOPongDataBufferKey", "ZEVOPeakValuesKey", "ZEVOChannelIndexKey",
-                "ZEVOMeanKey", "ZEVOVarianceKey", "ZEVOStandardDeviationKey", "ZEVONominalSampleRateKey",
-                "ZEVOChannelPeriodKey", "ZEVOChannelSensitivityKey", "ZEVOTransducerSensitivityKey",
-                "ZEVOAutoscaleKey", "ZEVOVerticalScaleSelectionKey", "ZEVOVerticalScaleFactorKey",
-                "ZEVOVerticalOffsetKey", "ZEVOHorizontalScaleSelectionKey", "ZEVOHorizontalScaleFactorKey",
-                "ZEVOHorizontalOffsetKey", "ZEVODBReferenceKey", "ZEVOTriggerIndexKey"};
+        return {"ZEVOHostByteOrderKey",
+                "ZEVOTeSlVersionKey",
+                "ZEVOTeSlRevisionKey",
+                "ZEVODataCaptureDateKey",
+                "ZEVODataCaptureTimeKey",
+                "ZEVOChannelNameKey",
+                "ZEVOUnitLabelKey",
+                "ZEVODeviceNameKey",
+                "ZEVODeviceUniqueIDKey",
+                "ZEVODeviceUnitLabelKey",
+                "ZEVOChannelIsRunningKey",
+                "ZEVODrawChannelKey",
+                "ZEVODataBufferLengthKey",
+                "ZEVONoValidDataInBufferKey",
+                "ZEVOMinDataBufferLengthKey",
+                "ZEVODisplayBufferLengthKey",
+                "ZEVODisplayBufferOffsetKey",
+                "ZEVOAvailableBufferLengthKey",
+                "ZEVOAvailableOffsetBufferLengthKey",
+                "ZEVOBufferOverlapLengthKey",
+                "ZEVONumSamplesInDisplayBuffKey",
+                "ZEVOLastNumSamplesInDisplayBuffKey",
+                "ZEVOFullBufferKey",
+                "ZEVOChannelIsLiveKey",
+                "ZEVOBufferIsPingKey",
+                "ZEVOPingDataBufferKey",
+                "ZEVOPongDataBufferKey",
+                "ZEVOPeakValuesKey",
+                "ZEVOChannelIndexKey",
+                "ZEVOMeanKey",
+                "ZEVOVarianceKey",
+                "ZEVOStandardDeviationKey",
+                "ZEVONominalSampleRateKey",
+                "ZEVOChannelPeriodKey",
+                "ZEVOChannelSensitivityKey",
+                "ZEVOTransducerSensitivityKey",
+                "ZEVOAutoscaleKey",
+                "ZEVOVerticalScaleSelectionKey",
+                "ZEVOVerticalScaleFactorKey",
+                "ZEVOVerticalOffsetKey",
+                "ZEVOHorizontalScaleSelectionKey",
+                "ZEVOHorizontalScaleFactorKey",
+                "ZEVOHorizontalOffsetKey",
+                "ZEVODBReferenceKey",
+                "ZEVOTriggerIndexKey"};
     }
     std::map<std::string, tsl::Value> stored;
 };
@@ -226,27 +258,53 @@ TEST_F(ZEVODataChannelCaptureTest, TheArchiveWritesEveryKeyWithItsType)
     auto keys = unarchiver.decodeOwnedObject<ChannelKeyProbe>("channel");
 
     const std::map<std::string, T> expected = {
-        {"ZEVOHostByteOrderKey", T::Integer}, {"ZEVOTeSlVersionKey", T::String}, {"ZEVOTeSlRevisionKey", T::String},
-        {"ZEVOChannelNameKey", T::String}, {"ZEVOUnitLabelKey", T::String}, {"ZEVODeviceNameKey", T::String},
-        {"ZEVODeviceUnitLabelKey", T::String}, {"ZEVOChannelIsRunningKey", T::Bool}, {"ZEVODrawChannelKey", T::Bool},
-        {"ZEVODataBufferLengthKey", T::Integer}, {"ZEVONoValidDataInBufferKey", T::Bool},
-        {"ZEVOMinDataBufferLengthKey", T::Integer}, {"ZEVODisplayBufferLengthKey", T::Integer},
-        {"ZEVODisplayBufferOffsetKey", T::Integer}, {"ZEVOAvailableBufferLengthKey", T::Integer},
-        {"ZEVOAvailableOffsetBufferLengthKey", T::Integer}, {"ZEVOBufferOverlapLengthKey", T::Integer},
-        {"ZEVONumSamplesInDisplayBuffKey", T::Integer}, {"ZEVOLastNumSamplesInDisplayBuffKey", T::Integer},
-        {"ZEVOFullBufferKey", T::Bool}, {"ZEVOChannelIsLiveKey", T::Bool}, {"ZEVOBufferIsPingKey", T::Bool},
-        {"ZEVOPingDataBufferKey", T::Data}, {"ZEVOPeakValuesKey", T::Data}, {"ZEVOChannelIndexKey", T::Integer},
-        {"ZEVOMeanKey", T::Real}, {"ZEVOVarianceKey", T::Real}, {"ZEVOStandardDeviationKey", T::Real},
-        {"ZEVONominalSampleRateKey", T::Real}, {"ZEVOChannelPeriodKey", T::Real},
-        {"ZEVOChannelSensitivityKey", T::Real}, {"ZEVOTransducerSensitivityKey", T::Real},
-        {"ZEVOAutoscaleKey", T::Integer}, {"ZEVOVerticalScaleSelectionKey", T::Integer},
-        {"ZEVOVerticalScaleFactorKey", T::Real}, {"ZEVOVerticalOffsetKey", T::Real},
-        {"ZEVOHorizontalScaleSelectionKey", T::Integer}, {"ZEVOHorizontalScaleFactorKey", T::Real},
-        {"ZEVOHorizontalOffsetKey", T::Real}, {"ZEVODBReferenceKey", T::Real}, {"ZEVOTriggerIndexKey", T::Integer},
+        {"ZEVOHostByteOrderKey", T::Integer},
+        {"ZEVOTeSlVersionKey", T::String},
+        {"ZEVOTeSlRevisionKey", T::String},
+        {"ZEVOChannelNameKey", T::String},
+        {"ZEVOUnitLabelKey", T::String},
+        {"ZEVODeviceNameKey", T::String},
+        {"ZEVODeviceUnitLabelKey", T::String},
+        {"ZEVOChannelIsRunningKey", T::Bool},
+        {"ZEVODrawChannelKey", T::Bool},
+        {"ZEVODataBufferLengthKey", T::Integer},
+        {"ZEVONoValidDataInBufferKey", T::Bool},
+        {"ZEVOMinDataBufferLengthKey", T::Integer},
+        {"ZEVODisplayBufferLengthKey", T::Integer},
+        {"ZEVODisplayBufferOffsetKey", T::Integer},
+        {"ZEVOAvailableBufferLengthKey", T::Integer},
+        {"ZEVOAvailableOffsetBufferLengthKey", T::Integer},
+        {"ZEVOBufferOverlapLengthKey", T::Integer},
+        {"ZEVONumSamplesInDisplayBuffKey", T::Integer},
+        {"ZEVOLastNumSamplesInDisplayBuffKey", T::Integer},
+        {"ZEVOFullBufferKey", T::Bool},
+        {"ZEVOChannelIsLiveKey", T::Bool},
+        {"ZEVOBufferIsPingKey", T::Bool},
+        {"ZEVOPingDataBufferKey", T::Data},
+        {"ZEVOPeakValuesKey", T::Data},
+        {"ZEVOChannelIndexKey", T::Integer},
+        {"ZEVOMeanKey", T::Real},
+        {"ZEVOVarianceKey", T::Real},
+        {"ZEVOStandardDeviationKey", T::Real},
+        {"ZEVONominalSampleRateKey", T::Real},
+        {"ZEVOChannelPeriodKey", T::Real},
+        {"ZEVOChannelSensitivityKey", T::Real},
+        {"ZEVOTransducerSensitivityKey", T::Real},
+        {"ZEVOAutoscaleKey", T::Integer},
+        {"ZEVOVerticalScaleSelectionKey", T::Integer},
+        {"ZEVOVerticalScaleFactorKey", T::Real},
+        {"ZEVOVerticalOffsetKey", T::Real},
+        {"ZEVOHorizontalScaleSelectionKey", T::Integer},
+        {"ZEVOHorizontalScaleFactorKey", T::Real},
+        {"ZEVOHorizontalOffsetKey", T::Real},
+        {"ZEVODBReferenceKey", T::Real},
+        {"ZEVOTriggerIndexKey", T::Integer},
         // A live channel without capture stamps or device identifier, and
         // the block stored under the name of its buffer.
-        {"ZEVODataCaptureDateKey", T::None}, {"ZEVODataCaptureTimeKey", T::None},
-        {"ZEVODeviceUniqueIDKey", T::None}, {"ZEVOPongDataBufferKey", T::None},
+        {"ZEVODataCaptureDateKey", T::None},
+        {"ZEVODataCaptureTimeKey", T::None},
+        {"ZEVODeviceUniqueIDKey", T::None},
+        {"ZEVOPongDataBufferKey", T::None},
     };
     for (const char* key : ChannelKeyProbe::keys()) {
         ASSERT_TRUE(expected.count(key)) << key;
@@ -409,12 +467,16 @@ TEST_F(ZEVODataChannelCaptureTest, DamagedArchivesGiveAClearErrorAndNoChannel)
         const char* name;
         std::function<void(tsl::KeyedArchiver&)> patch;
     } cases[] = {
-        {"block shorter than the length", [](tsl::KeyedArchiver& a) { a.encodeInt64("ZEVODataBufferLengthKey", 5000); }},
+        {"block shorter than the length",
+         [](tsl::KeyedArchiver& a) { a.encodeInt64("ZEVODataBufferLengthKey", 5000); }},
         {"huge length", [](tsl::KeyedArchiver& a) { a.encodeInt64("ZEVODataBufferLengthKey", std::int64_t(1) << 40); }},
         {"negative length", [](tsl::KeyedArchiver& a) { a.encodeInt64("ZEVODataBufferLengthKey", -1); }},
-        {"huge minimum length", [](tsl::KeyedArchiver& a) { a.encodeInt64("ZEVOMinDataBufferLengthKey", std::int64_t(1) << 40); }},
-        {"screen longer than the block", [](tsl::KeyedArchiver& a) { a.encodeInt64("ZEVODisplayBufferLengthKey", 4801); }},
-        {"block of broken floats", [](tsl::KeyedArchiver& a) { a.encodeData("ZEVOPingDataBufferKey", tsl::Data(4 * 4800 - 2)); }},
+        {"huge minimum length",
+         [](tsl::KeyedArchiver& a) { a.encodeInt64("ZEVOMinDataBufferLengthKey", std::int64_t(1) << 40); }},
+        {"screen longer than the block",
+         [](tsl::KeyedArchiver& a) { a.encodeInt64("ZEVODisplayBufferLengthKey", 4801); }},
+        {"block of broken floats",
+         [](tsl::KeyedArchiver& a) { a.encodeData("ZEVOPingDataBufferKey", tsl::Data(4 * 4800 - 2)); }},
         {"empty block", [](tsl::KeyedArchiver& a) { a.encodeData("ZEVOPingDataBufferKey", tsl::Data()); }},
     };
     for (const auto& c : cases) {

@@ -16,19 +16,16 @@ constexpr float kCrossing = 0.75f;
 // Quiet samples stay below the 0.5 threshold and differ from each other, so
 // that a sample's place can be recognised: sample g of the stream is
 // quiet(g).
-float quiet(std::int64_t g)
-{
-    return -0.5f + static_cast<float>(g % 4000) * 1e-5f;
-}
+float quiet(std::int64_t g) { return -0.5f + static_cast<float>(g % 4000) * 1e-5f; }
 
 // A tool window's data path: the trigger sees each block before (or, for a
 // trigger on a channel delivered later, after) the data channel.
 struct Scope {
     chantest::FixedDevice device;
-    ZEVODeviceChannel source{&device, device.deviceID(), 1, true};
+    ZEVODeviceChannel source {&device, device.deviceID(), 1, true};
     ZEVOInputTrigger trigger;
     RecordingWindow window;
-    ZEVODataChannel channel{&window, 0};
+    ZEVODataChannel channel {&window, 0};
     std::int64_t delivered = 0;
 
     Scope(double rate, std::uint32_t horizontalSelection, std::uint64_t mode)
@@ -117,9 +114,9 @@ TEST(ZEVODataChannelTrigger, ABlockAppendedBeforeTheTriggerSawItIsRealignedAtOnc
 {
     const struct {
         const char* name;
-        int before;    // quiet samples delivered in step first
-        int length;    // the block the channel appends first
-        int crossing;  // trigger point in it
+        int before; // quiet samples delivered in step first
+        int length; // the block the channel appends first
+        int crossing; // trigger point in it
         int expectedFill;
     } cases[] = {
         // Far enough in: the samples before half a screen are dropped.

@@ -89,7 +89,7 @@ TEST(ZEVODualFFTAnalysis, ReferenceDelayAlignsADelayedMeasurement)
         std::uint32_t d;
         int chunk;
     };
-    for (const Case c : {Case{37, 200}, Case{700, 512}, Case{1000, 64}}) {
+    for (const Case c : {Case {37, 200}, Case {700, 512}, Case {1000, 64}}) {
         SCOPED_TRACE(c.d);
         const std::vector<float> x = noise(6 * N, 1.0, 3 + c.d);
         std::vector<float> y(x.size(), 0.0f);

@@ -21,9 +21,9 @@ namespace {
 struct DelayNotices {
     explicit DelayNotices(const void* sender)
     {
-        tsl::NotificationCenter::defaultCenter().addObserver(
-            this, ZEVODualFFTDataChannel::referenceDelayChangedNotification, sender,
-            [this](const tsl::Notification&) { ++count; });
+        tsl::NotificationCenter::defaultCenter().addObserver(this,
+                                                             ZEVODualFFTDataChannel::referenceDelayChangedNotification,
+                                                             sender, [this](const tsl::Notification&) { ++count; });
     }
     ~DelayNotices() { tsl::NotificationCenter::defaultCenter().removeObserver(this); }
     int count = 0;
@@ -275,8 +275,8 @@ TEST(ZEVODualFFTChannel, HalfWindowsFallFromTheLeftEdgeWithMeanOne)
         const char* name;
         std::uint32_t selection;
     };
-    for (const Name& n : {Name{"rectangular", 0}, Name{"BARTLETT", 1}, Name{"Blackman", 2}, Name{"flat top", 3},
-                          Name{"hamming", 4}, Name{"Rife-Vincent", 6}}) {
+    for (const Name& n : {Name {"rectangular", 0}, Name {"BARTLETT", 1}, Name {"Blackman", 2}, Name {"flat top", 3},
+                          Name {"hamming", 4}, Name {"Rife-Vincent", 6}}) {
         SCOPED_TRACE(n.name);
         EXPECT_TRUE(ch.setIRWindowName(n.name));
         EXPECT_EQ(ch.IRWindowingSelection(), n.selection);
@@ -375,7 +375,7 @@ TEST(ZEVODualFFTChannel, DecibelDisplayPutsTheOffsetAtTheTop)
         v *= 10.0f;
     feed(ch, x, y, {int(N)});
     ch.setFunctionIndex(0); // |H1| = 10 at bin 8; dB scale, 10·log10 by default
-    ch.setCurrentVerticalScaleSelection(8);  // 10 dB per division
+    ch.setCurrentVerticalScaleSelection(8); // 10 dB per division
     ch.setVerticalOffsetFromText(10.0);
     ch.updateFunctionResultBuffer();
     EXPECT_NEAR(ch.displayYData()[8], 2.0f, 1e-5);
@@ -460,7 +460,7 @@ TEST(ZEVODualFFTChannel, ExportLayoutsHoldEveryStructureWithItsRows)
     configure(ch, N, 1, 2);
     const std::vector<float> x = periodicNoise(N, 2, 13);
     feed(ch, x, circularFIR(x, N, {0.9, 0.1}), {int(N)});
-    const ZEVOExportContext context{"Created by test\n", "Project"};
+    const ZEVOExportContext context {"Created by test\n", "Project"};
 
     auto names = [](const ZEVODualFFTDataChannel::MatLayout& m) {
         std::vector<std::string> out;
@@ -469,8 +469,9 @@ TEST(ZEVODualFFTChannel, ExportLayoutsHoldEveryStructureWithItsRows)
         return out;
     };
     auto m = ch.matFileStructure(context);
-    EXPECT_EQ(names(m), (std::vector<std::string>{"TransferFunctionData", "CrossSpectralData", "ImpulseResponseData",
-                                                  "CrossCorrelationData"}));
+    EXPECT_EQ(names(m),
+              (std::vector<std::string> {"TransferFunctionData", "CrossSpectralData", "ImpulseResponseData",
+                                         "CrossCorrelationData"}));
     for (const auto& field : m.subStructures[0].second)
         EXPECT_EQ(field.numbers.size(), N / 2 + 1) << field.name;
     EXPECT_EQ(m.subStructures[2].second[0].numbers.size(), N);
@@ -494,8 +495,7 @@ TEST(ZEVODualFFTChannel, ExportLayoutsHoldEveryStructureWithItsRows)
     const std::string text = ch.textFileContents(context);
     std::istringstream lines(text);
     std::string line;
-    while (std::getline(lines, line) && line.rfind("Frequency\t'TF1 Mag (dB)'\t'TF1 Phase (deg)'\t'TF2", 0) != 0) {
-    }
+    while (std::getline(lines, line) && line.rfind("Frequency\t'TF1 Mag (dB)'\t'TF1 Phase (deg)'\t'TF2", 0) != 0) {}
     int rows = 0;
     while (std::getline(lines, line) && !line.empty()) {
         EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 9);

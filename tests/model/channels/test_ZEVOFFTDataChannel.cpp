@@ -168,12 +168,8 @@ TEST(ZEVOFFTDataChannelLengths, SetFftLengthMakesAnyNumberAnAcceptedLength)
         std::int64_t asked;
         std::uint32_t taken;
     } cases[] = {
-        {1001, 1002},
-        {1024, 1024},
-        {3, 4},
-        {0, 2},
-        {-7, 2},
-        {std::numeric_limits<std::int64_t>::max(), ZEVOFFTDataChannel::maximumFFTLength},
+        {1001, 1002}, {1024, 1024}, {3, 4},
+        {0, 2},       {-7, 2},      {std::numeric_limits<std::int64_t>::max(), ZEVOFFTDataChannel::maximumFFTLength},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.asked);
@@ -240,8 +236,8 @@ TEST(ZEVOFFTDataChannelFeeding, OverlapsOfAHundredPercentOrMoreAreRefused)
     ZEVOFFTDataChannel channel;
     channel.setFftLength(1024);
     ASSERT_TRUE(channel.setOverlapPercentage(50.0f));
-    for (float bad : {100.0f, 150.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(),
-                      std::numeric_limits<float>::infinity()}) {
+    for (float bad :
+         {100.0f, 150.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
         EXPECT_FALSE(channel.setOverlapPercentage(bad)) << bad;
         EXPECT_EQ(channel.overlapPercentage(), 50.0f);
         EXPECT_EQ(channel.bufferOverlapLength(), 512u);
@@ -383,7 +379,7 @@ TEST(ZEVOFFTDataChannelAveraging, LinearAveragesCompleteAfterKBlocksAndRestart)
     AveragingRun run;
     runAveraging(run, 1, 3, {3, 6, 9, 12, 3});
     expectValues(run.bin8, {3, 4.5, 6, 12, 7.5});
-    EXPECT_EQ(run.counts, (std::vector<std::uint32_t>{1, 2, 3, 1, 2}));
+    EXPECT_EQ(run.counts, (std::vector<std::uint32_t> {1, 2, 3, 1, 2}));
     // Told after the third block: the new scale first, then the count.
     EXPECT_EQ(run.window.events, "DDUADDD");
     ASSERT_EQ(run.window.valuesAtComplete.size(), 1u);
@@ -404,7 +400,7 @@ TEST(ZEVOFFTDataChannelAveraging, ExponentialTakesTheFirstBlockAndThenATenth)
     AveragingRun run;
     runAveraging(run, 2, 10, {1, 2, 2});
     expectValues(run.bin8, {1, 1.1, 1.19});
-    EXPECT_EQ(run.counts, (std::vector<std::uint32_t>{1, 2, 3}));
+    EXPECT_EQ(run.counts, (std::vector<std::uint32_t> {1, 2, 3}));
     EXPECT_EQ(run.window.averagingCompletes, 0);
 }
 
@@ -413,7 +409,7 @@ TEST(ZEVOFFTDataChannelAveraging, NoneShowsEachBlockAndOneAverageIsTheLeast)
     AveragingRun none;
     runAveraging(none, 0, 10, {3, 6});
     expectValues(none.bin8, {3, 6});
-    EXPECT_EQ(none.counts, (std::vector<std::uint32_t>{0, 0}));
+    EXPECT_EQ(none.counts, (std::vector<std::uint32_t> {0, 0}));
 
     // K = 0 counts as one block per average: every block completes one.
     AveragingRun single;
@@ -449,7 +445,7 @@ TEST(ZEVOFFTDataChannelAveraging, ANewLengthOrModeRestartsTheCountAToolStartSpar
 struct TriggeredChannel {
     RecordingWindow window;
     ZEVOInputTrigger trigger;
-    ZEVOFFTDataChannel channel{&window, 0};
+    ZEVOFFTDataChannel channel {&window, 0};
 
     explicit TriggeredChannel(std::uint64_t mode)
     {
@@ -533,7 +529,7 @@ TEST(ZEVOFFTDataChannelThreads, FeedingWhileTheMainThreadChangesSettings)
     channel.setFftLength(1024);
     channel.setAutoScale(ZEVODataChannel::AutoScaleFollow);
     const auto x = ffttest::gaussianNoise(48000, 0.3, 9);
-    std::atomic<bool> stop{false};
+    std::atomic<bool> stop {false};
     std::thread worker([&] {
         std::size_t at = 0;
         while (!stop.load()) {

@@ -194,7 +194,8 @@ TEST_F(ZEVOFFTDataChannelArchiveTest, DamagedArchivesGiveAClearErrorAndNoChannel
         const char* name;
         std::function<void(tsl::KeyedArchiver&)> patch;
     } cases[] = {
-        {"short spectrum", [](tsl::KeyedArchiver& a) { a.encodeData("ZEVOFunctionResultBufferKey", tsl::Data(4 * 100)); }},
+        {"short spectrum",
+         [](tsl::KeyedArchiver& a) { a.encodeData("ZEVOFunctionResultBufferKey", tsl::Data(4 * 100)); }},
         {"no spectrum", [](tsl::KeyedArchiver& a) { a.encodeData("ZEVOFunctionResultBufferKey", tsl::Data()); }},
         {"span 4", [](tsl::KeyedArchiver& a) { a.encodeInt64("ZEVOChanFreqSpanSelectionKey", 4); }},
         {"window 7", [](tsl::KeyedArchiver& a) { a.encodeInt64("ZEVOWindowingSelectionKey", 7); }},
@@ -205,7 +206,8 @@ TEST_F(ZEVOFFTDataChannelArchiveTest, DamagedArchivesGiveAClearErrorAndNoChannel
         {"axis 2", [](tsl::KeyedArchiver& a) { a.encodeInt64("ZEVOHorizontalScaleTypeKey", 2); }},
         {"overlap 100", [](tsl::KeyedArchiver& a) { a.encodeDouble("ZEVOOverlapPercentageKey", 100.0); }},
         {"resolution NaN", [](tsl::KeyedArchiver& a) { a.encodeDouble("ZEVOFrequencyResolutionKey", std::nan("")); }},
-        {"odd length", [](tsl::KeyedArchiver& a) {
+        {"odd length",
+         [](tsl::KeyedArchiver& a) {
              a.encodeInt64("ZEVODataBufferLengthKey", 255);
              a.encodeData("ZEVOPongDataBufferKey", tsl::Data(4 * 255));
          }},

@@ -27,7 +27,7 @@ std::vector<float> tones(const std::vector<std::pair<std::uint32_t, double>>& li
 
 struct Analysed {
     RecordingWindow window;
-    ZEVOFFTDataChannel channel{&window, 0};
+    ZEVOFFTDataChannel channel {&window, 0};
 
     explicit Analysed(const std::vector<float>& block, std::uint32_t autoScale = ZEVODataChannel::AutoScaleOff,
                       std::uint32_t scale = ZEVOFFTDataChannel::ScaleDecibel)
@@ -109,7 +109,8 @@ TEST(ZEVOFFTDataChannelDisplay, ChangingToAndFromTheLogarithmicScaleTurnsTheOffs
     const struct {
         std::uint32_t type;
         std::uint64_t last;
-    } steps[] = {{ZEVOFFTDataChannel::ScaleLinear, 27}, {ZEVOFFTDataChannel::ScaleLogarithmic, 7},
+    } steps[] = {{ZEVOFFTDataChannel::ScaleLinear, 27},
+                 {ZEVOFFTDataChannel::ScaleLogarithmic, 7},
                  {ZEVOFFTDataChannel::ScaleDecibel, 12}};
     for (const auto& s : steps) {
         channel.setVerticalScaleType(s.type);

@@ -122,7 +122,7 @@ TEST_F(ZEVOInputTriggerTest, EveryDestinationHearsThePointAndTheBlockCountInOrde
     ASSERT_EQ(a.points.size(), 1u);
     EXPECT_EQ(a.points[0], std::make_pair(2u, 2u)); // point 2 of block count 2
     EXPECT_EQ(b.points, a.points);
-    EXPECT_EQ(heard, (std::vector<const PointRecorder*>{&a, &b}));
+    EXPECT_EQ(heard, (std::vector<const PointRecorder*> {&a, &b}));
 
     trigger.removeTriggerDestination(&a);
     trigger.findTriggerPointInData(crossing, 3, 1);
@@ -214,9 +214,9 @@ TEST_F(ZEVOInputTriggerTest, APointMapsOntoTheFirstKeptSampleOfADecimatedBlock)
     const struct {
         std::uint32_t point, factor, phase, length, expected;
     } cases[] = {
-        {10, 2, 0, 100, 5}, {11, 2, 0, 100, 6}, {10, 4, 1, 100, 3}, {1, 8, 3, 100, 0},
-        {1000, 8, 0, 50, 50}, // beyond the block: clamped, never past it
-        {7, 0, 0, 100, 7},    // no decimation
+        {10, 2, 0, 100, 5}, {11, 2, 0, 100, 6},   {10, 4, 1, 100, 3},
+        {1, 8, 3, 100, 0},  {1000, 8, 0, 50, 50}, // beyond the block: clamped, never past it
+        {7, 0, 0, 100, 7}, // no decimation
         {0, 2, 1, 10, 0},
     };
     for (const auto& c : cases)

@@ -227,7 +227,8 @@ TEST(ZEVOSLMDataChannel, ChannelWithoutARateReadsNoNumbersFromDivisions)
     // must give no NaN and no division by zero.
     RecordingWindow window;
     ZEVOSLMDataChannel c(&window);
-    for (double bad : {0.0, -48000.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+    for (double bad :
+         {0.0, -48000.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
         c.setChannelSampleRate(bad);
         EXPECT_EQ(c.channelSampleRate(), 0.0);
         EXPECT_EQ(c.channelPeriod(), 0.0);
@@ -265,9 +266,9 @@ TEST(ZEVOSLMDataChannelHistogram, CountersOfLevels)
         int64_t index;
     };
     const Case cases[] = {
-        {0.0, 2000},       {60.0, 2600},     {-0.04, 2000},    {0.25, 2003},   {-0.25, 1997},
-        {1.25, 2013},      {-1.25, 1987},    {199.96, 4000},   {250.0, 4000},  {-250.0, 0},
-        {-INFINITY, 0},    {INFINITY, 4000}, {NAN, 0},         {-200.0, 0},    {200.0, 4000},
+        {0.0, 2000},    {60.0, 2600},     {-0.04, 2000},  {0.25, 2003},  {-0.25, 1997},
+        {1.25, 2013},   {-1.25, 1987},    {199.96, 4000}, {250.0, 4000}, {-250.0, 0},
+        {-INFINITY, 0}, {INFINITY, 4000}, {NAN, 0},       {-200.0, 0},   {200.0, 4000},
     };
     for (const Case& k : cases) {
         ZEVOSLMDataChannel c;
@@ -293,8 +294,8 @@ TEST(ZEVOSLMDataChannelHistogram, PercentileLevelsOfAConstructedHistory)
         int64_t percentile;
         double level;
     };
-    const Case cases[] = {{10, 60.0}, {5, 80.0}, {100, 59.9}, {0, 80.0},   {50, 60.0},
-                          {90, 60.0}, {11, 60.0}, {9, 80.0},  {150, 59.9}, {-5, 80.0}};
+    const Case cases[] = {{10, 60.0}, {5, 80.0},  {100, 59.9}, {0, 80.0},   {50, 60.0},
+                          {90, 60.0}, {11, 60.0}, {9, 80.0},   {150, 59.9}, {-5, 80.0}};
     for (const Case& k : cases)
         EXPECT_DOUBLE_EQ(c.computeLxForPercentile(k.percentile), k.level) << "L" << k.percentile;
 
@@ -383,7 +384,7 @@ TEST(ZEVOSLMDataChannel, SettersAndCapturesWhileTheWorkerFeedsSamples)
     setUpPascalChannel(c);
     c.setFrequencyWeightingSelection(ZEVOSLMDataChannel::AWeighting);
     const auto x = sine(1000.0, 0.5, 4096);
-    std::atomic<bool> done{false};
+    std::atomic<bool> done {false};
     std::thread worker([&] {
         for (int i = 0; i < 3000; ++i)
             c.addData(x.data(), static_cast<uint32_t>(256 + (i * 37) % 3840), 1);

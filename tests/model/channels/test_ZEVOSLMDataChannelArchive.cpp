@@ -249,7 +249,7 @@ TEST(ZEVOSLMDataChannelArchive, DamagedValuesGiveAClearErrorOrAFallback)
         written.histogram.assign(1000, 0xff); // not 4001 counters
         EXPECT_THROW(roundTrip(written), tsl::ArchiveError);
     }
-    for (int64_t length : {int64_t{-1}, int64_t{1} << 40}) {
+    for (int64_t length : {int64_t {-1}, int64_t {1} << 40}) {
         HandWrittenChannel written;
         written.bufferLength = length;
         EXPECT_THROW(roundTrip(written), tsl::ArchiveError) << length;
@@ -281,14 +281,14 @@ TEST(ZEVOSLMDataChannelScripting, WeightingProperties)
         uint32_t code;
         uint32_t selection;
     };
-    for (const Case k : {Case{ZEVOFourCharCode("FrWA"), 1}, Case{ZEVOFourCharCode("FrWC"), 2},
-                         Case{ZEVOFourCharCode("FrWF"), 0}}) {
+    for (const Case k :
+         {Case {ZEVOFourCharCode("FrWA"), 1}, Case {ZEVOFourCharCode("FrWC"), 2}, Case {ZEVOFourCharCode("FrWF"), 0}}) {
         c.setFrequencyWeighting(k.code);
         EXPECT_EQ(c.frequencyWeightingSelection(), k.selection) << k.code;
         EXPECT_EQ(c.frequencyWeighting(), k.code);
     }
-    for (const Case k : {Case{ZEVOFourCharCode("TmWS"), 1}, Case{ZEVOFourCharCode("TmWI"), 2},
-                         Case{ZEVOFourCharCode("TmWF"), 0}}) {
+    for (const Case k :
+         {Case {ZEVOFourCharCode("TmWS"), 1}, Case {ZEVOFourCharCode("TmWI"), 2}, Case {ZEVOFourCharCode("TmWF"), 0}}) {
         c.setTimeWeight(k.code);
         EXPECT_EQ(c.getTimeWeighting(), k.selection) << k.code;
         EXPECT_EQ(c.timeWeight(), k.code);
@@ -396,8 +396,7 @@ public:
 
 ZEVOExportContext fixedContext()
 {
-    return {"Created by Tessaline, version 1.0 (rev. 7), on Monday, January 05, 2026 at 10:00:00 AM.\n",
-            "Hall Test"};
+    return {"Created by Tessaline, version 1.0 (rev. 7), on Monday, January 05, 2026 at 10:00:00 AM.\n", "Hall Test"};
 }
 
 // A channel whose readings are set exactly.
@@ -448,15 +447,15 @@ TEST(ZEVOSLMDataChannelExport, MatStructure)
         }
     }
     EXPECT_EQ(s.parameters[10].kind, ZEVOExportField::Kind::Double);
-    EXPECT_EQ(s.parameters[10].numbers, std::vector<double>{48000.0});
-    EXPECT_EQ(s.parameters[11].numbers, std::vector<double>{1.0 / 48000.0});
+    EXPECT_EQ(s.parameters[10].numbers, std::vector<double> {48000.0});
+    EXPECT_EQ(s.parameters[11].numbers, std::vector<double> {1.0 / 48000.0});
     const char* data[] = {"SoundLevel", "MaxSoundLevel", "PeakSoundLevel", "EquivalentSoundLevel"};
     const double values[] = {90.9691, 93.0, 93.98, -200.0};
     ASSERT_EQ(s.data.size(), 4u);
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(s.data[i].name, data[i]);
         EXPECT_EQ(s.data[i].kind, ZEVOExportField::Kind::Double);
-        EXPECT_EQ(s.data[i].numbers, std::vector<double>{values[i]});
+        EXPECT_EQ(s.data[i].numbers, std::vector<double> {values[i]});
     }
 
     // A capture adds its date and time after the project; a channel in
@@ -478,29 +477,30 @@ TEST(ZEVOSLMDataChannelExport, TextLayout)
     ZEVOSLMDataChannel c(&window);
     exportFixture(c);
     c.setDeviceUID("loop-1");
-    const std::string expected = "Created by Tessaline, version 1.0 (rev. 7), on Monday, January 05, 2026 at 10:00:00 AM.\n"
-                                 "Project Name:\tHall Test\n"
-                                 "Module Type:\tSound Level Meter\n"
-                                 "Module Name:\tMeter 1\n"
-                                 "\n"
-                                 "Device:\tLoopback\n"
-                                 "Device Unique ID:\tloop-1\n"
-                                 "Channel Label:\tMic\n"
-                                 "Units:\tPa\n"
-                                 "Sensitivity:\t50.00000075 mV/Pa\n"
-                                 "\n"
-                                 "Frequency Weighting:\tC\n"
-                                 "Time Weighting:\tSlow\n"
-                                 "Sample Rate:\t48.00000000 kHz\n"
-                                 "Sample Period:\t20.83333311 \xc2\xb5s\n"
-                                 "dB Reference:\t19.99999949 \xc2\xb5Pa\n"
-                                 "\n"
-                                 "Elapsed Time:\t 0h  0m 0.00s\n"
-                                 "\n"
-                                 "Level:\t90.97 dB\n"
-                                 "Max Level:\t93.00 dB\n"
-                                 "Peak Level:\t93.98 dB\n"
-                                 "Equivalent Level:\t-200.00 dB\n";
+    const std::string expected =
+        "Created by Tessaline, version 1.0 (rev. 7), on Monday, January 05, 2026 at 10:00:00 AM.\n"
+        "Project Name:\tHall Test\n"
+        "Module Type:\tSound Level Meter\n"
+        "Module Name:\tMeter 1\n"
+        "\n"
+        "Device:\tLoopback\n"
+        "Device Unique ID:\tloop-1\n"
+        "Channel Label:\tMic\n"
+        "Units:\tPa\n"
+        "Sensitivity:\t50.00000075 mV/Pa\n"
+        "\n"
+        "Frequency Weighting:\tC\n"
+        "Time Weighting:\tSlow\n"
+        "Sample Rate:\t48.00000000 kHz\n"
+        "Sample Period:\t20.83333311 \xc2\xb5s\n"
+        "dB Reference:\t19.99999949 \xc2\xb5Pa\n"
+        "\n"
+        "Elapsed Time:\t 0h  0m 0.00s\n"
+        "\n"
+        "Level:\t90.97 dB\n"
+        "Max Level:\t93.00 dB\n"
+        "Peak Level:\t93.98 dB\n"
+        "Equivalent Level:\t-200.00 dB\n";
     EXPECT_EQ(c.textFileContents(fixedContext()), expected);
 
     // Without a window: no module lines and no empty line after them; no
@@ -524,8 +524,8 @@ TEST(ZEVOSLMDataChannelExport, FileKindByExtension)
     EXPECT_TRUE(c.writeDataToFile("/tmp/level.txt"));
     EXPECT_TRUE(c.writeDataToFile("/tmp/level"));
     ZEVOChannelExportWriter::setShared(nullptr);
-    EXPECT_EQ(writer.matPaths, std::vector<std::string>{"/tmp/level.mat"});
-    EXPECT_EQ(writer.textPaths, (std::vector<std::string>{"/tmp/level.MAT", "/tmp/level.txt", "/tmp/level"}));
+    EXPECT_EQ(writer.matPaths, std::vector<std::string> {"/tmp/level.mat"});
+    EXPECT_EQ(writer.textPaths, (std::vector<std::string> {"/tmp/level.MAT", "/tmp/level.txt", "/tmp/level"}));
     EXPECT_EQ(writer.lastHeader.rfind("Created by ", 0), 0u);
     EXPECT_EQ(writer.lastStructure.data.size(), 4u);
     EXPECT_NE(writer.lastText.find("Level:\t90.97 dB\n"), std::string::npos);

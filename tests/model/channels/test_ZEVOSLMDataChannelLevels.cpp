@@ -77,18 +77,18 @@ TEST(ZEVOSLMDataChannelLevels, ToneBurstResponsesOfTheStandard)
         double reference;
     };
     const Burst bursts[] = {
-        {ZEVOSLMDataChannel::Fast, 1000, 0.0},   {ZEVOSLMDataChannel::Fast, 500, -0.1},
-        {ZEVOSLMDataChannel::Fast, 200, -1.0},   {ZEVOSLMDataChannel::Fast, 100, -2.6},
-        {ZEVOSLMDataChannel::Fast, 50, -4.8},    {ZEVOSLMDataChannel::Fast, 20, -8.3},
-        {ZEVOSLMDataChannel::Fast, 10, -11.1},   {ZEVOSLMDataChannel::Fast, 5, -14.1},
-        {ZEVOSLMDataChannel::Fast, 2, -18.0},    {ZEVOSLMDataChannel::Fast, 1, -21.0},
-        {ZEVOSLMDataChannel::Fast, 0.5, -24.0},  {ZEVOSLMDataChannel::Fast, 0.25, -27.0},
-        {ZEVOSLMDataChannel::Slow, 1000, -2.0},  {ZEVOSLMDataChannel::Slow, 500, -4.1},
-        {ZEVOSLMDataChannel::Slow, 200, -7.4},   {ZEVOSLMDataChannel::Slow, 100, -10.2},
-        {ZEVOSLMDataChannel::Slow, 50, -13.1},   {ZEVOSLMDataChannel::Slow, 20, -17.0},
-        {ZEVOSLMDataChannel::Slow, 10, -20.0},   {ZEVOSLMDataChannel::Slow, 5, -23.0},
-        {ZEVOSLMDataChannel::Slow, 2, -27.0},    {ZEVOSLMDataChannel::Impulse, 20, -3.6},
-        {ZEVOSLMDataChannel::Impulse, 5, -8.8},  {ZEVOSLMDataChannel::Impulse, 2, -12.6},
+        {ZEVOSLMDataChannel::Fast, 1000, 0.0},  {ZEVOSLMDataChannel::Fast, 500, -0.1},
+        {ZEVOSLMDataChannel::Fast, 200, -1.0},  {ZEVOSLMDataChannel::Fast, 100, -2.6},
+        {ZEVOSLMDataChannel::Fast, 50, -4.8},   {ZEVOSLMDataChannel::Fast, 20, -8.3},
+        {ZEVOSLMDataChannel::Fast, 10, -11.1},  {ZEVOSLMDataChannel::Fast, 5, -14.1},
+        {ZEVOSLMDataChannel::Fast, 2, -18.0},   {ZEVOSLMDataChannel::Fast, 1, -21.0},
+        {ZEVOSLMDataChannel::Fast, 0.5, -24.0}, {ZEVOSLMDataChannel::Fast, 0.25, -27.0},
+        {ZEVOSLMDataChannel::Slow, 1000, -2.0}, {ZEVOSLMDataChannel::Slow, 500, -4.1},
+        {ZEVOSLMDataChannel::Slow, 200, -7.4},  {ZEVOSLMDataChannel::Slow, 100, -10.2},
+        {ZEVOSLMDataChannel::Slow, 50, -13.1},  {ZEVOSLMDataChannel::Slow, 20, -17.0},
+        {ZEVOSLMDataChannel::Slow, 10, -20.0},  {ZEVOSLMDataChannel::Slow, 5, -23.0},
+        {ZEVOSLMDataChannel::Slow, 2, -27.0},   {ZEVOSLMDataChannel::Impulse, 20, -3.6},
+        {ZEVOSLMDataChannel::Impulse, 5, -8.8}, {ZEVOSLMDataChannel::Impulse, 2, -12.6},
     };
     const double steady = dB(0.5); // a sine of amplitude 1 Pa
     for (const Burst& b : bursts) {
@@ -107,8 +107,8 @@ TEST(ZEVOSLMDataChannelLevels, ToneBurstResponsesOfTheStandard)
         c.addData(x.data(), static_cast<uint32_t>(x.size()), 1);
         const double response = c.soundLevelMax() - steady;
         const double tau = b.weighting == ZEVOSLMDataChannel::Slow ? 1.0
-                           : b.weighting == ZEVOSLMDataChannel::Fast ? 0.125
-                                                                      : 0.035;
+            : b.weighting == ZEVOSLMDataChannel::Fast              ? 0.125
+                                                                   : 0.035;
         EXPECT_NEAR(response, 10.0 * std::log10(1.0 - std::exp(-b.milliseconds / 1000.0 / tau)), 0.02);
         EXPECT_NEAR(response, b.reference, 0.07);
     }
@@ -186,7 +186,7 @@ TEST(ZEVOSLMDataChannelLevels, FrequencyWeightingAt1kHzIsNeutral)
         double aOffset;
         double cOffset;
     };
-    for (const Tone t : {Tone{1000.0, 0.0, 0.0}, Tone{100.0, -19.1, -0.3}}) {
+    for (const Tone t : {Tone {1000.0, 0.0, 0.0}, Tone {100.0, -19.1, -0.3}}) {
         for (uint32_t rate : {1u, 2u}) {
             const double r = rate == 1 ? 44100.0 : 48000.0;
             double levels[3];

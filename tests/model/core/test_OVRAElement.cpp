@@ -133,8 +133,7 @@ const tsl::ArchiveClassRegistration<FakeChannel> channelRegistration("TestFakeCh
 const tsl::ArchiveClassRegistration<FakeDevice> deviceRegistration("TestFakeDevice");
 const tsl::ArchiveClassRegistration<ProbedElement> probedRegistration("TestProbedElement");
 
-template <class T>
-std::unique_ptr<T> roundTrip(const T& element)
+template <class T> std::unique_ptr<T> roundTrip(const T& element)
 {
     tsl::KeyedArchiver a;
     a.encodeObject("root", &element);
@@ -184,7 +183,7 @@ TEST(OVRAElement, DecodedElementsGetReloadedNamesWithoutMovingUntitledNumbers)
     named.uniqueID = "ASE-4711-9";
     identified.uniqueID = "ASE-4711-10";
     tsl::KeyedArchiver a;
-    a.encodeObjectArray("elements", std::vector<const tsl::Archivable*>{&nameless1, &named, &nameless2, &identified});
+    a.encodeObjectArray("elements", std::vector<const tsl::Archivable*> {&nameless1, &named, &nameless2, &identified});
     const tsl::Data bytes = a.encodedData();
 
     const OVRAElement before;
@@ -257,9 +256,8 @@ TEST(OVRAElement, TheObjectSpecifierFindsTheElementByIdentifierInItsContainersLi
     device.setContainer(nullptr, "devices");
     device.addChannel();
     FakeChannel* second = device.addChannel();
-    ScriptingApplication::shared().setElementList("devices", [&] {
-        return std::vector<tsl::ScriptableObject*>{&device};
-    });
+    ScriptingApplication::shared().setElementList("devices",
+                                                  [&] { return std::vector<tsl::ScriptableObject*> {&device}; });
 
     const ObjectSpecifier s = second->objectSpecifier();
     EXPECT_EQ(s, ObjectSpecifier::byUniqueID("device", device.objectSpecifier(), "inputChannels", second->uniqueID()));
@@ -312,13 +310,14 @@ TEST(OVRAElement, RouteAttachesTheDirectParameterToTheNamedChannels)
         if (c.to)
             command.setArgument("ToChannel", c.toIsChannel ? static_cast<tsl::ScriptableObject*>(&out) : &notAChannel);
         if (c.from)
-            command.setArgument("FromChannel", c.fromIsChannel ? static_cast<tsl::ScriptableObject*>(&in) : &notAChannel);
+            command.setArgument("FromChannel",
+                                c.fromIsChannel ? static_cast<tsl::ScriptableObject*>(&in) : &notAChannel);
         EXPECT_EQ(receiver.handleRouteScriptCommand(command), c.answer);
         const bool attachedOut = c.direct && c.to && c.toIsChannel;
         const bool attachedIn = c.direct && c.from && c.fromIsChannel;
-        EXPECT_EQ(out.sources, attachedOut ? std::vector<ZEVODataSource*>{&tool} : std::vector<ZEVODataSource*>{});
+        EXPECT_EQ(out.sources, attachedOut ? std::vector<ZEVODataSource*> {&tool} : std::vector<ZEVODataSource*> {});
         EXPECT_EQ(in.destinations,
-                  attachedIn ? std::vector<ZEVODataDestination*>{&tool} : std::vector<ZEVODataDestination*>{});
+                  attachedIn ? std::vector<ZEVODataDestination*> {&tool} : std::vector<ZEVODataDestination*> {});
         EXPECT_EQ(command.errorNumber(), 0);
     }
 }
@@ -330,17 +329,16 @@ TEST(OVRAElement, RouteEvaluatesChannelsGivenBySpecifier)
     FakeChannel* in = device.addChannel();
     FakeChannel* out = device.addChannel();
     FakeTool tool;
-    ScriptingApplication::shared().setElementList("devices", [&] {
-        return std::vector<tsl::ScriptableObject*>{&device};
-    });
+    ScriptingApplication::shared().setElementList("devices",
+                                                  [&] { return std::vector<tsl::ScriptableObject*> {&device}; });
 
     ScriptCommand command("route");
     command.setDirectParameter(&tool);
     command.setArgument("ToChannel", out->objectSpecifier());
     command.setArgument("FromChannel", in->objectSpecifier());
     EXPECT_TRUE(device.handleRouteScriptCommand(command));
-    EXPECT_EQ(out->sources, std::vector<ZEVODataSource*>{&tool});
-    EXPECT_EQ(in->destinations, std::vector<ZEVODataDestination*>{&tool});
+    EXPECT_EQ(out->sources, std::vector<ZEVODataSource*> {&tool});
+    EXPECT_EQ(in->destinations, std::vector<ZEVODataDestination*> {&tool});
     ScriptingApplication::shared().setElementList("devices", {});
 }
 
@@ -362,7 +360,7 @@ TEST(OVRAElement, UnrouteDetachesOneAttachmentOfASourceAttachedTwice)
     unroute.setDirectParameter(&tool);
     unroute.setArgument("ToChannel", &out);
     EXPECT_TRUE(receiver.handleUnrouteScriptCommand(unroute));
-    EXPECT_EQ(out.sources, std::vector<ZEVODataSource*>{&tool});
+    EXPECT_EQ(out.sources, std::vector<ZEVODataSource*> {&tool});
     EXPECT_EQ(in.destinations.size(), 1u);
 
     ScriptCommand fromIn("unroute");

@@ -92,18 +92,9 @@ struct LabelCase {
 };
 
 const LabelCase kLabelCases[] = {
-    {0.0f, " ", 1.0f},
-    {5e-10f, " p", 1e12f},
-    {-5e-8f, " n", 1e9f},
-    {5e-5f, " " + kMicro, 1e6f},
-    {0.0025f, " m", 1000.0f},
-    {-5.0f, " ", 1.0f},
-    {5e3f, " k", 0.001f},
-    {5e6f, " M", 1e-6f},
-    {-5e9f, " G", 1e-9f},
-    {5e12f, " T", 1e-12f},
-    {kNaN, " ", 0.0f},
-    {kInf, " ", 0.0f},
+    {0.0f, " ", 1.0f},        {5e-10f, " p", 1e12f}, {-5e-8f, " n", 1e9f}, {5e-5f, " " + kMicro, 1e6f},
+    {0.0025f, " m", 1000.0f}, {-5.0f, " ", 1.0f},    {5e3f, " k", 0.001f}, {5e6f, " M", 1e-6f},
+    {-5e9f, " G", 1e-9f},     {5e12f, " T", 1e-12f}, {kNaN, " ", 0.0f},    {kInf, " ", 0.0f},
     {-kInf, " ", 0.0f},
 };
 
@@ -115,7 +106,7 @@ struct ParseCase {
 const ParseCase kParseCases[] = {
     {"12.5k", 12500.0f},
     {"12.5 k", 12500.0f},
-    {"12.5K", 12.5f},   // case-sensitive
+    {"12.5K", 12.5f}, // case-sensitive
     {"12.5  k", 12.5f}, // at most one blank before the prefix
     {"3T", 3.0f},
     {"3 T", 3.0f},

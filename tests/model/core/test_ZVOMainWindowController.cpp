@@ -14,8 +14,9 @@ TEST(ZVOMainWindowController, SharedDelegateIsInstalledAndRestoredInTurn)
             EXPECT_EQ(ZVOMainWindowController::shared(), &inner);
             ZVOMainWindowController::shared()->notifyModulesOfDeviceParametersChange();
             ZVOMainWindowController::shared()->setProjectNeedsSave(true);
-            EXPECT_EQ(inner.calls, (std::vector<std::string>{"notifyModulesOfDeviceParametersChange",
-                                                             "setProjectNeedsSave(true)"}));
+            EXPECT_EQ(
+                inner.calls,
+                (std::vector<std::string> {"notifyModulesOfDeviceParametersChange", "setProjectNeedsSave(true)"}));
             EXPECT_TRUE(outer.calls.empty());
         }
         EXPECT_EQ(ZVOMainWindowController::shared(), &outer);

@@ -17,8 +17,7 @@ constexpr float kUntouched = 4242.0f;
 // channel and generation, never zero, exact in a float.
 float sampleAt(int64_t time, uint32_t buffer, uint32_t channel, int generation = 1)
 {
-    return static_cast<float>(generation) * (static_cast<float>(time + 1) + 0.125f * (channel + 1)
-                                             + 20000.0f * buffer);
+    return static_cast<float>(generation) * (static_cast<float>(time + 1) + 0.125f * (channel + 1) + 20000.0f * buffer);
 }
 
 // Owns the samples behind a buffer list, with guard values past the end of
@@ -26,9 +25,9 @@ float sampleAt(int64_t time, uint32_t buffer, uint32_t channel, int generation =
 class TestList {
 public:
     TestList(std::vector<uint32_t> channels, uint32_t frames)
-        : mChannels(std::move(channels))
-        , mFrames(frames)
-        , mBuffers(mChannels.size())
+        : mChannels(std::move(channels)),
+          mFrames(frames),
+          mBuffers(mChannels.size())
     {
         for (size_t i = 0; i < mChannels.size(); ++i) {
             mSamples.emplace_back(static_cast<size_t>(mChannels[i]) * frames + kGuardFloats, kUntouched);
@@ -101,8 +100,8 @@ void expectBounds(const ZEVOCARingBuffer& ring, int64_t start, int64_t end)
 
 // Stores frames frames of generation `generation` at startTime from a list of
 // the given layout.
-ZEVOCARingBuffer::Result storeBlock(ZEVOCARingBuffer& ring, const std::vector<uint32_t>& layout,
-                                    uint32_t frames, int64_t startTime, int generation = 1)
+ZEVOCARingBuffer::Result storeBlock(ZEVOCARingBuffer& ring, const std::vector<uint32_t>& layout, uint32_t frames,
+                                    int64_t startTime, int generation = 1)
 {
     TestList source(layout, std::max(frames, 1u));
     source.fill(startTime, frames, generation);
@@ -124,8 +123,8 @@ void expectFetched(TestList& out, int64_t startTime, uint32_t frames, int64_t va
                 ASSERT_EQ(out.at(b, k, c), want) << "buffer " << b << " time " << t << " channel " << c;
             }
         }
-        const int64_t copied = std::max<int64_t>(0, std::min(validEnd, startTime + frames)
-                                                        - std::max(validStart, startTime));
+        const int64_t copied =
+            std::max<int64_t>(0, std::min(validEnd, startTime + frames) - std::max(validStart, startTime));
         EXPECT_EQ(out.buffer(b).dataByteSize, copied * out.channels(b) * sizeof(float)) << "buffer " << b;
     }
     EXPECT_TRUE(out.guardsIntact());
@@ -182,7 +181,7 @@ TEST(ZEVOCARingBufferAllocation, PerChannelCapacityIsRaisedToAPowerOfTwo)
         uint32_t requested;
         uint32_t capacity;
     };
-    for (const Case& c : {Case{1000, 1024}, Case{1024, 1024}, Case{1025, 2048}, Case{1, 1}, Case{0, 1}}) {
+    for (const Case& c : {Case {1000, 1024}, Case {1024, 1024}, Case {1025, 2048}, Case {1, 1}, Case {0, 1}}) {
         ZEVOCARingBuffer ring;
         ring.Allocate(3, sizeof(float), c.requested);
         EXPECT_EQ(ring.capacity(), c.capacity) << c.requested;
@@ -285,7 +284,7 @@ TEST(ZEVOCARingBufferStore, ResultsAtTheCapacityLimits)
         {4, std::numeric_limits<int64_t>::max() - 1, ZEVOCARingBuffer::kOutOfStep},
         {4, std::numeric_limits<int64_t>::min(), ZEVOCARingBuffer::kOutOfStep},
     };
-    const std::vector<uint32_t> layoutChannels{2, 1};
+    const std::vector<uint32_t> layoutChannels {2, 1};
     for (const Case& c : cases) {
         TestList layout(layoutChannels, 16384);
         ZEVOCARingBuffer ring;
@@ -305,7 +304,7 @@ TEST(ZEVOCARingBufferStore, ResultsAtTheCapacityLimits)
 
 TEST(ZEVOCARingBufferStore, ListsNotOfTheStoredLayoutAreRefused)
 {
-    const std::vector<uint32_t> layoutChannels{2, 1};
+    const std::vector<uint32_t> layoutChannels {2, 1};
     TestList layout(layoutChannels, 1024);
     ZEVOCARingBuffer ring;
     ring.AllocateWithABL(layout.list());
@@ -363,8 +362,7 @@ protected:
         return storeBlock(ring, GetParam().layout, frames, startTime, generation);
     }
 
-    void expectContents(int64_t startTime, uint32_t frames, int64_t validStart, int64_t validEnd,
-                        int generation = 1)
+    void expectContents(int64_t startTime, uint32_t frames, int64_t validStart, int64_t validEnd, int generation = 1)
     {
         TestList out(GetParam().layout, frames);
         ASSERT_EQ(ring.Fetch(out.list(), frames, startTime), ZEVOCARingBuffer::kDone);
@@ -440,15 +438,15 @@ TEST_P(ZEVOCARingBufferForms, FetchesClipToTheStoredRange)
         uint32_t frames;
     };
     const Case cases[] = {
-        {512, 512},   // exactly the range
-        {1000, 100},  // runs past the end
-        {500, 100},   // starts before the range
-        {400, 800},   // covers it with room on both sides
-        {0, 100},     // wholly before the range
-        {1024, 64},   // starts at its end
-        {5000, 10},   // far behind
-        {-50, 600},   // negative start
-        {700, 0},     // nothing asked
+        {512, 512}, // exactly the range
+        {1000, 100}, // runs past the end
+        {500, 100}, // starts before the range
+        {400, 800}, // covers it with room on both sides
+        {0, 100}, // wholly before the range
+        {1024, 64}, // starts at its end
+        {5000, 10}, // far behind
+        {-50, 600}, // negative start
+        {700, 0}, // nothing asked
     };
     // Stale frames before the range must not show through.
     ASSERT_EQ(store(1024, 0, -1), ZEVOCARingBuffer::kDone);
@@ -460,10 +458,7 @@ TEST_P(ZEVOCARingBufferForms, FetchesClipToTheStoredRange)
     }
 }
 
-TEST_P(ZEVOCARingBufferForms, FetchingAnEmptyBufferGivesSilence)
-{
-    expectContents(0, 700, 0, 0);
-}
+TEST_P(ZEVOCARingBufferForms, FetchingAnEmptyBufferGivesSilence) { expectContents(0, 700, 0, 0); }
 
 TEST_P(ZEVOCARingBufferForms, FetchIntoAListOfAnotherLayoutTouchesNothing)
 {
@@ -481,8 +476,7 @@ TEST_P(ZEVOCARingBufferForms, FetchIntoAListOfAnotherLayoutTouchesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(, ZEVOCARingBufferForms,
-                         ::testing::Values(Form{"PerChannel", false, {1, 1, 1}},
-                                           Form{"PerBuffer", true, {2, 1, 3}}),
+                         ::testing::Values(Form {"PerChannel", false, {1, 1, 1}}, Form {"PerBuffer", true, {2, 1, 3}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ZEVOCARingBufferFetch, PerBufferDestinationsMustHaveTheStoredChannelCounts)
@@ -531,17 +525,14 @@ TEST(ZEVOCARingBufferFetch, PerChannelFramesMayBeWiderThanAFloat)
 TEST(ZEVOCARingBufferTimeBounds, ClipTable)
 {
     struct Case {
-        int64_t start, end;       // request
+        int64_t start, end; // request
         int64_t clipStart, clipEnd;
     };
     const Case cases[] = {
-        {0, 2000, 100, 1000},
-        {200, 300, 200, 300},
-        {900, 1100, 900, 1000},
-        {0, 50, 50, 50},       // before the range: empty at the request's end
-        {1000, 1200, 1000, 1000},
-        {1500, 1600, 1500, 1500},
-        {300, 200, 300, 300},  // inverted request: empty at its start
+        {0, 2000, 100, 1000},     {200, 300, 200, 300},
+        {900, 1100, 900, 1000},   {0, 50, 50, 50}, // before the range: empty at the request's end
+        {1000, 1200, 1000, 1000}, {1500, 1600, 1500, 1500},
+        {300, 200, 300, 300}, // inverted request: empty at its start
     };
     ZEVOCARingBuffer ring;
     ring.Allocate(1, sizeof(float), 1024);
@@ -576,9 +567,7 @@ TEST(ZEVOCARingBufferTimeBounds, SetBoundsStayInsideTheCapacityAndTheQueueWraps)
 
 class DeviceInput {
 public:
-    explicit DeviceInput(std::vector<uint32_t> layout)
-        : mLayout(layout)
-        , mInputList(layout, 16384)
+    explicit DeviceInput(std::vector<uint32_t> layout) : mLayout(layout), mInputList(layout, 16384)
     {
         ring.AllocateWithABL(mInputList.list());
     }

@@ -25,8 +25,8 @@ ZEVODeviceChannelHandWrittenArchive::Writer olderCombinedChannel(std::optional<s
         a.encodeBool("ZEVOIsInputChannelKey", true);
         a.encodeString("ZEVOUnitLabelKey", "Default");
         a.encodeString("ZEVOChannelLabelKey", "Input 3");
-        a.encodeValue("ZEVOInputChannelsKey", tsl::Dictionary{{"firstChanIndex", 1}, {"secondChanIndex", 0}});
-        a.encodeValue("ZEVOINputChannelGainsKey", tsl::Dictionary{{"firstGain", 0.5f}, {"secondGain", 2.0f}});
+        a.encodeValue("ZEVOInputChannelsKey", tsl::Dictionary {{"firstChanIndex", 1}, {"secondChanIndex", 0}});
+        a.encodeValue("ZEVOINputChannelGainsKey", tsl::Dictionary {{"firstGain", 0.5f}, {"secondGain", 2.0f}});
         if (length)
             a.encodeInt64("ZEVODataBufferLengthKey", *length);
     };
@@ -59,9 +59,9 @@ TEST(ZEVOCustomDeviceChannel, NewChannelIsAnInputThatSubtractsWithUnitGains)
 
 TEST(ZEVOCustomDeviceChannel, OperationsAreTheThreeMenuTitles)
 {
-    const std::vector<std::pair<std::string, Op>> cases{
-        {"+", Op::Sum}, {"-", Op::Difference}, {"\xC3\x97", Op::Product}, {"x", Op::None},
-        {"*", Op::None}, {"", Op::None}, {"\xC3\x97\xC3\x97", Op::None}, {"plus", Op::None}};
+    const std::vector<std::pair<std::string, Op>> cases {
+        {"+", Op::Sum},  {"-", Op::Difference}, {"\xC3\x97", Op::Product},      {"x", Op::None},
+        {"*", Op::None}, {"", Op::None},        {"\xC3\x97\xC3\x97", Op::None}, {"plus", Op::None}};
     ZEVODeviceChannelTestOwner owner;
     ZEVOCustomDeviceChannel channel(&owner, 77, 3);
     for (const auto& [text, op] : cases) {
@@ -74,16 +74,16 @@ TEST(ZEVOCustomDeviceChannel, OperationsAreTheThreeMenuTitles)
 TEST(ZEVOCustomDeviceChannel, CombinesTwoStridedOperands)
 {
     // Operand a interleaved with stride 2, b with stride 3; gains 2 and 3.
-    const std::vector<float> a{1, 99, -2, 99, 0.5f, 99, 3, 99};
-    const std::vector<float> b{4, 99, 99, 0.25f, 99, 99, -1, 99, 99, 2, 99, 99};
+    const std::vector<float> a {1, 99, -2, 99, 0.5f, 99, 3, 99};
+    const std::vector<float> b {4, 99, 99, 0.25f, 99, 99, -1, 99, 99, 2, 99, 99};
     struct Case {
         Op op;
         std::vector<float> expected;
     };
-    const std::vector<Case> cases{
-        {Op::Sum, {14.0f, -3.25f, -2.0f, 12.0f}},        // 2a + 3b
-        {Op::Difference, {-10.0f, -4.75f, 4.0f, 0.0f}},  // 2a - 3b
-        {Op::Product, {24.0f, -3.0f, -3.0f, 36.0f}},     // 6ab
+    const std::vector<Case> cases {
+        {Op::Sum, {14.0f, -3.25f, -2.0f, 12.0f}}, // 2a + 3b
+        {Op::Difference, {-10.0f, -4.75f, 4.0f, 0.0f}}, // 2a - 3b
+        {Op::Product, {24.0f, -3.0f, -3.0f, 36.0f}}, // 6ab
     };
     for (const Case& c : cases) {
         std::vector<float> out(5, kGuard);
@@ -100,8 +100,8 @@ TEST(ZEVOCustomDeviceChannel, BlockIsClampedToTheBufferAndNegatedWhenInverted)
 {
     ZEVODeviceChannelTestOwner owner;
     ZEVOCustomDeviceChannel channel(&owner, 77, 3);
-    const std::vector<float> a{1, 2, 3, 4, 5, 6};
-    const std::vector<float> b{0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
+    const std::vector<float> a {1, 2, 3, 4, 5, 6};
+    const std::vector<float> b {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
 
     EXPECT_EQ(channel.computeBlock(a.data(), 1, b.data(), 1, 6), 0) << "no work buffer";
 
@@ -109,17 +109,17 @@ TEST(ZEVOCustomDeviceChannel, BlockIsClampedToTheBufferAndNegatedWhenInverted)
     channel.setOperation("+");
     ASSERT_EQ(channel.computeBlock(a.data(), 1, b.data(), 1, 6), 4);
     const float* out = channel.inputDataBuffer();
-    EXPECT_EQ(std::vector<float>(out, out + 4), (std::vector<float>{1.5f, 2.5f, 3.5f, 4.5f}));
+    EXPECT_EQ(std::vector<float>(out, out + 4), (std::vector<float> {1.5f, 2.5f, 3.5f, 4.5f}));
 
     channel.setInvertPolarity(true);
     ASSERT_EQ(channel.computeBlock(a.data(), 1, b.data(), 1, 2), 2);
-    EXPECT_EQ(std::vector<float>(out, out + 4), (std::vector<float>{-1.5f, -2.5f, 3.5f, 4.5f}));
+    EXPECT_EQ(std::vector<float>(out, out + 4), (std::vector<float> {-1.5f, -2.5f, 3.5f, 4.5f}));
 
     // An operation that is none of the three leaves the last block as it is,
     // not negated once more.
     channel.setOperation("/");
     EXPECT_EQ(channel.computeBlock(a.data(), 1, b.data(), 1, 4), 4);
-    EXPECT_EQ(std::vector<float>(out, out + 4), (std::vector<float>{-1.5f, -2.5f, 3.5f, 4.5f}));
+    EXPECT_EQ(std::vector<float>(out, out + 4), (std::vector<float> {-1.5f, -2.5f, 3.5f, 4.5f}));
     EXPECT_EQ(channel.computeBlock(a.data(), 1, b.data(), 1, -1), 0);
 }
 
@@ -159,7 +159,7 @@ TEST(ZEVOCustomDeviceChannel, OlderArchiveComputesTheDifferenceIntoAFullSizedBuf
         std::optional<std::int64_t> length;
         std::uint64_t expected;
     };
-    for (const Case& c : {Case{std::nullopt, 16384}, Case{512, 16384}, Case{16384, 16384}, Case{32768, 32768}}) {
+    for (const Case& c : {Case {std::nullopt, 16384}, Case {512, 16384}, Case {16384, 16384}, Case {32768, 32768}}) {
         SCOPED_TRACE(c.expected);
         const auto channel = decodeChannel<ZEVOCustomDeviceChannel>(
             ZEVODeviceChannelHandWrittenArchive("ZEVOCustomDeviceChannel", olderCombinedChannel(c.length)).data());
@@ -182,16 +182,16 @@ TEST(ZEVOCustomDeviceChannel, OlderArchiveComputesTheDifferenceIntoAFullSizedBuf
 
 TEST(ZEVOCustomDeviceChannel, DamagedOperandsOrLengthAreAnArchiveError)
 {
-    const std::vector<ZEVODeviceChannelHandWrittenArchive::Writer> damaged{
+    const std::vector<ZEVODeviceChannelHandWrittenArchive::Writer> damaged {
         olderCombinedChannel(-1),
         olderCombinedChannel(std::int64_t(1) << 40),
         [](tsl::KeyedArchiver& a) {
             olderCombinedChannel(16384)(a);
-            a.encodeValue("ZEVOInputChannelsKey", tsl::Dictionary{{"firstChanIndex", -3}});
+            a.encodeValue("ZEVOInputChannelsKey", tsl::Dictionary {{"firstChanIndex", -3}});
         },
         [](tsl::KeyedArchiver& a) {
             olderCombinedChannel(16384)(a);
-            a.encodeValue("ZEVOINputChannelGainsKey", tsl::Dictionary{{"firstGain", "loud"}});
+            a.encodeValue("ZEVOINputChannelGainsKey", tsl::Dictionary {{"firstGain", "loud"}});
         },
     };
     for (std::size_t i = 0; i < damaged.size(); ++i)

@@ -16,9 +16,9 @@ namespace {
 
 using Map = std::map<std::string, double>;
 
-const std::vector<std::string> kChannelNotifications{
-    ZEVODeviceChannelNameChanged, ZEVODeviceChannelUnitLabelChanged, ZEVODeviceChannelSensivityChanged,
-    ZEVODeviceChannelVolumeChanged, ZEVODeviceChannelPolarityChanged};
+const std::vector<std::string> kChannelNotifications {ZEVODeviceChannelNameChanged, ZEVODeviceChannelUnitLabelChanged,
+                                                      ZEVODeviceChannelSensivityChanged, ZEVODeviceChannelVolumeChanged,
+                                                      ZEVODeviceChannelPolarityChanged};
 
 // The channel notifications one sender posts, in order.
 class NotificationLog {
@@ -53,10 +53,18 @@ TEST(ZEVODeviceChannel, NewChannelsTakeTheirIdentityAndDefaultsFromNumberAndDire
         bool master;
         std::uint32_t section;
     };
-    const std::vector<Case> cases{
+    const std::vector<Case> cases {
         {3, true, "Input 3", "3", "Default", "inputChannels", {{"FS", 1.0}, {"Default", 1.0}}, false, ZEVOScopeInput},
         {2, false, "Output 2", "2", "FS", "outputChannels", {{"FS", 1.0}}, false, ZEVOScopeOutput},
-        {0, true, "", "Input Master", "Default", "inputChannels", {{"FS", 1.0}, {"Default", 1.0}}, true, ZEVOScopeInput},
+        {0,
+         true,
+         "",
+         "Input Master",
+         "Default",
+         "inputChannels",
+         {{"FS", 1.0}, {"Default", 1.0}},
+         true,
+         ZEVOScopeInput},
         {0, false, "", "Output Master", "FS", "outputChannels", {{"FS", 1.0}}, true, ZEVOScopeOutput},
     };
     ZEVODeviceChannelTestOwner owner;
@@ -125,7 +133,7 @@ TEST(ZEVODeviceChannel, LabelIsTheElementNameAndOnlyRenamesAreAnnounced)
     EXPECT_TRUE(log.names.empty());
     channel.setName("Left");
     EXPECT_EQ(channel.label(), "Left");
-    EXPECT_EQ(log.names, std::vector<std::string>{ZEVODeviceChannelNameChanged});
+    EXPECT_EQ(log.names, std::vector<std::string> {ZEVODeviceChannelNameChanged});
 }
 
 TEST(ZEVODeviceChannel, EachChangePostsItsOwnNotification)
@@ -135,21 +143,27 @@ TEST(ZEVODeviceChannel, EachChangePostsItsOwnNotification)
         std::function<void(ZEVODeviceChannel&)> change;
         std::vector<std::string> posted;
     };
-    const std::vector<Case> cases{
+    const std::vector<Case> cases {
         {"unit", [](ZEVODeviceChannel& c) { c.setChannelUnitLabel("Pa"); }, {ZEVODeviceChannelUnitLabelChanged}},
-        {"same unit", [](ZEVODeviceChannel& c) { c.setChannelUnitLabel("Default"); },
+        {"same unit",
+         [](ZEVODeviceChannel& c) { c.setChannelUnitLabel("Default"); },
          {ZEVODeviceChannelUnitLabelChanged}},
         {"units by label", [](ZEVODeviceChannel& c) { c.setUnitsByLabel("V"); }, {ZEVODeviceChannelUnitLabelChanged}},
         {"sensitivity", [](ZEVODeviceChannel& c) { c.setSensitivity(0.5); }, {ZEVODeviceChannelSensivityChanged}},
-        {"sensitivity map", [](ZEVODeviceChannel& c) { c.setSensitivities({{"FS", 1.0}}); },
+        {"sensitivity map",
+         [](ZEVODeviceChannel& c) {
+             c.setSensitivities({{"FS", 1.0}});
+         },
          {ZEVODeviceChannelSensivityChanged}},
         {"scalar volume", [](ZEVODeviceChannel& c) { c.setChannelVolume(0.5f); }, {}},
         {"dB volume", [](ZEVODeviceChannel& c) { c.setChannelVolumedB(-6.0f); }, {ZEVODeviceChannelVolumeChanged}},
         {"inversion flag", [](ZEVODeviceChannel& c) { c.setInvertPolarity(true); }, {}},
-        {"polarity", [](ZEVODeviceChannel& c) { c.setPolarity(ZEVOPolarityInverted); },
+        {"polarity",
+         [](ZEVODeviceChannel& c) { c.setPolarity(ZEVOPolarityInverted); },
          {ZEVODeviceChannelPolarityChanged}},
         {"label", [](ZEVODeviceChannel& c) { c.setLabel("x"); }, {}},
-        {"setup", [](ZEVODeviceChannel& c) { c.updateChannelSetup(); },
+        {"setup",
+         [](ZEVODeviceChannel& c) { c.updateChannelSetup(); },
          {ZEVODeviceChannelUnitLabelChanged, ZEVODeviceChannelSensivityChanged}},
     };
     ZEVODeviceChannelTestOwner owner;
@@ -174,8 +188,8 @@ TEST(ZEVODeviceChannel, AbsentUnitBecomesFullScaleAndDefaultUnitsToggle)
         bool useDefault;
         const char* result;
     };
-    for (const Case& c : {Case{"Default", false, "FS"}, Case{"Pa", false, "Pa"}, Case{"FS", false, "FS"},
-                          Case{"Pa", true, "Default"}}) {
+    for (const Case& c : {Case {"Default", false, "FS"}, Case {"Pa", false, "Pa"}, Case {"FS", false, "FS"},
+                          Case {"Pa", true, "Default"}}) {
         channel.setChannelUnitLabel(c.unit);
         channel.setDefaultUnits(c.useDefault);
         EXPECT_EQ(channel.channelUnitLabel(), c.result) << c.unit << " " << c.useDefault;
@@ -191,7 +205,7 @@ TEST(ZEVODeviceChannel, AccelerationUnitsMoveTogether)
         double g, ms2, ms, ips;
     };
     // By hand: 9.80665 m/s^2 and 386.08858 in/s^2 per g, 0.0254 m per inch.
-    const std::vector<Case> cases{
+    const std::vector<Case> cases {
         {"g", 0.1, 0.1, 0.010197162129779284, 0.010197162129779284, 0.0002590079198923729},
         {"ips", 1.0, 386.08858, 39.37007874015748, 39.37007874015748, 1.0},
         {"m/s^2", 2.0, 19.6133, 2.0, 2.0, 0.0508},
@@ -215,7 +229,7 @@ TEST(ZEVODeviceChannel, AccelerationUnitsMoveTogether)
     ZEVODeviceChannel pa(&owner, 77, 1, true);
     pa.setChannelUnitLabel("Pa");
     pa.setSensitivity(0.05);
-    EXPECT_EQ(pa.sensitivities(), (Map{{"FS", 1.0}, {"Default", 1.0}, {"Pa", 0.05}}));
+    EXPECT_EQ(pa.sensitivities(), (Map {{"FS", 1.0}, {"Default", 1.0}, {"Pa", 0.05}}));
 }
 
 TEST(ZEVODeviceChannel, SensitivityAndFullScaleFactorFollowTheUnit)
@@ -381,7 +395,7 @@ TEST(ZEVODeviceChannel, DestinationsAreUniqueSourcesCountEachAttachment)
 
     std::vector<ZEVODataSource*> walked;
     channel.forEachDataSource([&](ZEVODataSource* s) { walked.push_back(s); });
-    EXPECT_EQ(walked, std::vector<ZEVODataSource*>{&s2});
+    EXPECT_EQ(walked, std::vector<ZEVODataSource*> {&s2});
 }
 
 TEST(ZEVODeviceChannel, ASnapshotKeepsTheListAsItWasAndIsFreedAfterItsReaderLeaves)

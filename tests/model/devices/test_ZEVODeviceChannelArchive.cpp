@@ -18,12 +18,11 @@ namespace {
 
 using Map = std::map<std::string, double>;
 
-const std::vector<double> kLegacy{1.0, 1.0, 0.5, 0.25, 0.0316, 2.0, 0.001};
+const std::vector<double> kLegacy {1.0, 1.0, 0.5, 0.25, 0.0316, 2.0, 0.001};
 
 // An older archive of input channel 1: no sensitivity map, only the block.
 ZEVODeviceChannelHandWrittenArchive::Writer legacyChannel(std::optional<int> byteOrder, bool reversed,
-                                                          const std::string& unit,
-                                                          std::vector<double> block = kLegacy)
+                                                          const std::string& unit, std::vector<double> block = kLegacy)
 {
     return [=](tsl::KeyedArchiver& a) {
         a.encodeString("OVRA_Element_Name_Key", "Input 1");
@@ -47,7 +46,7 @@ ZEVODeviceChannelHandWrittenArchive::Writer legacyChannel(std::optional<int> byt
 
 Map legacyMap(const std::string& extraUnit = {})
 {
-    Map m{{"Default", 1.0}, {"FS", 1.0}, {"V", 0.5}, {"A", 0.25}, {"Pa", 0.0316}, {"EU", 2.0}, {"Custom", 0.001}};
+    Map m {{"Default", 1.0}, {"FS", 1.0}, {"V", 0.5}, {"A", 0.25}, {"Pa", 0.0316}, {"EU", 2.0}, {"Custom", 0.001}};
     if (!extraUnit.empty())
         m[extraUnit] = 0.001;
     return m;
@@ -95,12 +94,12 @@ TEST(ZEVODeviceChannelArchive, RoundTripKeepsEverythingButTheParent)
     EXPECT_EQ(copy->label(), "Mic L");
     EXPECT_EQ(copy->name(), "Mic L");
     EXPECT_EQ(copy->channelUnitLabel(), "Pa");
-    EXPECT_EQ(copy->sensitivities(), (Map{{"FS", 1.0}, {"Default", 1.0}, {"Pa", 0.0316}}));
+    EXPECT_EQ(copy->sensitivities(), (Map {{"FS", 1.0}, {"Default", 1.0}, {"Pa", 0.0316}}));
     EXPECT_EQ(copy->channelVolume(), 0.4f);
     EXPECT_EQ(copy->channelVolumedB(), -8.0f);
     EXPECT_TRUE(copy->invertPolarity());
     EXPECT_EQ(copy->polarity(), ZEVOPolarityInverted);
-    EXPECT_EQ(unitSenders, std::vector<const void*>{copy.get()}) << "decoding sets the unit through its setter";
+    EXPECT_EQ(unitSenders, std::vector<const void*> {copy.get()}) << "decoding sets the unit through its setter";
 
     // A master output channel, with the hardware's volume saved over the cache.
     owner.controls[{ZEVOScopeOutput, 0}] = {true, 0.7f, -2.5f};
@@ -123,10 +122,10 @@ TEST(ZEVODeviceChannelArchive, WritesEveryKeyOfTheLayout)
     const tsl::Data data = archiver.encodedData();
     for (const char* key :
          {"OVRA_Element_Name_Key", "OVRA_Element_Unique_ID_Key", "OVRA_Element_Container_Property_Key",
-          "ZEVOHostByteOrderKey", "ZEVOTeSlVersionKey", "ZEVOTeSlRevisionKey", "ZEVODeviceIDKey",
-          "ZEVOChannelIndexKey", "ZEVOIsMasterChannelKey", "ZEVOIsInputChannelKey", "ZEVOSectionKey",
-          "ZEVOChannelNameKey", "ZEVOUnitLabelKey", "ZEVOChannelLabelKey", "ZEVOSensitivityKey",
-          "ZEVOSensitivitiesKey", "ZEVOVolumeKey", "ZEVOVolumedBKey", "ZEVOInvertPolarityKey"})
+          "ZEVOHostByteOrderKey", "ZEVOTeSlVersionKey", "ZEVOTeSlRevisionKey", "ZEVODeviceIDKey", "ZEVOChannelIndexKey",
+          "ZEVOIsMasterChannelKey", "ZEVOIsInputChannelKey", "ZEVOSectionKey", "ZEVOChannelNameKey", "ZEVOUnitLabelKey",
+          "ZEVOChannelLabelKey", "ZEVOSensitivityKey", "ZEVOSensitivitiesKey", "ZEVOVolumeKey", "ZEVOVolumedBKey",
+          "ZEVOInvertPolarityKey"})
         EXPECT_TRUE(contains(data, key)) << key;
 }
 
@@ -136,7 +135,7 @@ TEST(ZEVODeviceChannelArchive, LegacyBlockIsSwappedWhenWrittenWithTheOtherByteOr
         std::optional<int> byteOrder;
         bool reversed;
     };
-    for (const Case& c : {Case{std::nullopt, false}, Case{1, false}, Case{2, true}, Case{3, true}}) {
+    for (const Case& c : {Case {std::nullopt, false}, Case {1, false}, Case {2, true}, Case {3, true}}) {
         SCOPED_TRACE(c.byteOrder ? *c.byteOrder : 0);
         const auto channel = decodeChannel(
             ZEVODeviceChannelHandWrittenArchive("ZEVODeviceChannel", legacyChannel(c.byteOrder, c.reversed, "V"))
@@ -152,7 +151,7 @@ TEST(ZEVODeviceChannelArchive, LegacyUnitOutsideTheSevenTakesTheCustomValue)
     struct Case {
         std::string unit, expectedUnit, extra;
     };
-    for (const Case& c : {Case{"mV", "mV", "mV"}, Case{"g", "g", "g"}, Case{"Pa", "Pa", ""}, Case{"", "FS", ""}}) {
+    for (const Case& c : {Case {"mV", "mV", "mV"}, Case {"g", "g", "g"}, Case {"Pa", "Pa", ""}, Case {"", "FS", ""}}) {
         SCOPED_TRACE(c.unit);
         const auto channel = decodeChannel(
             ZEVODeviceChannelHandWrittenArchive("ZEVODeviceChannel", legacyChannel(2, true, c.unit)).data());
@@ -164,17 +163,16 @@ TEST(ZEVODeviceChannelArchive, LegacyUnitOutsideTheSevenTakesTheCustomValue)
 TEST(ZEVODeviceChannelArchive, SensitivityMapReplacesTheLegacyValuesAndTheBlockIsWrittenBack)
 {
     const auto writer = legacyChannel(1, false, "mV");
-    const auto channel = decodeChannel(ZEVODeviceChannelHandWrittenArchive("ZEVODeviceChannel", [&](auto& a) {
-                                           writer(a);
-                                           a.encodeValue("ZEVOSensitivitiesKey",
-                                                         tsl::Dictionary{{"FS", 1.0}, {"mV", 0.02}});
-                                       }).data());
-    EXPECT_EQ(channel->sensitivities(), (Map{{"FS", 1.0}, {"mV", 0.02}}));
+    const auto channel =
+        decodeChannel(ZEVODeviceChannelHandWrittenArchive("ZEVODeviceChannel", [&](auto& a) {
+                          writer(a);
+                          a.encodeValue("ZEVOSensitivitiesKey", tsl::Dictionary {{"FS", 1.0}, {"mV", 0.02}});
+                      }).data());
+    EXPECT_EQ(channel->sensitivities(), (Map {{"FS", 1.0}, {"mV", 0.02}}));
 
     const auto again = roundTrip(*channel);
-    EXPECT_EQ(again->sensitivities(), (Map{{"FS", 1.0}, {"mV", 0.02}}));
-    EXPECT_EQ(std::vector<double>(again->legacySensitivities().begin(), again->legacySensitivities().end()),
-              kLegacy);
+    EXPECT_EQ(again->sensitivities(), (Map {{"FS", 1.0}, {"mV", 0.02}}));
+    EXPECT_EQ(std::vector<double>(again->legacySensitivities().begin(), again->legacySensitivities().end()), kLegacy);
 }
 
 TEST(ZEVODeviceChannelArchive, DamagedSensitivitiesAreAnArchiveError)
@@ -186,7 +184,7 @@ TEST(ZEVODeviceChannelArchive, DamagedSensitivitiesAreAnArchiveError)
     const auto writer = legacyChannel(1, false, "V");
     const auto notNumber = [&](tsl::KeyedArchiver& a) {
         writer(a);
-        a.encodeValue("ZEVOSensitivitiesKey", tsl::Dictionary{{"FS", "one"}});
+        a.encodeValue("ZEVOSensitivitiesKey", tsl::Dictionary {{"FS", "one"}});
     };
     EXPECT_THROW(decodeChannel(ZEVODeviceChannelHandWrittenArchive("ZEVODeviceChannel", notNumber).data()),
                  tsl::ArchiveError);

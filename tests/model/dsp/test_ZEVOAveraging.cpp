@@ -64,13 +64,20 @@ TEST(ZEVOSpectrumAverager, ModeSequencesAndNotices)
         std::vector<size_t> notices;
     } cases[] = {
         // Linear: the fourth block starts a new average and is taken unchanged.
-        {"linear K=3", ZEVOSpectrumAverager::Linear, 3, singleBin({3, 6, 9, 12, 15, 18, 2}),
-         {3, 4.5f, 6, 12, 13.5f, 15, 2}, {3, 6}},
-        // Peak hold: the held maximum restarts after every second block.
-        {"peak hold K=2", ZEVOSpectrumAverager::PeakHold, 2, singleBin({1, 5, 2, 3, 7, 1}), {1, 5, 2, 3, 7, 7},
-         {2, 4, 6}},
-        {"peak hold K=3", ZEVOSpectrumAverager::PeakHold, 3, singleBin({4, 1, 2, 1, 3, 2}), {4, 4, 4, 1, 3, 3},
+        {"linear K=3",
+         ZEVOSpectrumAverager::Linear,
+         3,
+         singleBin({3, 6, 9, 12, 15, 18, 2}),
+         {3, 4.5f, 6, 12, 13.5f, 15, 2},
          {3, 6}},
+        // Peak hold: the held maximum restarts after every second block.
+        {"peak hold K=2",
+         ZEVOSpectrumAverager::PeakHold,
+         2,
+         singleBin({1, 5, 2, 3, 7, 1}),
+         {1, 5, 2, 3, 7, 7},
+         {2, 4, 6}},
+        {"peak hold K=3", ZEVOSpectrumAverager::PeakHold, 3, singleBin({4, 1, 2, 1, 3, 2}), {4, 4, 4, 1, 3, 3}, {3, 6}},
         {"none", ZEVOSpectrumAverager::None, 3, singleBin({1, 5, 2, 8}), {1, 5, 2, 8}, {}},
         // One block per average: every block is its own complete average.
         {"linear K=1", ZEVOSpectrumAverager::Linear, 1, singleBin({2, 4, 8}), {2, 4, 8}, {1, 2, 3}},
@@ -96,7 +103,7 @@ TEST(ZEVOSpectrumAverager, LinearAverageIsTheMeanOfEachCycle)
             v = d(gen);
     auto avg = make(ZEVOSpectrumAverager::Linear, K, L);
     const auto got = feed(avg, blocks);
-    EXPECT_EQ(got.notices, (std::vector<size_t>{7, 14, 21}));
+    EXPECT_EQ(got.notices, (std::vector<size_t> {7, 14, 21}));
     for (uint32_t cycle = 0; cycle < 3; ++cycle) {
         for (uint32_t i = 0; i < L; ++i) {
             double mean = 0;
@@ -204,8 +211,8 @@ TEST(ZEVOSpectrumAverager, CountRestartRules)
 // K = 0 must not divide by zero: it behaves as one block per average.
 TEST(ZEVOSpectrumAverager, ZeroAveragesActsAsOne)
 {
-    for (uint32_t mode : {ZEVOSpectrumAverager::Linear, ZEVOSpectrumAverager::Exponential,
-                          ZEVOSpectrumAverager::PeakHold}) {
+    for (uint32_t mode :
+         {ZEVOSpectrumAverager::Linear, ZEVOSpectrumAverager::Exponential, ZEVOSpectrumAverager::PeakHold}) {
         auto avg = make(mode, 0, 1);
         EXPECT_EQ(avg.numberOfAverages(), 1u);
         EXPECT_EQ(avg.pastAvgWeight(), 0.0f);
@@ -215,7 +222,7 @@ TEST(ZEVOSpectrumAverager, ZeroAveragesActsAsOne)
         for (size_t i = 0; i < 5; ++i)
             EXPECT_EQ(got.outputs[i][0], expected[i]) << ZEVOSpectrumAverager::averagingName(mode);
         const std::vector<size_t> every = {1, 2, 3, 4, 5};
-        EXPECT_EQ(got.notices, mode == ZEVOSpectrumAverager::Exponential ? std::vector<size_t>{} : every);
+        EXPECT_EQ(got.notices, mode == ZEVOSpectrumAverager::Exponential ? std::vector<size_t> {} : every);
     }
 }
 
@@ -223,8 +230,8 @@ TEST(ZEVOSpectrumAverager, ZeroAveragesActsAsOne)
 // exactly the average it would get on its own.
 TEST(ZEVOSpectrumAverager, StagedFormAveragesSeveralSpectraWithOneCount)
 {
-    for (uint32_t mode : {ZEVOSpectrumAverager::Linear, ZEVOSpectrumAverager::Exponential,
-                          ZEVOSpectrumAverager::PeakHold}) {
+    for (uint32_t mode :
+         {ZEVOSpectrumAverager::Linear, ZEVOSpectrumAverager::Exponential, ZEVOSpectrumAverager::PeakHold}) {
         constexpr uint32_t L = 5, blocks = 11;
         auto staged = make(mode, 4, L);
         auto alone1 = make(mode, 4, L);

@@ -51,10 +51,7 @@ TEST(ZEVOMFilter16, PassBandIsFlatWithinRipple)
     EXPECT_LE(worst, 0.0013);
 }
 
-TEST(ZEVOMFilter16, HalfAmplitudeAtOutputNyquist)
-{
-    EXPECT_NEAR(magnitudeDB(kNyquist), -6.2, 0.05);
-}
+TEST(ZEVOMFilter16, HalfAmplitudeAtOutputNyquist) { EXPECT_NEAR(magnitudeDB(kNyquist), -6.2, 0.05); }
 
 TEST(ZEVOMFilter16, StopBandAttenuatesAtLeast80dB)
 {

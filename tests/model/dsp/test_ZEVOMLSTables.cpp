@@ -3,9 +3,9 @@
 // only a maximum-length sequence has, and scipy's max_len_seq as a second
 // generator of the same sequences.
 
-#include "ZEVOMLSTables.h"
 #include "ZEVOGeneratorTestSupport.h"
 #include "ZEVOKissFFT.h"
+#include "ZEVOMLSTables.h"
 
 #include <gtest/gtest.h>
 
@@ -19,16 +19,13 @@ namespace {
 
 // The taps t of s[k] = XOR s[k - t], per order.
 const std::map<int, std::vector<int>> kTaps = {
-    {5, {3, 5}},           {6, {5, 6}},           {7, {4, 7}},       {8, {4, 5, 6, 8}},
-    {9, {5, 9}},           {10, {7, 10}},         {11, {9, 11}},     {12, {6, 8, 11, 12}},
-    {13, {9, 10, 12, 13}}, {14, {4, 8, 13, 14}},  {15, {14, 15}},    {16, {4, 13, 15, 16}},
-    {17, {14, 17}},        {18, {11, 18}},        {19, {13, 14, 18, 19}}, {20, {17, 20}},
+    {5, {3, 5}},    {6, {5, 6}},           {7, {4, 7}},          {8, {4, 5, 6, 8}},     {9, {5, 9}},
+    {10, {7, 10}},  {11, {9, 11}},         {12, {6, 8, 11, 12}}, {13, {9, 10, 12, 13}}, {14, {4, 8, 13, 14}},
+    {15, {14, 15}}, {16, {4, 13, 15, 16}}, {17, {14, 17}},       {18, {11, 18}},        {19, {13, 14, 18, 19}},
+    {20, {17, 20}},
 };
 
-int bit(const ZEVOMLSTable& table, std::uint32_t k)
-{
-    return (table.words[k / 32] >> (k % 32)) & 1u;
-}
+int bit(const ZEVOMLSTable& table, std::uint32_t k) { return (table.words[k / 32] >> (k % 32)) & 1u; }
 
 TEST(ZEVOMLSTables, LayoutFirstBitsAndRecurrence)
 {

@@ -68,12 +68,13 @@ TEST(ZEVOOctaveBandFilter, CoefficientRowsOfTheDesign)
     using namespace ZEVOOctaveBandTables;
     const std::vector<double> bandPattern = {1, 0, -5, 0, 10, 0, -10, 0, 5, 0, -1};
     expectRow(Oct48FIRtaps[9], times(0.03926032222874982, bandPattern));
-    expectRow(Oct48IIRtaps[9], {1, 4.325410134465424, 8.249874073874349, 9.776553523584852, 8.698158238675514,
-                                6.121049418774605, 3.1769995364781103, 1.1687123213112511, 0.32781734314399125,
-                                0.06382722889836712, 0.003293806555552216});
+    expectRow(Oct48IIRtaps[9],
+              {1, 4.325410134465424, 8.249874073874349, 9.776553523584852, 8.698158238675514, 6.121049418774605,
+               3.1769995364781103, 1.1687123213112511, 0.32781734314399125, 0.06382722889836712, 0.003293806555552216});
     expectRow(Oct44FIRtaps[9], times(0.046494907131221376, {1, -5, 10, -10, 5, -1, 0, 0, 0, 0, 0}));
-    expectRow(Oct44IIRtaps[9], {1, 0.15655317703995153, 0.6420080253129825, 0.053249551107902075,
-                                0.057033469914654314, 0.001401738880699015, 0, 0, 0, 0, 0});
+    expectRow(Oct44IIRtaps[9],
+              {1, 0.15655317703995153, 0.6420080253129825, 0.053249551107902075, 0.057033469914654314,
+               0.001401738880699015, 0, 0, 0, 0, 0});
     EXPECT_NEAR(Oct48FIRtaps[5][0], 1.6928808740477973e-07, 1e-20);
 
     // Every band row has the (1 − z⁻²)⁵ numerator; only the 44.1 kHz top
@@ -199,7 +200,7 @@ TEST(ZEVOOctaveBandFilter, OneBlockEqualsRandomBlockLengths)
         uint32_t bandwidth, band;
         int64_t selection;
     };
-    for (const Case c : {Case{0, 5, 2}, Case{0, 9, 1}, Case{1, 30, 1}, Case{1, 18, 2}}) {
+    for (const Case c : {Case {0, 5, 2}, Case {0, 9, 1}, Case {1, 30, 1}, Case {1, 18, 2}}) {
         SCOPED_TRACE(std::to_string(c.bandwidth) + "/" + std::to_string(c.band) + "/" + std::to_string(c.selection));
         ZEVOOctaveBandFilter whole, pieces, wholeFloat, piecesFloat;
         for (auto* f : {&whole, &pieces, &wholeFloat, &piecesFloat})
@@ -257,7 +258,7 @@ TEST(ZEVOOctaveBandFilter, TopRowAtDoubleAndQuadrupleRateUsesTheHighPassRoutine)
 TEST(ZEVOOctaveBandFilter, UnsupportedSelectionWritesNothing)
 {
     const auto x = noise(512, 9);
-    for (int64_t selection : {int64_t{0}, int64_t{-1}, int64_t{7}}) {
+    for (int64_t selection : {int64_t {0}, int64_t {-1}, int64_t {7}}) {
         SCOPED_TRACE(selection);
         ZEVOOctaveBandFilter f;
         configure(f, 0, 5, 2);
@@ -336,7 +337,9 @@ namespace {
 class HandWrittenFilter : public tsl::Archivable {
 public:
     HandWrittenFilter(int32_t bandwidth, int32_t band, int64_t selection)
-        : bandwidth_(bandwidth), band_(band), selection_(selection)
+        : bandwidth_(bandwidth),
+          band_(band),
+          selection_(selection)
     {
     }
     std::string archiveClassName() const override { return "ZEVOOctaveBandFilter"; }
@@ -391,11 +394,11 @@ TEST(ZEVOOctaveBandFilter, ArchivedValuesWithoutATableFallBack)
         bool filtering;
     };
     const Case cases[] = {
-        {1, 40, 2, 1, 0, true},  // no such third octave
-        {0, 12, 1, 0, 0, true},  // no such octave
-        {5, 25, 2, 0, 0, true},  // unknown bandwidth: octave
+        {1, 40, 2, 1, 0, true}, // no such third octave
+        {0, 12, 1, 0, 0, true}, // no such octave
+        {5, 25, 2, 0, 0, true}, // unknown bandwidth: octave
         {-1, -3, 2, 0, 0, true}, // negative values
-        {0, 6, 0, 0, 6, false},  // unsupported rate: nothing filtered
+        {0, 6, 0, 0, 6, false}, // unsupported rate: nothing filtered
         {1, 19, 99, 1, 19, false},
     };
     for (const Case& c : cases) {

@@ -41,8 +41,8 @@ struct Point {
 std::map<uint32_t, std::vector<Point>> scipyResponse(double fs, uint32_t bandwidth, uint32_t first, uint32_t last)
 {
     const auto script = std::filesystem::path(__FILE__).parent_path() / "octave_band_reference.py";
-    std::string command = "/usr/bin/python3 '" + script.string() + "' " + std::to_string(fs) + " " +
-                          std::to_string(bandwidth);
+    std::string command =
+        "/usr/bin/python3 '" + script.string() + "' " + std::to_string(fs) + " " + std::to_string(bandwidth);
     for (uint32_t r = first; r <= last; ++r)
         command += " " + std::to_string(r);
     std::map<uint32_t, std::vector<Point>> rows;
@@ -160,8 +160,8 @@ TEST(ZEVOOctaveBandFilterResponse, MatchesAnIndependentScipyDesign)
         const auto reference = scipyResponse(bank.fs, bank.bandwidth, bank.firstRow, bank.lastRow);
         ASSERT_EQ(reference.size(), bank.lastRow - bank.firstRow + 1) << "octave_band_reference.py failed";
         for (const auto& [row, points] : reference) {
-            SCOPED_TRACE("fs " + std::to_string(bank.fs) + " bandwidth " + std::to_string(bank.bandwidth) +
-                         " row " + std::to_string(row));
+            SCOPED_TRACE("fs " + std::to_string(bank.fs) + " bandwidth " + std::to_string(bank.bandwidth) + " row "
+                         + std::to_string(row));
             const auto h = impulseResponse(bank.selection, bank.bandwidth, row, 16384);
             for (const Point& p : points) {
                 // Below −80 dB the tenth-order direct form's coefficient
@@ -200,8 +200,8 @@ TEST(ZEVOOctaveBandFilterResponse, MeetsClass1AcceptanceLimits)
         const double b = bank.bandwidth == ZEVOOctaveBandFilter::Octave ? 1.0 : 3.0;
         const double mapping = (std::pow(2.0, 1.0 / (2.0 * b)) - 1.0) / (std::sqrt(2.0) - 1.0);
         for (uint32_t row = bank.firstRow; row <= bank.lastRow; ++row) {
-            SCOPED_TRACE("fs " + std::to_string(bank.fs) + " bandwidth " + std::to_string(bank.bandwidth) +
-                         " row " + std::to_string(row));
+            SCOPED_TRACE("fs " + std::to_string(bank.fs) + " bandwidth " + std::to_string(bank.bandwidth) + " row "
+                         + std::to_string(row));
             const auto h = impulseResponse(bank.selection, bank.bandwidth, row, 16384);
             const double fc = centreOf(bank.bandwidth, row);
             const double reference = responseDB(h, fc, bank.fs);

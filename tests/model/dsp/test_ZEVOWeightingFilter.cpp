@@ -51,7 +51,7 @@ void randomStableFilter(int order, unsigned seed, std::vector<double>& b, std::v
 {
     std::mt19937 gen(seed);
     std::uniform_real_distribution<double> u(0.0, 1.0);
-    std::vector<std::complex<long double>> poly{1.0L};
+    std::vector<std::complex<long double>> poly {1.0L};
     auto multiply = [&](std::complex<long double> root) {
         poly.push_back(0.0L);
         for (size_t k = poly.size() - 1; k > 0; --k)
@@ -95,20 +95,25 @@ TEST(ZEVOWeightingTables, ReproducePublishedRowsToTheirPrintedDigits)
     };
     using namespace ZEVOWeightingTables;
     const std::vector<Row> rows = {
-        {"BcoeffsA441", BcoeffsA441.data(),
-         {"0.255741125204", "-0.511482250409", "-0.255741125204", "1.02296450082", "-0.255741125204",
-          "-0.511482250409", "0.255741125204"}},
-        {"AcoeffsA441", AcoeffsA441.data(),
+        {"BcoeffsA441",
+         BcoeffsA441.data(),
+         {"0.255741125204", "-0.511482250409", "-0.255741125204", "1.02296450082", "-0.255741125204", "-0.511482250409",
+          "0.255741125204"}},
+        {"AcoeffsA441",
+         AcoeffsA441.data(),
          {"1", "-4.01957618112", "6.18940644292", "-4.45319890354", "1.42084294962", "-0.14182547383",
           "0.0043511772335"}},
-        {"BcoeffsA192k", BcoeffsA192k.data(),
+        {"BcoeffsA192k",
+         BcoeffsA192k.data(),
          {"0.0343321342455", "-0.068664268491", "-0.0343321342455", "0.137328536982", "-0.0343321342455",
           "-0.068664268491", "0.0343321342455"}},
-        {"AcoeffsA192k", AcoeffsA192k.data(),
+        {"AcoeffsA192k",
+         AcoeffsA192k.data(),
          {"1", "-5.30592368967", "11.6595243747", "-13.575600927", "8.82890693282", "-3.03949012099",
           "0.432583430187"}},
         {"BcoeffsC48", BcoeffsC48.data(), {"0.197887120026", "0", "-0.395774240053", "0", "0.197887120026"}},
-        {"AcoeffsC48", AcoeffsC48.data(),
+        {"AcoeffsC48",
+         AcoeffsC48.data(),
          {"1", "-2.21917291405", "1.45513587895", "-0.248496073888", "0.0125388231473"}},
     };
     for (const auto& row : rows) {
@@ -151,10 +156,25 @@ TEST(ZEVOWeightingTables, RateSelectionMatchesWithinOneTenthPercent)
         double rate;
         uint32_t selection;
     } cases[] = {
-        {44100, 1},    {48000, 2},      {88200, 3},      {96000, 4},         {176400, 5},
-        {192000, 6},   {44144.1, 1},    {44055.9, 1},    {44145, 0},         {48048, 2},
-        {48049, 0},    {191808, 6},     {191807, 0},     {32000, 0},         {0, 0},
-        {-48000, 0},   {384000, 0},     {std::nan(""), 0}, {std::numeric_limits<double>::infinity(), 0},
+        {44100, 1},
+        {48000, 2},
+        {88200, 3},
+        {96000, 4},
+        {176400, 5},
+        {192000, 6},
+        {44144.1, 1},
+        {44055.9, 1},
+        {44145, 0},
+        {48048, 2},
+        {48049, 0},
+        {191808, 6},
+        {191807, 0},
+        {32000, 0},
+        {0, 0},
+        {-48000, 0},
+        {384000, 0},
+        {std::nan(""), 0},
+        {std::numeric_limits<double>::infinity(), 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ZEVOWeightingTables::sampleRateSelectionForRate(c.rate), c.selection) << c.rate;
@@ -180,11 +200,14 @@ TEST(ZEVOIIRFilter, MatchesDirectFormReference)
         std::vector<double> b, a;
     };
     std::vector<Case> cases = {
-        {"A 44100", {ZEVOWeightingTables::BcoeffsA441.begin(), ZEVOWeightingTables::BcoeffsA441.end()},
+        {"A 44100",
+         {ZEVOWeightingTables::BcoeffsA441.begin(), ZEVOWeightingTables::BcoeffsA441.end()},
          {ZEVOWeightingTables::AcoeffsA441.begin(), ZEVOWeightingTables::AcoeffsA441.end()}},
-        {"A 192000", {ZEVOWeightingTables::BcoeffsA192k.begin(), ZEVOWeightingTables::BcoeffsA192k.end()},
+        {"A 192000",
+         {ZEVOWeightingTables::BcoeffsA192k.begin(), ZEVOWeightingTables::BcoeffsA192k.end()},
          {ZEVOWeightingTables::AcoeffsA192k.begin(), ZEVOWeightingTables::AcoeffsA192k.end()}},
-        {"C 96000", {ZEVOWeightingTables::BcoeffsC96k.begin(), ZEVOWeightingTables::BcoeffsC96k.end()},
+        {"C 96000",
+         {ZEVOWeightingTables::BcoeffsC96k.begin(), ZEVOWeightingTables::BcoeffsC96k.end()},
          {ZEVOWeightingTables::AcoeffsC96k.begin(), ZEVOWeightingTables::AcoeffsC96k.end()}},
         {"order 10", {}, {}},
         {"order 3", {}, {}},
@@ -271,13 +294,13 @@ TEST(ZEVOFrequencyWeightingFilter, StateCarriesAcrossBlocks)
 TEST(ZEVOFrequencyWeightingFilter, ChoosesTheTablesOfItsWeightingAndRate)
 {
     using namespace ZEVOWeightingTables;
-    const std::array<const double*, 6> AB = {BcoeffsA441.data(), BcoeffsA48.data(), BcoeffsA88k.data(),
+    const std::array<const double*, 6> AB = {BcoeffsA441.data(), BcoeffsA48.data(),   BcoeffsA88k.data(),
                                              BcoeffsA96k.data(), BcoeffsA176k.data(), BcoeffsA192k.data()};
-    const std::array<const double*, 6> AA = {AcoeffsA441.data(), AcoeffsA48.data(), AcoeffsA88k.data(),
+    const std::array<const double*, 6> AA = {AcoeffsA441.data(), AcoeffsA48.data(),   AcoeffsA88k.data(),
                                              AcoeffsA96k.data(), AcoeffsA176k.data(), AcoeffsA192k.data()};
-    const std::array<const double*, 6> CB = {BcoeffsC441.data(), BcoeffsC48.data(), BcoeffsC88k.data(),
+    const std::array<const double*, 6> CB = {BcoeffsC441.data(), BcoeffsC48.data(),   BcoeffsC88k.data(),
                                              BcoeffsC96k.data(), BcoeffsC176k.data(), BcoeffsC192k.data()};
-    const std::array<const double*, 6> CA = {AcoeffsC441.data(), AcoeffsC48.data(), AcoeffsC88k.data(),
+    const std::array<const double*, 6> CA = {AcoeffsC441.data(), AcoeffsC48.data(),   AcoeffsC88k.data(),
                                              AcoeffsC96k.data(), AcoeffsC176k.data(), AcoeffsC192k.data()};
     ZEVOFrequencyWeightingFilter f;
     for (uint32_t rate = 1; rate <= 6; ++rate) {
@@ -315,8 +338,7 @@ TEST(ZEVOFrequencyWeightingFilter, EveryNewChoiceClearsTheState)
          ZEVOWeightingTables::BcoeffsA48.data()},
         {"rate 48000 to 96000", [](ZEVOFrequencyWeightingFilter& f) { f.setValidSampleRateSelection(4); },
          ZEVOWeightingTables::BcoeffsA96k.data()},
-        {"explicit reconfigure",
-         [](ZEVOFrequencyWeightingFilter& f) { f.configureFrequencyWeightingFilterPointers(); },
+        {"explicit reconfigure", [](ZEVOFrequencyWeightingFilter& f) { f.configureFrequencyWeightingFilterPointers(); },
          ZEVOWeightingTables::BcoeffsA48.data()},
     };
     for (const auto& c : cases) {

@@ -95,12 +95,12 @@ TEST(ZEVODataWindow, MeanIsOneAtTheLongestBlock)
 TEST(ZEVODataWindow, DegenerateLengthsStayFinite)
 {
     for (uint32_t s = 0; s < ZEVODataWindow::numberOfWindows; ++s) {
-        EXPECT_EQ(coefficients(s, 1), std::vector<double>{1.0}) << ZEVODataWindow::dataWindowName(s);
+        EXPECT_EQ(coefficients(s, 1), std::vector<double> {1.0}) << ZEVODataWindow::dataWindowName(s);
         for (double v : coefficients(s, 2))
             EXPECT_TRUE(std::isfinite(v)) << ZEVODataWindow::dataWindowName(s);
     }
-    EXPECT_EQ(coefficients(ZEVODataWindow::Bartlett, 2), (std::vector<double>{1.0, 1.0}));
-    EXPECT_EQ(coefficients(ZEVODataWindow::Hann, 2), (std::vector<double>{0.0, 2.0}));
+    EXPECT_EQ(coefficients(ZEVODataWindow::Bartlett, 2), (std::vector<double> {1.0, 1.0}));
+    EXPECT_EQ(coefficients(ZEVODataWindow::Hann, 2), (std::vector<double> {0.0, 2.0}));
 
     ZEVODataWindow window;
     window.setWindowingSelection(ZEVODataWindow::Hann);
@@ -157,18 +157,35 @@ TEST(ZEVODataWindow, ChoosesWindowsByName)
         const char* name;
         int selection;
     } cases[] = {
-        {"hann", 5},          {"Hanning", 5},        {"HANN", 5},           {"Hamming", 4},
-        {"hamming", 4},       {"Ham", unchanged},    {"Hammingway", unchanged}, {"Flat Top", 3},
-        {"flat", 3},          {"Fla", unchanged},    {"Blackman", 2},       {"BLACKMAN", 2},
-        {"Blackman-Harris", unchanged},              {"Bartlett", 1},       {"bartlett-hann", 1},
-        {"Uniform (Rect)", 0}, {"Rectangular", 0},   {"rect", 0},           {"Rife-Vincent 2", 6},
-        {"rife", 6},          {"Rif", unchanged},    {"", unchanged},       {"Kaiser", unchanged},
+        {"hann", 5},
+        {"Hanning", 5},
+        {"HANN", 5},
+        {"Hamming", 4},
+        {"hamming", 4},
+        {"Ham", unchanged},
+        {"Hammingway", unchanged},
+        {"Flat Top", 3},
+        {"flat", 3},
+        {"Fla", unchanged},
+        {"Blackman", 2},
+        {"BLACKMAN", 2},
+        {"Blackman-Harris", unchanged},
+        {"Bartlett", 1},
+        {"bartlett-hann", 1},
+        {"Uniform (Rect)", 0},
+        {"Rectangular", 0},
+        {"rect", 0},
+        {"Rife-Vincent 2", 6},
+        {"rife", 6},
+        {"Rif", unchanged},
+        {"", unchanged},
+        {"Kaiser", unchanged},
     };
     for (const auto& c : cases) {
         ZEVODataWindow window;
         window.setLength(32);
-        const uint32_t start = c.selection == ZEVODataWindow::RifeVincent2 ? ZEVODataWindow::Bartlett
-                                                                          : ZEVODataWindow::RifeVincent2;
+        const uint32_t start =
+            c.selection == ZEVODataWindow::RifeVincent2 ? ZEVODataWindow::Bartlett : ZEVODataWindow::RifeVincent2;
         window.setWindowingSelection(start);
         const bool changed = window.setDataWindowName(c.name);
         const uint32_t expected = c.selection == unchanged ? start : static_cast<uint32_t>(c.selection);

@@ -95,7 +95,7 @@ TEST(ZEVOAUGenerator, ListsTheInstalledGenerators)
     const int impulses = generator.getCompIndexWithName(kImpulsesName);
     EXPECT_EQ(generator.getAUCompNameAtIndex(impulses), kImpulsesName);
     EXPECT_EQ(generator.getAUCompDescAtIndex(impulses),
-              (ZEVOAUComponentDescription{kZEVOAUTypeGenerator, kImpulsesURI}));
+              (ZEVOAUComponentDescription {kZEVOAUTypeGenerator, kImpulsesURI}));
     EXPECT_EQ(generator.getDescWithCompName(kImpulsesName).pluginURI, kImpulsesURI);
 
     // The plain listing functions give the same records, in the same order.
@@ -120,7 +120,7 @@ TEST(ZEVOAUGenerator, NamesOutsideTheList)
     EXPECT_EQ(generator.getDescWithCompName("No Such Plug-in"), generator.getAUCompDescAtIndex(0));
     for (int index : {-1, generator.getAUCompCount(), 100000}) {
         EXPECT_EQ(generator.getAUCompNameAtIndex(index), "") << index;
-        EXPECT_EQ(generator.getAUCompDescAtIndex(index), ZEVOAUComponentDescription{}) << index;
+        EXPECT_EQ(generator.getAUCompDescAtIndex(index), ZEVOAUComponentDescription {}) << index;
     }
 }
 
@@ -165,7 +165,7 @@ TEST(ZEVOAUGenerator, EmptyListHostsNothing)
         ZEVOAUGenerator generator(empty);
         EXPECT_EQ(generator.getAUCompCount(), 0);
         EXPECT_EQ(generator.getCompIndexWithName(kImpulsesName), 0);
-        EXPECT_EQ(generator.getDescWithCompName(kImpulsesName), ZEVOAUComponentDescription{});
+        EXPECT_EQ(generator.getDescWithCompName(kImpulsesName), ZEVOAUComponentDescription {});
         EXPECT_EQ(generator.getAUCompNameAtIndex(0), "");
         EXPECT_FALSE(generator.setAUWithCompName(kImpulsesName));
         EXPECT_EQ(generator.currentAU(), nullptr);
@@ -176,8 +176,8 @@ TEST(ZEVOAUGenerator, EmptyListHostsNothing)
         generator.setRunningState(true);
         StereoBuffer buffer(64);
         buffer.fill(generator, 0, 64);
-        EXPECT_TRUE(std::all_of(buffer.data.begin(), buffer.data.end() - 2,
-                                [](float v) { return v == StereoBuffer::kBase; }));
+        EXPECT_TRUE(
+            std::all_of(buffer.data.begin(), buffer.data.end() - 2, [](float v) { return v == StereoBuffer::kBase; }));
     }
     std::filesystem::remove_all(folder);
 }
@@ -279,8 +279,8 @@ TEST(ZEVOAUGenerator, SwitchedOffAddsNothingButNotesTheLength)
     buffer.fill(generator, 0, 300);
     EXPECT_EQ(generator.inDataLength(), 300);
     EXPECT_EQ(generator.sampleTime(), 0);
-    EXPECT_TRUE(std::all_of(buffer.data.begin(), buffer.data.end() - 2,
-                            [](float v) { return v == StereoBuffer::kBase; }));
+    EXPECT_TRUE(
+        std::all_of(buffer.data.begin(), buffer.data.end() - 2, [](float v) { return v == StereoBuffer::kBase; }));
 
     // On: the graph runs and the plug-in is active; off again: both stop.
     generator.setRunningState(true);
@@ -309,17 +309,17 @@ TEST(ZEVOAUGenerator, ReplacingAPluginClearsItsEditorAndPlaysTheNewOne)
 
     ASSERT_TRUE(generator.setAUWithCompName(kOscillatorName));
     EXPECT_EQ(view.removals, 1);
-    EXPECT_EQ(changes.properties(), (std::vector<std::string>{"currentAU", "currentAU"}));
+    EXPECT_EQ(changes.properties(), (std::vector<std::string> {"currentAU", "currentAU"}));
     EXPECT_EQ(generator.currentAU()->plugin().uri, kOscillatorURI);
     EXPECT_TRUE(generator.isOn());
     StereoBuffer buffer(256);
     buffer.fill(generator, 0, 256);
-    EXPECT_TRUE(std::any_of(buffer.data.begin(), buffer.data.end() - 2,
-                            [](float v) { return v != StereoBuffer::kBase; }))
-        << "the new plug-in plays at once in a running graph";
-    EXPECT_EQ(generator.getInfoString(), std::string("Name: \t\t") + kOscillatorName
-                                             + "\nManufacturer: \tSteve Harris\nComponent: \t" + kOscillatorURI
-                                             + "\n");
+    EXPECT_TRUE(std::any_of(buffer.data.begin(), buffer.data.end() - 2, [](float v) {
+        return v != StereoBuffer::kBase;
+    })) << "the new plug-in plays at once in a running graph";
+    EXPECT_EQ(generator.getInfoString(),
+              std::string("Name: \t\t") + kOscillatorName + "\nManufacturer: \tSteve Harris\nComponent: \t"
+                  + kOscillatorURI + "\n");
 
     // A fresh generator (initData) hosts nothing and tells the editor.
     generator.initData();
@@ -358,7 +358,7 @@ TEST(ZEVOAUGenerator, NewSampleRateHostsThePluginAgainWithItsSettings)
     for (int i = 0; i < 600; ++i)
         if (buffer.channel(0, i) != StereoBuffer::kBase)
             impulses.push_back(i);
-    EXPECT_EQ(impulses, (std::vector<int>{257, 513}));
+    EXPECT_EQ(impulses, (std::vector<int> {257, 513}));
 
     // Rates that are not positive change nothing.
     for (double bad : {0.0, -48000.0, std::nan("")}) {
@@ -386,8 +386,9 @@ TEST(ZEVOAUGenerator, ArchivesTheBaseSettingsOnly)
         if (key.rfind("ZEVOGen", 0) == 0)
             keys.push_back(key);
     std::sort(keys.begin(), keys.end());
-    EXPECT_EQ(keys, (std::vector<std::string>{"ZEVOGenPanTypeKey", "ZEVOGenPanValueKey", "ZEVOGenRunningStateKey",
-                                              "ZEVOGenSamplePeriodKey", "ZEVOGenSignalAmplitudeKey"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string> {"ZEVOGenPanTypeKey", "ZEVOGenPanValueKey", "ZEVOGenRunningStateKey",
+                                         "ZEVOGenSamplePeriodKey", "ZEVOGenSignalAmplitudeKey"}));
 
     auto decoded = gentest::roundTrip(generator);
     ASSERT_NE(decoded, nullptr);
@@ -418,8 +419,8 @@ TEST(ZEVOAUGenerator, FillRacesMainThreadChanges)
     ZEVOAUGenerator generator;
     hostImpulses(generator);
     generator.setRunningState(true);
-    std::atomic<bool> stop{false};
-    std::atomic<long> fills{0};
+    std::atomic<bool> stop {false};
+    std::atomic<long> fills {0};
     std::thread audio([&] {
         StereoBuffer buffer(700);
         while (!stop.load()) {

@@ -58,7 +58,7 @@ TEST(ZEVOGenerator, DefaultsAreReportedToObservers)
     generator.setRunningState(true);
     gentest::ChangeRecorder recorder(generator);
     generator.initData();
-    EXPECT_EQ(recorder.properties(), (std::vector<std::string>{"runningState", "signalAmplitude", "panValue"}));
+    EXPECT_EQ(recorder.properties(), (std::vector<std::string> {"runningState", "signalAmplitude", "panValue"}));
     EXPECT_EQ(recorder.reports.size(), 6u);
     EXPECT_FALSE(generator.runningState());
     // The pan law and the period are left as they were.
@@ -136,10 +136,8 @@ TEST(ZEVOGenerator, ArchiveKeysAndRoundTrip)
     const tsl::Data bytes = archiver.encodedData();
     const auto record = gentest::archivedRecord(bytes, "ZEVOGenRunningStateKey");
     const std::vector<std::pair<std::string, std::pair<plist_type, double>>> expected = {
-        {"ZEVOGenRunningStateKey", {PLIST_BOOLEAN, 1}},
-        {"ZEVOGenSignalAmplitudeKey", {PLIST_REAL, 0.35}},
-        {"ZEVOGenPanValueKey", {PLIST_REAL, -0.25}},
-        {"ZEVOGenPanTypeKey", {PLIST_UINT, 1}},
+        {"ZEVOGenRunningStateKey", {PLIST_BOOLEAN, 1}},        {"ZEVOGenSignalAmplitudeKey", {PLIST_REAL, 0.35}},
+        {"ZEVOGenPanValueKey", {PLIST_REAL, -0.25}},           {"ZEVOGenPanTypeKey", {PLIST_UINT, 1}},
         {"ZEVOGenSamplePeriodKey", {PLIST_REAL, 1.0 / 96000}},
     };
     for (const auto& [key, value] : expected) {

@@ -14,8 +14,7 @@
 namespace {
 
 // Runs the main-thread queue until `done` holds or two seconds passed.
-template <class Done>
-void runUntil(tsl::ManualMainQueue& queue, Done done)
+template <class Done> void runUntil(tsl::ManualMainQueue& queue, Done done)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     while (!done() && std::chrono::steady_clock::now() < deadline) {

@@ -3,8 +3,8 @@
 // pattern, and the pseudo-random period's peak, spectrum and equalisation,
 // measured with a DFT written here.
 
-#include "ZEVONoiseSignal.h"
 #include "ZEVOGeneratorTestSupport.h"
+#include "ZEVONoiseSignal.h"
 
 #include "DefaultsStorage.h"
 #include "UserDefaults.h"
@@ -22,10 +22,7 @@ constexpr double fs = 48000.0;
 
 class ZEVONoiseSignalTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        tsl::UserDefaults::useStorageForTesting(std::make_unique<tsl::MemoryDefaultsStorage>());
-    }
+    void SetUp() override { tsl::UserDefaults::useStorageForTesting(std::make_unique<tsl::MemoryDefaultsStorage>()); }
 };
 
 std::vector<double> mono(ZEVONoiseSignal& generator, int frames, int block = 512)
@@ -144,7 +141,7 @@ TEST_F(ZEVONoiseSignalTest, MLSOrderFiveWithAndWithoutAppendedZero)
         EXPECT_EQ(values[k], expected) << k;
         EXPECT_EQ(values[k + 31], expected) << k;
     }
-    EXPECT_EQ(std::vector<double>(values.begin(), values.begin() + 5), (std::vector<double>{1, 1, 1, 1, -1}));
+    EXPECT_EQ(std::vector<double>(values.begin(), values.begin() + 5), (std::vector<double> {1, 1, 1, 1, -1}));
 
     generator.setAppendZeroToMLS(true);
     generator.setCurrentSequenceMLS(); // restarts at the first bit

@@ -3,8 +3,8 @@
 // starting one tone in step with the other, the oversampled and decimated
 // waveforms, and requests longer than one pass.
 
-#include "ZEVOPeriodicSignal.h"
 #include "ZEVOGeneratorTestSupport.h"
+#include "ZEVOPeriodicSignal.h"
 
 #include <gtest/gtest.h>
 
@@ -61,15 +61,9 @@ void prepare(ZEVOPeriodicSignal& generator, int panType)
 }
 
 // a_k of a tone faded in from 0 by the one-pole smoother of factor r.
-long double fadeIn(long double target, long double r, long double k)
-{
-    return target * (1 - std::pow(r, k));
-}
+long double fadeIn(long double target, long double r, long double k) { return target * (1 - std::pow(r, k)); }
 
-long double fraction(long double x)
-{
-    return x - std::floor(x);
-}
+long double fraction(long double x) { return x - std::floor(x); }
 
 TEST(ZEVOPeriodicSignal, SineFadesInAtItsFrequencyAcrossBlocksAndPasses)
 {
@@ -120,7 +114,7 @@ struct ShapeCase {
 TEST(ZEVOPeriodicSignal, RectangleTriangleAndSawtoothShapes)
 {
     const double f = 997.0;
-    for (const ShapeCase c : {ShapeCase{1, 0.5}, ShapeCase{1, 0.25}, ShapeCase{2, 0.5}, ShapeCase{3, 0.5}}) {
+    for (const ShapeCase c : {ShapeCase {1, 0.5}, ShapeCase {1, 0.25}, ShapeCase {2, 0.5}, ShapeCase {3, 0.5}}) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " duty " << c.duty);
         ZEVOPeriodicSignal generator;
         prepare(generator, 1);

@@ -4,8 +4,8 @@
 // frequency-domain period's band, magnitudes and group delay, measured with
 // a transform independent of the one that built it.
 
-#include "ZEVOSweptSine.h"
 #include "ZEVOGeneratorTestSupport.h"
+#include "ZEVOSweptSine.h"
 
 #include "DefaultsStorage.h"
 #include "MainThread.h"
@@ -26,10 +26,7 @@ constexpr long double twoPi = 6.283185307179586476925286766559L;
 
 class ZEVOSweptSineTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        tsl::UserDefaults::useStorageForTesting(std::make_unique<tsl::MemoryDefaultsStorage>());
-    }
+    void SetUp() override { tsl::UserDefaults::useStorageForTesting(std::make_unique<tsl::MemoryDefaultsStorage>()); }
 
     static std::unique_ptr<ZEVOSweptSine> sweep(int type, int D, double fb, double ft)
     {
@@ -92,10 +89,7 @@ std::vector<std::complex<double>> spectrum(const std::vector<double>& x)
     return X;
 }
 
-double wrapped(double phase)
-{
-    return phase - 2 * gentest::pi * std::round(phase / (2 * gentest::pi));
-}
+double wrapped(double phase) { return phase - 2 * gentest::pi * std::round(phase / (2 * gentest::pi)); }
 
 TEST_F(ZEVOSweptSineTest, LinearUpSweepFollowsItsPhaseAndEndsWithSilence)
 {
@@ -118,7 +112,7 @@ TEST_F(ZEVOSweptSineTest, LinearUpSweepFollowsItsPhaseAndEndsWithSilence)
     EXPECT_EQ(s->sweepTime(), 0.0);
     EXPECT_TRUE(recorder.reports.empty());
     runMainQueue(queue);
-    EXPECT_EQ(recorder.properties(), std::vector<std::string>{"runningState"});
+    EXPECT_EQ(recorder.properties(), std::vector<std::string> {"runningState"});
 
     // Asked again regardless, the sweep plays from its start.
     const std::vector<double> again = mono(*s, 1000, 1000);
@@ -369,9 +363,9 @@ TEST_F(ZEVOSweptSineTest, SettingsWithoutASweepPlaySilence)
         int type, D;
         double rate, fb, ft;
     };
-    for (const Case c : {Case{"no rate", 0, 4800, 0, 100, 1000}, Case{"no rate, logarithmic", 1, 4800, 0, 100, 1000},
-                         Case{"negative top", 1, 4800, fs, 100, -5}, Case{"no duration", 0, 0, fs, 100, 1000},
-                         Case{"unknown type", 2, 4800, fs, 100, 1000}}) {
+    for (const Case c : {Case {"no rate", 0, 4800, 0, 100, 1000}, Case {"no rate, logarithmic", 1, 4800, 0, 100, 1000},
+                         Case {"negative top", 1, 4800, fs, 100, -5}, Case {"no duration", 0, 0, fs, 100, 1000},
+                         Case {"unknown type", 2, 4800, fs, 100, 1000}}) {
         SCOPED_TRACE(c.what);
         ZEVOSweptSine s;
         s.setSampleRate(c.rate);

@@ -127,7 +127,8 @@ inline void feed(ZEVODataChannel& channel, const std::vector<float>& signal, con
     std::size_t at = 0;
     std::size_t k = 0;
     while (at < signal.size()) {
-        const int n = static_cast<int>(std::min<std::size_t>(lengths[std::min(k, lengths.size() - 1)], signal.size() - at));
+        const int n =
+            static_cast<int>(std::min<std::size_t>(lengths[std::min(k, lengths.size() - 1)], signal.size() - at));
         channel.addData(signal.data() + at, n, 1);
         at += n;
         ++k;

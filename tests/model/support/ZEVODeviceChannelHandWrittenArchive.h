@@ -20,8 +20,8 @@ public:
     using Writer = std::function<void(tsl::KeyedArchiver&)>;
 
     ZEVODeviceChannelHandWrittenArchive(std::string className, Writer writer)
-        : className_(std::move(className))
-        , writer_(std::move(writer))
+        : className_(std::move(className)),
+          writer_(std::move(writer))
     {
     }
 
@@ -52,15 +52,13 @@ private:
     Writer writer_;
 };
 
-template <class Channel = ZEVODeviceChannel>
-std::unique_ptr<Channel> decodeChannel(const tsl::Data& data)
+template <class Channel = ZEVODeviceChannel> std::unique_ptr<Channel> decodeChannel(const tsl::Data& data)
 {
     tsl::KeyedUnarchiver unarchiver(data);
     return unarchiver.decodeOwnedObject<Channel>("channel");
 }
 
-template <class Channel = ZEVODeviceChannel>
-std::unique_ptr<Channel> roundTrip(const ZEVODeviceChannel& channel)
+template <class Channel = ZEVODeviceChannel> std::unique_ptr<Channel> roundTrip(const ZEVODeviceChannel& channel)
 {
     tsl::KeyedArchiver archiver;
     archiver.encodeObject("channel", &channel);

@@ -27,7 +27,8 @@ constexpr double pi = 3.14159265358979323846;
 // each output line is a key and numbers. Empty on failure.
 inline std::vector<std::pair<std::string, std::vector<double>>> reference(const std::string& arguments)
 {
-    const auto script = std::filesystem::path(__FILE__).parent_path().parent_path() / "generators" / "generator_reference.py";
+    const auto script =
+        std::filesystem::path(__FILE__).parent_path().parent_path() / "generators" / "generator_reference.py";
     const std::string command = "/usr/bin/python3 '" + script.string() + "' " + arguments;
     std::vector<std::pair<std::string, std::vector<double>>> records;
     FILE* pipe = popen(command.c_str(), "r");
@@ -113,8 +114,7 @@ inline std::vector<double> upwardZeroCrossings(const std::vector<double>& x)
 }
 
 // The generator written to an archive and read back as a new object.
-template <class T>
-std::unique_ptr<T> roundTrip(const T& generator)
+template <class T> std::unique_ptr<T> roundTrip(const T& generator)
 {
     tsl::KeyedArchiver archiver;
     archiver.encodeObject("generator", &generator);

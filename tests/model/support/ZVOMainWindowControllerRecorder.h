@@ -21,10 +21,7 @@ public:
     std::vector<ZEVODeviceChannelSetup*> deviceList;
     ZEVODeviceSetupWindowController* setupController = nullptr;
 
-    ZEVODeviceSetupWindowController* getDeviceSetupWinController() override
-    {
-        return setupController;
-    }
+    ZEVODeviceSetupWindowController* getDeviceSetupWinController() override { return setupController; }
     void setProjectNeedsSave(bool needsSave) override
     {
         calls.push_back(needsSave ? "setProjectNeedsSave(true)" : "setProjectNeedsSave(false)");

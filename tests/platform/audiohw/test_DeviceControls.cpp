@@ -17,7 +17,7 @@ using namespace tsl::testing;
 
 namespace {
 
-const AudioObjectPropertyAddress kEverything{kAudioSelectorAny, kAudioScopeAny, kAudioElementAny};
+const AudioObjectPropertyAddress kEverything {kAudioSelectorAny, kAudioScopeAny, kAudioElementAny};
 
 class DeviceControls : public ::testing::Test {
 protected:
@@ -57,11 +57,11 @@ protected:
 TEST_F(DeviceControls, OffersTheMeasurementRatesAndBufferSizes)
 {
     CAHALAudioDevice d(id);
-    const std::vector<AudioValueRange> expected = {{44100, 44100},   {48000, 48000},   {88200, 88200},
-                                                   {96000, 96000},   {176400, 176400}, {192000, 192000}};
+    const std::vector<AudioValueRange> expected = {{44100, 44100}, {48000, 48000},   {88200, 88200},
+                                                   {96000, 96000}, {176400, 176400}, {192000, 192000}};
     EXPECT_EQ(d.GetAvailableNominalSampleRateRanges(), expected);
     ASSERT_EQ(d.GetNumberAvailableNominalSampleRateRanges(), 6u);
-    EXPECT_EQ(d.GetAvailableNominalSampleRateRangeByIndex(5), (AudioValueRange{192000, 192000}));
+    EXPECT_EQ(d.GetAvailableNominalSampleRateRangeByIndex(5), (AudioValueRange {192000, 192000}));
     EXPECT_THROW(d.GetAvailableNominalSampleRateRangeByIndex(6), AudioHardwareError);
     std::uint32_t lo = 0, hi = 0;
     d.GetIOBufferSizeRange(lo, hi);
@@ -82,8 +82,8 @@ TEST_F(DeviceControls, RefusedRateOrBufferSizeThrowsAndChangesNothing)
     ListenerLog log;
     d.AddPropertyListener(kEverything, &ListenerLog::proc, &log);
 
-    for (double rate : {0.0, -48000.0, 8000.0, 47999.0, 384000.0, std::nan(""),
-                        std::numeric_limits<double>::infinity()}) {
+    for (double rate :
+         {0.0, -48000.0, 8000.0, 47999.0, 384000.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
         try {
             d.SetNominalSampleRate(rate);
             ADD_FAILURE() << "rate " << rate << " was accepted";
@@ -105,7 +105,7 @@ TEST_F(DeviceControls, RateAndSizeChangesWhileRunningRestartAndAreAnnounced)
     CAHALAudioDevice d(id);
     ListenerLog log;
     d.AddPropertyListener(kEverything, &ListenerLog::proc, &log);
-    std::atomic<int> cycles{0};
+    std::atomic<int> cycles {0};
     const auto proc = d.CreateIOProcID(&counter, &cycles);
     d.StartIOProc(proc);
     waitForCycles(cycles, 3);
@@ -136,16 +136,15 @@ TEST_F(DeviceControls, CallbackGetsBuffersOfTheConfiguredShapeAndZeroedOutput)
     CAHALAudioDevice d(id);
     d.SetIOBufferSize(128);
     struct Probe {
-        std::atomic<int> cycles{0};
-        std::atomic<bool> bad{false};
-        std::atomic<double> lastIn{-1}, lastOut{-1};
+        std::atomic<int> cycles {0};
+        std::atomic<bool> bad {false};
+        std::atomic<double> lastIn {-1}, lastOut {-1};
         static int proc(AudioObjectID, const AudioTimeStamp*, const AudioBufferList* in, const AudioTimeStamp* it,
                         AudioBufferList* out, const AudioTimeStamp* ot, void* c)
         {
             auto* p = static_cast<Probe*>(c);
-            if (!in || !out || in->mNumberBuffers != 1 || out->mNumberBuffers != 1
-                || in->buffer(0).mNumberChannels != 2 || out->buffer(0).mDataByteSize != 128 * 2 * 4
-                || ot->mSampleTime != it->mSampleTime + 128)
+            if (!in || !out || in->mNumberBuffers != 1 || out->mNumberBuffers != 1 || in->buffer(0).mNumberChannels != 2
+                || out->buffer(0).mDataByteSize != 128 * 2 * 4 || ot->mSampleTime != it->mSampleTime + 128)
                 p->bad = true;
             for (std::uint32_t i = 0; out && i < 256; ++i)
                 if (out->buffer(0).mData[i] != 0.0f)
@@ -174,7 +173,7 @@ TEST_F(DeviceControls, CallbackGetsBuffersOfTheConfiguredShapeAndZeroedOutput)
 TEST_F(DeviceControls, StoppedCallbackIsNeverCalledAgainAndMayStopItself)
 {
     CAHALAudioDevice d(id);
-    std::atomic<int> a{0}, b{0};
+    std::atomic<int> a {0}, b {0};
     const auto pa = d.CreateIOProcID(&counter, &a);
     const auto pb = d.CreateIOProcID(&counter, &b);
     d.StartIOProc(pa);
@@ -185,7 +184,7 @@ TEST_F(DeviceControls, StoppedCallbackIsNeverCalledAgainAndMayStopItself)
     waitForCycles(b, b.load() + 20);
     EXPECT_EQ(a.load(), frozen);
     EXPECT_TRUE(d.IsRunning()); // the other one still runs
-    d.DestroyIOProcID(pb);      // destroying the last started one stops the device
+    d.DestroyIOProcID(pb); // destroying the last started one stops the device
     EXPECT_FALSE(d.IsRunning());
     d.DestroyIOProcID(pa);
 
@@ -200,7 +199,7 @@ TEST_F(DeviceControls, ActualRateIsMeasuredWhileRunningOnly)
 {
     CAHALAudioDevice d(id);
     EXPECT_EQ(d.GetActualSampleRate(), 0.0);
-    std::atomic<int> cycles{0};
+    std::atomic<int> cycles {0};
     const auto proc = d.CreateIOProcID(&counter, &cycles);
     d.StartIOProc(proc);
     waitForCycles(cycles, 10);
@@ -218,13 +217,13 @@ TEST_F(DeviceControls, DeviceWithoutChannelsRefusesToStart)
     EXPECT_EQ(d.GetTotalNumberChannels(true), 0u);
     EXPECT_EQ(d.GetNumberStreams(false), 0u);
     EXPECT_EQ(d.GetStreamByIndex(true, 0), kAudioObjectUnknown);
-    const AudioObjectPropertyAddress slay{kAudioSelectorStreamConfiguration, kAudioScopeInput, 0};
+    const AudioObjectPropertyAddress slay {kAudioSelectorStreamConfiguration, kAudioScopeInput, 0};
     std::uint32_t size = d.GetPropertyDataSize(slay);
     std::vector<std::uint8_t> storage(size, 0xAB);
     d.GetPropertyData(slay, 0, nullptr, size, storage.data());
     EXPECT_EQ(reinterpret_cast<AudioBufferList*>(storage.data())->mNumberBuffers, 0u);
 
-    std::atomic<int> cycles{0};
+    std::atomic<int> cycles {0};
     const auto proc = d.CreateIOProcID(&counter, &cycles);
     try {
         d.StartIOProc(proc);
@@ -242,7 +241,7 @@ TEST_F(DeviceControls, DeviceWithoutChannelsRefusesToStart)
 TEST_F(DeviceControls, StreamConfigurationReportsTheLayout)
 {
     CAHALAudioDevice d(id);
-    const AudioObjectPropertyAddress slay{kAudioSelectorStreamConfiguration, kAudioScopeOutput, 0};
+    const AudioObjectPropertyAddress slay {kAudioSelectorStreamConfiguration, kAudioScopeOutput, 0};
     std::uint32_t size = d.GetPropertyDataSize(slay);
     EXPECT_EQ(size, AudioBufferList::sizeForBuffers(1));
     std::vector<std::uint8_t> storage(size);
@@ -254,9 +253,9 @@ TEST_F(DeviceControls, StreamConfigurationReportsTheLayout)
 
     std::uint32_t small = size - 1;
     EXPECT_THROW(d.GetPropertyData(slay, 0, nullptr, small, storage.data()), AudioHardwareError);
-    const AudioObjectPropertyAddress other{kAudioSelectorNominalSampleRate, kAudioScopeGlobal, 0};
+    const AudioObjectPropertyAddress other {kAudioSelectorNominalSampleRate, kAudioScopeGlobal, 0};
     EXPECT_THROW(d.GetPropertyDataSize(other), AudioHardwareError);
-    const AudioObjectPropertyAddress anyScope{kAudioSelectorStreamConfiguration, kAudioScopeGlobal, 0};
+    const AudioObjectPropertyAddress anyScope {kAudioSelectorStreamConfiguration, kAudioScopeGlobal, 0};
     EXPECT_THROW(d.GetPropertyDataSize(anyScope), AudioHardwareError);
 }
 
@@ -270,7 +269,7 @@ TEST_F(DeviceControls, DeviceThatDisappearsWhileRunningFailsCleanly)
     d.AddPropertyListener(kEverything, &ListenerLog::proc, &deviceLog);
     system.AddPropertyListener({kAudioSelectorDevices, kAudioScopeAny, kAudioElementAny}, &ListenerLog::proc,
                                &systemLog);
-    std::atomic<int> gone{0}, stays{0};
+    std::atomic<int> gone {0}, stays {0};
     const auto procGone = d.CreateIOProcID(&counter, &gone);
     const auto procStays = builtIn.CreateIOProcID(&counter, &stays);
     d.StartIOProc(procGone);
@@ -280,7 +279,7 @@ TEST_F(DeviceControls, DeviceThatDisappearsWhileRunningFailsCleanly)
 
     hw.removeLoopbackDevice(id);
     const int last = gone.load();
-    for (auto op : std::vector<std::function<void()>>{
+    for (auto op : std::vector<std::function<void()>> {
              [&] { d.CopyName(); }, [&] { d.IsRunning(); }, [&] { d.StopIOProc(procGone); },
              [&] { d.SetNominalSampleRate(44100); }, [&] { d.GetTotalNumberChannels(true); },
              [&] { CAHALAudioStream(streamID).GetCurrentVirtualFormat(); },
@@ -311,8 +310,8 @@ TEST_F(DeviceControls, StreamConfigurationChangeWhileRunningKeepsRunningWithTheN
     ListenerLog log;
     d.AddPropertyListener(kEverything, &ListenerLog::proc, &log);
     struct Channels {
-        std::atomic<std::uint32_t> in{0};
-        std::atomic<int> cycles{0};
+        std::atomic<std::uint32_t> in {0};
+        std::atomic<int> cycles {0};
         static int proc(AudioObjectID, const AudioTimeStamp*, const AudioBufferList* in, const AudioTimeStamp*,
                         AudioBufferList*, const AudioTimeStamp*, void* c)
         {

@@ -56,7 +56,7 @@ TEST_F(HardwareObjects, PluggingDevicesInAndOutChangesTheListInOrder)
     auto& hw = AudioHardware::instance();
     CAHALAudioSystemObject system;
     ListenerLog log;
-    const AudioObjectPropertyAddress devices{kAudioSelectorDevices, kAudioScopeAny, kAudioElementAny};
+    const AudioObjectPropertyAddress devices {kAudioSelectorDevices, kAudioScopeAny, kAudioElementAny};
     system.AddPropertyListener(devices, &ListenerLog::proc, &log);
     const auto before = system.GetAudioDevices();
     const AudioObjectID a = hw.addLoopbackDevice("A", "plug-A", 1, 0);
@@ -108,8 +108,8 @@ TEST_F(HardwareObjects, ListenersHearTheirAddressesOnceAndNothingAfterRemoval)
     const AudioObjectID id = hw.addLoopbackDevice("L", "listen", 2, 2);
     CAHALAudioDevice d(id);
     ListenerLog rates, volumes;
-    const AudioObjectPropertyAddress rateAddr{kAudioSelectorNominalSampleRate, kAudioScopeAny, kAudioElementAny};
-    const AudioObjectPropertyAddress volAddr{kAudioSelectorVolumeScalar, kAudioScopeOutput, kAudioElementAny};
+    const AudioObjectPropertyAddress rateAddr {kAudioSelectorNominalSampleRate, kAudioScopeAny, kAudioElementAny};
+    const AudioObjectPropertyAddress volAddr {kAudioSelectorVolumeScalar, kAudioScopeOutput, kAudioElementAny};
     d.AddPropertyListener(rateAddr, &ListenerLog::proc, &rates);
     d.AddPropertyListener(rateAddr, &ListenerLog::proc, &rates); // the same registration again
     d.AddPropertyListener(volAddr, &ListenerLog::proc, &volumes);
@@ -141,12 +141,12 @@ TEST_F(HardwareObjects, ListenerMayRemoveItselfAndAddOthersWhileCalled)
     struct SelfRemover {
         AudioObjectID device = 0;
         ListenerLog added;
-        std::atomic<int> calls{0};
+        std::atomic<int> calls {0};
         static int proc(AudioObjectID, std::uint32_t, const AudioObjectPropertyAddress*, void* c)
         {
             auto* self = static_cast<SelfRemover*>(c);
             self->calls.fetch_add(1);
-            const AudioObjectPropertyAddress all{kAudioSelectorAny, kAudioScopeAny, kAudioElementAny};
+            const AudioObjectPropertyAddress all {kAudioSelectorAny, kAudioScopeAny, kAudioElementAny};
             CAHALAudioDevice d(self->device);
             d.RemovePropertyListener(all, &SelfRemover::proc, self);
             d.AddPropertyListener(all, &ListenerLog::proc, &self->added);
@@ -155,7 +155,7 @@ TEST_F(HardwareObjects, ListenerMayRemoveItselfAndAddOthersWhileCalled)
     } remover;
     remover.device = id;
     CAHALAudioDevice d(id);
-    const AudioObjectPropertyAddress all{kAudioSelectorAny, kAudioScopeAny, kAudioElementAny};
+    const AudioObjectPropertyAddress all {kAudioSelectorAny, kAudioScopeAny, kAudioElementAny};
     d.AddPropertyListener(all, &SelfRemover::proc, &remover);
     d.SetNominalSampleRate(44100);
     AudioHardware::instance().flushNotifications();
@@ -295,7 +295,8 @@ TEST_F(HardwareObjects, DataSourcesAndVolumesOfTheLoopback)
     EXPECT_FALSE(d.HasVolumeControl(kAudioScopeOutput, 3));
     EXPECT_FALSE(d.HasVolumeControl(kAudioScopeGlobal, 0));
     EXPECT_THROW(d.SetVolumeControlScalarValue(kAudioScopeOutput, 3, 0.5f), AudioHardwareError);
-    EXPECT_THROW(d.SetVolumeControlScalarValue(kAudioScopeOutput, 1, std::numeric_limits<float>::quiet_NaN()), AudioHardwareError);
+    EXPECT_THROW(d.SetVolumeControlScalarValue(kAudioScopeOutput, 1, std::numeric_limits<float>::quiet_NaN()),
+                 AudioHardwareError);
     hw.removeLoopbackDevice(id);
 }
 
@@ -312,7 +313,7 @@ TEST(LoopbackSettingsFromDefaults, MalformedValuesFallBackAndAreReported)
 
     defaults.setObject(tsl::Value("soon"), kLoopbackDelayKey);
     defaults.setObject(tsl::Value("loud"), kLoopbackGainKey);
-    defaults.setObject(tsl::Array{1.0, "two", 3.0}, kLoopbackImpulseResponseKey);
+    defaults.setObject(tsl::Array {1.0, "two", 3.0}, kLoopbackImpulseResponseKey);
     defaults.setDouble(-1.0, kLoopbackNoiseRMSKey);
     s = LoopbackSettings::fromUserDefaults(defaults, &problems);
     EXPECT_EQ(problems.size(), 4u);

@@ -81,9 +81,9 @@ TEST_P(LoopbackDelay, SignalReturnsSampleExactAfterTheDelay)
 }
 
 INSTANTIATE_TEST_SUITE_P(RatesSizesDelays, LoopbackDelay,
-                         ::testing::Values(DelayCase{48000, 256, 0}, DelayCase{48000, 256, 37},
-                                           DelayCase{48000, 64, 1000}, DelayCase{192000, 512, 0},
-                                           DelayCase{192000, 512, 37}, DelayCase{192000, 8192, 12345}),
+                         ::testing::Values(DelayCase {48000, 256, 0}, DelayCase {48000, 256, 37},
+                                           DelayCase {48000, 64, 1000}, DelayCase {192000, 512, 0},
+                                           DelayCase {192000, 512, 37}, DelayCase {192000, 8192, 12345}),
                          [](const ::testing::TestParamInfo<DelayCase>& info) {
                              const DelayCase& c = info.param;
                              return std::to_string(int(c.rate)) + "Hz_" + std::to_string(c.bufferSize) + "frames_delay"
@@ -161,7 +161,7 @@ TEST_F(LoopbackSignalPath, VolumesAndMutedSourceActOnTheLoop)
     const auto signal = testSignal(n);
 
     d.SetVolumeControlDecibelValue(kAudioScopeOutput, 1, -6.0206f); // half
-    d.SetVolumeControlScalarValue(kAudioScopeInput, 0, 0.5f);       // input master
+    d.SetVolumeControlScalarValue(kAudioScopeInput, 0, 0.5f); // input master
     EXPECT_NEAR(d.GetVolumeControlScalarValue(kAudioScopeOutput, 1), 0.5f, 1e-5);
     auto got = loop(signal, n);
     for (std::size_t t = 512; t < n; ++t)

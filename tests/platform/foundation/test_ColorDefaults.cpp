@@ -61,16 +61,21 @@ TEST(ColorDefaults, NoColourForAbsentForeignOrBrokenData)
     d.registerDefaults({
         {"Text", "red"},
         {"Number", 3},
-        {"Empty", Data{}},
+        {"Empty", Data {}},
         {"Short", Data(good.begin(), good.end() - 1)},
-        {"Long", [&] { Data x = good; x.push_back(0); return x; }()},
+        {"Long",
+         [&] {
+             Data x = good;
+             x.push_back(0);
+             return x;
+         }()},
         {"WrongVersion", wrongVersion},
         {"UnknownSpace", unknownSpace},
         {"WrongCount", wrongCount},
         {"NaN", nanComponent},
     });
-    for (const char* key : {"Absent", "Text", "Number", "Empty", "Short", "Long", "WrongVersion", "UnknownSpace",
-             "WrongCount", "NaN"}) {
+    for (const char* key :
+         {"Absent", "Text", "Number", "Empty", "Short", "Long", "WrongVersion", "UnknownSpace", "WrongCount", "NaN"}) {
         SCOPED_TRACE(key);
         EXPECT_FALSE(colorForKey(d, key));
     }
@@ -81,7 +86,7 @@ TEST(ColorDefaults, NoColourForAbsentForeignOrBrokenData)
 TEST(ColorDefaults, RgbaForDrawing)
 {
     using A = std::array<double, 4>;
-    EXPECT_EQ(Color::deviceRGB(0.5, 0, 1, 0.5).rgba(), (A{0.5, 0, 1, 0.5}));
-    EXPECT_EQ(Color::calibratedWhite(0.25).rgba(), (A{0.25, 0.25, 0.25, 1}));
-    EXPECT_EQ(Color::deviceCMYK(1, 0, 0.5, 0.5).rgba(), (A{0, 0.5, 0.25, 1}));
+    EXPECT_EQ(Color::deviceRGB(0.5, 0, 1, 0.5).rgba(), (A {0.5, 0, 1, 0.5}));
+    EXPECT_EQ(Color::calibratedWhite(0.25).rgba(), (A {0.25, 0.25, 0.25, 1}));
+    EXPECT_EQ(Color::deviceCMYK(1, 0, 0.5, 0.5).rgba(), (A {0, 0.5, 0.25, 1}));
 }

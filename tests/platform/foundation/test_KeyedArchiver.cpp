@@ -29,10 +29,7 @@ using tsl::Value;
 
 namespace {
 
-KeyedUnarchiver reread(const KeyedArchiver& a)
-{
-    return KeyedUnarchiver(a.encodedData());
-}
+KeyedUnarchiver reread(const KeyedArchiver& a) { return KeyedUnarchiver(a.encodedData()); }
 
 std::string readFile(const QString& path)
 {
@@ -87,12 +84,13 @@ TEST(KeyedArchiver, TextDataAndNestedValuesRoundTrip)
 {
     const std::string unicode = "\xC2\xB5Pa \xE2\x80\x93 \xCE\xA9 \xF0\x9F\x8E\xA4"; // µPa – Ω and a non-BMP character
     const std::string longText(70000, 'x');
-    tsl::Data binary{0, 1, 2, 0, 255, 0};
-    const Value nested(tsl::Dictionary{
+    tsl::Data binary {0, 1, 2, 0, 255, 0};
+    const Value nested(tsl::Dictionary {
         {"FS", 1.0},
         {"$odd", "dollar key"},
-        {"list", tsl::Array{Value(1), Value(2.5), Value("three"), Value(tsl::Data{9}), Value(true),
-                            Value(tsl::Array{}), Value(tsl::Dictionary{})}},
+        {"list",
+         tsl::Array {Value(1), Value(2.5), Value("three"), Value(tsl::Data {9}), Value(true), Value(tsl::Array {}),
+                     Value(tsl::Dictionary {})}},
     });
 
     KeyedArchiver a;
@@ -136,11 +134,11 @@ TEST(KeyedArchiver, InvalidUtf8IsRepairedSoTheArchiveStaysReadable)
     for (const auto& c : cases) {
         KeyedArchiver a;
         a.encodeString("text", c.in);
-        a.encodeValue("value", tsl::Dictionary{{c.in, tsl::Array{tsl::Value(c.in)}}});
+        a.encodeValue("value", tsl::Dictionary {{c.in, tsl::Array {tsl::Value(c.in)}}});
         a.encodeString(c.in, "under an odd key");
         const KeyedUnarchiver u = reread(a);
         EXPECT_EQ(u.decodeString("text"), c.out);
-        EXPECT_EQ(u.decodeValue("value"), tsl::Value(tsl::Dictionary{{c.out, tsl::Array{tsl::Value(c.out)}}}));
+        EXPECT_EQ(u.decodeValue("value"), tsl::Value(tsl::Dictionary {{c.out, tsl::Array {tsl::Value(c.out)}}}));
         EXPECT_EQ(u.decodeString(c.in), "under an odd key");
     }
 }
@@ -156,8 +154,8 @@ TEST(KeyedArchiver, AbsentKeysGiveTheCallersDefaults)
     EXPECT_EQ(u.decodeFloat("x", 2.5f), 2.5f);
     EXPECT_EQ(u.decodeDouble("x", -1.25), -1.25);
     EXPECT_EQ(u.decodeString("x", "FS"), "FS");
-    EXPECT_EQ(u.decodeData("x", {1, 2}), (tsl::Data{1, 2}));
-    EXPECT_EQ(u.decodeArray("x", {Value(1)}), (tsl::Array{Value(1)}));
+    EXPECT_EQ(u.decodeData("x", {1, 2}), (tsl::Data {1, 2}));
+    EXPECT_EQ(u.decodeArray("x", {Value(1)}), (tsl::Array {Value(1)}));
     EXPECT_TRUE(u.decodeFloatBlock("x", false).empty());
     EXPECT_FALSE(u.byteOrderSwapped());
 }
@@ -171,7 +169,7 @@ TEST(KeyedArchiver, NumbersConvertAmongThemselvesButNotFromOtherKinds)
     a.encodeInt64("big", 1LL << 40);
     a.encodeDouble("huge", 1e300);
     a.encodeString("text", "7");
-    a.encodeValue("array", tsl::Array{Value(1)});
+    a.encodeValue("array", tsl::Array {Value(1)});
     const KeyedUnarchiver u = reread(a);
 
     EXPECT_EQ(u.decodeInt32("real"), 3);
@@ -216,7 +214,7 @@ TEST(KeyedArchiver, SharedReferencesAndCyclesDecodeToTheSameObjects)
     KeyedArchiver a;
     a.encodeObject("root", &root);
     a.encodeObject("alsoOutput", out);
-    a.encodeObjectArray("list", std::vector<TestNode*>{out, nullptr, in});
+    a.encodeObjectArray("list", std::vector<TestNode*> {out, nullptr, in});
     const tsl::Data bytes = a.encodedData();
 
     const int decodesBefore = TestNode::decodes;
@@ -237,7 +235,7 @@ TEST(KeyedArchiver, SharedReferencesAndCyclesDecodeToTheSameObjects)
         EXPECT_EQ(back->peer, back.get());
         EXPECT_EQ(back->parent, nullptr);
         EXPECT_EQ(u.decodeObject<TestNode>("alsoOutput"), out2);
-        EXPECT_EQ(u.decodeObjectArray<TestNode>("list"), (std::vector<TestNode*>{out2, nullptr, in2}));
+        EXPECT_EQ(u.decodeObjectArray<TestNode>("list"), (std::vector<TestNode*> {out2, nullptr, in2}));
         EXPECT_EQ(TestNode::decodes - decodesBefore, 3);
     }
     EXPECT_EQ(TestNode::alive, aliveBefore) << "every decoded object was freed exactly once";
@@ -273,7 +271,7 @@ TEST(KeyedArchiver, UnclaimedObjectsAreFreedAndAnObjectHasOneOwner)
     TestNode* child = root.add("child");
     KeyedArchiver a;
     a.encodeObject("root", &root);
-    a.encodeObjectArray("again", std::vector<TestNode*>{child});
+    a.encodeObjectArray("again", std::vector<TestNode*> {child});
     const tsl::Data bytes = a.encodedData();
 
     const int aliveBefore = TestNode::alive;
@@ -335,14 +333,14 @@ TEST(KeyedArchiver, ValuesTooDeepToReadBackAreNotWritten)
 {
     Value deep(1);
     for (int i = 0; i < tsl::kMaxPlistDepth; ++i)
-        deep = Value(tsl::Array{deep});
+        deep = Value(tsl::Array {deep});
     KeyedArchiver a;
     EXPECT_THROW(a.encodeValue("deep", deep), ArchiveError);
-    EXPECT_THROW(a.encodeValue("hole", tsl::Array{Value()}), ArchiveError);
+    EXPECT_THROW(a.encodeValue("hole", tsl::Array {Value()}), ArchiveError);
 
     Value fits(1);
     for (int i = 0; i < tsl::kMaxPlistDepth - 4; ++i)
-        fits = Value(tsl::Array{fits});
+        fits = Value(tsl::Array {fits});
     TestValueHolder holder; // the deepest place a value can sit is inside an object
     holder.value = fits;
     KeyedArchiver b;
@@ -489,7 +487,7 @@ TEST(KeyedArchiver, AFailedWriteLeavesThePreviousFile)
     const KeyedUnarchiver u = KeyedUnarchiver::fromFile(path);
     EXPECT_EQ(u.decodeString("short"), "b");
     EXPECT_FALSE(u.containsKey("long"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"project.teslproj"}) << "no temporary file left";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList {"project.teslproj"}) << "no temporary file left";
 
     EXPECT_THROW(KeyedUnarchiver::fromFile(dir.filePath("absent.teslproj").toStdString()), ArchiveError);
 }
@@ -500,20 +498,19 @@ TEST(ArchiveClassRegistry, RegistersFromManyThreadsAndTheFirstNameWins)
     for (int t = 0; t < 8; ++t)
         threads.emplace_back([t] {
             for (int i = 0; i < 50; ++i)
-                tsl::ArchiveClassRegistry::shared().registerClass(
-                    "Threaded" + std::to_string(t) + "_" + std::to_string(i),
-                    [] { return std::make_unique<TestOther>(); });
+                tsl::ArchiveClassRegistry::shared().registerClass("Threaded" + std::to_string(t) + "_"
+                                                                      + std::to_string(i),
+                                                                  [] { return std::make_unique<TestOther>(); });
         });
     for (auto& th : threads)
         th.join();
     for (int t = 0; t < 8; ++t)
         for (int i = 0; i < 50; ++i)
             EXPECT_TRUE(tsl::ArchiveClassRegistry::shared().isRegistered("Threaded" + std::to_string(t) + "_"
-                                                                          + std::to_string(i)));
+                                                                         + std::to_string(i)));
 
-    EXPECT_FALSE(tsl::ArchiveClassRegistry::shared().registerClass("TestNode", [] {
-        return std::make_unique<TestOther>();
-    }));
+    EXPECT_FALSE(
+        tsl::ArchiveClassRegistry::shared().registerClass("TestNode", [] { return std::make_unique<TestOther>(); }));
     EXPECT_EQ(tsl::ArchiveClassRegistry::shared().makeEmptyObject("TestNode")->archiveClassName(), "TestNode");
     EXPECT_EQ(tsl::ArchiveClassRegistry::shared().makeEmptyObject("Nobody"), nullptr);
 }

@@ -35,16 +35,13 @@ tsl::Data realArchive()
     KeyedArchiver a;
     a.encodeObject("root", &root);
     a.encodeInt32("count", 3);
-    a.encodeValue("value", tsl::Dictionary{{"FS", 1.0}, {"list", tsl::Array{tsl::Value(1), tsl::Value("x")}}});
+    a.encodeValue("value", tsl::Dictionary {{"FS", 1.0}, {"list", tsl::Array {tsl::Value(1), tsl::Value("x")}}});
     const float block[] = {1.0f, 2.0f};
     a.encodeFloatBlock("block", block, 2);
     return a.encodedData();
 }
 
-tsl::Data bytesOf(const std::string& s)
-{
-    return tsl::Data(s.begin(), s.end());
-}
+tsl::Data bytesOf(const std::string& s) { return tsl::Data(s.begin(), s.end()); }
 
 tsl::Data randomBytes(std::size_t n, std::uint32_t seed)
 {
@@ -126,7 +123,8 @@ std::vector<Case> corruptCases()
     {
         BplistBuilder b;
         const Ref record = b.dict({{"$class", b.string("NoSuchClass")}});
-        cases.push_back({"unknown class", archiveWith(b, {{"root", b.uid(1)}}, {record}), "unknown class 'NoSuchClass'"});
+        cases.push_back(
+            {"unknown class", archiveWith(b, {{"root", b.uid(1)}}, {record}), "unknown class 'NoSuchClass'"});
     }
     {
         BplistBuilder b;
@@ -135,8 +133,8 @@ std::vector<Case> corruptCases()
     {
         BplistBuilder b;
         const Ref record = b.string("not a record");
-        cases.push_back({"object record that is not a dictionary", archiveWith(b, {{"root", b.uid(1)}}, {record}),
-                         "damaged"});
+        cases.push_back(
+            {"object record that is not a dictionary", archiveWith(b, {{"root", b.uid(1)}}, {record}), "damaged"});
     }
     {
         BplistBuilder b;
@@ -156,19 +154,20 @@ std::vector<Case> corruptCases()
     {
         BplistBuilder b;
         const Ref record = b.dict({{"$class", b.string("TestNode")}, {"children", b.array({b.integer(1)})}});
-        cases.push_back({"number in a list of objects", archiveWith(b, {{"root", b.uid(1)}}, {record}), "not an object"});
+        cases.push_back(
+            {"number in a list of objects", archiveWith(b, {{"root", b.uid(1)}}, {record}), "not an object"});
     }
     {
         BplistBuilder b;
         const Ref record = b.dict({{"$class", b.string("TestOther")}});
-        cases.push_back({"object where a plain value belongs", archiveWith(b, {{"value", b.uid(1)}}, {record}),
-                         "plain value"});
+        cases.push_back(
+            {"object where a plain value belongs", archiveWith(b, {{"value", b.uid(1)}}, {record}), "plain value"});
     }
     {
         BplistBuilder b;
         const Ref record = b.dict({{"$class", b.string("TestOther")}});
-        cases.push_back({"object of another class", archiveWith(b, {{"root", b.uid(1)}}, {record}),
-                         "not of the expected kind"});
+        cases.push_back(
+            {"object of another class", archiveWith(b, {{"root", b.uid(1)}}, {record}), "not of the expected kind"});
     }
     {
         // 100000 arrays inside one another: far beyond any stack.
@@ -201,12 +200,14 @@ std::vector<Case> corruptCases()
             const Ref list = i + 1 < chain ? b.array({b.uid(static_cast<std::uint32_t>(i + 2))}) : b.array({});
             records.push_back(b.dict({{"$class", b.string("TestNode")}, {"children", list}}));
         }
-        cases.push_back({"objects nested too deeply", archiveWith(b, {{"root", b.uid(1)}}, records), "nested too deeply"});
+        cases.push_back(
+            {"objects nested too deeply", archiveWith(b, {{"root", b.uid(1)}}, records), "nested too deeply"});
     }
     {
         BplistBuilder b;
         const Ref record = b.dict({{"$class", b.string("TestNode")}, {"children", b.array({b.uid(1)})}});
-        cases.push_back({"object that owns itself", archiveWith(b, {{"root", b.uid(1)}}, {record}), "would own itself"});
+        cases.push_back(
+            {"object that owns itself", archiveWith(b, {{"root", b.uid(1)}}, {record}), "would own itself"});
     }
     {
         BplistBuilder b;
@@ -224,12 +225,14 @@ std::vector<Case> corruptCases()
         BplistBuilder b;
         const Ref key = b.integer(5);
         const Ref value = b.string("v");
-        const Ref dict = b.raw({0xD1, 0, 0, 0, static_cast<std::uint8_t>(key), 0, 0, 0, static_cast<std::uint8_t>(value)});
+        const Ref dict =
+            b.raw({0xD1, 0, 0, 0, static_cast<std::uint8_t>(key), 0, 0, 0, static_cast<std::uint8_t>(value)});
         cases.push_back({"dictionary key that is not text", b.build(dict), "key is not a text"});
     }
     {
         BplistBuilder b;
-        cases.push_back({"text with a lone surrogate", b.build(b.raw({0x62, 0xD8, 0x00, 0x00, 0x41})), "invalid character"});
+        cases.push_back(
+            {"text with a lone surrogate", b.build(b.raw({0x62, 0xD8, 0x00, 0x00, 0x41})), "invalid character"});
     }
     return cases;
 }
@@ -249,10 +252,7 @@ TEST(KeyedUnarchiver, EveryDamagedOrForeignArchiveGivesAClearError)
     }
 }
 
-TEST(KeyedUnarchiver, TheRealArchiveOfTheErrorTableLoads)
-{
-    EXPECT_NO_THROW(load(realArchive()));
-}
+TEST(KeyedUnarchiver, TheRealArchiveOfTheErrorTableLoads) { EXPECT_NO_THROW(load(realArchive())); }
 
 TEST(KeyedUnarchiver, DamagedCopiesOfARealArchiveNeverCrash)
 {
@@ -266,15 +266,9 @@ TEST(KeyedUnarchiver, DamagedCopiesOfARealArchiveNeverCrash)
             for (unsigned n = 1 + rng() % 3; n > 0; --n)
                 d[rng() % d.size()] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
             break;
-        case 1:
-            d.resize(rng() % d.size());
-            break;
-        case 2:
-            d[rng() % d.size()] = (rng() & 1) ? 0xFF : 0x00;
-            break;
-        default:
-            d.insert(d.begin() + static_cast<long>(rng() % d.size()), static_cast<std::uint8_t>(rng()));
-            break;
+        case 1: d.resize(rng() % d.size()); break;
+        case 2: d[rng() % d.size()] = (rng() & 1) ? 0xFF : 0x00; break;
+        default: d.insert(d.begin() + static_cast<long>(rng() % d.size()), static_cast<std::uint8_t>(rng())); break;
         }
         try {
             load(d);

@@ -19,7 +19,7 @@ struct App {
     int argc = 1;
     char name[8] = "tests";
     char* argv[2] = {name, nullptr};
-    QCoreApplication app{argc, argv};
+    QCoreApplication app {argc, argv};
 };
 
 } // namespace
@@ -49,7 +49,7 @@ TEST(MainThread, WorkerHandOffsRunOnTheMainLoopInOrder)
     QTimer::singleShot(5000, &a.app, [] { QCoreApplication::exit(1); });
     EXPECT_EQ(a.app.exec(), 0);
     worker.join();
-    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(order, (std::vector<int> {0, 1, 2, 3}));
     EXPECT_TRUE(waitAnswer);
     EXPECT_TRUE(waitedRanOnMain);
 }
@@ -72,7 +72,7 @@ TEST(MainThread, WaiterIsReleasedWhenTheLoopEndsOrTheAppGoes)
 {
     // The loop has ended: a waiting hand-off does not hang, and its
     // function does not run later.
-    std::atomic<bool> ran{false};
+    std::atomic<bool> ran {false};
     {
         App a;
         QTimer::singleShot(0, &a.app, [] { QCoreApplication::quit(); });
@@ -90,7 +90,7 @@ TEST(MainThread, WaiterIsReleasedWhenTheLoopEndsOrTheAppGoes)
     std::thread worker;
     {
         App a;
-        std::atomic<bool> started{false};
+        std::atomic<bool> started {false};
         worker = std::thread([&] {
             started = true;
             answer = toMainThreadAndWait([&] { ran = true; });
@@ -134,9 +134,9 @@ TEST(MainThread, ManualQueueCapturesUntilRun)
 
     // What runs queues for the next round only.
     EXPECT_EQ(q.runPending(), 2u);
-    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    EXPECT_EQ(order, (std::vector<int> {1, 2}));
     EXPECT_EQ(q.runPending(), 1u);
-    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(order, (std::vector<int> {1, 2, 3}));
     EXPECT_EQ(q.runPending(), 0u);
 }
 
@@ -144,7 +144,7 @@ TEST(MainThread, ManualQueueServesAWaitingWorker)
 {
     ManualMainQueue q;
     const auto mainId = std::this_thread::get_id();
-    std::atomic<bool> returned{false};
+    std::atomic<bool> returned {false};
     bool answer = false;
     int localOfWorker = 0;
     std::thread worker([&] {

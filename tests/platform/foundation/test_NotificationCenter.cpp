@@ -26,15 +26,16 @@ TEST(NotificationCenter, DeliversInOrderToMatchingNamesAndSenders)
     c.addObserver(&o4, "", nullptr, [&](const Notification& n) { log.push_back("o4 " + n.name); });
 
     c.postNotification("ChannelParametersChanged", &senderA, {{"channel", "In 1"}});
-    EXPECT_EQ(log, (std::vector<std::string>{"o1 ChannelParametersChanged In 1", "o2", "o4 ChannelParametersChanged"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string> {"o1 ChannelParametersChanged In 1", "o2", "o4 ChannelParametersChanged"}));
 
     log.clear();
     c.postNotification("ChannelParametersChanged", &senderB, {{"channel", "In 2"}});
-    EXPECT_EQ(log, (std::vector<std::string>{"o1 ChannelParametersChanged In 2", "o4 ChannelParametersChanged"}));
+    EXPECT_EQ(log, (std::vector<std::string> {"o1 ChannelParametersChanged In 2", "o4 ChannelParametersChanged"}));
 
     log.clear();
     c.postNotification("Unobserved", nullptr);
-    EXPECT_EQ(log, (std::vector<std::string>{"o4 Unobserved"}));
+    EXPECT_EQ(log, (std::vector<std::string> {"o4 Unobserved"}));
 }
 
 TEST(NotificationCenter, RemovalByObserverAndByName)
@@ -77,20 +78,20 @@ TEST(NotificationCenter, ObserversChangingTheListDuringDelivery)
 
     c.postNotification("N", nullptr);
     // The victim was removed before its turn; the late one joins next time.
-    EXPECT_EQ(log, (std::vector<std::string>{"self", "after"}));
+    EXPECT_EQ(log, (std::vector<std::string> {"self", "after"}));
 
     log.clear();
     c.postNotification("N", nullptr);
-    EXPECT_EQ(log, (std::vector<std::string>{"after", "late"}));
+    EXPECT_EQ(log, (std::vector<std::string> {"after", "late"}));
 }
 
 TEST(NotificationCenter, PostsFromManyThreadsWhileObserversComeAndGo)
 {
     NotificationCenter c;
-    std::atomic<int> delivered{0};
+    std::atomic<int> delivered {0};
     int steady = 0;
     c.addObserver(&steady, "Tick", nullptr, [&](const Notification&) { ++delivered; });
-    std::atomic<bool> stop{false};
+    std::atomic<bool> stop {false};
     std::thread churn([&] {
         int o = 0;
         while (!stop) {

@@ -7,9 +7,10 @@ using namespace tsl;
 TEST(UIStrings, KnownKeysHaveTextsAndUnknownKeysAnswerThemselves)
 {
     EXPECT_EQ(uiStringsFileName(), "UIStrings");
-    for (const char* key : {"ProjectNotSaved", "PromptToSaveProject", "YES", "NO", "Cancel", "Okay", "Close",
-             "DeviceNotActive", "ActivateDeviceNow", "SampleRateNotSupported", "FreqWeightSampleRateSupport",
-             "DataExportErrorTitle", "HistorySavedTitle", "HistorySavedMsg", "DataMayBeLost"}) {
+    for (const char* key :
+         {"ProjectNotSaved", "PromptToSaveProject", "YES", "NO", "Cancel", "Okay", "Close", "DeviceNotActive",
+          "ActivateDeviceNow", "SampleRateNotSupported", "FreqWeightSampleRateSupport", "DataExportErrorTitle",
+          "HistorySavedTitle", "HistorySavedMsg", "DataMayBeLost"}) {
         SCOPED_TRACE(key);
         const std::string text = uiString(key);
         EXPECT_FALSE(text.empty());

@@ -35,15 +35,15 @@ void writeFile(const std::string& path, const std::string& bytes)
 // otherwise mangle: device UIDs carry "/", ":", spaces, "=" and non-ASCII.
 Dictionary everyKind()
 {
-    Dictionary perDevice{
-        {"AppleHDAEngineInput:1B,0,1,0:1", Dictionary{{"label", "Left mic"}}},
-        {"hw:CARD=USB,DEV=0 / capture", Array{1, 2.5, true}},
+    Dictionary perDevice {
+        {"AppleHDAEngineInput:1B,0,1,0:1", Dictionary {{"label", "Left mic"}}},
+        {"hw:CARD=USB,DEV=0 / capture", Array {1, 2.5, true}},
         {"Gerät Nº 3 — Eingang", "ü€😀"},
         {"", "empty key"},
         {"[General]", 7},
         {"a%2Fb", 8},
     };
-    return Dictionary{
+    return Dictionary {
         {"BoolKey", true},
         {"FalseKey", false},
         {"IntKey", -9007199254740993LL},
@@ -53,11 +53,11 @@ Dictionary everyKind()
         {"TinyKey", 4.9406564584124654e-324},
         {"StringKey", std::string("line1\nline2\t\"quoted\" = ; # [x]")},
         {"EmptyStringKey", std::string()},
-        {"DataKey", Data{0, 1, 0xff, 0x7f, 0x80, '\n', '=', '/'}},
-        {"EmptyDataKey", Data{}},
-        {"EmptyArrayKey", Array{}},
+        {"DataKey", Data {0, 1, 0xff, 0x7f, 0x80, '\n', '=', '/'}},
+        {"EmptyDataKey", Data {}},
+        {"EmptyArrayKey", Array {}},
         {"ZEVOAudioDevicesKey", perDevice},
-        {"Deep", Array{Array{Dictionary{{"x/y", Array{Data{1}, Dictionary{}}}}}}},
+        {"Deep", Array {Array {Dictionary {{"x/y", Array {Data {1}, Dictionary {}}}}}}},
         {"Top/level:key = é", "slash in a top-level key"},
     };
 }
@@ -105,10 +105,20 @@ TEST(UserDefaults, TypedReadersConvertOrFallBack)
 {
     UserDefaults d(std::make_unique<MemoryDefaultsStorage>());
     d.registerDefaults({
-        {"yes", "YES"}, {"no", "NO"}, {"true", "true"}, {"spacedOne", "  01"}, {"zero", "0"},
-        {"num", "12.5abc"}, {"negInt", "-42"}, {"word", "Helvetica"},
-        {"i", 3}, {"r", 2.75}, {"b", true}, {"data", Data{1, 2}}, {"arr", Array{1}},
-        {"dict", Dictionary{{"k", 1}}},
+        {"yes", "YES"},
+        {"no", "NO"},
+        {"true", "true"},
+        {"spacedOne", "  01"},
+        {"zero", "0"},
+        {"num", "12.5abc"},
+        {"negInt", "-42"},
+        {"word", "Helvetica"},
+        {"i", 3},
+        {"r", 2.75},
+        {"b", true},
+        {"data", Data {1, 2}},
+        {"arr", Array {1}},
+        {"dict", Dictionary {{"k", 1}}},
     });
 
     struct Case {
@@ -143,17 +153,17 @@ TEST(UserDefaults, TypedReadersConvertOrFallBack)
         EXPECT_EQ(d.floatForKey(c.key), static_cast<float>(c.d));
         EXPECT_EQ(d.stringForKey(c.key), c.s);
     }
-    EXPECT_EQ(d.dataForKey("data"), (Data{1, 2}));
+    EXPECT_EQ(d.dataForKey("data"), (Data {1, 2}));
     EXPECT_TRUE(d.dataForKey("arr").empty());
-    EXPECT_EQ(d.arrayForKey("arr"), (Array{1}));
+    EXPECT_EQ(d.arrayForKey("arr"), (Array {1}));
     EXPECT_TRUE(d.arrayForKey("dict").empty());
-    EXPECT_EQ(d.dictionaryForKey("dict"), (Dictionary{{"k", 1}}));
+    EXPECT_EQ(d.dictionaryForKey("dict"), (Dictionary {{"k", 1}}));
     EXPECT_TRUE(d.dictionaryForKey("data").empty());
 }
 
 TEST(UserDefaults, WritesOnlyWhenChangedAndOnDestruction)
 {
-    auto s = std::make_shared<MemoryDefaultsStorage>(Dictionary{{"Kept", 1}});
+    auto s = std::make_shared<MemoryDefaultsStorage>(Dictionary {{"Kept", 1}});
     {
         UserDefaults d(std::make_unique<SharedStore>(s));
         d.registerDefaults({{"Registered", 5}});
@@ -168,12 +178,12 @@ TEST(UserDefaults, WritesOnlyWhenChangedAndOnDestruction)
         EXPECT_TRUE(d.synchronize());
         EXPECT_EQ(s->saveCount(), 1);
         // Registered values are never written.
-        EXPECT_EQ(s->stored(), (Dictionary{{"Kept", 1}, {"New", 2.0}}));
+        EXPECT_EQ(s->stored(), (Dictionary {{"Kept", 1}, {"New", 2.0}}));
 
         d.removeObjectForKey("Kept");
     }
     EXPECT_EQ(s->saveCount(), 2);
-    EXPECT_EQ(s->stored(), (Dictionary{{"New", 2.0}}));
+    EXPECT_EQ(s->stored(), (Dictionary {{"New", 2.0}}));
 }
 
 TEST(UserDefaults, EveryKindRoundTripsThroughARealFile)
@@ -272,7 +282,7 @@ TEST(UserDefaults, UnreadableEntryIsSkippedAndTheRestServes)
 
 TEST(UserDefaults, StandardUsesTheStorageGivenForTesting)
 {
-    auto store = std::make_unique<MemoryDefaultsStorage>(Dictionary{{"FromStore", "x"}});
+    auto store = std::make_unique<MemoryDefaultsStorage>(Dictionary {{"FromStore", "x"}});
     auto* s = store.get();
     UserDefaults::useStorageForTesting(std::move(store));
     UserDefaults& d = UserDefaults::standard();
@@ -292,14 +302,14 @@ TEST(UserDefaults, StandardUsesTheStorageGivenForTesting)
 TEST(UserDefaults, ConcurrentReadersAndWritersSeeWholeValues)
 {
     UserDefaults d(std::make_unique<MemoryDefaultsStorage>());
-    d.registerDefaults({{"List", Array{0, 0, 0}}});
-    std::atomic<bool> torn{false};
+    d.registerDefaults({{"List", Array {0, 0, 0}}});
+    std::atomic<bool> torn {false};
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < 2000; ++i) {
                 if (t % 2) {
-                    d.setObject(Array{i, i, i}, "List");
+                    d.setObject(Array {i, i, i}, "List");
                     if (i % 100 == 0)
                         d.synchronize();
                 } else {
@@ -332,11 +342,11 @@ TEST(ValueCoding, EveryTruncationAndCorruptionIsRejected)
     EXPECT_FALSE(decodeValue(wrongVersion));
 
     // A count far beyond the data must not be trusted for allocation.
-    Data hugeArray{'T', 'S', 'V', 1, 6, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x7f};
+    Data hugeArray {'T', 'S', 'V', 1, 6, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x7f};
     EXPECT_FALSE(decodeValue(hugeArray));
 
     // Nesting deep enough to exhaust the stack is refused.
-    Data deep{'T', 'S', 'V', 1};
+    Data deep {'T', 'S', 'V', 1};
     for (int i = 0; i < 100000; ++i) {
         deep.push_back(6);
         deep.push_back(1);

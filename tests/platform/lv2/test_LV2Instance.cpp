@@ -149,7 +149,7 @@ TEST(LV2Instance, RendersAnImpulseTrainAndFollowsItsFrequency)
     ImpulseModel model;
     const auto first = output(*impulses, 0, 1000);
     EXPECT_EQ(impulsePositions(first), model.run(0, 1000, 1.0 / 128));
-    EXPECT_EQ(impulsePositions(first), (std::vector<int>{129, 257, 385, 513, 641, 769, 897}));
+    EXPECT_EQ(impulsePositions(first), (std::vector<int> {129, 257, 385, 513, 641, 769, 897}));
     EXPECT_FLOAT_EQ(first[129], 1.0f);
 
     // A new frequency takes effect with the next run.

@@ -27,8 +27,7 @@ std::string presetURI(const LV2Instance& instance, const std::string& label)
     return {};
 }
 
-template <class F>
-LV2ErrorKind errorKind(F&& f)
+template <class F> LV2ErrorKind errorKind(F&& f)
 {
     try {
         f();
@@ -60,8 +59,7 @@ TEST(LV2Presets, PresetsThatAreNotThePluginsAreRefused)
     const auto dx10Presets = debianWorld().presets(kDX10);
     ASSERT_FALSE(dx10Presets.empty());
     EXPECT_EQ(errorKind([&] { jx10->applyPreset(dx10Presets.front().uri); }), LV2ErrorKind::UnknownPreset);
-    EXPECT_EQ(errorKind([&] { jx10->applyPreset("http://example.org/no-such-preset"); }),
-              LV2ErrorKind::UnknownPreset);
+    EXPECT_EQ(errorKind([&] { jx10->applyPreset("http://example.org/no-such-preset"); }), LV2ErrorKind::UnknownPreset);
     EXPECT_EQ(errorKind([&] { jx10->applyPreset(""); }), LV2ErrorKind::UnknownPreset);
     EXPECT_FLOAT_EQ(jx10->parameterValue(tune), 0.9f) << "a refused preset changes nothing";
 }
@@ -132,8 +130,8 @@ TEST(LV2State, RestoreWhileRunning)
     const std::string quiet = amp->saveState();
     amp->setParameterValue(0, 0.0f);
     amp->activate();
-    std::atomic<bool> stop{false};
-    std::atomic<long> runs{0};
+    std::atomic<bool> stop {false};
+    std::atomic<long> runs {0};
     std::thread audio([&] {
         while (!stop.load()) {
             if (amp->run(64))

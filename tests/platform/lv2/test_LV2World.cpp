@@ -82,7 +82,7 @@ TEST(LV2World, NamesTheFeaturesItLacks)
     // What the synthesizers require (the URI map) is given.
     const LV2PluginInfo* jx10 = world.plugin(kJX10);
     ASSERT_NE(jx10, nullptr);
-    EXPECT_EQ(jx10->requiredFeatures, std::vector<std::string>{"http://lv2plug.in/ns/ext/urid#map"});
+    EXPECT_EQ(jx10->requiredFeatures, std::vector<std::string> {"http://lv2plug.in/ns/ext/urid#map"});
     EXPECT_TRUE(jx10->missingFeatures.empty());
 }
 

@@ -23,7 +23,7 @@ struct Thing : ScriptableObject {
     std::vector<ScriptableObject*> scriptingElements(const std::string& key) const override
     {
         const auto it = lists.find(key);
-        return it != lists.end() ? it->second : std::vector<ScriptableObject*>{};
+        return it != lists.end() ? it->second : std::vector<ScriptableObject*> {};
     }
     std::string name, uid;
     std::map<std::string, std::vector<ScriptableObject*>> lists;
@@ -37,7 +37,7 @@ protected:
         a.lists["inputChannels"] = {&a1, &a2};
         b.lists["inputChannels"] = {&b1, &b2};
         ScriptingApplication::shared().setElementList("devices", [this] {
-            return std::vector<ScriptableObject*>{&a, &b};
+            return std::vector<ScriptableObject*> {&a, &b};
         });
     }
     void TearDown() override { ScriptingApplication::shared().setElementList("devices", {}); }
@@ -47,9 +47,9 @@ protected:
         return ObjectSpecifier::byUniqueID("application", ObjectSpecifier::application(), "devices", uid);
     }
 
-    Thing a{"Built-in", "ASE-1-1"}, b{"USB", "ASE-1-2"};
-    Thing a1{"Input 1", "ASE-1-3"}, a2{"Input 2", "ASE-1-4"};
-    Thing b1{"Input 1", "ASE-1-5"}, b2{"Mic", "ASE-1-6"};
+    Thing a {"Built-in", "ASE-1-1"}, b {"USB", "ASE-1-2"};
+    Thing a1 {"Input 1", "ASE-1-3"}, a2 {"Input 2", "ASE-1-4"};
+    Thing b1 {"Input 1", "ASE-1-5"}, b2 {"Mic", "ASE-1-6"};
 };
 
 } // namespace
@@ -68,9 +68,11 @@ TEST_F(ObjectSpecifierTest, ResolvesEachFormThroughTheContainerChain)
         {"index past the end", ObjectSpecifier::byIndex("application", {}, "devices", 2), nullptr},
         {"index before the start", ObjectSpecifier::byIndex("application", {}, "devices", -3), nullptr},
         {"device by name", ObjectSpecifier::byName("application", {}, "devices", "USB"), &b},
-        {"channel by name in the second device", ObjectSpecifier::byName("thing", device("ASE-1-2"), "inputChannels", "Input 1"), &b1},
+        {"channel by name in the second device",
+         ObjectSpecifier::byName("thing", device("ASE-1-2"), "inputChannels", "Input 1"), &b1},
         {"channel by id", ObjectSpecifier::byUniqueID("thing", device("ASE-1-1"), "inputChannels", "ASE-1-4"), &a2},
-        {"channel of a missing device", ObjectSpecifier::byIndex("thing", device("ASE-9-9"), "inputChannels", 0), nullptr},
+        {"channel of a missing device", ObjectSpecifier::byIndex("thing", device("ASE-9-9"), "inputChannels", 0),
+         nullptr},
         {"unknown element list", ObjectSpecifier::byIndex("thing", device("ASE-1-1"), "outputChannels", 0), nullptr},
         {"unknown name", ObjectSpecifier::byName("application", {}, "devices", "Nothing"), nullptr},
     };
@@ -83,7 +85,7 @@ TEST_F(ObjectSpecifierTest, ResolvesAgainstTheModelAsItIsNow)
     const ObjectSpecifier first = ObjectSpecifier::byIndex("application", {}, "devices", 0);
     const ObjectSpecifier mic = ObjectSpecifier::byUniqueID("thing", device("ASE-1-2"), "inputChannels", "ASE-1-6");
     EXPECT_EQ(first.resolve(), &a);
-    ScriptingApplication::shared().setElementList("devices", [this] { return std::vector<ScriptableObject*>{&b}; });
+    ScriptingApplication::shared().setElementList("devices", [this] { return std::vector<ScriptableObject*> {&b}; });
     EXPECT_EQ(first.resolve(), &b);
     EXPECT_EQ(mic.resolve(), &b2);
     ScriptingApplication::shared().setElementList("devices", {});
@@ -98,11 +100,13 @@ TEST(ObjectSpecifier, ComparesAndDescribesTheWholeChain)
     EXPECT_EQ(chan, ObjectSpecifier::byUniqueID("device", dev, "inputChannels", "ASE-12-3"));
     EXPECT_NE(chan, ObjectSpecifier::byUniqueID("device", dev, "outputChannels", "ASE-12-3"));
     EXPECT_NE(chan, ObjectSpecifier::byName("device", dev, "inputChannels", "ASE-12-3"));
-    EXPECT_NE(chan, ObjectSpecifier::byUniqueID(
-                        "device", ObjectSpecifier::byUniqueID("application", {}, "devices", "ASE-12-2"),
-                        "inputChannels", "ASE-12-3"));
+    EXPECT_NE(chan,
+              ObjectSpecifier::byUniqueID("device",
+                                          ObjectSpecifier::byUniqueID("application", {}, "devices", "ASE-12-2"),
+                                          "inputChannels", "ASE-12-3"));
     EXPECT_EQ(chan.description(), "inputChannels id \"ASE-12-3\" of devices id \"ASE-12-1\" of application");
-    EXPECT_EQ(ObjectSpecifier::byIndex("application", {}, "devices", 0).description(), "devices index 0 of application");
+    EXPECT_EQ(ObjectSpecifier::byIndex("application", {}, "devices", 0).description(),
+              "devices index 0 of application");
     ASSERT_NE(chan.container(), nullptr);
     EXPECT_EQ(*chan.container(), dev);
     EXPECT_EQ(chan.containerClassName(), "device");

@@ -52,19 +52,21 @@ TEST(ScriptCoercion, MakesWhatScriptsSendIntoTheDeclaredType)
         {Value("ATxF"), ScriptType::Code, Value(0x41547846)},
         {Value(0x41547846), ScriptType::Code, Value(0x41547846)},
         {Value(0xffffffffLL), ScriptType::Code, Value(0xffffffffLL)},
-        {Value(3), ScriptType::List, Value(Array{3})},
-        {Value(Array{1, "a"}), ScriptType::List, Value(Array{1, "a"})},
+        {Value(3), ScriptType::List, Value(Array {3})},
+        {Value(Array {1, "a"}), ScriptType::List, Value(Array {1, "a"})},
         {Value(nan), ScriptType::Any, Value(nan)},
     };
     for (const auto& c : cases) {
         ScriptError error;
         const auto out = ScriptCoercion::coerce(c.in, c.type, error);
-        ASSERT_TRUE(out) << ScriptCoercion::describe(c.in) << " as " << tsl::scriptTypeName(c.type) << ": " << error.text;
+        ASSERT_TRUE(out) << ScriptCoercion::describe(c.in) << " as " << tsl::scriptTypeName(c.type) << ": "
+                         << error.text;
         EXPECT_FALSE(out->isObject());
         if (c.expected.type() == Value::Type::Real && std::isnan(c.expected.toDouble()))
             EXPECT_TRUE(std::isnan(out->value().toDouble()));
         else
-            EXPECT_EQ(out->value(), c.expected) << ScriptCoercion::describe(c.in) << " as " << tsl::scriptTypeName(c.type);
+            EXPECT_EQ(out->value(), c.expected)
+                << ScriptCoercion::describe(c.in) << " as " << tsl::scriptTypeName(c.type);
     }
 }
 
@@ -90,7 +92,7 @@ TEST(ScriptCoercion, RefusesWhatDoesNotFitWithTheCoercionError)
         {Value("1,5"), ScriptType::Real},
         {Value(2), ScriptType::Boolean},
         {Value("TRUE"), ScriptType::Boolean},
-        {Value(Array{1}), ScriptType::Text},
+        {Value(Array {1}), ScriptType::Text},
         {Value(inf), ScriptType::Text},
         {Value("ATx"), ScriptType::Code},
         {Value("ATxFF"), ScriptType::Code},
@@ -99,7 +101,7 @@ TEST(ScriptCoercion, RefusesWhatDoesNotFitWithTheCoercionError)
         {Value(0x100000000LL), ScriptType::Code},
         {Value(12), ScriptType::Object},
         {Value("devices["), ScriptType::Object},
-        {Value(Array{"devices[1]", 3}), ScriptType::ObjectList},
+        {Value(Array {"devices[1]", 3}), ScriptType::ObjectList},
         {Value(3), ScriptType::Record},
         {Value("x"), ScriptType::Data},
         {spec("devices[1]"), ScriptType::Integer},
@@ -107,15 +109,16 @@ TEST(ScriptCoercion, RefusesWhatDoesNotFitWithTheCoercionError)
     };
     for (const auto& c : cases) {
         ScriptError error;
-        EXPECT_FALSE(ScriptCoercion::coerce(c.in, c.type, error)) << ScriptCoercion::describe(c.in) << " as "
-                                                                   << tsl::scriptTypeName(c.type);
+        EXPECT_FALSE(ScriptCoercion::coerce(c.in, c.type, error))
+            << ScriptCoercion::describe(c.in) << " as " << tsl::scriptTypeName(c.type);
         EXPECT_EQ(error.number, tsl::kScriptErrorCoercion) << ScriptCoercion::describe(c.in);
     }
     ScriptError error;
     ScriptCoercion::coerce(Value("abc"), ScriptType::Integer, error);
     EXPECT_EQ(error.text, "Can't make \"abc\" into type integer.");
     ScriptCoercion::coerce(Value("devices[1"), ScriptType::Object, error);
-    EXPECT_NE(error.text.find("expected \"]\""), std::string::npos) << "says what is wrong with the specifier: " << error.text;
+    EXPECT_NE(error.text.find("expected \"]\""), std::string::npos)
+        << "says what is wrong with the specifier: " << error.text;
 }
 
 TEST(ScriptCoercion, ObjectsComeFromSpecifiersOrTheirText)
@@ -130,7 +133,8 @@ TEST(ScriptCoercion, ObjectsComeFromSpecifiersOrTheirText)
     ASSERT_EQ(single->list()->size(), 1u);
     EXPECT_EQ(*single->list()->front().specifier(), spec("FFTAnalyzers[1]"));
 
-    const auto texts = ScriptCoercion::coerce(Value(Array{"FFTAnalyzers[1]", "FFTAnalyzers[\"b\"]"}), ScriptType::ObjectList, error);
+    const auto texts =
+        ScriptCoercion::coerce(Value(Array {"FFTAnalyzers[1]", "FFTAnalyzers[\"b\"]"}), ScriptType::ObjectList, error);
     ASSERT_TRUE(texts && texts->list());
     ASSERT_EQ(texts->list()->size(), 2u);
     EXPECT_EQ(*texts->list()->at(1).specifier(), spec("FFTAnalyzers[\"b\"]"));
@@ -138,9 +142,9 @@ TEST(ScriptCoercion, ObjectsComeFromSpecifiersOrTheirText)
 
 TEST(ScriptCoercion, DescriptionsAreReadableAndBounded)
 {
-    EXPECT_EQ(ScriptCoercion::describe(Value(Array{1, 2.5, "x", true})), "{1, 2.5, \"x\", true}");
+    EXPECT_EQ(ScriptCoercion::describe(Value(Array {1, 2.5, "x", true})), "{1, 2.5, \"x\", true}");
     EXPECT_EQ(ScriptCoercion::describe(ScriptParameter()), "missing value");
-    EXPECT_EQ(ScriptCoercion::describe(ScriptParameter(std::vector<ScriptParameter>{spec("devices[1]"), Value(2)})),
+    EXPECT_EQ(ScriptCoercion::describe(ScriptParameter(std::vector<ScriptParameter> {spec("devices[1]"), Value(2)})),
               "{devices[1], 2}");
     const std::string huge = ScriptCoercion::describe(Value(std::string(100000, 'x')));
     EXPECT_LT(huge.size(), 300u);

@@ -25,9 +25,8 @@ struct Thing : ScriptableObject {
 TEST(ScriptCommand, ParametersEvaluateToTheObjectsTheyDesignate)
 {
     Thing thing;
-    tsl::ScriptingApplication::shared().setElementList("things", [&] {
-        return std::vector<ScriptableObject*>{&thing};
-    });
+    tsl::ScriptingApplication::shared().setElementList("things",
+                                                       [&] { return std::vector<ScriptableObject*> {&thing}; });
 
     ScriptCommand command("route");
     EXPECT_EQ(command.directParameter(), nullptr);

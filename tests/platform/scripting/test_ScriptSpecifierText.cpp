@@ -90,8 +90,8 @@ TEST(ScriptSpecifierText, AnyNameSurvivesTheRoundTrip)
         std::string name;
         for (int n = length(random); n > 0; --n)
             name += static_cast<char>(byte(random));
-        const ObjectSpecifier s = ObjectSpecifier::byName("device", ObjectSpecifier::byUniqueID("application", {}, "devices", name),
-                                                          "inputChannels", name);
+        const ObjectSpecifier s = ObjectSpecifier::byName(
+            "device", ObjectSpecifier::byUniqueID("application", {}, "devices", name), "inputChannels", name);
         const ObjectSpecifier back = parsed(ScriptSpecifierText::format(s));
         EXPECT_EQ(back.name(), name);
         EXPECT_EQ(back.container()->uniqueID(), name);

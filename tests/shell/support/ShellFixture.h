@@ -27,7 +27,7 @@
 #include <vector>
 
 inline ZEVOLaunchOptions shellTestOptions(ScriptedPresenter*& presenter,
-                                           std::vector<std::string> folders = {TEST_PLUGIN_DIR})
+                                          std::vector<std::string> folders = {TEST_PLUGIN_DIR})
 {
     ZEVOLaunchOptions options;
     options.plugInFolders = std::move(folders);
@@ -52,20 +52,11 @@ inline bool waitUntil(const std::function<bool()>& condition, int milliseconds =
     return true;
 }
 
-inline QObject* asObject(ZEVOPlugIn* tool)
-{
-    return dynamic_cast<QObject*>(tool);
-}
+inline QObject* asObject(ZEVOPlugIn* tool) { return dynamic_cast<QObject*>(tool); }
 
-inline QStringList callsOf(ZEVOPlugIn* tool)
-{
-    return asObject(tool)->property("calls").toStringList();
-}
+inline QStringList callsOf(ZEVOPlugIn* tool) { return asObject(tool)->property("calls").toStringList(); }
 
-inline void clearCalls(ZEVOPlugIn* tool)
-{
-    asObject(tool)->setProperty("calls", QStringList());
-}
+inline void clearCalls(ZEVOPlugIn* tool) { asObject(tool)->setProperty("calls", QStringList()); }
 
 class ShellFixture : public ::testing::Test {
 protected:

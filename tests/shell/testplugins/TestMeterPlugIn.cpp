@@ -8,7 +8,7 @@
 class TestMeterWindow : public TestToolWindow {
     Q_OBJECT
 public:
-    static constexpr Kind kind{"Test Meter", "TestMeterWindow", true};
+    static constexpr Kind kind {"Test Meter", "TestMeterWindow", true};
     explicit TestMeterWindow(const std::string& name = {}) : TestToolWindow(kind, name) {}
     explicit TestMeterWindow(tsl::DecodeTag) : TestToolWindow(kind, {}) {}
 };

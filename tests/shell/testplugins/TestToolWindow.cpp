@@ -21,10 +21,7 @@ bool writeLine(const std::string& path, const std::string& line)
 
 } // namespace
 
-bool TestDataChannel::writeDataToFile(const std::string& path)
-{
-    return !failWrites_ && writeLine(path, label_);
-}
+bool TestDataChannel::writeDataToFile(const std::string& path) { return !failWrites_ && writeLine(path, label_); }
 
 QStringList TestToolWindow::channelLabels() const
 {
@@ -72,10 +69,7 @@ void TestToolWindow::showWindow(QObject*)
     show();
 }
 
-void TestToolWindow::closeModule(QObject*)
-{
-    close();
-}
+void TestToolWindow::closeModule(QObject*) { close(); }
 
 void TestToolWindow::closeEvent(QCloseEvent* event)
 {

@@ -131,8 +131,7 @@ private:
 };
 
 // The plug-in's principal class for one kind of test window.
-template <class Window>
-class TestToolClass : public ZEVOPlugInClass {
+template <class Window> class TestToolClass : public ZEVOPlugInClass {
 public:
     std::string plugInPreferredName() const override { return Window::kind.name; }
     bool isLiveTool() const override { return Window::kind.live; }

@@ -9,7 +9,7 @@
 class TestViewerWindow : public TestToolWindow {
     Q_OBJECT
 public:
-    static constexpr Kind kind{"Test Viewer", "TestViewerWindow", false};
+    static constexpr Kind kind {"Test Viewer", "TestViewerWindow", false};
     explicit TestViewerWindow(const std::string& name = {}) : TestToolWindow(kind, name) {}
     explicit TestViewerWindow(tsl::DecodeTag) : TestToolWindow(kind, {}) {}
 };

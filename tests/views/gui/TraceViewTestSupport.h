@@ -53,7 +53,7 @@ public:
     }
     void updateCursorValuesAtIndex(const std::int32_t* cursorIndexes, std::uint32_t numberOfTraces) override
     {
-        CursorReport r{};
+        CursorReport r {};
         std::copy(cursorIndexes, cursorIndexes + 32, r.indexes.begin());
         r.traces = numberOfTraces;
         r.thread = std::this_thread::get_id();
@@ -168,10 +168,7 @@ inline void setUpPlainView(ZEVOOpenGLDataView& view, int width = 400, int height
     settle(50);
 }
 
-inline bool isGreen(QRgb p)
-{
-    return qGreen(p) > 140 && qRed(p) < 90 && qBlue(p) < 90;
-}
+inline bool isGreen(QRgb p) { return qGreen(p) > 140 && qRed(p) < 90 && qBlue(p) < 90; }
 
 // Saves a grabbed frame for a person to look at, when asked to.
 inline void keepImage(const QImage& image, const std::string& name)
@@ -180,9 +177,6 @@ inline void keepImage(const QImage& image, const std::string& name)
         image.save(QString::fromStdString(std::string(dir) + "/" + name + ".png"));
 }
 
-inline bool drawsWithOpenGLHere()
-{
-    return CustomOpenGL::isOpenGLAvailable();
-}
+inline bool drawsWithOpenGLHere() { return CustomOpenGL::isOpenGLAvailable(); }
 
 } // namespace viewtest

@@ -20,7 +20,7 @@ TEST(CustomOpenGLBase, WidthsOfZeroOrLessBecomeOne)
         float in;
         float out;
     };
-    for (const Case& c : {Case{0.0f, 1.0f}, Case{-2.0f, 1.0f}, Case{0.5f, 0.5f}, Case{3.0f, 3.0f}}) {
+    for (const Case& c : {Case {0.0f, 1.0f}, Case {-2.0f, 1.0f}, Case {0.5f, 0.5f}, Case {3.0f, 3.0f}}) {
         view.setGridWidth(c.in);
         view.setTraceWidth(c.in);
         view.setCursorWidth(c.in);
@@ -65,8 +65,7 @@ TEST(CustomOpenGLBase, GLErrorsAreTakenAndNamed)
     surface->makeCurrent();
     auto* gl = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_2_1>(surface->context());
     ASSERT_NE(gl, nullptr);
-    while (gl->glGetError() != GL_NO_ERROR) {
-    }
+    while (gl->glGetError() != GL_NO_ERROR) {}
     EXPECT_EQ(glReportError(*gl), 0u);
     gl->glEnable(0x7FFF); // no such capability
     testing::internal::CaptureStderr();

@@ -27,10 +27,10 @@ std::vector<float> sine(size_t n, double periods, double amplitude = 0.8)
 }
 
 struct CurveCheck {
-    int columns = 0;      // columns where the curve is inside the view
-    int hits = 0;         // of those, with green within a few rows of it
-    int green = 0;        // green pixels in the frame
-    int strayGreen = 0;   // green pixels far from the curve
+    int columns = 0; // columns where the curve is inside the view
+    int hits = 0; // of those, with green within a few rows of it
+    int green = 0; // green pixels in the frame
+    int strayGreen = 0; // green pixels far from the curve
 };
 
 // The rows the camera maps world Y to, and the world X of each column,
@@ -115,7 +115,7 @@ TEST_F(TraceViewDrawing, ASineLiesAlongItsCurve)
     };
     const Case cases[] = {
         {"whole", 1.0f, 1.0f, 0.0f, 0.0f},
-        {"first-period", 0.5f, 1.0f, 0.0f, 0.0f},       // X 0 ... 1
+        {"first-period", 0.5f, 1.0f, 0.0f, 0.0f}, // X 0 ... 1
         {"upper-right-quarter", 0.5f, 0.5f, 1.0f, 0.0f}, // X 1 ... 2, Y 0 ... 1
     };
     const std::vector<float> y = sine(1000, 2.0);
@@ -169,7 +169,9 @@ TEST_F(TraceViewDrawing, GridDividesTheViewIntoTenthsAndFramesIt)
     // No traces: background, grid and frame only.
     const QImage image = view.bitmapInsideRect();
     keepImage(image, std::string("grid-") + (view.drawsWithOpenGL() ? "gl" : "painter"));
-    auto isGrid = [](QRgb p) { return qRed(p) > 20 && std::abs(qRed(p) - qGreen(p)) < 8 && std::abs(qRed(p) - qBlue(p)) < 8; };
+    auto isGrid = [](QRgb p) {
+        return qRed(p) > 20 && std::abs(qRed(p) - qGreen(p)) < 8 && std::abs(qRed(p) - qBlue(p)) < 8;
+    };
     // Vertical lines at every tenth of the width, within the 0.1 % of the
     // frustum's margin; a row away from the horizontal lines.
     const int row = 45;

@@ -40,10 +40,8 @@ TEST_F(TraceMouse, ClicksPlaceTheCursorOfTheirButton)
         std::int32_t index;
     };
     const Case cases[] = {
-        {Qt::LeftButton, Qt::NoModifier, 100, 0, 250},
-        {Qt::LeftButton, Qt::ShiftModifier, 100, 1, 250},
-        {Qt::RightButton, Qt::NoModifier, 300, 1, 749},
-        {Qt::RightButton, Qt::ShiftModifier, 300, 0, 749},
+        {Qt::LeftButton, Qt::NoModifier, 100, 0, 250},      {Qt::LeftButton, Qt::ShiftModifier, 100, 1, 250},
+        {Qt::RightButton, Qt::NoModifier, 300, 1, 749},     {Qt::RightButton, Qt::ShiftModifier, 300, 0, 749},
         {Qt::LeftButton, Qt::ControlModifier, 300, 1, 749}, // Ctrl-click is a right click
     };
     for (const Case& c : cases) {

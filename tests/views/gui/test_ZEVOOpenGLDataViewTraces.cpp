@@ -177,7 +177,7 @@ TEST_F(TraceStore, AlertOfATraceFromTheWorkerThreadShowsOnTheMainThread)
 TEST_F(TraceStore, WorkerThreadDataWhileTheViewDraws)
 {
     setUpPlainView(view);
-    std::atomic<bool> done{false};
+    std::atomic<bool> done {false};
     std::thread worker([&] {
         std::vector<float> y(4096);
         std::vector<float> x(4096);

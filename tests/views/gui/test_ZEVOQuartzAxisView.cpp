@@ -25,10 +25,7 @@ QImage drawn(ZEVOQuartzAxisView& view, int width, int height)
     return image;
 }
 
-std::string slot(const ZEVOQuartzAxisView& view, int i)
-{
-    return view.axisValueString(i).value_or("<none>");
-}
+std::string slot(const ZEVOQuartzAxisView& view, int i) { return view.axisValueString(i).value_or("<none>"); }
 
 class AxisView : public ::testing::Test {
 protected:

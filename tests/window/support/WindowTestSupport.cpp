@@ -1,9 +1,9 @@
 #include "WindowTestSupport.h"
 
+#include "ArchiveClassRegistry.h"
 #include "AudioHardware.h"
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
-#include "ArchiveClassRegistry.h"
 #include "UserDefaults.h"
 
 #include <QApplication>
@@ -86,9 +86,9 @@ void pump(std::chrono::milliseconds time)
 
 void TestDelegate::forget(const ZEVOPlugIn* module)
 {
-    windows.erase(std::remove_if(windows.begin(), windows.end(),
-                                 [module](ZEVODataViewWinController* w) { return w == module; }),
-                  windows.end());
+    windows.erase(
+        std::remove_if(windows.begin(), windows.end(), [module](ZEVODataViewWinController* w) { return w == module; }),
+        windows.end());
     plugIns.erase(std::remove(plugIns.begin(), plugIns.end(), module), plugIns.end());
 }
 
@@ -182,7 +182,7 @@ void RecordingTraceView::setYData(const float* y, const float*, std::uint32_t in
 std::vector<float> RecordingTraceView::trace(std::uint32_t index) const
 {
     std::lock_guard lock(mutex_);
-    return index < traces_.size() ? traces_[index] : std::vector<float>{};
+    return index < traces_.size() ? traces_[index] : std::vector<float> {};
 }
 
 // Data channel --------------------------------------------------------------
@@ -201,10 +201,7 @@ bool RecordingDataChannel::writeDataToFile(const std::string& path)
 
 // Tool window ---------------------------------------------------------------
 
-TestToolWindow::TestToolWindow()
-{
-    setDataChannelClass<RecordingDataChannel>();
-}
+TestToolWindow::TestToolWindow() { setDataChannelClass<RecordingDataChannel>(); }
 
 TestToolWindow::TestToolWindow(const std::string& name) : ZEVODataViewWinController(name)
 {

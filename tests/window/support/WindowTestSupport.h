@@ -35,10 +35,7 @@ bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds limit 
 // Runs the event loop for a while.
 void pump(std::chrono::milliseconds time);
 
-class TestDelegate : public QObject,
-                     public ZVOMainWindowController,
-                     public ZEVOPlugInHost,
-                     public ZEVOProjectSaving {
+class TestDelegate : public QObject, public ZVOMainWindowController, public ZEVOPlugInHost, public ZEVOProjectSaving {
 public:
     TestDelegate() : previous_(setShared(this)) {}
     ~TestDelegate() override { setShared(previous_); }
@@ -138,9 +135,9 @@ public:
 
     std::vector<float> trace(std::uint32_t index) const;
 
-    std::atomic<int> setYDataCalls{0};
-    std::atomic<int> displays{0};
-    std::atomic<int> updateMessages{0};
+    std::atomic<int> setYDataCalls {0};
+    std::atomic<int> displays {0};
+    std::atomic<int> updateMessages {0};
 
 private:
     mutable std::mutex mutex_;

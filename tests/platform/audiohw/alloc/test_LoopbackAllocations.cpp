@@ -13,8 +13,8 @@
 
 namespace {
 
-std::atomic<std::thread::id> watched{};
-std::atomic<long> allocationsOnWatchedThread{0};
+std::atomic<std::thread::id> watched {};
+std::atomic<long> allocationsOnWatchedThread {0};
 
 void noteAllocation()
 {
@@ -61,12 +61,12 @@ TEST(LoopbackAllocations, ClockThreadAllocatesNothingWhileRunning)
     CAHALAudioDevice d(AudioHardware::instance().builtInLoopbackDevice());
     d.SetIOBufferSize(64);
     d.SetVolumeControlScalarValue(kAudioScopeOutput, 1, 0.9f);
-    Watcher w{LoopRecorder(testSignal(64 * 2000), 64 * 2000)};
+    Watcher w {LoopRecorder(testSignal(64 * 2000), 64 * 2000)};
     const auto proc = d.CreateIOProcID(&Watcher::proc, &w);
     d.StartIOProc(proc);
     ASSERT_TRUE(w.recorder.waitUntilDone());
     d.StopIOProc(proc);
-    watched.store(std::thread::id{});
+    watched.store(std::thread::id {});
     d.DestroyIOProcID(proc);
     EXPECT_GE(w.recorder.cycles(), 2000u);
     EXPECT_EQ(allocationsOnWatchedThread.load(), 0);
@@ -78,7 +78,7 @@ TEST(LoopbackAllocations, TheCountWorks)
     static void* volatile sink;
     watched.store(std::this_thread::get_id());
     sink = ::operator new(16);
-    watched.store(std::thread::id{});
+    watched.store(std::thread::id {});
     ::operator delete(sink);
     EXPECT_EQ(allocationsOnWatchedThread.exchange(0), 1);
 }

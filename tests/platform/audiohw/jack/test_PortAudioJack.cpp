@@ -26,7 +26,6 @@
 #include <unistd.h>
 #include <vector>
 
-
 using namespace tsl;
 using namespace tsl::testing;
 
@@ -71,7 +70,7 @@ TEST_F(JackServer, ListsTheServersDeviceWithItsChannelsRateAndPeriod)
     EXPECT_EQ(d.GetTotalNumberChannels(true), 2u);
     EXPECT_EQ(d.GetTotalNumberChannels(false), 2u);
     EXPECT_EQ(d.GetNominalSampleRate(), 48000.0);
-    EXPECT_EQ(d.GetAvailableNominalSampleRateRanges(), (std::vector<AudioValueRange>{{48000, 48000}}));
+    EXPECT_EQ(d.GetAvailableNominalSampleRateRanges(), (std::vector<AudioValueRange> {{48000, 48000}}));
     EXPECT_EQ(d.GetIOBufferSize(), 256u);
     std::uint32_t lo = 0, hi = 0;
     d.GetIOBufferSizeRange(lo, hi);
@@ -99,8 +98,8 @@ struct SineLoop {
     static constexpr double kAmplitude = 0.5;
     static constexpr double kFrequency = 1000.0;
     std::vector<float> recorded = std::vector<float>(48000, 0.0f);
-    std::atomic<std::uint64_t> framesIn{0};
-    std::atomic<int> cycles{0};
+    std::atomic<std::uint64_t> framesIn {0};
+    std::atomic<int> cycles {0};
 
     static int proc(AudioObjectID, const AudioTimeStamp*, const AudioBufferList* in, const AudioTimeStamp*,
                     AudioBufferList* out, const AudioTimeStamp* outTime, void* client)
@@ -129,7 +128,10 @@ struct SineLoop {
     }
 };
 
-int connectOwnPorts() { return tessaline_test::PrivateJackServer::connectOutputsToInputs(PortAudioBackend::kJackClientName); }
+int connectOwnPorts()
+{
+    return tessaline_test::PrivateJackServer::connectOutputsToInputs(PortAudioBackend::kJackClientName);
+}
 
 TEST_F(JackServer, DuplexRunGetsBackTheSineItPlays)
 {
@@ -172,7 +174,7 @@ TEST_F(JackServer, RescanKeepsThePresentDeviceAndDropsOneThatVanishedWhileRunnin
     auto& hw = AudioHardware::instance();
     CAHALAudioSystemObject system;
     ListenerLog systemLog, deviceLog;
-    const AudioObjectPropertyAddress all{kAudioSelectorAny, kAudioScopeAny, kAudioElementAny};
+    const AudioObjectPropertyAddress all {kAudioSelectorAny, kAudioScopeAny, kAudioElementAny};
     system.AddPropertyListener(all, &ListenerLog::proc, &systemLog);
     CAHALAudioDevice d(device);
     d.AddPropertyListener(all, &ListenerLog::proc, &deviceLog);

@@ -9,9 +9,9 @@ using namespace tsl::testing;
 namespace {
 
 struct Pacing {
-    std::atomic<std::uint64_t> frames{0};
-    std::atomic<std::uint64_t> firstHost{0}, lastHost{0};
-    std::atomic<std::uint64_t> firstFrames{0}, lastFrames{0};
+    std::atomic<std::uint64_t> frames {0};
+    std::atomic<std::uint64_t> firstHost {0}, lastHost {0};
+    std::atomic<std::uint64_t> firstFrames {0}, lastFrames {0};
 
     static int proc(AudioObjectID, const AudioTimeStamp* now, const AudioBufferList* in, const AudioTimeStamp*,
                     AudioBufferList*, const AudioTimeStamp*, void* c)
@@ -64,7 +64,7 @@ TEST_P(LoopbackRealTime, FramesArriveAtAboutTheNominalRate)
     EXPECT_NEAR(measured, rate, rate * 0.05);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, LoopbackRealTime, ::testing::Values(RateCase{48000, 256}, RateCase{192000, 1024}),
+INSTANTIATE_TEST_SUITE_P(Rates, LoopbackRealTime, ::testing::Values(RateCase {48000, 256}, RateCase {192000, 1024}),
                          [](const ::testing::TestParamInfo<RateCase>& info) {
                              return std::to_string(int(info.param.rate)) + "Hz";
                          });

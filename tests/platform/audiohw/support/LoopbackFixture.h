@@ -40,11 +40,31 @@ struct Simulation {
     double noiseRMS = 0.0;
     bool freeRunning = true;
 
-    Simulation& withDelay(std::int64_t v) { delay = v; return *this; }
-    Simulation& withGain(double v) { gain = v; return *this; }
-    Simulation& withImpulseResponse(tsl::Array v) { impulseResponse = std::move(v); return *this; }
-    Simulation& withNoise(double rms) { noiseRMS = rms; return *this; }
-    Simulation& paced() { freeRunning = false; return *this; }
+    Simulation& withDelay(std::int64_t v)
+    {
+        delay = v;
+        return *this;
+    }
+    Simulation& withGain(double v)
+    {
+        gain = v;
+        return *this;
+    }
+    Simulation& withImpulseResponse(tsl::Array v)
+    {
+        impulseResponse = std::move(v);
+        return *this;
+    }
+    Simulation& withNoise(double rms)
+    {
+        noiseRMS = rms;
+        return *this;
+    }
+    Simulation& paced()
+    {
+        freeRunning = false;
+        return *this;
+    }
 
     void apply() const
     {
@@ -67,7 +87,9 @@ class LoopRecorder {
 public:
     LoopRecorder(std::vector<float> signal, std::size_t frames, std::uint32_t outputChannel = 0,
                  std::uint32_t inputChannel = 0)
-        : signal_(std::move(signal)), recorded_(frames, -999.0f), outputChannel_(outputChannel),
+        : signal_(std::move(signal)),
+          recorded_(frames, -999.0f),
+          outputChannel_(outputChannel),
           inputChannel_(inputChannel)
     {
     }
@@ -118,8 +140,8 @@ private:
     std::vector<float> recorded_;
     std::uint32_t outputChannel_;
     std::uint32_t inputChannel_;
-    std::atomic<bool> done_{false};
-    std::atomic<std::uint64_t> cycles_{0};
+    std::atomic<bool> done_ {false};
+    std::atomic<std::uint64_t> cycles_ {0};
 };
 
 // Runs one recorder on a device until it is done, then stops and

@@ -17,7 +17,7 @@ public:
     Ref boolean(bool b) { return add({static_cast<std::uint8_t>(b ? 0x09 : 0x08)}); }
     Ref integer(std::int64_t v)
     {
-        Bytes o{0x13};
+        Bytes o {0x13};
         appendBigEndian(o, static_cast<std::uint64_t>(v), 8);
         return add(o);
     }
@@ -25,7 +25,7 @@ public:
     {
         std::uint64_t bits;
         std::memcpy(&bits, &d, 8);
-        Bytes o{0x23};
+        Bytes o {0x23};
         appendBigEndian(o, bits, 8);
         return add(o);
     }
@@ -43,7 +43,7 @@ public:
     }
     Ref uid(std::uint32_t v)
     {
-        Bytes o{0x83};
+        Bytes o {0x83};
         appendBigEndian(o, v, 4);
         return add(o);
     }
@@ -73,7 +73,7 @@ public:
 
     Bytes build(Ref root) const
     {
-        Bytes out{'b', 'p', 'l', 'i', 's', 't', '0', '0'};
+        Bytes out {'b', 'p', 'l', 'i', 's', 't', '0', '0'};
         std::vector<std::uint64_t> offsets;
         for (const Bytes& o : objects_) {
             offsets.push_back(out.size());
@@ -95,7 +95,7 @@ public:
     // object records (index 0, the null object, is added here).
     Ref archive(Ref top, const std::vector<Ref>& records, std::int64_t version = 1)
     {
-        std::vector<Ref> objects{string("$null")};
+        std::vector<Ref> objects {string("$null")};
         objects.insert(objects.end(), records.begin(), records.end());
         return dict({{"$archiver", string("TessalineKeyedArchiver")},
                      {"$version", integer(version)},
@@ -113,7 +113,7 @@ private:
     {
         if (count < 15)
             return {static_cast<std::uint8_t>(type | count)};
-        Bytes o{static_cast<std::uint8_t>(type | 0x0F), 0x13};
+        Bytes o {static_cast<std::uint8_t>(type | 0x0F), 0x13};
         appendBigEndian(o, count, 8);
         return o;
     }

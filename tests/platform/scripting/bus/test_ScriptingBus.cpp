@@ -82,7 +82,7 @@ protected:
     static std::unique_ptr<QProcess> startServer(const QString& name = QString())
     {
         auto p = std::make_unique<QProcess>();
-        p->start(QStringLiteral(TOY_SERVER), name.isEmpty() ? QStringList() : QStringList{name});
+        p->start(QStringLiteral(TOY_SERVER), name.isEmpty() ? QStringList() : QStringList {name});
         if (!p->waitForStarted(5000))
             return nullptr;
         while (!p->canReadLine())
@@ -135,7 +135,8 @@ protected:
     Reply call(const QString& method, const QVariantList& arguments, const QString& interface = QString())
     {
         QDBusMessage m = QDBusMessage::createMethodCall(
-            QString::fromLatin1(tsl::ScriptingBusServer::kServiceName), QString::fromLatin1(tsl::ScriptingBusServer::kObjectPath),
+            QString::fromLatin1(tsl::ScriptingBusServer::kServiceName),
+            QString::fromLatin1(tsl::ScriptingBusServer::kObjectPath),
             interface.isEmpty() ? QString::fromLatin1(tsl::ScriptingBusServer::kInterface) : interface, method);
         m.setArguments(arguments);
         const QDBusMessage answer = connection_->call(m, QDBus::Block, 10000);
@@ -166,7 +167,7 @@ protected:
     static QVariant variant(const QVariant& v) { return QVariant::fromValue(QDBusVariant(v)); }
     static QVariant reference(const char* specifier)
     {
-        return QVariant::fromValue(tsl::ScriptBusReference{QString::fromLatin1(specifier)});
+        return QVariant::fromValue(tsl::ScriptBusReference {QString::fromLatin1(specifier)});
     }
 
     void expectStillServing()
@@ -234,7 +235,8 @@ TEST_F(ScriptingBusTest, ClientCountsListsMakesAndDeletesElements)
     const std::string listed = ok({"list", "FFTAnalyzers"});
     const std::string first = listed.substr(0, listed.find('\n'));
     EXPECT_EQ(first, "FFTAnalyzers{id=\"" + ok({"get", "FFTAnalyzers[1]", "id"}) + "\"}");
-    EXPECT_EQ(ok({"get", QString::fromStdString(first), "name"}), "FFT Analyzer 1") << "listed specifiers work as input";
+    EXPECT_EQ(ok({"get", QString::fromStdString(first), "name"}), "FFT Analyzer 1")
+        << "listed specifiers work as input";
     EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 1);
     EXPECT_EQ(ok({"list", "meterBridges"}), "");
 
@@ -249,9 +251,9 @@ TEST_F(ScriptingBusTest, ClientCountsListsMakesAndDeletesElements)
     EXPECT_EQ(ok({"count", "FFTAnalyzers"}), "2");
 
     const std::string description = ok({"describe", "FFTAnalyzers[1]"});
-    for (const char* part : {"class: FFT analyzer\n", "name: FFT Analyzer 1\n", "specifier: FFTAnalyzers{id=",
-                             "  averagingType (code)\n", "  fftLength (integer, read-only)\n",
-                             "  inputChannel (object)\n", "commands:\n  capture\n  start\n  stop"})
+    for (const char* part :
+         {"class: FFT analyzer\n", "name: FFT Analyzer 1\n", "specifier: FFTAnalyzers{id=", "  averagingType (code)\n",
+          "  fftLength (integer, read-only)\n", "  inputChannel (object)\n", "commands:\n  capture\n  start\n  stop"})
         EXPECT_NE(description.find(part), std::string::npos) << part << " in\n" << description;
 }
 
@@ -261,7 +263,8 @@ TEST_F(ScriptingBusTest, ClientRunsCommandsWithDirectParameterAndArguments)
     EXPECT_EQ(ok({"get", "devices[1].inputChannels[1]", "destinationCount"}), "1");
     EXPECT_EQ(ok({"export", "FFTAnalyzers[1]", "ToDirectory", "/tmp/run", "Format", "ATxF"}), "true");
     EXPECT_EQ(ok({"get", "application", "lastCommand"}), "export 1 to /tmp/run as ATxF");
-    ok({"export", "{FFTAnalyzers[1], FFTAnalyzers[\"FFT Analyzer 2\"]}", "ToDirectory", "/tmp/set", "Format", "'ATxF'"});
+    ok({"export", "{FFTAnalyzers[1], FFTAnalyzers[\"FFT Analyzer 2\"]}", "ToDirectory", "/tmp/set", "Format",
+        "'ATxF'"});
     EXPECT_EQ(ok({"get", "application", "lastCommand"}), "export 2 to /tmp/set as ATxF");
     ok({"export", "ToDirectory", "/tmp/all"});
     EXPECT_EQ(ok({"get", "application", "lastCommand"}), "export 0 to /tmp/all as mat") << "no direct parameter";
@@ -286,8 +289,9 @@ TEST_F(ScriptingBusTest, ClientRunsCommandsWithDirectParameterAndArguments)
 TEST_F(ScriptingBusTest, LiteralsTravelAndComeBackInTheSameForm)
 {
     const std::string analyzer = ok({"get", "FFTAnalyzers[2]", "id"});
-    const QString list = QString::fromStdString("{devices[2], \"a,b\", 3, -1.5, true, {}, \"{x}\", \"12\", {\"y\", FFTAnalyzers{id=\""
-                                                + analyzer + "\"}}, \"word\"}");
+    const QString list =
+        QString::fromStdString("{devices[2], \"a,b\", 3, -1.5, true, {}, \"{x}\", \"12\", {\"y\", FFTAnalyzers{id=\""
+                               + analyzer + "\"}}, \"word\"}");
     EXPECT_EQ(ok({"echo", list}), list.toStdString());
     EXPECT_EQ(ok({"echo", "plain text with spaces"}), "plain text with spaces");
     EXPECT_EQ(ok({"echo", "\"line\\nbreak\""}), "line\nbreak");
@@ -301,19 +305,33 @@ TEST_F(ScriptingBusTest, ClientReportsErrorsAndExitsNonZero)
         int exitCode;
         std::string err;
     } cases[] = {
-        {{"get", "FFTAnalyzers[3]", "name"}, 1, "error -1719: Can't get FFTAnalyzers[3]: invalid index; there are 2 elements.\n"},
-        {{"get", "FFTAnalyzers[\"Nope\"]", "name"}, 1, "error -1728: Can't get FFTAnalyzers[\"Nope\"]: no such object.\n"},
+        {{"get", "FFTAnalyzers[3]", "name"},
+         1,
+         "error -1719: Can't get FFTAnalyzers[3]: invalid index; there are 2 elements.\n"},
+        {{"get", "FFTAnalyzers[\"Nope\"]", "name"},
+         1,
+         "error -1728: Can't get FFTAnalyzers[\"Nope\"]: no such object.\n"},
         {{"get", "oscilloscopes[1]", "name"}, 1, "error -1728: "},
-        {{"get", "FFTAnalyzers[1]", "colour"}, 1, "error -1728: Can't get colour of FFTAnalyzers[1]: no such property.\n"},
-        {{"set", "FFTAnalyzers[1]", "numberOfAverages", "abc"}, 1, "error -1700: Can't set numberOfAverages of FFTAnalyzers[1]: can't make \"abc\" into type integer.\n"},
+        {{"get", "FFTAnalyzers[1]", "colour"},
+         1,
+         "error -1728: Can't get colour of FFTAnalyzers[1]: no such property.\n"},
+        {{"set", "FFTAnalyzers[1]", "numberOfAverages", "abc"},
+         1,
+         "error -1700: Can't set numberOfAverages of FFTAnalyzers[1]: can't make \"abc\" into type integer.\n"},
         {{"set", "FFTAnalyzers[1]", "averagingType", "Nope"}, 1, "error -1708: Invalid value for averaging type.\n"},
         {{"set", "FFTAnalyzers[1]", "fftLength", "1"}, 1, "error -10006: "},
-        {{"get", "FFTAnalyzers[1]", "timeResolution"}, 1, "error -1708: The FFT analyzer tool has no selected input channel.\n"},
+        {{"get", "FFTAnalyzers[1]", "timeResolution"},
+         1,
+         "error -1708: The FFT analyzer tool has no selected input channel.\n"},
         {{"make", "devices"}, 1, "error -1708: "},
         {{"delete", "devices[1]"}, 1, "error -1708: "},
         {{"export", "FFTAnalyzers[1]"}, 1, "error -1715: The 'to' parameter was invalid.\n"},
-        {{"export", "FFTAnalyzers[1]", "ToDirectory", "run"}, 1, "error -1708: The 'to' parameter was not an absolute path.\n"},
-        {{"export", "devices[1]", "ToDirectory", "/tmp/x"}, 1, "error -1731: An unknown object was passed in the direct parameter.\n"},
+        {{"export", "FFTAnalyzers[1]", "ToDirectory", "run"},
+         1,
+         "error -1708: The 'to' parameter was not an absolute path.\n"},
+        {{"export", "devices[1]", "ToDirectory", "/tmp/x"},
+         1,
+         "error -1731: An unknown object was passed in the direct parameter.\n"},
         {{"route"}, 1, "error -1715: "},
         {{"route", "FFTAnalyzers[1]", "FromChannel", "devices[1].inputChannels[9]"}, 1, "error -1719: "},
         {{"frobnicate", "1"}, 1, "error -1708: Tessaline doesn't understand the \"frobnicate\" message.\n"},
@@ -321,12 +339,18 @@ TEST_F(ScriptingBusTest, ClientReportsErrorsAndExitsNonZero)
         {{"get", "FFTAnalyzers[1", "name"}, 2, "tessaline-script: Invalid value for object specifier"},
         {{"get", "FFTAnalyzers[0]", "name"}, 2, "tessaline-script: Invalid index 0"},
         {{"get", "FFTAnalyzers[1]"}, 2, "tessaline-script: usage: tessaline-script get OBJECT PROPERTY"},
-        {{"export", "FFTAnalyzers[1]", "ToDirectory"}, 2, "tessaline-script: \"FFTAnalyzers[1]\" is not a parameter name"},
-        {{"set", "FFTAnalyzers[1]", "name", "{1, 2"}, 2, "tessaline-script: Malformed value \"{1, 2\": a list without its closing \"}\"."},
+        {{"export", "FFTAnalyzers[1]", "ToDirectory"},
+         2,
+         "tessaline-script: \"FFTAnalyzers[1]\" is not a parameter name"},
+        {{"set", "FFTAnalyzers[1]", "name", "{1, 2"},
+         2,
+         "tessaline-script: Malformed value \"{1, 2\": a list without its closing \"}\"."},
         {{"--timeout", "0", "get", "application", "name"}, 2, "tessaline-script: --timeout takes seconds"},
         {{"--bogus"}, 2, "tessaline-script: unknown option --bogus"},
         {{}, 2, "Usage: tessaline-script"},
-        {{"--service", "org.tessaline.Nobody", "get", "application", "name"}, 1, "error -600: Tessaline isn't running.\n"},
+        {{"--service", "org.tessaline.Nobody", "get", "application", "name"},
+         1,
+         "error -600: Tessaline isn't running.\n"},
     };
     for (const auto& c : cases) {
         const ClientRun r = script(c.arguments);
@@ -348,24 +372,30 @@ TEST_F(ScriptingBusTest, ClientGivesUpOnASlowAnswerAndTheServerCarriesOn)
 
 TEST_F(ScriptingBusTest, ResultsTravelWithTheirTypes)
 {
-    call(QStringLiteral("Set"), {QStringLiteral("FFTAnalyzers[1]"), QStringLiteral("inputChannel"),
-                                 variant(reference("devices[1].inputChannels[2]"))});
+    call(QStringLiteral("Set"),
+         {QStringLiteral("FFTAnalyzers[1]"), QStringLiteral("inputChannel"),
+          variant(reference("devices[1].inputChannels[2]"))});
     const struct {
         const char* specifier;
         const char* property;
         const char* signature;
     } cases[] = {
-        {"FFTAnalyzers[1]", "averagingType", "u"}, {"FFTAnalyzers[1]", "numberOfAverages", "x"},
-        {"FFTAnalyzers[1]", "overlapPercentage", "d"}, {"FFTAnalyzers[1]", "guardbanding", "b"},
-        {"FFTAnalyzers[1]", "name", "s"},           {"FFTAnalyzers[1]", "cursorValues", "av"},
+        {"FFTAnalyzers[1]", "averagingType", "u"},
+        {"FFTAnalyzers[1]", "numberOfAverages", "x"},
+        {"FFTAnalyzers[1]", "overlapPercentage", "d"},
+        {"FFTAnalyzers[1]", "guardbanding", "b"},
+        {"FFTAnalyzers[1]", "name", "s"},
+        {"FFTAnalyzers[1]", "cursorValues", "av"},
         {"FFTAnalyzers[1]", "inputChannel", "(s)"},
     };
     for (const auto& c : cases) {
-        const Reply r = call(QStringLiteral("Get"), {QString::fromLatin1(c.specifier), QString::fromLatin1(c.property)});
+        const Reply r =
+            call(QStringLiteral("Get"), {QString::fromLatin1(c.specifier), QString::fromLatin1(c.property)});
         ASSERT_EQ(r.error, 0) << c.property << ": " << r.text;
         EXPECT_EQ(signatureOf(r.result), c.signature) << c.property;
     }
-    EXPECT_EQ(call(QStringLiteral("Get"), {QStringLiteral("FFTAnalyzers[1]"), QStringLiteral("averagingType")}).result.toUInt(),
+    EXPECT_EQ(call(QStringLiteral("Get"), {QStringLiteral("FFTAnalyzers[1]"), QStringLiteral("averagingType")})
+                  .result.toUInt(),
               tsl::fourCharCode("AvgN"));
 
     const Reply listed = call(QStringLiteral("List"), {QStringLiteral("devices[1]"), QStringLiteral("inputChannels")});
@@ -378,13 +408,14 @@ TEST_F(ScriptingBusTest, ResultsTravelWithTheirTypes)
     QVariantMap properties;
     properties.insert(QStringLiteral("inputChannel"), variant(reference("devices[2].inputChannels[1]")));
     properties.insert(QStringLiteral("averagingType"), variant(QVariant::fromValue(0x4176674cu)));
-    const Reply made = call(QStringLiteral("Make"), {QStringLiteral("application"), QStringLiteral("FFTAnalyzers"), properties});
+    const Reply made =
+        call(QStringLiteral("Make"), {QStringLiteral("application"), QStringLiteral("FFTAnalyzers"), properties});
     ASSERT_EQ(made.error, 0) << made.text;
     EXPECT_EQ(signatureOf(made.result), "(s)");
     EXPECT_EQ(ok({"get", "FFTAnalyzers[3]", "averagingType"}), "AvgL");
-    EXPECT_EQ(ok({"get", "FFTAnalyzers[3]", "inputChannel"}), "devices{id=\"" + ok({"get", "devices[2]", "id"})
-                                                                   + "\"}.inputChannels{id=\""
-                                                                   + ok({"get", "devices[2].inputChannels[1]", "id"}) + "\"}");
+    EXPECT_EQ(ok({"get", "FFTAnalyzers[3]", "inputChannel"}),
+              "devices{id=\"" + ok({"get", "devices[2]", "id"}) + "\"}.inputChannels{id=\""
+                  + ok({"get", "devices[2].inputChannels[1]", "id"}) + "\"}");
 
     const Reply described = call(QStringLiteral("Describe"), {QStringLiteral("application")});
     ASSERT_EQ(described.error, 0) << described.text;
@@ -418,19 +449,55 @@ TEST_F(ScriptingBusTest, MalformedCallsGetAnErrorAnswerAndTheServerCarriesOn)
         {"wrong signature", QStringLiteral("Get"), {1}, -1708, "expected (ss), got (i)"},
         {"missing arguments", QStringLiteral("Set"), {spec, name}, -1708, "expected (ssv)"},
         {"unknown method", QStringLiteral("Frob"), {}, -1708, "doesn't understand the \"Frob\" message"},
-        {"malformed specifier", QStringLiteral("Get"), {QStringLiteral("FFTAnalyzers[[1]"), name}, -1708, "object specifier"},
-        {"specifier too long", QStringLiteral("Get"), {QString(5000, QLatin1Char('a')), name}, -1708, "longer than 4096"},
+        {"malformed specifier",
+         QStringLiteral("Get"),
+         {QStringLiteral("FFTAnalyzers[[1]"), name},
+         -1708,
+         "object specifier"},
+        {"specifier too long",
+         QStringLiteral("Get"),
+         {QString(5000, QLatin1Char('a')), name},
+         -1708,
+         "longer than 4096"},
         {"empty property name", QStringLiteral("Get"), {spec, QString()}, -1708, "empty or longer than 256"},
-        {"property name too long", QStringLiteral("Get"), {spec, QString(300, QLatin1Char('p'))}, -1708, "longer than 256"},
+        {"property name too long",
+         QStringLiteral("Get"),
+         {spec, QString(300, QLatin1Char('p'))},
+         -1708,
+         "longer than 256"},
         {"nested too deep", QStringLiteral("Set"), {spec, name, deep}, -1708, "nested deeper than 16"},
         {"too many items", QStringLiteral("Set"), {spec, name, variant(many)}, -1708, "more than 100000 items"},
-        {"text too long", QStringLiteral("Set"), {spec, name, variant(QString(1 << 21, QLatin1Char('t')))}, -1708, "text longer than"},
-        {"unknown structure", QStringLiteral("Set"), {spec, name, variant(QVariant::fromValue(strangeStruct))}, -1708, "structure other than"},
-        {"malformed reference", QStringLiteral("Set"), {spec, QStringLiteral("inputChannel"), variant(reference("devices["))}, -1708, "object specifier"},
-        {"record with number keys", QStringLiteral("Set"), {spec, name, variant(QVariant::fromValue(intKeys))}, -1708, "keys are not text"},
-        {"two direct parameters", QStringLiteral("Command"), {QStringLiteral("echo"), QVariantList{1, 2}, QVariantMap()}, -1708, "at most one"},
+        {"text too long",
+         QStringLiteral("Set"),
+         {spec, name, variant(QString(1 << 21, QLatin1Char('t')))},
+         -1708,
+         "text longer than"},
+        {"unknown structure",
+         QStringLiteral("Set"),
+         {spec, name, variant(QVariant::fromValue(strangeStruct))},
+         -1708,
+         "structure other than"},
+        {"malformed reference",
+         QStringLiteral("Set"),
+         {spec, QStringLiteral("inputChannel"), variant(reference("devices["))},
+         -1708,
+         "object specifier"},
+        {"record with number keys",
+         QStringLiteral("Set"),
+         {spec, name, variant(QVariant::fromValue(intKeys))},
+         -1708,
+         "keys are not text"},
+        {"two direct parameters",
+         QStringLiteral("Command"),
+         {QStringLiteral("echo"), QVariantList {1, 2}, QVariantMap()},
+         -1708,
+         "at most one"},
         {"empty command name", QStringLiteral("Command"), {QString(), QVariantList(), QVariantMap()}, -1708, "empty"},
-        {"throwing handler", QStringLiteral("Command"), {QStringLiteral("explode"), QVariantList(), QVariantMap()}, -10000, "toy failure"},
+        {"throwing handler",
+         QStringLiteral("Command"),
+         {QStringLiteral("explode"), QVariantList(), QVariantMap()},
+         -10000,
+         "toy failure"},
     };
     qDBusRegisterMetaType<QMap<int, QDBusVariant>>();
     for (const auto& c : cases) {
@@ -446,14 +513,15 @@ TEST_F(ScriptingBusTest, MalformedCallsGetAnErrorAnswerAndTheServerCarriesOn)
     const Reply other = call(QStringLiteral("Get"), {spec, name}, QStringLiteral("org.example.Other"));
     EXPECT_TRUE(other.dbusError) << "other interfaces are not ours to answer";
     QDBusMessage bare = QDBusMessage::createMethodCall(QString::fromLatin1(tsl::ScriptingBusServer::kServiceName),
-                                                       QString::fromLatin1(tsl::ScriptingBusServer::kObjectPath), QString(),
-                                                       QStringLiteral("Get"));
+                                                       QString::fromLatin1(tsl::ScriptingBusServer::kObjectPath),
+                                                       QString(), QStringLiteral("Get"));
     bare.setArguments({spec, name});
     const QDBusMessage answered = connection_->call(bare, QDBus::Block, 5000);
     EXPECT_EQ(answered.signature(), QStringLiteral("isav")) << "a call without an interface is answered too";
-    QDBusMessage introspect = QDBusMessage::createMethodCall(
-        QString::fromLatin1(tsl::ScriptingBusServer::kServiceName), QString::fromLatin1(tsl::ScriptingBusServer::kObjectPath),
-        QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect"));
+    QDBusMessage introspect = QDBusMessage::createMethodCall(QString::fromLatin1(tsl::ScriptingBusServer::kServiceName),
+                                                             QString::fromLatin1(tsl::ScriptingBusServer::kObjectPath),
+                                                             QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                                                             QStringLiteral("Introspect"));
     const QString xml = connection_->call(introspect, QDBus::Block, 5000).arguments().value(0).toString();
     EXPECT_TRUE(xml.contains(QLatin1String("org.tessaline.Tessaline.Scripting"))) << xml.toStdString();
     EXPECT_TRUE(xml.contains(QLatin1String("<method name=\"Command\">")));

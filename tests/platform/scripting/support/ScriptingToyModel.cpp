@@ -31,13 +31,16 @@ void invalid(const std::string& text, int number = tsl::kScriptErrorInvalidValue
         command->setScriptError(number, text);
 }
 
-constexpr std::uint32_t kAveraging[] = {tsl::fourCharCode("AvgN"), tsl::fourCharCode("AvgL"),
-                                        tsl::fourCharCode("AvgE"), tsl::fourCharCode("AvgP")};
+constexpr std::uint32_t kAveraging[] = {tsl::fourCharCode("AvgN"), tsl::fourCharCode("AvgL"), tsl::fourCharCode("AvgE"),
+                                        tsl::fourCharCode("AvgP")};
 
 } // namespace
 
 Channel::Channel(tsl::ScriptableObject& device, std::string name, std::string id)
-    : device_(device), name_(std::move(name)), id_(std::move(id)), polarity_(tsl::fourCharCode("PoNo"))
+    : device_(device),
+      name_(std::move(name)),
+      id_(std::move(id)),
+      polarity_(tsl::fourCharCode("PoNo"))
 {
     properties_.addCode(
         "polarity", [this] { return std::optional<std::uint32_t>(polarity_); },
@@ -52,19 +55,21 @@ Channel::Channel(tsl::ScriptableObject& device, std::string name, std::string id
 
 tsl::ObjectSpecifier Channel::objectSpecifier() const
 {
-    return tsl::ObjectSpecifier::byUniqueID(device_.scriptingClassName(), device_.objectSpecifier(), "inputChannels", id_);
+    return tsl::ObjectSpecifier::byUniqueID(device_.scriptingClassName(), device_.objectSpecifier(), "inputChannels",
+                                            id_);
 }
 
 Device::Device(std::string name, std::string id) : name_(std::move(name)), id_(std::move(id))
 {
-    properties_.addElements("inputChannels", {[this] {
-                                                  std::vector<tsl::ScriptableObject*> list;
-                                                  for (const auto& c : channels)
-                                                      list.push_back(c.get());
-                                                  return list;
-                                              },
-                                              {},
-                                              {}});
+    properties_.addElements("inputChannels",
+                            {[this] {
+                                 std::vector<tsl::ScriptableObject*> list;
+                                 for (const auto& c : channels)
+                                     list.push_back(c.get());
+                                 return list;
+                             },
+                             {},
+                             {}});
 }
 
 tsl::ObjectSpecifier Device::objectSpecifier() const
@@ -108,9 +113,10 @@ Analyzer::Analyzer(std::string id) : averagingType(tsl::fourCharCode("AvgN")), i
             else
                 overlapPercentage = p;
         });
-    properties_.addBoolean("guardbanding", [this] { return guardbanding; }, [this](bool on) { guardbanding = on; });
+    properties_.addBoolean(
+        "guardbanding", [this] { return guardbanding; }, [this](bool on) { guardbanding = on; });
     properties_.addBoolean("running", [this] { return running; });
-    properties_.addInteger("fftLength", [] { return std::int64_t{1024}; });
+    properties_.addInteger("fftLength", [] { return std::int64_t {1024}; });
     properties_.addInteger("captures", [this] { return static_cast<std::int64_t>(captures); });
     properties_.addObject(
         "inputChannel", [this] { return static_cast<tsl::ScriptableObject*>(inputChannel); },
@@ -125,7 +131,12 @@ Analyzer::Analyzer(std::string id) : averagingType(tsl::fourCharCode("AvgN")), i
             invalid("The FFT analyzer tool has no selected input channel.");
         return inputChannel ? 0.25 : 0.0;
     });
-    properties_.addProperty("cursorValues", {ScriptType::List, [] { return ScriptParameter(Value(tsl::Array{1.5, -3.0})); }, {}});
+    properties_.addProperty("cursorValues",
+                            {ScriptType::List,
+                             [] {
+                                 return ScriptParameter(Value(tsl::Array {1.5, -3.0}));
+                             },
+                             {}});
 
     const auto receiverOnly = [](std::function<void(ScriptCommand&)> handler) {
         tsl::ScriptCommandDefinition d;
@@ -160,38 +171,41 @@ Model::Model()
 
     tsl::ScriptingApplication& app = tsl::ScriptingApplication::shared();
     tsl::ScriptProperties& root = app.scriptProperties();
-    root.addElements("devices", {[this] {
-                                     std::vector<tsl::ScriptableObject*> list;
-                                     for (const auto& d : devices)
-                                         list.push_back(d.get());
-                                     return list;
-                                 },
-                                 {},
-                                 {}});
-    root.addElements("FFTAnalyzers", {[this] {
-                                          std::vector<tsl::ScriptableObject*> list;
-                                          for (const auto& a : analyzers)
-                                              list.push_back(a.get());
-                                          return list;
-                                      },
-                                      [this]() -> tsl::ScriptableObject* {
-                                          analyzers.push_back(std::make_unique<Analyzer>(newID("ASDV")));
-                                          analyzers.back()->name = "FFT Analyzer " + std::to_string(analyzers.size());
-                                          ++made;
-                                          return analyzers.back().get();
-                                      },
-                                      [this](std::size_t index) {
-                                          if (index < analyzers.size())
-                                              analyzers.erase(analyzers.begin() + static_cast<std::ptrdiff_t>(index));
-                                      }});
-    root.addElements("meterBridges", {[] { return std::vector<tsl::ScriptableObject*>{}; }, {}, {}});
+    root.addElements("devices",
+                     {[this] {
+                          std::vector<tsl::ScriptableObject*> list;
+                          for (const auto& d : devices)
+                              list.push_back(d.get());
+                          return list;
+                      },
+                      {},
+                      {}});
+    root.addElements("FFTAnalyzers",
+                     {[this] {
+                          std::vector<tsl::ScriptableObject*> list;
+                          for (const auto& a : analyzers)
+                              list.push_back(a.get());
+                          return list;
+                      },
+                      [this]() -> tsl::ScriptableObject* {
+                          analyzers.push_back(std::make_unique<Analyzer>(newID("ASDV")));
+                          analyzers.back()->name = "FFT Analyzer " + std::to_string(analyzers.size());
+                          ++made;
+                          return analyzers.back().get();
+                      },
+                      [this](std::size_t index) {
+                          if (index < analyzers.size())
+                              analyzers.erase(analyzers.begin() + static_cast<std::ptrdiff_t>(index));
+                      }});
+    root.addElements("meterBridges", {[] { return std::vector<tsl::ScriptableObject*> {}; }, {}, {}});
 
-    root.addText("projectName", [this] { return projectName; }, [this](const std::string& n) { projectName = n; });
+    root.addText(
+        "projectName", [this] { return projectName; }, [this](const std::string& n) { projectName = n; });
     root.addText("lastCommand", [this] { return lastCommand; });
     root.addInteger("made", [this] { return static_cast<std::int64_t>(made); });
 
     tsl::ScriptCommandDefinition route;
-    route.directParameter = tsl::ScriptArgumentDefinition{ScriptType::ObjectList, true};
+    route.directParameter = tsl::ScriptArgumentDefinition {ScriptType::ObjectList, true};
     route.arguments = {{"ToChannel", {ScriptType::Object}}, {"FromChannel", {ScriptType::Object}}};
     route.resultType = ScriptType::Boolean;
     route.handler = [this](ScriptCommand& c) {
@@ -206,7 +220,7 @@ Model::Model()
     root.addCommand("route", route);
 
     tsl::ScriptCommandDefinition exportCommand;
-    exportCommand.directParameter = tsl::ScriptArgumentDefinition{ScriptType::ObjectList, false};
+    exportCommand.directParameter = tsl::ScriptArgumentDefinition {ScriptType::ObjectList, false};
     exportCommand.arguments = {{"ToDirectory", {ScriptType::Text}}, {"Format", {ScriptType::Code}}};
     exportCommand.resultType = ScriptType::Boolean;
     exportCommand.handler = [this](ScriptCommand& c) {
@@ -216,10 +230,11 @@ Model::Model()
         if (directory.empty() || directory[0] != '/')
             return c.setScriptError(tsl::kScriptErrorInvalidValue, "The 'to' parameter was not an absolute path.");
         const std::vector<tsl::ScriptableObject*> objects =
-            c.directParameter() ? c.directParameter()->evaluatedObjects() : std::vector<tsl::ScriptableObject*>{};
+            c.directParameter() ? c.directParameter()->evaluatedObjects() : std::vector<tsl::ScriptableObject*> {};
         for (tsl::ScriptableObject* o : objects)
             if (!dynamic_cast<Analyzer*>(o))
-                return c.setScriptError(tsl::kScriptErrorWrongKind, "An unknown object was passed in the direct parameter.");
+                return c.setScriptError(tsl::kScriptErrorWrongKind,
+                                        "An unknown object was passed in the direct parameter.");
         const auto format = tsl::fourCharCodeText(static_cast<std::uint32_t>(c.valueArgument("Format").toInt()));
         lastCommand = "export " + std::to_string(objects.size()) + " to " + directory + " as "
             + (c.argument("Format") && format ? *format : "mat");
@@ -244,7 +259,7 @@ Model::Model()
     root.addCommand("onMainThread", onMainThread);
 
     tsl::ScriptCommandDefinition sleep;
-    sleep.directParameter = tsl::ScriptArgumentDefinition{ScriptType::Integer, true};
+    sleep.directParameter = tsl::ScriptArgumentDefinition {ScriptType::Integer, true};
     sleep.handler = [](ScriptCommand& c) {
         std::this_thread::sleep_for(std::chrono::milliseconds(c.directParameter()->value().toInt()));
     };
@@ -258,7 +273,7 @@ Model::Model()
     };
     root.addCommand("echo", echo);
     tsl::ScriptCommandDefinition echoCode;
-    echoCode.directParameter = tsl::ScriptArgumentDefinition{ScriptType::Code, true};
+    echoCode.directParameter = tsl::ScriptArgumentDefinition {ScriptType::Code, true};
     echoCode.resultType = ScriptType::Code;
     echoCode.handler = [](ScriptCommand& c) { c.setResult(*c.directParameter()); };
     root.addCommand("echoCode", echoCode);
