@@ -37,6 +37,9 @@ function(tessaline_gtest)
   tessaline_link_static(${T_NAME} PRIVATE ${T_LIBS})
   target_link_libraries(${T_NAME} PRIVATE GTest::gmock GTest::gtest GTest::gtest_main)
   target_include_directories(${T_NAME} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support ${PROJECT_SOURCE_DIR}/tests/support)
+  # Tests find the reference scripts beside them from the source tree's root,
+  # whatever path the compiler was handed (ccache may make it relative).
+  target_compile_definitions(${T_NAME} PRIVATE TESSALINE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   if(NOT T_LABELS)
     set(T_LABELS unit)
   endif()

@@ -119,7 +119,7 @@ inline double wrapDegrees(double d)
 inline std::map<std::string, std::vector<double>> reference(const std::string& arguments)
 {
     std::map<std::string, std::vector<double>> out;
-    const auto script = std::filesystem::path(__FILE__).parent_path() / "dualfft_reference.py";
+    const auto script = std::filesystem::path(TESSALINE_SOURCE_DIR) / "tests/model/channels/dualfft_reference.py";
     const std::string command = "/usr/bin/python3 '" + script.string() + "' " + arguments;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)

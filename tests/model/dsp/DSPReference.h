@@ -24,7 +24,7 @@ struct Result {
 inline Result run(const std::string& arguments)
 {
     Result result;
-    const auto script = std::filesystem::path(__FILE__).parent_path() / "dsp_reference.py";
+    const auto script = std::filesystem::path(TESSALINE_SOURCE_DIR) / "tests/model/dsp/dsp_reference.py";
     const std::string command = "/usr/bin/python3 '" + script.string() + "' " + arguments;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) {

@@ -40,7 +40,7 @@ struct Point {
 // Rows of the scipy design, by row index; empty when python fails.
 std::map<uint32_t, std::vector<Point>> scipyResponse(double fs, uint32_t bandwidth, uint32_t first, uint32_t last)
 {
-    const auto script = std::filesystem::path(__FILE__).parent_path() / "octave_band_reference.py";
+    const auto script = std::filesystem::path(TESSALINE_SOURCE_DIR) / "tests/model/dsp/octave_band_reference.py";
     std::string command =
         "/usr/bin/python3 '" + script.string() + "' " + std::to_string(fs) + " " + std::to_string(bandwidth);
     for (uint32_t r = first; r <= last; ++r)

@@ -27,8 +27,7 @@ constexpr double pi = 3.14159265358979323846;
 // each output line is a key and numbers. Empty on failure.
 inline std::vector<std::pair<std::string, std::vector<double>>> reference(const std::string& arguments)
 {
-    const auto script =
-        std::filesystem::path(__FILE__).parent_path().parent_path() / "generators" / "generator_reference.py";
+    const auto script = std::filesystem::path(TESSALINE_SOURCE_DIR) / "tests/model/generators/generator_reference.py";
     const std::string command = "/usr/bin/python3 '" + script.string() + "' " + arguments;
     std::vector<std::pair<std::string, std::vector<double>>> records;
     FILE* pipe = popen(command.c_str(), "r");
