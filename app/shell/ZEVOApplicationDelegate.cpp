@@ -13,6 +13,7 @@
 #include "ZEVODeviceSetupWindowController.h"
 #include "ZEVODocumentCenterWinController.h"
 #include "ZEVOMessageBoxPresenter.h"
+#include "ZEVOScriptRequestPresenter.h"
 #include "ZEVOPlugIn.h"
 #include "ZEVOPlugInLoader.h"
 #include "ZEVOProjectDocument.h"
@@ -53,7 +54,8 @@ ZEVOLaunchOptions& ZEVOLaunchOptions::operator=(ZEVOLaunchOptions&&) noexcept = 
 ZEVOApplicationDelegate::ZEVOApplicationDelegate(ZEVOLaunchOptions options) : options_(std::move(options))
 {
     ZEVOApplicationDefaults::registerDefaults(tsl::UserDefaults::standard());
-    presenter_ = options_.presenter ? std::move(options_.presenter) : std::make_unique<ZEVOMessageBoxPresenter>();
+    presenter_ = std::make_unique<ZEVOScriptRequestPresenter>(
+        options_.presenter ? std::move(options_.presenter) : std::make_unique<ZEVOMessageBoxPresenter>());
     std::unique_ptr<ZEVOSystemActivity> activity =
         options_.activity ? std::move(options_.activity) : std::make_unique<ZEVOSystemActivity>();
 

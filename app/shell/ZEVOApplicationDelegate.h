@@ -99,7 +99,7 @@ public:
     void showMainWindow();
     void hideMainWindow();
 
-    // Tools, by kind name (Part of the tool registry's services).
+    // Tools, by kind name, as the registry offers them to tools and menus.
     void newTool(QObject* sender);
     void newTool(const std::string& kind);
     bool createModule(const std::string& kind);

@@ -9,6 +9,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <cmath>
 
 namespace ZEVOScenePainterRenderer {
 
@@ -68,6 +69,64 @@ void applyStipple(QPen& pen, std::uint16_t pattern, int factor, float width)
     pen.setDashOffset(total - leadingGap * unit);
 }
 
+// Cuts the segment a-b to the rectangle (Liang-Barsky); false when nothing
+// of it lies inside or a point is not finite. QPainter dashes and strokes a
+// line over its whole length, so one reaching 1e30 pixels away would keep
+// it busy for good.
+bool clipSegment(QPointF& a, QPointF& b, const QRectF& r)
+{
+    if (!std::isfinite(a.x()) || !std::isfinite(a.y()) || !std::isfinite(b.x()) || !std::isfinite(b.y()))
+        return false;
+    const double dx = b.x() - a.x();
+    const double dy = b.y() - a.y();
+    double t0 = 0.0;
+    double t1 = 1.0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0.0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1)
+            return false;
+    }
+    const QPointF start = a;
+    a = QPointF(start.x() + t0 * dx, start.y() + t0 * dy);
+    b = QPointF(start.x() + t1 * dx, start.y() + t1 * dy);
+    return true;
+}
+
+bool allInside(const QPointF* points, std::size_t n, const QRectF& r)
+{
+    return std::all_of(points, points + n, [&r](const QPointF& pt) { return r.contains(pt); });
+}
+
+// The visible parts of the segments from..to (pairs, or a strip's
+// neighbours), for drawLines.
+QVector<QPointF> clippedSegments(const QVector<QPointF>& points, std::size_t first, std::size_t count, bool strip,
+                                 bool closed, const QRectF& r)
+{
+    QVector<QPointF> out;
+    const std::size_t step = strip ? 1 : 2;
+    const std::size_t segments = strip ? (count > 0 ? count - 1 + (closed ? 1 : 0) : 0) : count / 2;
+    for (std::size_t s = 0; s < segments; ++s) {
+        const std::size_t i = first + s * step;
+        const std::size_t j = strip ? first + (s + 1) % count : i + 1;
+        QPointF a = points[static_cast<qsizetype>(i)];
+        QPointF b = points[static_cast<qsizetype>(j)];
+        if (clipSegment(a, b, r))
+            out << a << b;
+    }
+    return out;
+}
+
 } // namespace
 
 void render(QPainter& painter, const ZEVOTraceScene& scene, const QRectF& target)
@@ -89,6 +148,8 @@ void render(QPainter& painter, const ZEVOTraceScene& scene, const QRectF& target
     // Filled quads go to the rasterizer, which wants coordinates of sane
     // size; they are axis-aligned, so clamping their corners is exact.
     const QRectF bounds = target.adjusted(-8, -8, 8, 8);
+    // Lines are cut to a margin wider than any pen before they are stroked.
+    const QRectF lineBounds = target.adjusted(-64, -64, 64, 64);
 
     QVector<QPointF> points;
     for (std::size_t i = 0; i < scene.size(); ++i) {
@@ -113,12 +174,15 @@ void render(QPainter& painter, const ZEVOTraceScene& scene, const QRectF& target
         case ZEVOScenePrimitive::Kind::LineStrip:
             painter.setPen(pen);
             painter.setBrush(Qt::NoBrush);
-            painter.drawPolyline(points.constData(), static_cast<int>(n));
+            if (allInside(points.constData(), n, lineBounds))
+                painter.drawPolyline(points.constData(), static_cast<int>(n));
+            else
+                painter.drawLines(clippedSegments(points, 0, n, true, false, lineBounds));
             break;
         case ZEVOScenePrimitive::Kind::Lines:
             painter.setPen(pen);
             painter.setBrush(Qt::NoBrush);
-            painter.drawLines(points.constData(), static_cast<int>(n / 2));
+            painter.drawLines(clippedSegments(points, 0, n, false, false, lineBounds));
             break;
         case ZEVOScenePrimitive::Kind::FilledQuads:
             painter.setPen(Qt::NoPen);
@@ -127,17 +191,23 @@ void render(QPainter& painter, const ZEVOTraceScene& scene, const QRectF& target
                 QPolygonF quad;
                 for (std::size_t k = q; k < q + 4; ++k) {
                     const QPointF& pt = points[static_cast<qsizetype>(k)];
-                    quad << QPointF(std::clamp(pt.x(), bounds.left(), bounds.right()),
-                                    std::clamp(pt.y(), bounds.top(), bounds.bottom()));
+                    if (std::isfinite(pt.x()) && std::isfinite(pt.y()))
+                        quad << QPointF(std::clamp(pt.x(), bounds.left(), bounds.right()),
+                                        std::clamp(pt.y(), bounds.top(), bounds.bottom()));
                 }
-                painter.drawPolygon(quad);
+                if (quad.size() == 4)
+                    painter.drawPolygon(quad);
             }
             break;
         case ZEVOScenePrimitive::Kind::OutlinedQuads:
             painter.setPen(pen);
             painter.setBrush(Qt::NoBrush);
-            for (std::size_t q = 0; q + 4 <= n; q += 4)
-                painter.drawPolygon(points.constData() + q, 4);
+            for (std::size_t q = 0; q + 4 <= n; q += 4) {
+                if (allInside(points.constData() + q, 4, lineBounds))
+                    painter.drawPolygon(points.constData() + q, 4);
+                else
+                    painter.drawLines(clippedSegments(points, q, 4, true, true, lineBounds));
+            }
             break;
         }
     }

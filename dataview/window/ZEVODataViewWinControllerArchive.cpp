@@ -7,6 +7,7 @@
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
 #include "ScriptingApplication.h"
+#include "ZEVOArchivedGeometry.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVODeviceSetupWindowController.h"
@@ -187,8 +188,9 @@ void ZEVODataViewWinController::decode(tsl::KeyedUnarchiver& unarchiver)
             std::memcpy(&windowRect_[i], &word, 4);
         }
     }
-    contentWidth_ = unarchiver.decodeFloat(kContentWidthKey);
-    contentHeight_ = unarchiver.decodeFloat(kContentHeightKey);
+    windowRect_ = ZEVOArchivedGeometry::frame(windowRect_);
+    contentWidth_ = ZEVOArchivedGeometry::size(unarchiver.decodeFloat(kContentWidthKey));
+    contentHeight_ = ZEVOArchivedGeometry::size(unarchiver.decodeFloat(kContentHeightKey));
 
     hidden_ = unarchiver.decodeBool(kToolHiddenKey);
     isArmed_ = unarchiver.decodeBool(kIsToolArmedKey);

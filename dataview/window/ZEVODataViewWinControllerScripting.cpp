@@ -7,6 +7,7 @@
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVODisplayExport.h"
+#include "ZEVOScriptTargetPath.h"
 
 #include <algorithm>
 #include <cctype>
@@ -28,18 +29,6 @@ std::string replaceColons(std::string path)
 {
     std::replace(path.begin(), path.end(), ':', '-');
     return path;
-}
-
-// The extension of a path without its dot.
-std::string extensionOf(const std::string& path)
-{
-    const std::string extension = std::filesystem::path(path).extension().string();
-    return extension.empty() ? extension : extension.substr(1);
-}
-
-std::string withoutExtension(const std::string& path)
-{
-    return std::filesystem::path(path).replace_extension().string();
 }
 
 // "ToDirectory" as text; empty when absent or not text.
@@ -203,7 +192,7 @@ bool ZEVODataViewWinController::handleGrabScriptCommand(tsl::ScriptCommand& comm
     if (command.argument("ToDirectory")) {
         const std::string path = toDirectory(command);
         if (!hasFormat(command)) {
-            const std::string extension = lowercase(extensionOf(path));
+            const std::string extension = lowercase(ZEVOScriptTargetPath::extension(path));
             if (extension.compare(0, 3, "tif") == 0)
                 type = "tif";
             else if (extension == "eps")
@@ -213,7 +202,7 @@ bool ZEVODataViewWinController::handleGrabScriptCommand(tsl::ScriptCommand& comm
             return fail(command, tsl::kScriptErrorInvalidValue, kNotAbsolute);
         if (!display)
             return fail(command, tsl::kScriptErrorWrongKind, kUnknownObject);
-        const bool written = display->copyDisplayToFile(replaceColons(withoutExtension(path)) + "." + type);
+        const bool written = display->copyDisplayToFile(replaceColons(ZEVOScriptTargetPath::withoutExtension(path)) + "." + type);
         command.setResult(tsl::Value(written));
         return written;
     }

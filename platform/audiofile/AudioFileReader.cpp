@@ -72,17 +72,25 @@ std::int64_t AudioFileReader::read(float* interleaved, std::int64_t frames)
         return 0;
     if (!interleaved)
         throw AudioFileError(AudioFileErrorKind::InvalidArgument, "sf_readf_float", EINVAL, "no buffer given");
-    const std::int64_t got = converter_ ? readConverted(interleaved, want) : readFile(interleaved, want);
+    const std::int64_t got = converter_ ? readConverted(interleaved, want) : readFile(interleaved, want, position_);
     position_ += got;
     return got;
 }
 
-std::int64_t AudioFileReader::readFile(float* out, std::int64_t frames)
+std::int64_t AudioFileReader::readFile(float* out, std::int64_t frames, std::int64_t filePosition)
 {
     const sf_count_t got = sf_readf_float(file_, out, frames);
     if (got < frames && sf_error(file_) != SF_ERR_NO_ERROR)
         throw sndfile::lastError(file_, "sf_readf_float", path_);
-    return std::max<sf_count_t>(got, 0);
+    const std::int64_t delivered = std::max<sf_count_t>(got, 0);
+    // libsndfile trusts a header that promises more frames than the file
+    // holds and just stops short: a damaged file, not its end.
+    if (delivered < frames && filePosition + delivered < info_.frames)
+        throw AudioFileError(AudioFileErrorKind::Malformed, "sf_readf_float", 0,
+                             "\"" + path_ + "\" ends " + std::to_string(info_.frames - filePosition - delivered)
+                                 + " frames before the length its header gives (" + std::to_string(info_.frames)
+                                 + " frames)");
+    return delivered;
 }
 
 std::int64_t AudioFileReader::readConverted(float* out, std::int64_t frames)
@@ -91,7 +99,7 @@ std::int64_t AudioFileReader::readConverted(float* out, std::int64_t frames)
     std::int64_t delivered = 0;
     while (delivered < frames) {
         if (inputAvailable_ == 0 && !inputEnded_) {
-            const std::int64_t got = readFile(input_.data(), kInputChunkFrames);
+            const std::int64_t got = readFile(input_.data(), kInputChunkFrames, fileFramesRead_);
             fileFramesRead_ += got;
             inputOffset_ = 0;
             inputAvailable_ = got;

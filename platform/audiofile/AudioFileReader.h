@@ -44,14 +44,16 @@ public:
     // Reads up to `frames` frames into `interleaved` (room for frames ×
     // channels() floats) and answers how many it delivered: fewer only at
     // the end of the stream, 0 there. Throws AudioFileError when the file
-    // cannot be read or the converter fails.
+    // cannot be read, ends before the length its header gives (Malformed),
+    // or the converter fails.
     std::int64_t read(float* interleaved, std::int64_t frames);
     // Back to frame 0. Throws when the file cannot seek.
     void rewind();
 
 private:
     std::int64_t readConverted(float* out, std::int64_t frames);
-    std::int64_t readFile(float* out, std::int64_t frames);
+    // filePosition: the file frames read before this call.
+    std::int64_t readFile(float* out, std::int64_t frames, std::int64_t filePosition);
 
     ::sf_private_tag* file_ = nullptr; // libsndfile's SNDFILE
     ::SRC_STATE_tag* converter_ = nullptr; // libsamplerate's SRC_STATE

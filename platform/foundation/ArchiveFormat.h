@@ -13,6 +13,11 @@ inline constexpr const char* kRevisionKey = "ZEVOTeSlRevisionKey";
 // takes four levels), and of objects decoded inside one another.
 inline constexpr int kMaxPlistDepth = 64;
 inline constexpr int kMaxObjectDepth = 256;
+// Nesting of one plain value (an array or dictionary is one level): the
+// same wherever the value is stored, so that whatever is read can be
+// written again. Values inside an object's record sit three levels below
+// the root (root, object table, record).
+inline constexpr int kMaxValueDepth = kMaxPlistDepth - 3;
 
 namespace archive_format {
 inline constexpr const char* kArchiverKey = "$archiver";

@@ -129,6 +129,19 @@ private:
         return type == 0x5 || type == 0x6;
     }
 
+    // Only for a text that visit() has checked.
+    bool holdsZeroCharacter(std::uint64_t index) const
+    {
+        std::uint64_t pos = objectOffset(index);
+        const std::uint8_t marker = bytes_[pos++];
+        const unsigned width = (marker >> 4) == 0x6 ? 2 : 1;
+        const std::uint64_t units = readCount(pos, marker & 0x0F);
+        for (std::uint64_t i = 0; i < units; ++i)
+            if (readBigEndian(bytes_ + pos + width * i, width) == 0)
+                return true;
+        return false;
+    }
+
     std::uint64_t readRef(std::uint64_t pos) const
     {
         const std::uint64_t ref = readBigEndian(bytes_ + pos, refSize_);
@@ -214,6 +227,9 @@ private:
                 if (!isStringObject(key))
                     fail("a dictionary key is not a text");
                 add(s, visit(key, depth + 1));
+                // libplist aborts on a key that its C string would cut short.
+                if (holdsZeroCharacter(key))
+                    fail("a dictionary key holds a zero character");
                 add(s, visit(readRef(pos + (count + i) * refSize_), depth + 1));
             }
             break;

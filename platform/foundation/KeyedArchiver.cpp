@@ -20,10 +20,6 @@ using detail::validUtf8;
 
 namespace {
 
-// Containers inside an object's record sit three levels below the root
-// (root, object table, record).
-constexpr int kMaxValueDepth = kMaxPlistDepth - 3;
-
 PlistPtr toPlist(const Value& value, int depth)
 {
     if (depth > kMaxValueDepth)

@@ -95,8 +95,10 @@ struct KeyedUnarchiver::Impl {
         return plist_dict_get_item(scopes.back().dict, escapedKey(key).c_str());
     }
 
-    Value toValue(plist_t node, const std::string& key) const
+    Value toValue(plist_t node, const std::string& key, int depth = 1) const
     {
+        if (depth > kMaxValueDepth)
+            fail(key, "a value is nested too deeply");
         switch (plist_get_node_type(node)) {
         case PLIST_BOOLEAN: {
             std::uint8_t b = 0;
@@ -129,7 +131,7 @@ struct KeyedUnarchiver::Impl {
             const std::uint32_t n = plist_array_get_size(node);
             out.reserve(n);
             for (std::uint32_t i = 0; i < n; ++i)
-                out.push_back(toValue(plist_array_get_item(node, i), key));
+                out.push_back(toValue(plist_array_get_item(node, i), key, depth + 1));
             return Value(std::move(out));
         }
         case PLIST_DICT: {
@@ -147,7 +149,7 @@ struct KeyedUnarchiver::Impl {
                 std::string name = k ? k : "";
                 std::free(k);
                 try {
-                    out[name] = toValue(item, key);
+                    out[name] = toValue(item, key, depth + 1);
                 } catch (...) {
                     std::free(iter);
                     throw;

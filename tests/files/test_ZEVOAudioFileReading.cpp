@@ -4,6 +4,7 @@
 #include "AudioFileTestSupport.h"
 
 #include "AudioFileError.h"
+#include "AudioFileReader.h"
 #include "ZEVOAudioFile.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +155,40 @@ TEST(ZEVOAudioFileReadingTest, ATruncatedFileReadsTheFramesItHolds)
     for (int k = 0; k < 500; ++k)
         ASSERT_NEAR(out[std::size_t(k)], 0.5 * std::sin(2.0 * std::numbers::pi * k / 48.0), 1.01 / 32768.0) << k;
     EXPECT_EQ(out[500], 9.0f);
+}
+
+// An AU header gives the data's length, and libsndfile trusts it: a file
+// cut short then ends early without an error of libsndfile's own.
+TEST(ZEVOAudioFileReadingTest, AFileShorterThanItsHeaderSaysIsReportedAsDamaged)
+{
+    TempDir dir;
+    const std::string path = dir / "short.au";
+    const auto bigEndian = [](std::uint32_t v) {
+        return std::string {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    };
+    const std::uint32_t announced = 112;
+    const std::uint32_t held = 100;
+    std::string bytes = ".snd" + bigEndian(24) + bigEndian(announced * 2) + bigEndian(3) + bigEndian(8000) + bigEndian(1);
+    for (std::uint32_t k = 0; k < held; ++k)
+        bytes += std::string {char(0x10), char(k)};
+    writeBytes(path, bytes);
+
+    tsl::AudioFileReader reader(path);
+    ASSERT_EQ(reader.clientFrames(), announced);
+    std::vector<float> frames(announced);
+    try {
+        reader.read(frames.data(), announced);
+        ADD_FAILURE() << "the short read went unreported";
+    } catch (const tsl::AudioFileError& e) {
+        EXPECT_EQ(e.kind(), AudioFileErrorKind::Malformed);
+        EXPECT_NE(std::string(e.what()).find("ends 12 frames before"), std::string::npos) << e.what();
+    }
+
+    auto file = ZEVOAudioFile::initWithAudioFileURL(path);
+    ASSERT_TRUE(file->isOpenForReading());
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(file->getData(frames.data(), 0, announced, 1), 0);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("ends 12 frames before"), std::string::npos);
 }
 
 namespace {

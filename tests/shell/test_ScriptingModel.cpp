@@ -1,6 +1,6 @@
 // The application's scripting object model, driven the way a user scripts
 // it: the real application on a private session bus, and tessaline-script.
-#include "PrivateSessionBus.h"
+#include "ScriptedApplication.h"
 #include "SpectrumMatReader.h"
 #include "ZEVOExportFileNames.h"
 
@@ -20,79 +20,11 @@
 
 namespace {
 
-struct Answer {
-    int status = -1;
-    std::string out;
-};
-
-class ScriptingModel : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        bus_ = std::make_unique<PrivateSessionBus>();
-        ASSERT_TRUE(home_.isValid());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), home_.path());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.path() + QStringLiteral("/config"));
-        app_.setProcessEnvironment(environment);
-        app_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        app_.start(QStringLiteral(TESSALINE_EXECUTABLE), {});
-        ASSERT_TRUE(app_.waitForStarted(5000));
-        // A loaded test machine can take a while to bring the application up.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-        while (std::chrono::steady_clock::now() < deadline && app_.state() == QProcess::Running
-               && script({"count", "devices"}).status != 0)
-            QThread::msleep(100);
-        ASSERT_EQ(script({"count", "devices"}).out, "1\n");
-    }
-
-    void TearDown() override
-    {
-        app_.kill();
-        app_.waitForFinished(5000);
-        bus_.reset();
-    }
-
-    static Answer script(const QStringList& arguments)
-    {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral(TESSALINE_SCRIPT), arguments);
-        Answer a;
-        if (!p.waitForFinished(20000)) {
-            p.kill();
-            p.waitForFinished();
-            return a;
-        }
-        a.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        a.out = p.readAll().toStdString();
-        return a;
-    }
-
-    static std::set<std::string> fileNames(const std::string& folder)
-    {
-        std::set<std::string> names;
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-            names.insert(entry.path().filename().string());
-        return names;
-    }
-
-    static bool fftPlugInBuilt() { return std::filesystem::exists(FFT_PLUGIN_PATH); }
-
-    std::string path(const char* name) const
-    {
-        return (home_.path() + QLatin1Char('/') + QLatin1String(name)).toStdString();
-    }
-
-    std::unique_ptr<PrivateSessionBus> bus_;
-    QTemporaryDir home_;
-    QProcess app_;
-};
+using ScriptingModel = ScriptedApplication;
 
 TEST_F(ScriptingModel, ListsEveryElementListOfTheApplication)
 {
-    const Answer a = script({"elements"});
+    const ScriptAnswer a = script({"elements"});
     ASSERT_EQ(a.status, 0) << a.out;
     for (const char* key : {"devices", "oscilloscopes", "FFTAnalyzers", "dualFFTAnalyzers", "meterBridges",
                             "octaveAnalyzers", "spectrograms", "soundLevelMeters", "XYPlotters", "signalGenerators",
@@ -107,8 +39,8 @@ TEST_F(ScriptingModel, ListsEveryElementListOfTheApplication)
     EXPECT_EQ(script({"get", "application", "projectFileExtension"}).out, "teslproj\n");
 
     // A new sine generator goes to the front of the list.
-    const Answer first = script({"make", "sineGenerators"});
-    const Answer second = script({"make", "sineGenerators"});
+    const ScriptAnswer first = script({"make", "sineGenerators"});
+    const ScriptAnswer second = script({"make", "sineGenerators"});
     ASSERT_EQ(second.status, 0) << second.out;
     EXPECT_EQ(script({"list", "sineGenerators"}).out, second.out + first.out);
 }
@@ -194,7 +126,7 @@ TEST_F(ScriptingModel, MakesRoutesRunsExportsAndReopensAnFFTAnalyzer)
     EXPECT_NEAR(columns[2].toDouble(), peaks[1], 0.01);
 
     // Several objects go into one new directory, each under its own name.
-    const Answer both = script({"export", "{FFTAnalyzers[1], FFTAnalyzers[1].dataChannels[1]}", "ToDirectory",
+    const ScriptAnswer both = script({"export", "{FFTAnalyzers[1], FFTAnalyzers[1].dataChannels[1]}", "ToDirectory",
                                 QString::fromStdString(path("set"))});
     EXPECT_EQ(both.out, "true\n");
     EXPECT_TRUE(std::filesystem::is_directory(path("set") + "/FFT Analyzer"));
@@ -246,7 +178,8 @@ TEST_F(ScriptingModel, BadRequestsAnswerTheirErrorAndTheApplicationServesOn)
          false},
         {{"connect remote device", "lab"}, "error -1708: Remote devices are not available", false},
         {{"set", "application", "enableRemoteApps", "true"}, "error -1708: Remote devices are not available", false},
-        {{"set", "devices[1]", "nominalSampleRate", "44100"}, "error -10006: ", false},
+        {{"set", "devices[1]", "nominalSampleRate", "12345"}, "error -1708: Invalid value for nominalSampleRate", false},
+        {{"set", "devices[1]", "class", "\"other\""}, "error -10006: ", false},
         {{"set", "sineGenerators[1]", "frequency", "-5"}, "error -1708: Invalid value for the frequency", false},
         {{"set", "sineGenerators[1]", "sampleRate", "0"}, "error -1708: Invalid value for the sample rate", false},
         {{"set", "sineGenerators[1]", "amplitude", "\"loud\""}, "error -1700: ", false},
@@ -280,7 +213,7 @@ TEST_F(ScriptingModel, BadRequestsAnswerTheirErrorAndTheApplicationServesOn)
     for (const Case& c : cases) {
         if (c.needsTool && !tool)
             continue;
-        const Answer a = script(c.request);
+        const ScriptAnswer a = script(c.request);
         EXPECT_EQ(a.status, 1) << c.request.join(' ').toStdString();
         EXPECT_EQ(a.out.rfind(c.answer, 0), 0u) << c.request.join(' ').toStdString() << ": " << a.out;
     }

@@ -143,10 +143,23 @@ bool ZEVODataExport::writeTools(const std::vector<ZEVOPlugIn*>& tools, const std
 bool ZEVODataExport::exportAllData()
 {
     std::string chosen;
-    if (!chooseFolder(chosen, nullptr)) {
-        delegate_.setProjectNeedsSave(true);
-        return false;
-    }
+    const bool written = chooseFolder(chosen, nullptr) && writeAllInto(chosen);
+    delegate_.setProjectNeedsSave(true);
+    return written;
+}
+
+bool ZEVODataExport::exportAllDataInto(const std::string& folder, bool matFiles)
+{
+    const int chosenFormat = formatIndex_;
+    formatIndex_ = matFiles ? 1 : 0;
+    const bool written = writeAllInto(folder);
+    formatIndex_ = chosenFormat;
+    delegate_.setProjectNeedsSave(true);
+    return written;
+}
+
+bool ZEVODataExport::writeAllInto(const std::string& folder)
+{
     bool written = true;
     ZEVOToolRegistry& registry = delegate_.registry();
     ZEVOExportFileNames kindNames;
@@ -154,14 +167,13 @@ bool ZEVODataExport::exportAllData()
         const std::vector<ZEVOPlugIn*> modules = registry.kind(k).modules;
         if (modules.empty())
             continue;
-        const std::string kindFolder = chosen + "/" + kindNames.uniqueFileName(registry.kind(k).name);
+        const std::string kindFolder = folder + "/" + kindNames.uniqueFileName(registry.kind(k).name);
         if (!makeFolder(kindFolder)) {
             written = false;
             continue;
         }
         written = writeTools(modules, kindFolder) && written;
     }
-    delegate_.setProjectNeedsSave(true);
     return written;
 }
 

@@ -33,6 +33,9 @@ public:
 
     // Marks the project changed at the end, also after a cancel.
     bool exportAllData();
+    // The same without a panel, into a folder that exists (a script's):
+    // MAT-files or text files.
+    bool exportAllDataInto(const std::string& folder, bool matFiles);
     bool exportDataFromModulesWithName(const std::string& kind);
     bool exportDataFromModule(ZEVOPlugIn* tool);
     bool exportDataFromChannel(ZVODataChannelCore* channel);
@@ -46,6 +49,8 @@ private:
     // (reported).
     bool chooseFolder(std::string& folder, ZEVOPlugIn* accessoryOwner);
     bool makeFolder(const std::string& path);
+    // A folder per kind with a folder per tool inside the folder.
+    bool writeAllInto(const std::string& folder);
     // One folder per tool inside the folder, named after the tools.
     bool writeTools(const std::vector<ZEVOPlugIn*>& tools, const std::string& folder);
     bool writeTool(ZEVOPlugIn* tool, const std::string& folder);

@@ -4,6 +4,7 @@
 #include "UIStrings.h"
 #include "UserDefaults.h"
 #include "ZEVOAlertPresenter.h"
+#include "ZEVOArchivedGeometry.h"
 #include "ZEVOApplicationDefaults.h"
 #include "ZEVOApplicationDelegate.h"
 #include "ZEVODeviceChannelSetup.h"
@@ -12,6 +13,7 @@
 #include "ZEVOProjectFile.h"
 #include "ZEVOProjectWindow.h"
 #include "ZEVORecentProjects.h"
+#include "ZEVOScriptRequestPresenter.h"
 #include "ZEVOToolRegistry.h"
 
 #include <QAction>
@@ -123,13 +125,16 @@ void ZEVOProjectDocument::applyContents(const std::string& path, ZEVOProjectCont
         std::move(contents.instances), contents.bundleNames ? &*contents.bundleNames : nullptr);
 
     if (const auto it = dictionary_.find(ZEVOMainWindowSizeKey); it != dictionary_.end())
-        if (const auto frame = ZEVOProjectFile::decodeFrame(it->second, contents.byteOrder)) {
-            window.move(int((*frame)[0]), int((*frame)[1]));
-            if ((*frame)[2] > 1 && (*frame)[3] > 1)
-                window.resize(int((*frame)[2]), int((*frame)[3]));
+        if (const auto stored = ZEVOProjectFile::decodeFrame(it->second, contents.byteOrder)) {
+            const std::array<float, 4> frame = ZEVOArchivedGeometry::frame(*stored);
+            window.move(int(frame[0]), int(frame[1]));
+            if (frame[2] > 1 && frame[3] > 1)
+                window.resize(int(frame[2]), int(frame[3]));
         }
-    if (contents.contentWidth > 0 && contents.contentHeight > 0)
-        window.resize(int(contents.contentWidth), int(contents.contentHeight));
+    const float contentWidth = ZEVOArchivedGeometry::size(contents.contentWidth);
+    const float contentHeight = ZEVOArchivedGeometry::size(contents.contentHeight);
+    if (contentWidth > 0 && contentHeight > 0)
+        window.resize(int(contentWidth), int(contentHeight));
 
     if (devices)
         devices->restoreStreamFormats();
@@ -179,6 +184,9 @@ void ZEVOProjectDocument::reportMissingDevices(const std::vector<std::unique_ptr
     text += "\nConfiguration information that had been saved in the project file for these devices cannot be "
             "restored. Would you like to save the project (with the system's current devices) to a new file?";
     deviceListString_ = text;
+    // A script's load answers at once; nobody would be there for the sheet.
+    if (ZEVOScriptRequestPresenter::scriptIsAsking())
+        return;
     QTimer::singleShot(kMissingDeviceSheetDelayMilliseconds, &delegate_, [this, alive = alive_] {
         if (*alive)
             delayedMissingDeviceSheet();

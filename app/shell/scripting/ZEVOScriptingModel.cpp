@@ -7,13 +7,17 @@
 #include "ScriptingApplication.h"
 #include "ZEVOApplicationDelegate.h"
 #include "ZEVODeviceChannelSetup.h"
+#include "ZEVODataExport.h"
 #include "ZEVOExportFileNames.h"
 #include "ZEVOExportableModule.h"
 #include "ZEVOPlugIn.h"
 #include "ZEVOProjectWindow.h"
+#include "ZEVOScriptTargetPath.h"
 #include "ZEVOSineGenerator.h"
 #include "ZEVOToolRegistry.h"
+#include "ZEVOToolRunner.h"
 
+#include <algorithm>
 #include <functional>
 
 #include <sys/stat.h>
@@ -26,6 +30,11 @@ const char* const kRelativeTarget = "The 'to' parameter was not an absolute path
 const char* const kDirectoryNotCreated = "The directory could not be created. Please make sure the directory does not "
                                          "already exist, and that its parent directory does.";
 const char* const kUnknownObject = "An unknown object was passed in the direct parameter.";
+const char* const kNotOnItsOwn = "The application can only be exported on its own, not in a list.";
+const char* const kNoApplicationDisplay = "The application has no display of its own to grab: grab its tools.";
+const char* const kInvalidProjectPath = "The project file must be given as an absolute path to a file.";
+const char* const kUntitledProject =
+    "The project has never been saved: use \"save project as\" with an absolute path.";
 const char* const kNoRemoteControl = "Remote devices are not available: this Tessaline has no remote control.";
 
 tsl::ScriptingApplication& application() { return tsl::ScriptingApplication::shared(); }
@@ -92,24 +101,6 @@ std::vector<tsl::ScriptableObject*> directObjects(const tsl::ScriptCommand& comm
     return direct ? direct->evaluatedObjects() : std::vector<tsl::ScriptableObject*> {};
 }
 
-std::string withoutTrailingSlashes(std::string path)
-{
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
-
-// Without trailing slashes, and without the last component's extension.
-std::string basePath(const std::string& given)
-{
-    std::string path = withoutTrailingSlashes(given);
-    const auto slash = path.rfind('/');
-    const auto dot = path.rfind('.');
-    if (dot != std::string::npos && slash != std::string::npos && dot > slash + 1)
-        path.erase(dot);
-    return path;
-}
-
 // The arguments for one of several objects: its own file or directory of
 // its name, with the given extension, inside the directory.
 std::vector<std::pair<std::string, tsl::ScriptParameter>>
@@ -121,6 +112,19 @@ argumentsInside(std::vector<std::pair<std::string, tsl::ScriptParameter>> argume
             value = tsl::ScriptParameter(
                 tsl::Value(directory + "/" + ZEVOExportFileNames::pathComponent(object.scriptingName()) + extension));
     return arguments;
+}
+
+bool isApplication(const tsl::ScriptableObject* object) { return object == &application(); }
+
+// A project file's path: absolute, naming a file (not a folder, neither
+// "." nor ".."), without a zero byte.
+bool isProjectFilePath(const std::string& path)
+{
+    if (path.empty() || path.front() != '/' || path.back() == '/' || path.find('\0') != std::string::npos)
+        return false;
+    const std::string name = path.substr(path.rfind('/') + 1);
+    struct stat info {};
+    return name != "." && name != ".." && !(::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode));
 }
 
 bool isAbsolute(const tsl::Value& target)
@@ -309,7 +313,7 @@ void ZEVOScriptingModel::declareCommands()
     add("close project",
         {[this](tsl::ScriptCommand&) { delegate_.closeProject(); }, std::nullopt, {}, ScriptType::Any});
     add("save project",
-        {[this](tsl::ScriptCommand& c) { c.setResult(tsl::Value(delegate_.shouldSaveProjectAs(&delegate_))); },
+        {[this](tsl::ScriptCommand& c) { saveProject(c); },
          std::nullopt,
          {},
          ScriptType::Boolean});
@@ -345,43 +349,70 @@ void ZEVOScriptingModel::declareCommands()
          ScriptType::Boolean});
 }
 
-std::string ZEVOScriptingModel::projectPath(const tsl::ScriptCommand& command) const
+std::optional<std::string> ZEVOScriptingModel::projectPath(tsl::ScriptCommand& command) const
 {
     const tsl::ScriptParameter* direct = command.directParameter();
     const std::string* given = direct ? direct->value().string() : nullptr;
-    std::string path = given ? *given : std::string();
+    if (!given || !isProjectFilePath(*given)) {
+        fail(command, tsl::kScriptErrorInvalidValue, kInvalidProjectPath);
+        return std::nullopt;
+    }
+    std::string path = *given;
     const std::string extension = delegate_.projectFileExtension();
     const auto slash = path.rfind('/');
     const auto dot = path.rfind('.');
-    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    const bool hasExtension = dot != std::string::npos && dot > slash + 1;
     if (!hasExtension || path.substr(dot + 1) != extension)
         path += "." + extension;
+    if (!isProjectFilePath(path)) {
+        fail(command, tsl::kScriptErrorInvalidValue, kInvalidProjectPath);
+        return std::nullopt;
+    }
     return path;
 }
 
 void ZEVOScriptingModel::openProject(tsl::ScriptCommand& command)
 {
-    const std::string path = projectPath(command);
-    delegate_.closeProject();
-    delegate_.hideMainWindow();
-    const bool loaded = delegate_.loadProjectFile(path);
+    const std::optional<std::string> path = projectPath(command);
+    if (!path)
+        return;
+    // The load closes the current project only once the file has been read
+    // whole; a file that cannot be opened leaves it, changes and all.
+    const bool loaded = delegate_.loadProjectFile(*path);
     // The project window takes the start window's place; without a window
     // left, closing the project's last tool would end the application.
-    if (loaded)
+    if (loaded) {
+        delegate_.hideMainWindow();
         delegate_.projectWindow().show();
-    delegate_.setProjectNeedsSave(false);
+        delegate_.setProjectNeedsSave(false);
+    }
     command.setResult(tsl::Value(loaded));
+}
+
+void ZEVOScriptingModel::saveProject(tsl::ScriptCommand& command)
+{
+    // Nobody is there to name the file in a panel.
+    if (delegate_.projectFilename().rfind("untitled", 0) == 0) {
+        fail(command, tsl::kScriptErrorInvalidValue, kUntitledProject);
+        return;
+    }
+    command.setResult(tsl::Value(delegate_.shouldSaveProjectAs(&delegate_)));
 }
 
 void ZEVOScriptingModel::saveProjectAs(tsl::ScriptCommand& command)
 {
-    command.setResult(tsl::Value(delegate_.saveProjectFile(projectPath(command))));
+    if (const std::optional<std::string> path = projectPath(command))
+        command.setResult(tsl::Value(delegate_.saveProjectFile(*path)));
 }
 
 void ZEVOScriptingModel::route(tsl::ScriptCommand& command, bool attach)
 {
     auto* toChannel = dynamic_cast<ZEVODataSourceList*>(command.evaluatedObjectArgument("ToChannel"));
     auto* fromChannel = dynamic_cast<ZEVODataDestinationList*>(command.evaluatedObjectArgument("FromChannel"));
+    if (toChannel && !toChannel->takesDataSources()) {
+        fail(command, tsl::kScriptErrorInvalidValue, ZEVODataSourceList::kTakesNoSources);
+        return;
+    }
     for (tsl::ScriptableObject* object : directObjects(command)) {
         if (auto* source = dynamic_cast<ZEVODataSource*>(object); toChannel && source) {
             if (attach)
@@ -402,7 +433,9 @@ void ZEVOScriptingModel::route(tsl::ScriptCommand& command, bool attach)
 void ZEVOScriptingModel::capture(tsl::ScriptCommand& command)
 {
     for (tsl::ScriptableObject* object : directObjects(command))
-        if (const tsl::ScriptCommandDefinition* own = ownCommand(object, "capture"))
+        if (isApplication(object))
+            delegate_.captureAllData(nullptr);
+        else if (const tsl::ScriptCommandDefinition* own = ownCommand(object, "capture"))
             if (!runOwnCommand(command, own->handler, object, {}))
                 return;
     command.setResult({});
@@ -412,6 +445,12 @@ void ZEVOScriptingModel::runEach(tsl::ScriptCommand& command)
 {
     bool all = true;
     for (tsl::ScriptableObject* object : directObjects(command)) {
+        if (isApplication(object)) {
+            if (!runAll(command))
+                return;
+            all = all && command.result().value().toBool();
+            continue;
+        }
         const tsl::ScriptCommandDefinition* own = ownCommand(object, command.name());
         if (!own) {
             fail(command, tsl::kScriptErrorWrongKind, kUnknownObject);
@@ -424,10 +463,56 @@ void ZEVOScriptingModel::runEach(tsl::ScriptCommand& command)
     command.setResult(tsl::Value(all));
 }
 
+bool ZEVOScriptingModel::runAll(tsl::ScriptCommand& command)
+{
+    ZEVOToolRunner& runner = delegate_.runner();
+    if (command.name() == "start") {
+        // Start all when none runs (devices as the start policy says), else
+        // the armed tools of each kind that are still stopped.
+        if (runner.noToolsRunning())
+            delegate_.startAllTools(nullptr);
+        else
+            for (std::size_t k = 0; k < delegate_.registry().kindCount(); ++k)
+                delegate_.startTools(true, delegate_.registry().kind(k).name);
+    } else if (!runner.noToolsRunning()) {
+        delegate_.startAllTools(nullptr);
+    }
+    if (command.errorNumber() != 0) {
+        command.setResult(tsl::Value(false));
+        return false;
+    }
+    command.setResult(tsl::Value(true));
+    return true;
+}
+
+void ZEVOScriptingModel::exportAll(tsl::ScriptCommand& command)
+{
+    const tsl::Value target = command.valueArgument("ToDirectory");
+    if (!isAbsolute(target)) {
+        fail(command, tsl::kScriptErrorInvalidValue, kRelativeTarget);
+        return;
+    }
+    const std::string directory = ZEVOScriptTargetPath::withoutExtension(*target.string());
+    const bool matFiles = ZEVOScriptTargetPath::exportExtension(command, *target.string()) == "mat";
+    if (::mkdir(directory.c_str(), 0777) != 0) {
+        fail(command, tsl::kScriptErrorInvalidValue, kDirectoryNotCreated);
+        return;
+    }
+    command.setResult(tsl::Value(delegate_.dataExport().exportAllDataInto(directory, matFiles)));
+}
+
 void ZEVOScriptingModel::exportData(tsl::ScriptCommand& command)
 {
     const std::vector<tsl::ScriptableObject*> objects = directObjects(command);
     const auto arguments = copiedArguments(command, {"ToDirectory", "Format"});
+    if (objects.size() == 1 && isApplication(objects.front())) {
+        exportAll(command);
+        return;
+    }
+    if (std::find_if(objects.begin(), objects.end(), isApplication) != objects.end()) {
+        fail(command, tsl::kScriptErrorInvalidValue, kNotOnItsOwn);
+        return;
+    }
     if (objects.size() == 1) {
         // One tool or one channel: written as its own export writes it.
         const auto handler = exportHandler(objects.front());
@@ -443,9 +528,9 @@ void ZEVOScriptingModel::exportData(tsl::ScriptCommand& command)
         fail(command, tsl::kScriptErrorInvalidValue, kRelativeTarget);
         return;
     }
-    const std::string directory = basePath(*target.string());
+    const std::string directory = ZEVOScriptTargetPath::withoutExtension(*target.string());
     // The given extension, kept for each object's own choice of format.
-    const std::string extension = withoutTrailingSlashes(*target.string()).substr(directory.size());
+    const std::string extension = ZEVOScriptTargetPath::trimmed(*target.string()).substr(directory.size());
     if (::mkdir(directory.c_str(), 0777) != 0) {
         fail(command, tsl::kScriptErrorInvalidValue, kDirectoryNotCreated);
         return;
@@ -473,6 +558,10 @@ void ZEVOScriptingModel::grab(tsl::ScriptCommand& command)
         command.setResult(tsl::Value(false));
         return;
     }
+    if (std::find_if(objects.begin(), objects.end(), isApplication) != objects.end()) {
+        fail(command, tsl::kScriptErrorInvalidValue, kNoApplicationDisplay);
+        return;
+    }
     const tsl::Value target = command.valueArgument("ToDirectory");
     const bool toFiles = command.argument("ToDirectory") != nullptr;
     if (toFiles && !isAbsolute(target)) {
@@ -480,7 +569,7 @@ void ZEVOScriptingModel::grab(tsl::ScriptCommand& command)
         return;
     }
     if (objects.size() == 1 || !toFiles) {
-        bool grabbed = false;
+        bool grabbed = true;
         for (tsl::ScriptableObject* object : objects) {
             const tsl::ScriptCommandDefinition* own = ownCommand(object, "grab");
             if (!own) {
@@ -489,18 +578,19 @@ void ZEVOScriptingModel::grab(tsl::ScriptCommand& command)
             }
             if (!runOwnCommand(command, own->handler, object, arguments))
                 return;
-            grabbed = command.result().value().toBool();
+            grabbed = command.result().value().toBool() && grabbed;
         }
         command.setResult(tsl::Value(grabbed));
         return;
     }
-    const std::string directory = basePath(*target.string());
+    const std::string directory = ZEVOScriptTargetPath::withoutExtension(*target.string());
     if (::mkdir(directory.c_str(), 0777) != 0) {
         fail(command, tsl::kScriptErrorInvalidValue, kDirectoryNotCreated);
         return;
     }
-    const std::string extension = withoutTrailingSlashes(*target.string()).substr(directory.size());
-    bool grabbed = false;
+    const std::string extension = ZEVOScriptTargetPath::trimmed(*target.string()).substr(directory.size());
+    // True only when every display was written, as export answers.
+    bool grabbed = true;
     for (tsl::ScriptableObject* object : objects) {
         const tsl::ScriptCommandDefinition* own = ownCommand(object, "grab");
         if (!own) {
@@ -509,7 +599,7 @@ void ZEVOScriptingModel::grab(tsl::ScriptCommand& command)
         }
         if (!runOwnCommand(command, own->handler, object, argumentsInside(arguments, directory, *object, extension)))
             return;
-        grabbed = command.result().value().toBool();
+        grabbed = command.result().value().toBool() && grabbed;
     }
     command.setResult(tsl::Value(grabbed));
 }

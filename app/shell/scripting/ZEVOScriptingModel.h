@@ -6,6 +6,7 @@
 // connect remote device). Declared on the scripting root while it lives and
 // taken off it again when it goes. Main thread.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,16 +42,22 @@ private:
     void removeTool(const std::string& kind, std::size_t index);
 
     void openProject(tsl::ScriptCommand& command);
+    void saveProject(tsl::ScriptCommand& command);
     void saveProjectAs(tsl::ScriptCommand& command);
     void route(tsl::ScriptCommand& command, bool attach);
     void capture(tsl::ScriptCommand& command);
     // Start or stop: each listed tool's own command of that name.
     void runEach(tsl::ScriptCommand& command);
+    // The application named as a tool: start or stop all tools, export all
+    // tools into a new folder.
+    bool runAll(tsl::ScriptCommand& command);
+    void exportAll(tsl::ScriptCommand& command);
     void exportData(tsl::ScriptCommand& command);
     void grab(tsl::ScriptCommand& command);
     // The path a project command names, with the project extension added
-    // when it has another one.
-    std::string projectPath(const tsl::ScriptCommand& command) const;
+    // when it has another one; nothing (the command failed) unless it is an
+    // absolute path to a file.
+    std::optional<std::string> projectPath(tsl::ScriptCommand& command) const;
 
     ZEVOApplicationDelegate& delegate_;
     std::vector<std::unique_ptr<ZEVOSineGenerator>> sineGenerators_;

@@ -9,6 +9,7 @@
 #include "ZEVODataChannelClient.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <iomanip>
@@ -79,6 +80,13 @@ std::string formatLocalTime(ZEVODataChannel::Clock::time_point when, const char*
 }
 
 [[noreturn]] void fail(const std::string& message) { throw tsl::ArchiveError("ZEVODataChannel: " + message); }
+
+// A scale or offset of the display: finite and of a size a screen can
+// take, else the fallback.
+double displayNumber(double stored, double fallback)
+{
+    return std::isfinite(stored) && std::fabs(stored) <= 1e12 ? stored : fallback;
+}
 
 } // namespace
 
@@ -273,7 +281,7 @@ void ZEVODataChannel::decode(tsl::KeyedUnarchiver& u)
         fail("screen length " + std::to_string(L) + " does not fit the block length " + std::to_string(length));
     minDataBufferLength_ = static_cast<std::uint32_t>(minimum);
     displayBufferLength_ = static_cast<std::int32_t>(L);
-    horizontalOffset_ = u.decodeDouble(kHorizontalOffsetKey);
+    horizontalOffset_ = displayNumber(u.decodeDouble(kHorizontalOffsetKey), 0.0);
     setDataBufferLength(static_cast<std::uint32_t>(N));
     if (dataBufferLength_ != length)
         fail("cannot allocate a block of " + std::to_string(length) + " samples");
@@ -325,11 +333,14 @@ void ZEVODataChannel::decode(tsl::KeyedUnarchiver& u)
 
     verticalScaleSelection_ = static_cast<std::uint64_t>(
         std::clamp<std::int64_t>(u.decodeInt64(kVerticalScaleSelectionKey), 0, verticalScaleFactors.size() - 1));
-    verticalScaleFactor_ = u.decodeDouble(kVerticalScaleFactorKey);
-    verticalOffset_ = u.decodeDouble(kVerticalOffsetKey);
+    // A damaged scale or offset would put every trace point at infinity.
+    verticalScaleFactor_ =
+        displayNumber(u.decodeDouble(kVerticalScaleFactorKey), verticalScaleFactors[verticalScaleSelection_]);
+    verticalOffset_ = displayNumber(u.decodeDouble(kVerticalOffsetKey), 0.0);
     horizontalScaleSelection_ = static_cast<std::uint32_t>(
         std::clamp<std::int64_t>(u.decodeInt64(kHorizontalScaleSelectionKey), 0, horizontalScaleFactors.size() - 1));
-    horizontalScaleFactor_ = u.decodeDouble(kHorizontalScaleFactorKey);
+    horizontalScaleFactor_ =
+        displayNumber(u.decodeDouble(kHorizontalScaleFactorKey), horizontalScaleFactors[horizontalScaleSelection_]);
     setDisplayUpdateTime(10.0 * horizontalScaleFactors[horizontalScaleSelection_]);
     adjustPointersForTriggerIndex_ = false;
     triggered_ = false;

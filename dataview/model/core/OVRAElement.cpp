@@ -104,6 +104,10 @@ bool OVRAElement::handleRouteScriptCommand(tsl::ScriptCommand& command) const
     tsl::ScriptableObject* object = command.evaluatedDirectParameter();
     bool routed = false;
     auto* toChannel = dynamic_cast<ZEVODataSourceList*>(command.evaluatedObjectArgument("ToChannel"));
+    if (toChannel && !toChannel->takesDataSources()) {
+        command.setScriptError(tsl::kScriptErrorInvalidValue, ZEVODataSourceList::kTakesNoSources);
+        return false;
+    }
     if (auto* source = dynamic_cast<ZEVODataSource*>(object); toChannel && source) {
         toChannel->addDataSource(source);
         routed = true;

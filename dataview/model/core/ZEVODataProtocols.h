@@ -33,6 +33,11 @@ public:
     virtual void addDataSource(ZEVODataSource* source) = 0;
     // Removes only the first attachment, if any.
     virtual void removeDataSourceFirstInstance(ZEVODataSource* source) = 0;
+    // False where sources would never be asked for samples (an input);
+    // route then answers this error.
+    virtual bool takesDataSources() const { return true; }
+    static constexpr const char* kTakesNoSources = "Invalid value for ToChannel: an input channel takes no data "
+                                                   "sources.";
 };
 
 // A channel that data destinations can be attached to.

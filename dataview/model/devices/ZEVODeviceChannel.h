@@ -161,6 +161,8 @@ public:
     // Every attachment.
     void removeDataSource(ZEVODataSource* source);
     void removeDataSourceFirstInstance(ZEVODataSource* source) override;
+    // Only an output channel's sources are asked for samples.
+    bool takesDataSources() const override { return !isInput_; }
     bool hasSource() const;
     std::uint32_t numSources() const;
     ZEVODataSource* sourceAtIndex(std::uint32_t index) const;

@@ -207,7 +207,8 @@ public:
 
     // Scripting element lists "inputChannels" and "outputChannels"; the
     // properties "running" (setting it starts or stops the device's I/O),
-    // "nominalSampleRate" and "bufferSize" (read only).
+    // "nominalSampleRate" and "bufferSize" (settable to what the device
+    // offers).
     std::vector<tsl::ScriptableObject*> scriptingElements(const std::string& key) const override;
     const tsl::ScriptProperties& scriptProperties() const override { return scriptProperties_; }
 

@@ -37,22 +37,29 @@ void ZEVOSineGenerator::declareScriptProperties()
     p.addReal(
         "frequency", [this] { return frequency(); },
         [this](double f) {
-            if (acceptable(f, f >= 0.0, "the frequency: a number of hertz, 0 or more"))
+            if (acceptable(f, f >= 0.0 && f <= nyquistFrequency(),
+                           "the frequency: a number of hertz from 0 to half the sample rate"))
                 setFrequency(f);
         });
     p.addReal(
         "amplitude", [this] { return amplitude(); },
         [this](double a) {
-            if (acceptable(a, true, "the amplitude: a linear peak value"))
+            if (acceptable(a, a >= 0.0 && a <= 1.0, "the amplitude: a linear peak value from 0 to 1 (full scale)"))
                 setAmplitude(a);
         });
     p.addReal(
         "sampleRate", [this] { return samplePeriod_ > 0.0 ? sampleRate() : 0.0; },
         [this](double r) {
-            if (acceptable(r, r > 0.0, "the sample rate: a number of hertz above 0"))
+            if (acceptable(r, r > 0.0 && r <= kHighestSampleRate && frequency_ <= r / 2.0,
+                           "the sample rate: a number of hertz above 0, at least twice the frequency"))
                 setSampleRate(r);
         });
     p.addReal("rmsLevel", [this] { return rmsLevel(); });
+}
+
+double ZEVOSineGenerator::nyquistFrequency() const
+{
+    return (samplePeriod_ > 0.0 ? sampleRate() : kHighestSampleRate) / 2.0;
 }
 
 void ZEVOSineGenerator::getData(float* data, unsigned length, unsigned stride)

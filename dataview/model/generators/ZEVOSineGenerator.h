@@ -4,9 +4,11 @@
 // change glides: the phase increment in use moves 0.1 % of the way to its
 // target per sample. Amplitude changes take effect at the next sample.
 // A scriptable element, not a ZEVOGenerator, and not archived. Scripts
-// read and set "frequency" (Hz, 0 or more), "amplitude" (linear peak),
-// "sampleRate" (Hz, above 0) and read "rmsLevel"; a value that is not a
-// finite number in range is refused and changes nothing.
+// read and set "frequency" (Hz, 0 to half the sample rate), "amplitude"
+// (linear peak, 0 to 1: full scale), "sampleRate" (Hz, above 0, at most
+// the highest rate a device runs at, at least twice the frequency) and
+// read "rmsLevel"; a value that is not a finite number in range is refused
+// and changes nothing.
 //
 // The setters run on the main thread, getData() on the audio I/O thread;
 // every field is one value read whole, without a lock.
@@ -19,6 +21,9 @@
 class ZEVOSineGenerator : public OVRAElement, public ZEVODataSource, public tsl::ScriptPropertyOwner {
 public:
     static constexpr double kTwoPi = 6.28318530717959;
+    // The highest nominal rate of any device this program drives; before a
+    // script sets the rate, frequencies are checked against its half.
+    static constexpr double kHighestSampleRate = 768000.0;
 
     // Silent: frequency, period and amplitude 0.
     ZEVOSineGenerator();
@@ -45,6 +50,8 @@ public:
     double phase() const { return phase_; }
     void setPhase(double phase) { phase_ = phase; }
     double rmsLevel() const { return amplitude_ * 0.707106781186547; }
+    // Half the sample rate; half the highest rate while none is set.
+    double nyquistFrequency() const;
 
     // The last sample produced, the target and the gliding increment.
     double currentSample() const { return currentSample_; }

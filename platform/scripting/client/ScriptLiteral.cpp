@@ -26,6 +26,8 @@ public:
 
     bool run(QVariant& value)
     {
+        if (qsizetype(text_.size()) > ScriptBusValue::kMaxTextBytes)
+            return fail("longer than " + std::to_string(ScriptBusValue::kMaxTextBytes) + " bytes");
         if (!item(value, true))
             return false;
         if (pos_ != text_.size())
@@ -61,13 +63,18 @@ private:
         return true;
     }
 
+    // The application's own limits: a deeper or longer list would be refused
+    // there, and the bus library aborts on one nested deep enough.
     bool list(QVariant& value)
     {
+        if (++depth_ > ScriptBusValue::kMaxDepth)
+            return fail("lists nested deeper than " + std::to_string(ScriptBusValue::kMaxDepth) + " levels");
         ++pos_;
         QVariantList items;
         skipSpace();
         if (pos_ < text_.size() && text_[pos_] == '}') {
             ++pos_;
+            --depth_;
             value = items;
             return true;
         }
@@ -76,12 +83,15 @@ private:
             QVariant element;
             if (!item(element, false))
                 return false;
+            if (++items_ > ScriptBusValue::kMaxItems)
+                return fail("more than " + std::to_string(ScriptBusValue::kMaxItems) + " items");
             items.append(element);
             skipSpace();
             if (pos_ >= text_.size())
                 return fail("a list without its closing \"}\"");
             if (text_[pos_] == '}') {
                 ++pos_;
+                --depth_;
                 value = items;
                 return true;
             }
@@ -177,6 +187,8 @@ private:
     const std::string& text_;
     std::string& error_;
     std::size_t pos_ = 0;
+    int depth_ = 0;
+    int items_ = 0;
 };
 
 QVariant plainArgument(const QDBusArgument& a)

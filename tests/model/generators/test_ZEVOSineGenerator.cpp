@@ -3,6 +3,8 @@
 
 #include "ZEVOSineGenerator.h"
 
+#include "ScriptErrors.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -85,3 +87,63 @@ TEST(ZEVOSineGenerator, DefaultToneIsSilentAndStill)
 }
 
 } // namespace
+
+namespace {
+
+// Sets a property as a script does; answers the command's error number.
+int scriptSet(ZEVOSineGenerator& generator, const char* name, double value)
+{
+    tsl::ScriptCommand command("set");
+    tsl::ScriptCommand::Execution execution(command);
+    generator.scriptProperties().property(name)->set(tsl::ScriptParameter(tsl::Value(value)));
+    return command.errorNumber();
+}
+
+} // namespace
+
+// Values no output can carry are refused and leave the tone as it was.
+TEST(ZEVOSineGenerator, ScriptValuesOutsideThePhysicalRangeAreRefused)
+{
+    const double nan = std::nan("");
+    const double inf = HUGE_VAL;
+    struct Case {
+        const char* property;
+        double value;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"amplitude", 0.5, true},        {"amplitude", 1.0, true},       {"amplitude", 0.0, true},
+        {"amplitude", -0.5, false},      {"amplitude", 1.5, false},      {"amplitude", nan, false},
+        {"frequency", 24000.0, true},    {"frequency", 0.0, true},       {"frequency", 24000.5, false},
+        {"frequency", 1e9, false},       {"frequency", -1.0, false},     {"frequency", inf, false},
+        {"sampleRate", 96000.0, true},   {"sampleRate", 1500.0, false},  {"sampleRate", 0.0, false},
+        {"sampleRate", -48000.0, false}, {"sampleRate", 1e12, false},    {"sampleRate", nan, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.property) + " " + std::to_string(c.value));
+        ZEVOSineGenerator generator(1000.0, 0.25, 1.0 / fs);
+        const double before = generator.scriptProperties().property(c.property)->get().value().toDouble();
+        const int error = scriptSet(generator, c.property, c.value);
+        const double after = generator.scriptProperties().property(c.property)->get().value().toDouble();
+        if (c.taken) {
+            EXPECT_EQ(error, 0);
+            EXPECT_EQ(after, c.value);
+        } else {
+            EXPECT_EQ(error, tsl::kScriptErrorInvalidValue);
+            EXPECT_EQ(after, before);
+        }
+        EXPECT_GE(generator.rmsLevel(), 0.0);
+    }
+}
+
+TEST(ZEVOSineGenerator, BeforeItsRateIsSetFrequenciesUpToHalfTheHighestDeviceRateAreTaken)
+{
+    ZEVOSineGenerator generator;
+    EXPECT_EQ(scriptSet(generator, "frequency", 1000.0), 0);
+    EXPECT_EQ(scriptSet(generator, "frequency", ZEVOSineGenerator::kHighestSampleRate / 2.0 + 1.0),
+              tsl::kScriptErrorInvalidValue);
+    EXPECT_EQ(generator.frequency(), 1000.0);
+    // The rate must then leave room for the frequency.
+    EXPECT_EQ(scriptSet(generator, "sampleRate", 1500.0), tsl::kScriptErrorInvalidValue);
+    EXPECT_EQ(scriptSet(generator, "sampleRate", 48000.0), 0);
+}

@@ -234,6 +234,31 @@ std::vector<Case> corruptCases()
         cases.push_back(
             {"text with a lone surrogate", b.build(b.raw({0x62, 0xD8, 0x00, 0x00, 0x41})), "invalid character"});
     }
+    {
+        // libplist itself aborts on such a key.
+        BplistBuilder b;
+        const Ref value = b.dict({{std::string("Ke\0y", 4), b.integer(1)}});
+        cases.push_back({"dictionary key with a zero character", archiveWith(b, {{"value", value}}, {}),
+                         "key holds a zero character"});
+    }
+    {
+        BplistBuilder b;
+        const Ref key = b.raw({0x62, 0x00, 0x41, 0x00, 0x00});
+        const Ref value = b.integer(1);
+        const Ref dict =
+            b.raw({0xD1, 0, 0, 0, static_cast<std::uint8_t>(key), 0, 0, 0, static_cast<std::uint8_t>(value)});
+        cases.push_back({"UTF-16 dictionary key with a zero character", b.build(dict), "key holds a zero character"});
+    }
+    {
+        // One level deeper than the archiver writes: it would load and
+        // never save again.
+        BplistBuilder b;
+        Ref value = b.integer(1);
+        for (int i = 0; i < tsl::kMaxValueDepth; ++i)
+            value = b.array({value});
+        cases.push_back({"plain value one level deeper than the writer's limit", archiveWith(b, {{"value", value}}, {}),
+                         "nested too deeply"});
+    }
     return cases;
 }
 
@@ -277,4 +302,24 @@ TEST(KeyedUnarchiver, DamagedCopiesOfARealArchiveNeverCrash)
         }
     }
     EXPECT_GT(rejected, 0);
+}
+
+TEST(KeyedUnarchiver, TheDeepestValueItReadsIsWrittenAgain)
+{
+    // Each array is one level, and so is the number inside the last.
+    tsl::Value value(1);
+    for (int i = 0; i < tsl::kMaxValueDepth - 1; ++i)
+        value = tsl::Value(tsl::Array {value});
+    KeyedArchiver first;
+    first.encodeValue("value", value);
+    const tsl::Data bytes = first.encodedData();
+
+    KeyedUnarchiver u(bytes);
+    const tsl::Value read = u.decodeValue("value");
+    KeyedArchiver second;
+    EXPECT_NO_THROW(second.encodeValue("value", read));
+    EXPECT_EQ(second.encodedData(), bytes);
+
+    KeyedArchiver deeper;
+    EXPECT_THROW(deeper.encodeValue("value", tsl::Value(tsl::Array {value})), ArchiveError);
 }

@@ -1,0 +1,115 @@
+#pragma once
+// The real application on a private session bus, with a home, a
+// configuration and a working folder of its own, driven with
+// tessaline-script as a user drives it. It runs with its real alert
+// presenter under the test run's display. Stopped by its process, also when
+// a test fails.
+
+#include "PrivateSessionBus.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <set>
+#include <string>
+
+struct ScriptAnswer {
+    // -1 when the client did not finish in time or died of a signal.
+    int status = -1;
+    std::string out;
+    // 0 without an error line.
+    int error = 0;
+    qint64 milliseconds = 0;
+};
+
+class ScriptedApplication : public ::testing::Test {
+protected:
+    // How long one request may take on a loaded machine; the goal is 2 s.
+    static constexpr int kAnswerDeadlineMilliseconds = 20000;
+
+    void SetUp() override
+    {
+        bus_ = std::make_unique<PrivateSessionBus>();
+        ASSERT_TRUE(home_.isValid());
+        ASSERT_TRUE(workingFolder_.isValid());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home_.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.path() + QStringLiteral("/config"));
+        app_.setProcessEnvironment(environment);
+        app_.setWorkingDirectory(workingFolder_.path());
+        app_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        app_.start(QStringLiteral(TESSALINE_EXECUTABLE), {});
+        ASSERT_TRUE(app_.waitForStarted(5000));
+        // A loaded test machine can take a while to bring the application up.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        while (std::chrono::steady_clock::now() < deadline && app_.state() == QProcess::Running
+               && script({"count", "devices"}).status != 0)
+            QThread::msleep(100);
+        ASSERT_EQ(script({"count", "devices"}).out, "1\n");
+    }
+
+    void TearDown() override
+    {
+        app_.kill();
+        app_.waitForFinished(5000);
+        bus_.reset();
+    }
+
+    static ScriptAnswer script(const QStringList& arguments)
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        QElapsedTimer clock;
+        clock.start();
+        p.start(QStringLiteral(TESSALINE_SCRIPT), arguments);
+        ScriptAnswer a;
+        if (!p.waitForFinished(kAnswerDeadlineMilliseconds)) {
+            p.kill();
+            p.waitForFinished();
+            a.milliseconds = clock.elapsed();
+            return a;
+        }
+        a.milliseconds = clock.elapsed();
+        a.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        a.out = p.readAll().toStdString();
+        std::smatch match;
+        if (std::regex_search(a.out, match, std::regex("error (-?[0-9]+):")))
+            a.error = std::stoi(match[1]);
+        return a;
+    }
+
+    bool applicationIsServing() const
+    {
+        return app_.state() == QProcess::Running && script({"count", "devices"}).out == "1\n";
+    }
+
+    static std::set<std::string> fileNames(const std::string& folder)
+    {
+        std::set<std::string> names;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+
+    static bool fftPlugInBuilt() { return std::filesystem::exists(FFT_PLUGIN_PATH); }
+
+    std::string path(const char* name) const
+    {
+        return (home_.path() + QLatin1Char('/') + QLatin1String(name)).toStdString();
+    }
+    std::string workingFolder() const { return workingFolder_.path().toStdString(); }
+
+    std::unique_ptr<PrivateSessionBus> bus_;
+    QTemporaryDir home_;
+    QTemporaryDir workingFolder_;
+    QProcess app_;
+};
