@@ -86,6 +86,9 @@ std::unique_ptr<ZEVOAudioFile> ZEVOAudioFile::initWithAudioFileURL(const std::st
         file->fail(e, "initWithAudioFileURL");
         return file;
     }
+    // Damaged but readable: reported, and what it holds is read.
+    if (const auto& damage = file->reader_->damage())
+        file->fail(*damage, "initWithAudioFileURL");
     file->fileDataFormat_ = file->reader_->fileInfo();
     file->fileChannelCount_ = file->reader_->channels();
     file->fileSampleLength_ = file->reader_->clientFrames();

@@ -81,8 +81,11 @@ bool clipSegment(QPointF& a, QPointF& b, const QRectF& r)
     const double dy = b.y() - a.y();
     double t0 = 0.0;
     double t1 = 1.0;
+    int side0 = -1;
+    int side1 = -1;
     const double p[4] = {-dx, dx, -dy, dy};
     const double q[4] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
+    const double edge[4] = {r.left(), r.right(), r.top(), r.bottom()};
     for (int i = 0; i < 4; ++i) {
         if (p[i] == 0.0) {
             if (q[i] < 0.0)
@@ -90,16 +93,30 @@ bool clipSegment(QPointF& a, QPointF& b, const QRectF& r)
             continue;
         }
         const double t = q[i] / p[i];
-        if (p[i] < 0.0)
-            t0 = std::max(t0, t);
-        else
-            t1 = std::min(t1, t);
+        if (p[i] < 0.0 && t > t0) {
+            t0 = t;
+            side0 = i;
+        } else if (p[i] > 0.0 && t < t1) {
+            t1 = t;
+            side1 = i;
+        }
         if (t0 > t1)
             return false;
     }
-    const QPointF start = a;
-    a = QPointF(start.x() + t0 * dx, start.y() + t0 * dy);
-    b = QPointF(start.x() + t1 * dx, start.y() + t1 * dy);
+    // A cut end lies on its edge exactly: interpolating from a point 1e30
+    // away would lose every digit of it.
+    const auto at = [&](double t, int side) {
+        QPointF point(a.x() + t * dx, a.y() + t * dy);
+        if (side == 0 || side == 1)
+            point.setX(edge[side]);
+        else if (side == 2 || side == 3)
+            point.setY(edge[side]);
+        return point;
+    };
+    const QPointF start = side0 < 0 ? a : at(t0, side0);
+    const QPointF end = side1 < 0 ? b : at(t1, side1);
+    a = start;
+    b = end;
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "ZEVODataViewWinController.h"
 
+#include "ZEVOWindowPlacement.h"
 #include "ScriptingApplication.h"
 #include "UIStrings.h"
 #include "ZEVODeviceChannel.h"
@@ -343,8 +344,9 @@ void ZEVODataViewWinController::refreshModuleWindowPosition()
         return;
     const auto& [x, y, width, height] = windowRect_;
     if (width > 1.0f && height > 1.0f) {
-        move(static_cast<int>(x), static_cast<int>(y));
-        resize(static_cast<int>(width), static_cast<int>(height));
+        const QSize size = ZEVOWindowPlacement::fittedSize(width, height);
+        move(ZEVOWindowPlacement::fittedPosition(x, y, size));
+        resize(size);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "ZEVODataViewWinController.h"
 
+#include "ZEVOWindowPlacement.h"
 #include "ZVOMainWindowController.h"
 
 #include <QAction>
@@ -34,7 +35,7 @@ void ZEVODataViewWinController::setupStandardWindow(const std::string& toolbarId
     setupDataDrawer();
     setupControlsDrawer();
     if (restoredFromArchive_ && contentWidth_ > 1.0f && contentHeight_ > 1.0f)
-        resize(static_cast<int>(contentWidth_), static_cast<int>(contentHeight_));
+        resize(ZEVOWindowPlacement::fittedSize(contentWidth_, contentHeight_));
 }
 
 QAction* ZEVODataViewWinController::addToolbarItem(const std::string& identifier, const std::string& label,

@@ -8,12 +8,53 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 
 namespace tsl {
 
 namespace {
 
 constexpr std::int64_t kInputChunkFrames = 4096;
+
+std::uint32_t bigEndian32(const unsigned char* p, bool little)
+{
+    return little ? std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24
+                  : std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | std::uint32_t(p[3]);
+}
+
+// An AU header gives the data's length; libsndfile quietly reads less when
+// the file ends before it. The frames its header promises, when it says.
+std::optional<std::int64_t> auAnnouncedFrames(const std::string& path, int channels)
+{
+    unsigned char header[24];
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return std::nullopt;
+    const bool read = std::fread(header, 1, sizeof header, f) == sizeof header;
+    std::fclose(f);
+    if (!read || channels < 1)
+        return std::nullopt;
+    const bool little = std::memcmp(header, "dns.", 4) == 0;
+    if (!little && std::memcmp(header, ".snd", 4) != 0)
+        return std::nullopt;
+    const std::uint32_t size = bigEndian32(header + 8, little);
+    int sampleBytes = 0;
+    switch (bigEndian32(header + 12, little)) {
+    case 1: // mu-law
+    case 2: // 8-bit
+    case 27: sampleBytes = 1; break; // A-law
+    case 3: sampleBytes = 2; break;
+    case 4: sampleBytes = 3; break;
+    case 5:
+    case 6: sampleBytes = 4; break; // 32-bit integer, float
+    case 7: sampleBytes = 8; break;
+    default: return std::nullopt; // compressed: no fixed size
+    }
+    if (size == 0xFFFFFFFFu)
+        return std::nullopt; // length left open
+    return std::int64_t(size) / (std::int64_t(sampleBytes) * channels);
+}
 
 } // namespace
 
@@ -32,6 +73,12 @@ AudioFileReader::AudioFileReader(const std::string& path, double clientSampleRat
         if (info.channels < 1 || info.samplerate < 1 || info.frames < 0)
             throw AudioFileError(AudioFileErrorKind::Malformed, "sf_open", 0,
                                  "\"" + path + "\" declares no channels, no sample rate or no length");
+        if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AU)
+            if (const auto announced = auAnnouncedFrames(path, info.channels); announced && *announced > info.frames)
+                damage_ = AudioFileError(AudioFileErrorKind::Malformed, "sf_open", 0,
+                                         "\"" + path + "\" ends " + std::to_string(*announced - info.frames)
+                                             + " frames before the length its header gives (" + std::to_string(*announced)
+                                             + " frames); the " + std::to_string(info.frames) + " it holds are read");
         clientRate_ = clientSampleRate > 0.0 ? clientSampleRate : double(info.samplerate);
         ratio_ = clientRate_ / double(info.samplerate);
         clientFrames_ = info.frames;

@@ -13,6 +13,7 @@
 #include "AudioFileFormat.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ public:
     ~AudioFileReader();
     AudioFileReader(const AudioFileReader&) = delete;
     AudioFileReader& operator=(const AudioFileReader&) = delete;
+
+    // A file that holds less than its header promises (an AU file cut
+    // short) opens with what it holds; this says how much is missing.
+    const std::optional<AudioFileError>& damage() const { return damage_; }
 
     // The file's own format, rate and length.
     const AudioFileInfo& fileInfo() const { return info_; }
@@ -69,6 +74,7 @@ private:
     std::int64_t inputAvailable_ = 0;
     std::int64_t fileFramesRead_ = 0;
     bool inputEnded_ = false;
+    std::optional<AudioFileError> damage_;
 };
 
 } // namespace tsl

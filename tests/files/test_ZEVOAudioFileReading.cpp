@@ -174,21 +174,21 @@ TEST(ZEVOAudioFileReadingTest, AFileShorterThanItsHeaderSaysIsReportedAsDamaged)
     writeBytes(path, bytes);
 
     tsl::AudioFileReader reader(path);
-    ASSERT_EQ(reader.clientFrames(), announced);
-    std::vector<float> frames(announced);
-    try {
-        reader.read(frames.data(), announced);
-        ADD_FAILURE() << "the short read went unreported";
-    } catch (const tsl::AudioFileError& e) {
-        EXPECT_EQ(e.kind(), AudioFileErrorKind::Malformed);
-        EXPECT_NE(std::string(e.what()).find("ends 12 frames before"), std::string::npos) << e.what();
-    }
+    EXPECT_EQ(reader.clientFrames(), held);
+    ASSERT_TRUE(reader.damage().has_value());
+    EXPECT_EQ(reader.damage()->kind(), AudioFileErrorKind::Malformed);
+    EXPECT_NE(std::string(reader.damage()->what()).find("ends 12 frames before"), std::string::npos)
+        << reader.damage()->what();
 
-    auto file = ZEVOAudioFile::initWithAudioFileURL(path);
-    ASSERT_TRUE(file->isOpenForReading());
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(file->getData(frames.data(), 0, announced, 1), 0);
+    auto file = ZEVOAudioFile::initWithAudioFileURL(path);
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("ends 12 frames before"), std::string::npos);
+    ASSERT_TRUE(file->isOpenForReading());
+    ASSERT_TRUE(file->lastError().has_value());
+    std::vector<float> frames(announced, 9.0f);
+    EXPECT_EQ(file->getData(frames.data(), 0, announced, 1), held);
+    EXPECT_EQ(frames[held - 1], float(std::int16_t(0x1000 | (held - 1))) / 32768.0f);
+    EXPECT_EQ(frames[held], 9.0f);
 }
 
 namespace {

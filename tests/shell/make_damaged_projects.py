@@ -49,9 +49,9 @@ def set_project_entry(key, value):
     return change
 
 
-def set_in_records(key, value):
+def set_in_records(key, value, only_with=None):
     def change(archive):
-        found = records_with(archive, key)
+        found = [r for r in records_with(archive, key) if only_with is None or only_with in r]
         assert found, "the project holds no object with " + key
         for record in found:
             record[key] = value
@@ -90,8 +90,10 @@ def main():
             set_in_records("ZEVOHorizontalOffsetKey", -inf)(a),
             set_in_records("ZEVOVerticalScaleFactorKey", nan)(a),
             set_in_records("ZEVOHorizontalScaleFactorKey", 1e-300)(a),
-            set_in_records("ZEVOVerticalScaleSelectionKey", 2**31)(a),
-            set_in_records("ZEVOHorizontalScaleSelectionKey", 2**31)(a)]),
+            set_in_records("ZEVOVerticalScaleSelectionKey", 2**31, "ZEVOVerticalOffsetKey")(a),
+            set_in_records("ZEVOHorizontalScaleSelectionKey", 2**31, "ZEVOVerticalOffsetKey")(a)]),
+        ("window_selection_beyond_32_bits", "refused",
+         set_in_records("ZEVOVerticalScaleSelectionKey", 2**31, "ZEVOWindowFrameKey")),
         ("version_and_build_absent", "loads",
          lambda a: [a["$top"].pop("ZEVOTeSlVersionKey", None), a["$top"].pop("ZEVOTeSlRevisionKey", None)]),
         ("tool_list_missing", "refused", lambda a: a["$top"].pop("ZEVOBundleInstanceArraysKey")),

@@ -60,7 +60,8 @@ TEST_F(HostileScripts, EachAnswersAtOnceAndTheApplicationServesOn)
          {"export", "application", "ToDirectory", at("run_2.0"), "Format", "ATxF"},
          0,
          "run_2.0"},
-        {"export a list holding application", {"export", "{application}", "ToDirectory", at("list")}, -1708},
+        {"export a list holding application", {"export", "{application}", "ToDirectory", at("list")}, 0, "list"},
+        {"export application among others", {"export", "{application, application}", "ToDirectory", at("two")}, -1708},
         {"grab application", {"grab", "application", "ToDirectory", at("shot")}, -1708},
         {"grab a list holding application", {"grab", "{application, application}"}, -1708},
         // Requests that would have needed a person.
@@ -126,11 +127,12 @@ TEST_F(HostileScripts, EachAnswersAtOnceAndTheApplicationServesOn)
     }
     std::cout << "[ answers ] slowest of " << cases.size() << " requests: " << slowest << " ms\n";
 
-    // Only what the requests named was written; "config" is the defaults.
-    std::set<std::string> after = fileNames(path(""));
-    for (const std::string& name : homeBefore)
-        after.erase(name);
-    after.erase("config");
+    // Only what the requests named was written ("config" holds the
+    // defaults; hidden folders are the graphics libraries' caches).
+    std::set<std::string> after;
+    for (const std::string& name : fileNames(path("")))
+        if (!homeBefore.count(name) && name != "config" && name.front() != '.')
+            after.insert(name);
     EXPECT_EQ(after, made);
     EXPECT_FALSE(std::filesystem::exists("/.teslproj"));
 

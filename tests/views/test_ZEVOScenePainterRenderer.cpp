@@ -38,7 +38,7 @@ ZEVOTraceScene horizontalLine(ZEVOScenePrimitive::Kind kind, float x0, float x1,
     p.stipplePattern = stipple;
     const float y = float(scene.camera.viewPos[1]);
     if (kind == ZEVOScenePrimitive::Kind::LineStrip)
-        p.points = {x0, y, 0.5f * (x0 + x1), y, x1, y};
+        p.points = {x0, y, x1, y};
     else
         ZEVOTraceScene::addSegment(p, x0, y, x1, y);
     return scene;

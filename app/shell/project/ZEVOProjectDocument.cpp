@@ -15,6 +15,7 @@
 #include "ZEVORecentProjects.h"
 #include "ZEVOScriptRequestPresenter.h"
 #include "ZEVOToolRegistry.h"
+#include "ZEVOWindowPlacement.h"
 
 #include <QAction>
 #include <QDir>
@@ -127,14 +128,13 @@ void ZEVOProjectDocument::applyContents(const std::string& path, ZEVOProjectCont
     if (const auto it = dictionary_.find(ZEVOMainWindowSizeKey); it != dictionary_.end())
         if (const auto stored = ZEVOProjectFile::decodeFrame(it->second, contents.byteOrder)) {
             const std::array<float, 4> frame = ZEVOArchivedGeometry::frame(*stored);
-            window.move(int(frame[0]), int(frame[1]));
+            const QSize size = ZEVOWindowPlacement::fittedSize(frame[2], frame[3]);
+            window.move(ZEVOWindowPlacement::fittedPosition(frame[0], frame[1], size));
             if (frame[2] > 1 && frame[3] > 1)
-                window.resize(int(frame[2]), int(frame[3]));
+                window.resize(size);
         }
-    const float contentWidth = ZEVOArchivedGeometry::size(contents.contentWidth);
-    const float contentHeight = ZEVOArchivedGeometry::size(contents.contentHeight);
-    if (contentWidth > 0 && contentHeight > 0)
-        window.resize(int(contentWidth), int(contentHeight));
+    if (ZEVOArchivedGeometry::size(contents.contentWidth) > 0 && ZEVOArchivedGeometry::size(contents.contentHeight) > 0)
+        window.resize(ZEVOWindowPlacement::fittedSize(contents.contentWidth, contents.contentHeight));
 
     if (devices)
         devices->restoreStreamFormats();
