@@ -2,7 +2,6 @@
 
 #include "ZEVODataViewWinController.h"
 
-#include "ZEVOWindowPlacement.h"
 #include "ScriptingApplication.h"
 #include "UIStrings.h"
 #include "ZEVODeviceChannel.h"
@@ -14,6 +13,7 @@
 #include "ZEVOQuartzAxisView.h"
 #include "ZEVOTraceDisplay.h"
 #include "ZEVOWindowAlertPresenter.h"
+#include "ZEVOWindowPlacement.h"
 #include "ZVOMainWindowController.h"
 
 #include <QAction>

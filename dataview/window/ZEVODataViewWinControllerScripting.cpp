@@ -202,7 +202,8 @@ bool ZEVODataViewWinController::handleGrabScriptCommand(tsl::ScriptCommand& comm
             return fail(command, tsl::kScriptErrorInvalidValue, kNotAbsolute);
         if (!display)
             return fail(command, tsl::kScriptErrorWrongKind, kUnknownObject);
-        const bool written = display->copyDisplayToFile(replaceColons(ZEVOScriptTargetPath::withoutExtension(path)) + "." + type);
+        const bool written =
+            display->copyDisplayToFile(replaceColons(ZEVOScriptTargetPath::withoutExtension(path)) + "." + type);
         command.setResult(tsl::Value(written));
         return written;
     }

@@ -19,8 +19,9 @@ constexpr std::int64_t kInputChunkFrames = 4096;
 
 std::uint32_t bigEndian32(const unsigned char* p, bool little)
 {
-    return little ? std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24
-                  : std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | std::uint32_t(p[3]);
+    return little
+        ? std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24
+        : std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | std::uint32_t(p[3]);
 }
 
 // An AU header gives the data's length; libsndfile quietly reads less when
@@ -75,10 +76,11 @@ AudioFileReader::AudioFileReader(const std::string& path, double clientSampleRat
                                  "\"" + path + "\" declares no channels, no sample rate or no length");
         if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AU)
             if (const auto announced = auAnnouncedFrames(path, info.channels); announced && *announced > info.frames)
-                damage_ = AudioFileError(AudioFileErrorKind::Malformed, "sf_open", 0,
-                                         "\"" + path + "\" ends " + std::to_string(*announced - info.frames)
-                                             + " frames before the length its header gives (" + std::to_string(*announced)
-                                             + " frames); the " + std::to_string(info.frames) + " it holds are read");
+                damage_ =
+                    AudioFileError(AudioFileErrorKind::Malformed, "sf_open", 0,
+                                   "\"" + path + "\" ends " + std::to_string(*announced - info.frames)
+                                       + " frames before the length its header gives (" + std::to_string(*announced)
+                                       + " frames); the " + std::to_string(info.frames) + " it holds are read");
         clientRate_ = clientSampleRate > 0.0 ? clientSampleRate : double(info.samplerate);
         ratio_ = clientRate_ / double(info.samplerate);
         clientFrames_ = info.frames;

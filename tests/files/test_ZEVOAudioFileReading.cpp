@@ -168,7 +168,8 @@ TEST(ZEVOAudioFileReadingTest, AFileShorterThanItsHeaderSaysIsReportedAsDamaged)
     };
     const std::uint32_t announced = 112;
     const std::uint32_t held = 100;
-    std::string bytes = ".snd" + bigEndian(24) + bigEndian(announced * 2) + bigEndian(3) + bigEndian(8000) + bigEndian(1);
+    std::string bytes =
+        ".snd" + bigEndian(24) + bigEndian(announced * 2) + bigEndian(3) + bigEndian(8000) + bigEndian(1);
     for (std::uint32_t k = 0; k < held; ++k)
         bytes += std::string {char(0x10), char(k)};
     writeBytes(path, bytes);

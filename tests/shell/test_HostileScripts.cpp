@@ -101,7 +101,9 @@ TEST_F(HostileScripts, EachAnswersAtOnceAndTheApplicationServesOn)
                          {"export", "FFTAnalyzers[1]", "ToDirectory", at("x.1.0")},
                          0,
                          "x.1.0"});
-        cases.push_back({"export a tool and application", {"export", "{FFTAnalyzers[1], application}", "ToDirectory", at("mixed")}, -1708});
+        cases.push_back({"export a tool and application",
+                         {"export", "{FFTAnalyzers[1], application}", "ToDirectory", at("mixed")},
+                         -1708});
     }
 
     qint64 slowest = 0;
@@ -163,4 +165,29 @@ TEST_F(HostileScripts, TheDeviceRateAndBufferSizeTakeWhatTheDeviceOffersAndKeepI
     EXPECT_EQ(script({"get", "devices[1]", "bufferSize"}).out, "1024\n");
     EXPECT_EQ(script({"get", "devices[1]", "running"}).out, "true\n");
     EXPECT_EQ(script({"set", "devices[1]", "running", "false"}).status, 0);
+}
+
+TEST_F(HostileScripts, CommandsOnTheApplicationActOnEveryTool)
+{
+    if (!fftPlugInBuilt())
+        GTEST_SKIP() << "the FFT Analyzer plug-in is not built";
+    ASSERT_EQ(script({"make", "FFTAnalyzers"}).status, 0);
+    ASSERT_EQ(script({"route", "FFTAnalyzers[1]", "FromChannel", "devices[1].inputChannels[1]"}).out, "true\n");
+    const std::string channels = script({"count", "FFTAnalyzers[1]", "dataChannels"}).out;
+
+    EXPECT_EQ(script({"start", "application"}).status, 0);
+    EXPECT_EQ(script({"get", "FFTAnalyzers[1]", "running"}).out, "true\n");
+    EXPECT_EQ(script({"capture", "application"}).status, 0);
+    EXPECT_EQ(script({"count", "FFTAnalyzers[1]", "dataChannels"}).out, std::to_string(std::stoi(channels) + 1) + "\n");
+    EXPECT_EQ(script({"get", "FFTAnalyzers[1]", "running"}).out, "true\n") << "capture restarts a running tool";
+    EXPECT_EQ(script({"stop", "application"}).status, 0);
+    EXPECT_EQ(script({"get", "FFTAnalyzers[1]", "running"}).out, "false\n");
+
+    EXPECT_EQ(script({"export", "application", "ToDirectory", QString::fromStdString(path("every.txt"))}).status, 0);
+    const std::string kind = path("every") + "/FFT Analyzer";
+    ASSERT_EQ(fileNames(kind).size(), 1u);
+    const std::string tool = kind + "/" + *fileNames(kind).begin();
+    ASSERT_EQ(fileNames(tool).size(), std::size_t(std::stoi(channels) + 1));
+    for (const std::string& file : fileNames(tool))
+        EXPECT_EQ(std::filesystem::path(file).extension(), ".txt") << file;
 }

@@ -127,7 +127,7 @@ TEST_F(ScriptingModel, MakesRoutesRunsExportsAndReopensAnFFTAnalyzer)
 
     // Several objects go into one new directory, each under its own name.
     const ScriptAnswer both = script({"export", "{FFTAnalyzers[1], FFTAnalyzers[1].dataChannels[1]}", "ToDirectory",
-                                QString::fromStdString(path("set"))});
+                                      QString::fromStdString(path("set"))});
     EXPECT_EQ(both.out, "true\n");
     EXPECT_TRUE(std::filesystem::is_directory(path("set") + "/FFT Analyzer"));
 
@@ -178,7 +178,9 @@ TEST_F(ScriptingModel, BadRequestsAnswerTheirErrorAndTheApplicationServesOn)
          false},
         {{"connect remote device", "lab"}, "error -1708: Remote devices are not available", false},
         {{"set", "application", "enableRemoteApps", "true"}, "error -1708: Remote devices are not available", false},
-        {{"set", "devices[1]", "nominalSampleRate", "12345"}, "error -1708: Invalid value for nominalSampleRate", false},
+        {{"set", "devices[1]", "nominalSampleRate", "12345"},
+         "error -1708: Invalid value for nominalSampleRate",
+         false},
         {{"set", "devices[1]", "class", "\"other\""}, "error -10006: ", false},
         {{"set", "sineGenerators[1]", "frequency", "-5"}, "error -1708: Invalid value for the frequency", false},
         {{"set", "sineGenerators[1]", "sampleRate", "0"}, "error -1708: Invalid value for the sample rate", false},

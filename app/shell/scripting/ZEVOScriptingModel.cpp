@@ -6,8 +6,8 @@
 #include "ScriptObjectResolver.h"
 #include "ScriptingApplication.h"
 #include "ZEVOApplicationDelegate.h"
-#include "ZEVODeviceChannelSetup.h"
 #include "ZEVODataExport.h"
+#include "ZEVODeviceChannelSetup.h"
 #include "ZEVOExportFileNames.h"
 #include "ZEVOExportableModule.h"
 #include "ZEVOPlugIn.h"
@@ -33,8 +33,7 @@ const char* const kUnknownObject = "An unknown object was passed in the direct p
 const char* const kNotOnItsOwn = "The application can only be exported on its own, not in a list.";
 const char* const kNoApplicationDisplay = "The application has no display of its own to grab: grab its tools.";
 const char* const kInvalidProjectPath = "The project file must be given as an absolute path to a file.";
-const char* const kUntitledProject =
-    "The project has never been saved: use \"save project as\" with an absolute path.";
+const char* const kUntitledProject = "The project has never been saved: use \"save project as\" with an absolute path.";
 const char* const kNoRemoteControl = "Remote devices are not available: this Tessaline has no remote control.";
 
 tsl::ScriptingApplication& application() { return tsl::ScriptingApplication::shared(); }
@@ -312,11 +311,7 @@ void ZEVOScriptingModel::declareCommands()
     add("open project", {[this](tsl::ScriptCommand& c) { openProject(c); }, path, {}, ScriptType::Boolean});
     add("close project",
         {[this](tsl::ScriptCommand&) { delegate_.closeProject(); }, std::nullopt, {}, ScriptType::Any});
-    add("save project",
-        {[this](tsl::ScriptCommand& c) { saveProject(c); },
-         std::nullopt,
-         {},
-         ScriptType::Boolean});
+    add("save project", {[this](tsl::ScriptCommand& c) { saveProject(c); }, std::nullopt, {}, ScriptType::Boolean});
     add("save project as", {[this](tsl::ScriptCommand& c) { saveProjectAs(c); }, path, {}, ScriptType::Boolean});
     add("route",
         {[this](tsl::ScriptCommand& c) { route(c, true); },

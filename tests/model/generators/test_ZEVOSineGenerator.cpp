@@ -112,12 +112,12 @@ TEST(ZEVOSineGenerator, ScriptValuesOutsideThePhysicalRangeAreRefused)
         bool taken;
     };
     const Case cases[] = {
-        {"amplitude", 0.5, true},        {"amplitude", 1.0, true},       {"amplitude", 0.0, true},
-        {"amplitude", -0.5, false},      {"amplitude", 1.5, false},      {"amplitude", nan, false},
-        {"frequency", 24000.0, true},    {"frequency", 0.0, true},       {"frequency", 24000.5, false},
-        {"frequency", 1e9, false},       {"frequency", -1.0, false},     {"frequency", inf, false},
-        {"sampleRate", 96000.0, true},   {"sampleRate", 1500.0, false},  {"sampleRate", 0.0, false},
-        {"sampleRate", -48000.0, false}, {"sampleRate", 1e12, false},    {"sampleRate", nan, false},
+        {"amplitude", 0.5, true},        {"amplitude", 1.0, true},      {"amplitude", 0.0, true},
+        {"amplitude", -0.5, false},      {"amplitude", 1.5, false},     {"amplitude", nan, false},
+        {"frequency", 24000.0, true},    {"frequency", 0.0, true},      {"frequency", 24000.5, false},
+        {"frequency", 1e9, false},       {"frequency", -1.0, false},    {"frequency", inf, false},
+        {"sampleRate", 96000.0, true},   {"sampleRate", 1500.0, false}, {"sampleRate", 0.0, false},
+        {"sampleRate", -48000.0, false}, {"sampleRate", 1e12, false},   {"sampleRate", nan, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.property) + " " + std::to_string(c.value));

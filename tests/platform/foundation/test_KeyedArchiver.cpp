@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include <limits>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <sys/wait.h>
 
@@ -513,4 +515,30 @@ TEST(ArchiveClassRegistry, RegistersFromManyThreadsAndTheFirstNameWins)
         tsl::ArchiveClassRegistry::shared().registerClass("TestNode", [] { return std::make_unique<TestOther>(); }));
     EXPECT_EQ(tsl::ArchiveClassRegistry::shared().makeEmptyObject("TestNode")->archiveClassName(), "TestNode");
     EXPECT_EQ(tsl::ArchiveClassRegistry::shared().makeEmptyObject("Nobody"), nullptr);
+}
+
+namespace {
+
+// Numbers separated by dots, compared number by number ("1.10" after "1.9"),
+// as readers of older archives compare them.
+std::vector<long> versionNumbers(const std::string& text)
+{
+    std::vector<long> numbers;
+    for (std::size_t start = 0; start <= text.size();) {
+        const auto dot = std::min(text.find('.', start), text.size());
+        numbers.push_back(std::stol(text.substr(start, dot - start)));
+        start = dot + 1;
+    }
+    return numbers;
+}
+
+} // namespace
+
+// Tools read archives up to version 1.1.0 and build 972 as older ones and
+// migrate what those stored; an archive of this build must never look old.
+TEST(KeyedArchiver, ItsVersionAndBuildLieAboveEveryMigrationThreshold)
+{
+    EXPECT_GT(versionNumbers(tsl::applicationVersion()), versionNumbers("1.1.1")) << tsl::applicationVersion();
+    for (const char* threshold : {"722", "972"})
+        EXPECT_GT(std::stol(tsl::applicationBuild()), std::stol(threshold)) << tsl::applicationBuild();
 }
