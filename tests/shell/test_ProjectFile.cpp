@@ -4,6 +4,7 @@
 #include "ArchiveClassRegistry.h"
 #include "AudioHardware.h"
 #include "KeyedArchiver.h"
+#include "ScriptErrors.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVODeviceSetupWindowController.h"
@@ -395,3 +396,48 @@ TEST_F(Project, SaveAsksForANameOnlyForAnUntitledProject)
 }
 
 } // namespace
+
+// While a script command runs nobody answers: the alerts and panels of the
+// project become the command's error at once, and no sheet follows later.
+TEST_F(Project, UnderAScriptCommandNoAlertPanelOrSheetOpens)
+{
+    const tsl::AudioObjectID gone = tsl::AudioHardware::instance().addLoopbackDevice("Gone Device", "GoneUID", 2, 2);
+    launch();
+    create("Test Meter");
+    const std::string file = path("scripted.teslproj");
+    ASSERT_TRUE(delegate->saveProjectFile(file));
+    delegate.reset();
+    tsl::AudioHardware::instance().removeLoopbackDevice(gone);
+    launch();
+
+    {
+        tsl::ScriptCommand command("open project");
+        tsl::ScriptCommand::Execution running(command);
+        ASSERT_TRUE(delegate->loadProjectFile(file));
+        EXPECT_EQ(command.errorNumber(), 0);
+    }
+    {
+        tsl::ScriptCommand command("save project as");
+        tsl::ScriptCommand::Execution running(command);
+        EXPECT_FALSE(delegate->saveProjectFile(path("no/such/folder/x.teslproj")));
+        EXPECT_EQ(command.errorNumber(), tsl::kScriptErrorFailed);
+        EXPECT_NE(command.errorString().find("could not be saved"), std::string::npos) << command.errorString();
+    }
+    {
+        tsl::ScriptCommand command("open project");
+        tsl::ScriptCommand::Execution running(command);
+        EXPECT_FALSE(delegate->loadProjectFile(path("nothing.teslproj")));
+        EXPECT_EQ(command.errorNumber(), tsl::kScriptErrorFailed);
+    }
+    {
+        delegate->newProject(nullptr);
+        tsl::ScriptCommand command("save project");
+        tsl::ScriptCommand::Execution running(command);
+        EXPECT_FALSE(delegate->shouldSaveProjectAs(delegate.get()));
+        EXPECT_EQ(command.errorNumber(), tsl::kScriptErrorFailed);
+    }
+    // The missing-devices sheet would come a second after the load.
+    QTest::qWait(1500);
+    EXPECT_TRUE(presenter->alerts.empty());
+    EXPECT_TRUE(presenter->panels.empty());
+}
