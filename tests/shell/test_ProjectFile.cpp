@@ -115,6 +115,19 @@ protected:
         delegate = std::make_unique<ZEVOApplicationDelegate>(std::move(options));
         delegate->applicationWillFinishLaunching();
     }
+    // A project of one live tool, whose device is gone once it is written.
+    std::string writeProjectWithMissingDevice(const std::string& name)
+    {
+        const tsl::AudioObjectID gone =
+            tsl::AudioHardware::instance().addLoopbackDevice("Gone Device", "GoneUID", 2, 2);
+        launch();
+        create("Test Meter");
+        const std::string file = path(name);
+        EXPECT_TRUE(delegate->saveProjectFile(file));
+        delegate.reset();
+        tsl::AudioHardware::instance().removeLoopbackDevice(gone);
+        return file;
+    }
     // A project with a live tool on the loopback device and a hidden viewer.
     std::string writeTwoToolProject()
     {
@@ -284,14 +297,8 @@ TEST_F(Project, AToolKindThatIsNotInstalledIsReportedAndTheRestRestored)
 
 TEST_F(Project, AMissingDeviceIsReportedASecondLater)
 {
-    const tsl::AudioObjectID gone = tsl::AudioHardware::instance().addLoopbackDevice("Gone Device", "GoneUID", 2, 2);
-    launch();
-    create("Test Meter");
-    const std::string file = path("gone.teslproj");
-    ASSERT_TRUE(delegate->saveProjectFile(file));
+    const std::string file = writeProjectWithMissingDevice("gone.teslproj");
     const QByteArray bytes = readAll(file);
-    delegate.reset();
-    tsl::AudioHardware::instance().removeLoopbackDevice(gone);
 
     for (const char* answer : {"No", "Yes"}) {
         SCOPED_TRACE(answer);
@@ -401,13 +408,7 @@ TEST_F(Project, SaveAsksForANameOnlyForAnUntitledProject)
 // project become the command's error at once, and no sheet follows later.
 TEST_F(Project, UnderAScriptCommandNoAlertPanelOrSheetOpens)
 {
-    const tsl::AudioObjectID gone = tsl::AudioHardware::instance().addLoopbackDevice("Gone Device", "GoneUID", 2, 2);
-    launch();
-    create("Test Meter");
-    const std::string file = path("scripted.teslproj");
-    ASSERT_TRUE(delegate->saveProjectFile(file));
-    delegate.reset();
-    tsl::AudioHardware::instance().removeLoopbackDevice(gone);
+    const std::string file = writeProjectWithMissingDevice("scripted.teslproj");
     launch();
 
     {
