@@ -293,6 +293,15 @@ TEST_F(Project, AToolKindThatIsNotInstalledIsReportedAndTheRestRestored)
     EXPECT_EQ(registry().allModuleInstances().size(), 1u);
     EXPECT_TRUE(delegate->projectNeedsSave());
     EXPECT_EQ(readAll(file), bytes);
+
+    // A script's open loads the same without the alert and answers no error.
+    tsl::ScriptCommand command("open project");
+    tsl::ScriptCommand::Execution running(command);
+    ASSERT_TRUE(delegate->loadProjectFile(file));
+    EXPECT_EQ(presenter->alerts.size(), 1u);
+    EXPECT_EQ(command.errorNumber(), 0);
+    EXPECT_EQ(names("Test Meter"), (std::vector<std::string> {"Test Meter"}));
+    EXPECT_TRUE(delegate->projectNeedsSave());
 }
 
 TEST_F(Project, AMissingDeviceIsReportedASecondLater)

@@ -158,6 +158,12 @@ void ZEVOProjectDocument::applyContents(const std::string& path, ZEVOProjectCont
 
 void ZEVOProjectDocument::reportMissingTools(const std::vector<std::string>& names)
 {
+    // A script's open answers that the project loaded; the project, now
+    // without those tools, is marked changed.
+    if (ZEVOScriptRequestPresenter::scriptIsAsking()) {
+        setProjectNeedsSave(true);
+        return;
+    }
     std::string list = "The following tools may have been missed:\n";
     for (const std::string& name : names)
         list += name + "\n";
