@@ -8,6 +8,7 @@
 #include "ZEVODeviceChannelDataSource.h"
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVODeviceSetupWindowController.h"
+#include "ZEVOInfoPanel.h"
 #include "ZEVOPlugInHost.h"
 #include "ZEVOProjectSaving.h"
 #include "ZEVOQuartzAxisView.h"
@@ -23,7 +24,6 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -138,8 +138,7 @@ void ZEVODataViewWinController::buildWindow()
         return dock;
     };
     dataDrawer_ = makeDock(tr("Signals"), "dataDrawer", sources, Qt::LeftDockWidgetArea);
-    infoTextView_ = new QPlainTextEdit;
-    infoTextView_->setReadOnly(true);
+    infoTextView_ = new ZEVOInfoPanel;
     infoDrawer_ = makeDock(tr("Info"), "infoDrawer", infoTextView_, Qt::RightDockWidgetArea);
     controlsView_ = new QWidget;
     controlsDrawer_ = makeDock(tr("Controls"), "controlsDrawer", controlsView_, Qt::BottomDockWidgetArea);

@@ -65,7 +65,6 @@ class QAction;
 class QComboBox;
 class QDockWidget;
 class QLabel;
-class QPlainTextEdit;
 class QScrollBar;
 class QToolBar;
 class QTreeView;
@@ -73,6 +72,7 @@ class ZEVODeviceChannel;
 class ZEVODeviceChannelDataSource;
 class ZEVODeviceChannelSetup;
 class ZEVODeviceSetupWindowController;
+class ZEVOInfoPanel;
 class ZEVOOpenGLDataView;
 class ZEVOQuartzAxisView;
 class ZEVOTraceDisplay;
@@ -288,6 +288,8 @@ public:
     void toggleControlsDrawer();
     void toggleAllDrawers();
     QDockWidget* infoDrawer() const { return infoDrawer_; }
+    // The information panel's rows.
+    ZEVOInfoPanel* infoPanel() const { return infoTextView_; }
     QDockWidget* dataDrawer() const { return dataDrawer_; }
     QDockWidget* controlsDrawer() const { return controlsDrawer_; }
     QToolBar* toolbar() const { return toolbar_; }
@@ -482,7 +484,7 @@ protected:
     bool dataDrawerIsVisible_ = false;
     QDockWidget* infoDrawer_ = nullptr;
     bool infoDrawerIsVisible_ = true;
-    QPlainTextEdit* infoTextView_ = nullptr;
+    ZEVOInfoPanel* infoTextView_ = nullptr;
     QDockWidget* controlsDrawer_ = nullptr;
     bool controlsDrawerIsVisible_ = true;
     QWidget* controlsView_ = nullptr;

@@ -16,10 +16,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDockWidget>
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
@@ -64,14 +66,10 @@ void ZEVOFFTWinController::awakeFromNib()
     plugInPreferredName_ = kPlugInName;
     removeDataSourceOutlineView();
 
-    traceView_ = new ZEVOOpenGLDataView;
-    traceView_->setIsBipolarInY(false);
-    traceView_->setDecimateVertices(true);
-    setDataView(traceView_);
-    setAxisViews(new ZEVOQuartzAxisView, new ZEVOQuartzAxisView, new ZEVOQuartzAxisView);
-
+    buildPlotArea();
     buildControls();
     setupStandardWindow("FFT Toolbar Identifier");
+    fitPanelsToContents();
 
     controls_->readUserDefaults();
     controls_->updateSpectralLinesComboBox();
@@ -97,32 +95,71 @@ void ZEVOFFTWinController::awakeFromNib()
     setWindowTitle(QString::fromStdString(moduleName_));
 }
 
+// The plot takes the window's room; the axes keep theirs at its left and
+// below it.
+void ZEVOFFTWinController::buildPlotArea()
+{
+    auto* border = new QWidget;
+    border->setObjectName(QStringLiteral("viewBorder"));
+    auto* grid = new QGridLayout(border);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+
+    traceView_ = new ZEVOOpenGLDataView(border);
+    traceView_->setIsBipolarInY(false);
+    traceView_->setDecimateVertices(true);
+    traceView_->setMinimumSize(kPlotMinimumSize);
+    auto* horizontal = horizontalAxis_ = new ZEVOQuartzAxisView(border);
+    auto* vertical = verticalAxis_ = new ZEVOQuartzAxisView(border);
+    auto* corner = new ZEVOQuartzAxisView(border);
+    horizontal->setAxisType(0);
+    horizontal->setZoomLevel(1.0f, 0.0f);
+    vertical->setAxisType(1);
+    vertical->setZoomLevel(1.0f, 0.0f);
+    vertical->setAxisValuesType(1);
+    corner->setAxisType(2);
+    vertical->setFixedWidth(kVerticalAxisWidth);
+    horizontal->setFixedHeight(kHorizontalAxisHeight);
+    corner->setFixedSize(kVerticalAxisWidth, kHorizontalAxisHeight);
+    grid->addWidget(vertical, 0, 0);
+    grid->addWidget(traceView_, 0, 1);
+    grid->addWidget(corner, 1, 0);
+    grid->addWidget(horizontal, 1, 1);
+    grid->setRowStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+
+    // The border first: the base makes it the central widget, and the plot
+    // inside it is then not made central in its place.
+    setViewBorder(border);
+    setDataView(traceView_);
+    setAxisViews(horizontal, vertical, corner);
+}
+
 void ZEVOFFTWinController::buildControls()
 {
-    auto* panel = new QWidget;
-    auto* layout = new QHBoxLayout(panel);
-    controls_ = new ZEVOFFTToolControls(this, panel);
-    layout->addWidget(controls_);
+    controlsPanel_ = new QWidget;
+    controlsPanel_->setObjectName(QStringLiteral("FFTControls"));
+    auto* columns = new QHBoxLayout(controlsPanel_);
+    controls_ = new ZEVOFFTToolControls(this, controlsPanel_);
+    columns->addWidget(controls_);
 
-    auto* side = new QVBoxLayout;
-    addChannelButton_ = new QPushButton(tr("Add Channel"), panel);
-    addInputTriggerButton_ = new QPushButton(tr("Add Trigger"), panel);
-    enableTriggeringCheckbox_ = new QCheckBox(tr("Enable triggering"), panel);
-    vertScalePopup_ = new QComboBox(panel);
-    peakTrackPopup1_ = new QComboBox(panel);
-    peakTrackPopup2_ = new QComboBox(panel);
-    side->addWidget(addChannelButton_);
-    side->addWidget(addInputTriggerButton_);
-    side->addWidget(enableTriggeringCheckbox_);
-    side->addWidget(new QLabel(tr("Scale per division"), panel));
-    side->addWidget(vertScalePopup_);
-    side->addWidget(new QLabel(tr("Cursor 1 peak track"), panel));
-    side->addWidget(peakTrackPopup1_);
-    side->addWidget(new QLabel(tr("Cursor 2 peak track"), panel));
-    side->addWidget(peakTrackPopup2_);
-    side->addStretch();
-    layout->addLayout(side);
-    setControlsView(panel);
+    addChannelButton_ = new QPushButton(tr("Add Channel"));
+    addInputTriggerButton_ = new QPushButton(tr("Add Trigger"));
+    enableTriggeringCheckbox_ = new QCheckBox(tr("Enable triggering"));
+    QFormLayout* traces = ZEVOFFTToolControls::addColumn(columns, tr("Traces"));
+    traces->addRow(addChannelButton_);
+    traces->addRow(addInputTriggerButton_);
+    traces->addRow(enableTriggeringCheckbox_);
+
+    vertScalePopup_ = new QComboBox;
+    peakTrackPopup1_ = new QComboBox;
+    peakTrackPopup2_ = new QComboBox;
+    QFormLayout* cursors = ZEVOFFTToolControls::addColumn(columns, tr("Display"));
+    cursors->addRow(tr("Scale/div"), vertScalePopup_);
+    cursors->addRow(tr("Cursor 1 peak"), peakTrackPopup1_);
+    cursors->addRow(tr("Cursor 2 peak"), peakTrackPopup2_);
+    columns->addStretch();
+    setControlsView(controlsPanel_);
     updatePeakTrackPopups();
 
     connect(vertScalePopup_, &QComboBox::activated, this, [this](int index) {
@@ -141,12 +178,31 @@ void ZEVOFFTWinController::buildControls()
             [this] { EnableTriggeringCheckboxAction(enableTriggeringCheckbox_); });
 }
 
+// The base gives every tool a controls panel of 320 × 200, too small for
+// these columns: the panel takes the height its controls need and at least
+// their width. A new window opens at a size where controls, information
+// and plot all read.
+void ZEVOFFTWinController::fitPanelsToContents()
+{
+    controlsPanel_->setMinimumWidth(controlsPanel_->minimumSizeHint().width());
+    controlsPanel_->setMaximumWidth(QWIDGETSIZE_MAX);
+    controlsPanel_->setFixedHeight(controlsPanel_->sizeHint().height());
+    if (!restoredFromArchive())
+        resize(kDefaultSize);
+    if (QDockWidget* info = infoDrawer())
+        resizeDocks({info}, {kInfoPanelWidth}, Qt::Horizontal);
+}
+
 void ZEVOFFTWinController::windowDidLoad()
 {
     const bool restored = restoredFromArchive();
     if (restored)
         ZEVOFFTToolControls::selectIndex(controls_->frequencyWeightingPopup(), restored_.weighting);
     ZEVODataViewWinController::windowDidLoad();
+    verticalAxis_->setAxisTitleString("Magnitude");
+    horizontalAxis_->setAxisTitleString("Frequency (Hz)");
+    verticalAxis_->update();
+    horizontalAxis_->update();
 
     if (restored) {
         enableTriggeringCheckbox_->setChecked(restored_.enableTriggering == 1);
@@ -443,6 +499,7 @@ void ZEVOFFTWinController::optionsDisplayChanged()
     updateHorizontalAxisView();
     updateVerticalAxisView();
     traceView_->update();
+    refreshInfoPanel();
 }
 
 void ZEVOFFTWinController::optionsMarkProjectChanged()

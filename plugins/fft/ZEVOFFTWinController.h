@@ -14,8 +14,12 @@
 #include "ZEVODataViewWinController.h"
 #include "ZEVOFFTDisplayPacer.h"
 #include "ZEVOFFTToolControlsHost.h"
+#include "ZEVOInfoPanel.h"
+
+#include <QSize>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <set>
 
@@ -25,6 +29,7 @@ class QPushButton;
 class ZEVOFFTDataChannel;
 class ZEVOFFTToolControls;
 class ZEVOOpenGLDataView;
+class ZEVOQuartzAxisView;
 class ZEVOInputTrigger;
 class ZEVOInputTriggerList;
 
@@ -100,8 +105,17 @@ protected:
     void selectedDeviceChanged() override;
 
 private:
+    // Default sizes, in pixels.
+    static constexpr QSize kDefaultSize {1120, 720};
+    static constexpr QSize kPlotMinimumSize {320, 200};
+    static constexpr int kVerticalAxisWidth = 72;
+    static constexpr int kHorizontalAxisHeight = 44;
+    static constexpr int kInfoPanelWidth = 280;
+
     void initializeFFT();
+    void buildPlotArea();
     void buildControls();
+    void fitPanelsToContents();
     void restoreOptions();
     void replaceRestoredChannels();
     void applyNewChannelDefaults(ZEVOFFTDataChannel* channel);
@@ -136,8 +150,11 @@ private:
     // The rate the line and span lists were made for.
     double listedRate_ = -1.0;
 
+    QWidget* controlsPanel_ = nullptr;
     ZEVOFFTToolControls* controls_ = nullptr;
     ZEVOOpenGLDataView* traceView_ = nullptr;
+    ZEVOQuartzAxisView* horizontalAxis_ = nullptr;
+    ZEVOQuartzAxisView* verticalAxis_ = nullptr;
     QCheckBox* enableTriggeringCheckbox_ = nullptr;
     QPushButton* addInputTriggerButton_ = nullptr;
     QPushButton* addChannelButton_ = nullptr;
@@ -146,6 +163,25 @@ private:
     std::atomic<int> peakTrack_[2] = {0, 0};
     std::atomic<bool> logFrequencyAxis_ {false};
     void publishDrawingChoices();
+
+    // What the information panel shows of the window's own settings, noted
+    // on the main thread for the worker's rebuilds; under infoViewLock_.
+    struct InfoSettings {
+        std::string device;
+        double sampleRate = 0.0;
+        double span = 0.0;
+        std::string lines;
+    } infoSettings_;
+    std::chrono::steady_clock::time_point lastInfoRows_ {};
+    std::string selectedDeviceName() const;
+    void noteInfoSettings();
+    // Under infoViewLock_, on the main thread while stopped or on the
+    // worker thread while running.
+    std::vector<ZEVOInfoRow> infoRows() const;
+    // Main thread.
+    void refreshInfoPanel();
+    // Worker thread, after a drawn cycle.
+    void postInfoRows();
     QComboBox* vertScalePopup_ = nullptr;
     int vertScaleType_ = -1;
     QComboBox* peakTrackPopup1_ = nullptr;

@@ -13,6 +13,12 @@ std::vector<ZEVODeviceChannel*> ZEVOFFTWinController::selectedDeviceChannels() c
     return device ? device->allChannels() : std::vector<ZEVODeviceChannel*> {};
 }
 
+std::string ZEVOFFTWinController::selectedDeviceName() const
+{
+    auto* device = const_cast<ZEVOFFTWinController*>(this)->selectedDevice();
+    return device ? device->deviceName() : std::string();
+}
+
 double ZEVOFFTWinController::deviceSampleRate() const
 {
     auto* device = const_cast<ZEVOFFTWinController*>(this)->selectedDevice();

@@ -40,6 +40,7 @@ void ZEVOFFTWinController::dataIsReadyForDisplay(ZEVODataChannel*)
         return;
     drawCycle();
     drawnCycles_.fetch_add(1, std::memory_order_relaxed);
+    postInfoRows();
 
     const bool refresh = channelUpdate();
     if (refresh)
@@ -145,7 +146,12 @@ void ZEVOFFTWinController::startTool()
     ZEVODataViewWinController::startTool();
 }
 
-void ZEVOFFTWinController::stopTool() { ZEVODataViewWinController::stopTool(); }
+void ZEVOFFTWinController::stopTool()
+{
+    ZEVODataViewWinController::stopTool();
+    // The last values stay readable.
+    refreshInfoPanel();
+}
 
 void ZEVOFFTWinController::devicePropertiesChanged()
 {

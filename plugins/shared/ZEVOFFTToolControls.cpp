@@ -10,6 +10,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
 
 #include <cmath>
@@ -41,6 +43,15 @@ std::string formatOverlap(double percent)
 
 } // namespace
 
+QFormLayout* ZEVOFFTToolControls::addColumn(QBoxLayout* columns, const QString& title)
+{
+    auto* box = new QGroupBox(title);
+    auto* form = new QFormLayout(box);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    columns->addWidget(box);
+    return form;
+}
+
 ZEVOFFTToolControls::ZEVOFFTToolControls(ZEVOFFTToolControlsHost* host, QWidget* parent) : QWidget(parent), host_(host)
 {
     frequencySpanPopup_ = new QComboBox(this);
@@ -63,19 +74,25 @@ ZEVOFFTToolControls::ZEVOFFTToolControls(ZEVOFFTToolControlsHost* host, QWidget*
     spectralLinesComboBox_->setObjectName(QStringLiteral("spectralLinesComboBox"));
     frequencyWeightingPopup_->setObjectName(QStringLiteral("frequencyWeightingPopup"));
 
-    auto* form = new QFormLayout(this);
-    form->addRow(tr("Span"), frequencySpanPopup_);
-    form->addRow(tr("Lines"), spectralLinesComboBox_);
-    form->addRow(QString(), guardbandingCheckbox_);
-    form->addRow(tr("Weighting"), frequencyWeightingPopup_);
-    form->addRow(QString(), antialiasingCheckbox_);
-    form->addRow(tr("Window"), windowingPopup_);
-    form->addRow(tr("Averaging"), averagingPopup_);
-    form->addRow(tr("Averages"), averagesTextField_);
-    form->addRow(tr("Overlap (%)"), overlapTextField_);
-    form->addRow(tr("Vertical scale"), verticalScaleTypePopup_);
-    form->addRow(tr("Level"), levelTypePopup_);
-    form->addRow(tr("Frequency scale"), horizontalScaleTypePopup_);
+    // Three short columns side by side, so that the controls read in a low
+    // panel below the plot.
+    auto* columns = new QHBoxLayout(this);
+    columns->setContentsMargins(0, 0, 0, 0);
+    QFormLayout* analysis = addColumn(columns, tr("Analysis"));
+    analysis->addRow(tr("Span"), frequencySpanPopup_);
+    analysis->addRow(tr("Lines"), spectralLinesComboBox_);
+    analysis->addRow(QString(), guardbandingCheckbox_);
+    analysis->addRow(tr("Weighting"), frequencyWeightingPopup_);
+    analysis->addRow(QString(), antialiasingCheckbox_);
+    QFormLayout* averaging = addColumn(columns, tr("Averaging"));
+    averaging->addRow(tr("Window"), windowingPopup_);
+    averaging->addRow(tr("Type"), averagingPopup_);
+    averaging->addRow(tr("Averages"), averagesTextField_);
+    averaging->addRow(tr("Overlap (%)"), overlapTextField_);
+    QFormLayout* scales = addColumn(columns, tr("Scales"));
+    scales->addRow(tr("Vertical"), verticalScaleTypePopup_);
+    scales->addRow(tr("Level"), levelTypePopup_);
+    scales->addRow(tr("Frequency"), horizontalScaleTypePopup_);
 
     connect(frequencySpanPopup_, &QComboBox::activated, this, [this] { frequencySpanPopupAction(); });
     connect(spectralLinesComboBox_, &QComboBox::activated, this, [this] { spectralLinesComboBoxAction(); });

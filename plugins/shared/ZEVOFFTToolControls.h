@@ -14,8 +14,10 @@
 #include <functional>
 #include <string>
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QLineEdit;
 class ZEVOFFTDataChannel;
 class ZEVOFFTToolControlsHost;
@@ -77,6 +79,9 @@ public:
     QLineEdit* averagesTextField() const { return averagesTextField_; }
     QLineEdit* overlapTextField() const { return overlapTextField_; }
     static void selectIndex(QComboBox* popup, int index);
+    // A titled column of labelled controls, added to columns; the tools lay
+    // out their own controls beside these the same way.
+    static QFormLayout* addColumn(QBoxLayout* columns, const QString& title);
 
 private:
     void recomputeFFTLength();

@@ -1,0 +1,77 @@
+#include "ZEVOInfoPanel.h"
+
+#include <QGridLayout>
+#include <QLabel>
+
+ZEVOInfoPanel::ZEVOInfoPanel(QWidget* parent) : QScrollArea(parent)
+{
+    setObjectName(QStringLiteral("infoPanel"));
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    content_ = new QWidget;
+    grid_ = new QGridLayout(content_);
+    grid_->setColumnStretch(1, 1);
+    grid_->setHorizontalSpacing(12);
+    setWidget(content_);
+}
+
+void ZEVOInfoPanel::setRows(const std::vector<ZEVOInfoRow>& rows)
+{
+    bool sameLabels = rows.size() == rows_.size();
+    for (std::size_t i = 0; sameLabels && i < rows.size(); ++i)
+        sameLabels = rows[i].label == rows_[i].label && rows[i].value.empty() == rows_[i].value.empty();
+    rows_ = rows;
+    if (!sameLabels) {
+        rebuild();
+        return;
+    }
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (values_[i])
+            values_[i]->setText(QString::fromStdString(rows_[i].value));
+}
+
+void ZEVOInfoPanel::rebuild()
+{
+    for (QLabel* label : labels_)
+        delete label;
+    for (QLabel* value : values_)
+        delete value;
+    labels_.clear();
+    values_.clear();
+    // The stretch below an earlier list must not stay between the rows.
+    for (int r = 0; r < grid_->rowCount(); ++r)
+        grid_->setRowStretch(r, 0);
+
+    int row = 0;
+    for (const ZEVOInfoRow& info : rows_) {
+        auto* label = new QLabel(QString::fromStdString(info.label), content_);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        labels_.push_back(label);
+        if (info.value.empty()) {
+            // A heading: the trace's name over its rows, with a gap above.
+            QFont font = label->font();
+            font.setBold(true);
+            label->setFont(font);
+            if (row > 0)
+                label->setContentsMargins(0, 6, 0, 0);
+            grid_->addWidget(label, row, 0, 1, 2);
+            values_.push_back(nullptr);
+        } else {
+            auto* value = new QLabel(QString::fromStdString(info.value), content_);
+            value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            grid_->addWidget(label, row, 0);
+            grid_->addWidget(value, row, 1);
+            values_.push_back(value);
+        }
+        ++row;
+    }
+    grid_->setRowStretch(row, 1);
+}
+
+std::string ZEVOInfoPanel::text() const
+{
+    std::string text;
+    for (const ZEVOInfoRow& row : rows_)
+        text += row.value.empty() ? row.label + "\n" : row.label + "\t" + row.value + "\n";
+    return text;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The content of a tool window's information panel: a list of rows, each a
+// label and a value, read top to bottom. A row with an empty value heads
+// the rows after it (a trace's name above its levels). A tool builds the
+// whole list and hands it over; a line that more than one tool shows joins
+// the list where it is built. The rows scroll when the panel is short.
+// Main thread.
+
+#include <QScrollArea>
+
+#include <string>
+#include <vector>
+
+class QGridLayout;
+class QLabel;
+
+struct ZEVOInfoRow {
+    std::string label;
+    std::string value;
+    bool operator==(const ZEVOInfoRow&) const = default;
+};
+
+class ZEVOInfoPanel : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit ZEVOInfoPanel(QWidget* parent = nullptr);
+
+    // Same labels in the same order: only the values change, so that the
+    // panel does not flicker at display rate.
+    void setRows(const std::vector<ZEVOInfoRow>& rows);
+    const std::vector<ZEVOInfoRow>& rows() const { return rows_; }
+    // "label\tvalue" lines, as a user copies them.
+    std::string text() const;
+
+private:
+    void rebuild();
+
+    std::vector<ZEVOInfoRow> rows_;
+    QWidget* content_ = nullptr;
+    QGridLayout* grid_ = nullptr;
+    std::vector<QLabel*> labels_;
+    std::vector<QLabel*> values_;
+};

@@ -1,0 +1,125 @@
+// The information panel: the analysis settings, then each drawn trace's
+// levels. Rebuilt on the worker thread a few times a second while the tool
+// runs, and on the main thread after every change while it is stopped.
+
+#include "ZEVOFFTWinController.h"
+
+#include "ZEVODeviceChannel.h"
+#include "ZEVOFFTDataChannel.h"
+#include "ZEVOFFTToolControls.h"
+#include "ZEVOInfoPanel.h"
+#include "ZEVONumberUnitFormatter.h"
+#include "ZEVOOpenGLDataView.h"
+
+#include <QComboBox>
+#include <QMetaObject>
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+// The live panel changes no faster than a user can read.
+constexpr std::chrono::milliseconds kInfoInterval {250};
+
+std::string formatted(ZEVONumberUnitFormatter& formatter, int precision, double value, const std::string& suffix)
+{
+    formatter.setPrecision(precision);
+    return formatter.formattedStringForValue(static_cast<float>(value)) + suffix;
+}
+
+} // namespace
+
+void ZEVOFFTWinController::noteInfoSettings()
+{
+    InfoSettings settings;
+    settings.device = selectedDeviceName();
+    settings.sampleRate = deviceSampleRate();
+    if (controls_) {
+        // The span pop-up's titles begin with the span in hertz.
+        settings.span = std::strtod(controls_->frequencySpanPopup()->currentText().toUtf8().constData(), nullptr);
+        settings.lines = controls_->spectralLinesText();
+    }
+    std::lock_guard lock(infoViewLock_);
+    infoSettings_ = std::move(settings);
+}
+
+std::vector<ZEVOInfoRow> ZEVOFFTWinController::infoRows() const
+{
+    ZEVONumberUnitFormatter formatter;
+    formatter.setStringBeforeSuffix(" ");
+    std::vector<ZEVOInfoRow> rows;
+    const InfoSettings& settings = infoSettings_;
+    rows.push_back({"Device:", settings.device.empty() ? "none" : settings.device});
+    if (numSelectedDataSources_ > 0 && settings.sampleRate > 0.0)
+        rows.push_back({"Fs:", formatted(formatter, 2, settings.sampleRate, "Hz")});
+    rows.push_back({"Span:", formatted(formatter, 2, settings.span, "Hz")});
+    rows.push_back({"Lines:", settings.lines});
+    const auto* first =
+        dataChannels_.empty() ? nullptr : dynamic_cast<const ZEVOFFTDataChannel*>(dataChannels_[0].get());
+    if (first) {
+        rows.push_back({"dF:", formatted(formatter, 3, first->frequencyResolution(), "Hz")});
+        rows.push_back({"FFT Size:", std::to_string(first->dataBufferLength())});
+        rows.push_back({"Block:", formatted(formatter, 3, first->FFTBlockLength(), "s")});
+        rows.push_back({"dt:", formatted(formatter, 3, first->displayUpdateTime(), "s")});
+        rows.push_back({"Avg:", formatted(formatter, 3, first->FFTAveragingTime(), "s")});
+        rows.push_back({"Avgs:", std::to_string(first->currentAverageCount())});
+    }
+
+    const std::uint32_t live = std::min<std::uint32_t>(numSelectedLiveSources_, dataChannels_.size());
+    for (std::uint32_t i = 0; i < numSelectedDataSources_ && i < selectedDataSources_.size(); ++i) {
+        if (traceView_ && !traceView_->shouldDrawTrace(i))
+            continue;
+        const ZEVODataChannel* channel =
+            i < live ? dataChannels_[i].get() : dynamic_cast<const ZEVOFFTDataChannel*>(selectedDataSources_[i]);
+        // A captured source of another kind ends the list here.
+        if (!channel)
+            break;
+        const std::string unit = channel->channelUnitLabel();
+        rows.push_back({channel->label(), ""});
+        const double peak = std::max(std::fabs(channel->positivePeakLevel()), std::fabs(channel->negativePeakLevel()));
+        rows.push_back({"Peak (abs):", formatted(formatter, 3, peak, unit)});
+        rows.push_back({"RMS:", formatted(formatter, 3, channel->rmsLevel(), unit)});
+    }
+    return rows;
+}
+
+void ZEVOFFTWinController::refreshInfoPanel()
+{
+    if (!infoPanel())
+        return;
+    noteInfoSettings();
+    // While running, the worker rebuilds the rows from the channels it feeds.
+    if (toolIsRunning())
+        return;
+    std::vector<ZEVOInfoRow> rows;
+    {
+        std::lock_guard lock(infoViewLock_);
+        rows = infoRows();
+    }
+    infoPanel()->setRows(rows);
+}
+
+void ZEVOFFTWinController::postInfoRows()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastInfoRows_ < kInfoInterval)
+        return;
+    std::unique_lock lock(infoViewLock_, std::try_to_lock);
+    // A rebuild that meets another is dropped: the next cycle brings one.
+    if (!lock.owns_lock())
+        return;
+    lastInfoRows_ = now;
+    std::vector<ZEVOInfoRow> rows = infoRows();
+    lock.unlock();
+    QPointer<ZEVOFFTWinController> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, rows = std::move(rows)] {
+            if (self && self->infoPanel())
+                self->infoPanel()->setRows(rows);
+        },
+        Qt::QueuedConnection);
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Whether a shown window can be read at the size it has: every visible
+// widget at least the size its layout would never go below (its minimum
+// size, else its minimum size hint as its size policy applies it), no label,
+// button or pop-up narrower than its text, no child reaching out of its
+// parent, and no two visible siblings on top of each other. Widgets inside
+// a scroll area's viewport may lie outside it: they scroll into view.
+//
+// Run it on a window that is shown and laid out (Xvfb or offscreen); each
+// problem is one line naming the widget (class, object name or text) and
+// what is wrong, so a failing test says what to fix.
+
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace tsl::test {
+
+std::vector<std::string> readabilityProblems(QWidget* window);
+
+// Shows the window, lets it lay out, and answers its problems.
+std::vector<std::string> readabilityProblemsWhenShown(QWidget* window);
+
+} // namespace tsl::test
