@@ -1,37 +1,18 @@
 // The application's own export panel, answered the way a user answers it:
 // the test finds the open dialog, types a name, picks a format and accepts.
 
+#include "WhenDialogOpens.h"
 #include "ZEVOMessageBoxPresenter.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 namespace {
-
-// Runs answer on the export dialog once it is open.
-void whenOpen(std::function<void(QFileDialog*)> answer)
-{
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<QFileDialog*>(w); dialog && dialog->isVisible()) {
-                poll->stop();
-                poll->deleteLater();
-                answer(dialog);
-                return;
-            }
-    });
-    poll->start(20);
-}
 
 QComboBox* formatPopUp(QFileDialog* dialog)
 {
@@ -51,7 +32,7 @@ TEST(MessageBoxPresenter, TheExportPanelAnswersTheTypedFileWithTheChosenFormat)
     panel.fileName = (dir.path() + QStringLiteral("/Mic")).toStdString();
     panel.formatIndex = 1;
     bool sawPopUp = false;
-    whenOpen([&](QFileDialog* dialog) {
+    whenDialogOpens<QFileDialog>([&](QFileDialog* dialog) {
         QComboBox* format = formatPopUp(dialog);
         sawPopUp = format && format->currentIndex() == 1;
         EXPECT_EQ(dialog->defaultSuffix(), QStringLiteral("mat"));
@@ -73,7 +54,7 @@ TEST(MessageBoxPresenter, AFolderPanelShowsItsMessageAndACancelAnswersNothing)
     panel.title = "Export Data";
     panel.message = "Name the folder in which to save the data files.";
     bool sawMessage = false;
-    whenOpen([&](QFileDialog* dialog) {
+    whenDialogOpens<QFileDialog>([&](QFileDialog* dialog) {
         for (QLabel* label : dialog->findChildren<QLabel*>())
             sawMessage = sawMessage || label->text().toStdString() == panel.message;
         EXPECT_TRUE(dialog->defaultSuffix().isEmpty()) << "a folder takes no extension";

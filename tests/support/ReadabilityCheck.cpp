@@ -1,6 +1,7 @@
 #include "ReadabilityCheck.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -143,10 +144,12 @@ std::vector<const QWidget*> visibleChildren(const QWidget* parent)
     return children;
 }
 
-// Composite controls place their parts by their style, not by a layout.
+// Composite controls place their parts themselves (by their style, or an
+// item view its header), not by a layout.
 bool isComposite(const QWidget* widget)
 {
-    return qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget);
+    return qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget)
+        || qobject_cast<const QAbstractItemView*>(widget);
 }
 
 void checkTree(const QWidget* widget, std::vector<std::string>& problems)

@@ -4,7 +4,9 @@
 // size, else its minimum size hint as its size policy applies it), no label,
 // button or pop-up narrower than its text, no child reaching out of its
 // parent, and no two visible siblings on top of each other. Widgets inside
-// a scroll area's viewport may lie outside it: they scroll into view.
+// a scroll area's viewport may lie outside it: they scroll into view. The
+// parts of composite controls (pop-ups, spin boxes, item views) are placed
+// by the control itself and are not looked into.
 //
 // Run it on a window that is shown and laid out (Xvfb or offscreen); each
 // problem is one line naming the widget (class, object name or text) and
