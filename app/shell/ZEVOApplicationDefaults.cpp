@@ -3,6 +3,7 @@
 #include "ColorDefaults.h"
 #include "UserDefaults.h"
 #include "ZEVODeviceChannelSetup.h"
+#include "ZEVOHelpCommands.h"
 
 #include <string>
 
@@ -40,6 +41,8 @@ void ZEVOApplicationDefaults::registerDefaults(tsl::UserDefaults& defaults)
         {"BarColorTypeKey", "Default"},
         {"FontName", "Helvetica"},
         {"FontSize", 12.0f},
+        {ZEVOFeedbackAddressKey, ZEVOFeedbackAddress},
+        {ZEVOSupportAddressKey, ZEVOSupportAddress},
     };
     // Traces 9 to 16 repeat 1 to 8.
     static const double traces[8][3] = {

@@ -12,6 +12,7 @@
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVODeviceSetupWindowController.h"
 #include "ZEVODocumentCenterWinController.h"
+#include "ZEVOHelpCommands.h"
 #include "ZEVOMessageBoxPresenter.h"
 #include "ZEVOPlugIn.h"
 #include "ZEVOPlugInLoader.h"
@@ -43,7 +44,8 @@ ZEVOLaunchOptions::ZEVOLaunchOptions()
                   {std::make_unique<ZEVOUnavailableToolClass>(name), name, ZEVOShellIcons::named(QLatin1String(icon))});
           return tools;
       }),
-      crashReporter(ZEVOCrashHandoff::findReporter())
+      crashReporter(ZEVOCrashHandoff::findReporter()),
+      resourceFolders(ZEVOHelpCommands::standardResourceFolders())
 {
 }
 
@@ -65,6 +67,7 @@ ZEVOApplicationDelegate::ZEVOApplicationDelegate(ZEVOLaunchOptions options) : op
     runner_ = std::make_unique<ZEVOToolRunner>(*registry_, *presenter_, *this, std::move(activity));
     document_ = std::make_unique<ZEVOProjectDocument>(*this);
     dataExport_ = std::make_unique<ZEVODataExport>(*this);
+    help_ = std::make_unique<ZEVOHelpCommands>(*presenter_, options_.resourceFolders);
     previousShared_ = ZVOMainWindowController::setShared(this);
 
     createDeviceSetup();
@@ -111,6 +114,10 @@ void ZEVOApplicationDelegate::connectWindows()
     connect(w, &ZEVOProjectWindow::captureAllDataRequested, this, &ZEVOApplicationDelegate::captureAllData);
     connect(w, &ZEVOProjectWindow::exportAllDataRequested, this, &ZEVOApplicationDelegate::exportAllData);
     connect(w, &ZEVOProjectWindow::deviceSetupRequested, this, &ZEVOApplicationDelegate::ShowZEVODeviceSetupWindow);
+    connect(w, &ZEVOProjectWindow::localHelpRequested, this, &ZEVOApplicationDelegate::localHelp);
+    connect(w, &ZEVOProjectWindow::localHelpPDFRequested, this, &ZEVOApplicationDelegate::localHelpPDF);
+    connect(w, &ZEVOProjectWindow::sendFeedbackRequested, this, &ZEVOApplicationDelegate::sendFeedback);
+    connect(w, &ZEVOProjectWindow::onlineSupportRequested, this, &ZEVOApplicationDelegate::onlineSupport);
     w->shouldClose = [this] { return windowShouldClose(); };
     w->willClose = [this] { windowWillClose(); };
 
@@ -235,6 +242,13 @@ void ZEVOApplicationDelegate::showMainWindow()
 }
 
 void ZEVOApplicationDelegate::hideMainWindow() { startWindow_->hide(); }
+
+// Help
+
+void ZEVOApplicationDelegate::localHelp(QObject*) { help_->localHelp(); }
+void ZEVOApplicationDelegate::localHelpPDF(QObject*) { help_->localHelpPDF(); }
+void ZEVOApplicationDelegate::sendFeedback(QObject*) { help_->sendFeedback(); }
+void ZEVOApplicationDelegate::onlineSupport(QObject*) { help_->onlineSupport(); }
 
 // Tools
 

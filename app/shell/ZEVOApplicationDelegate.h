@@ -28,6 +28,7 @@
 class ZEVOAlertPresenter;
 class ZEVODataExport;
 class ZEVODocumentCenterWinController;
+class ZEVOHelpCommands;
 class ZEVOPlugInClass;
 class ZEVOProjectDocument;
 class ZEVOProjectWindow;
@@ -66,6 +67,8 @@ struct ZEVOLaunchOptions {
     std::function<void(class ZEVOApplicationDelegate&)> startRemoteControl;
     // Project files to open after launch (command line, file manager).
     std::vector<std::string> openFiles;
+    // Where the help book is looked for, in order.
+    std::vector<std::string> resourceFolders;
 };
 
 class ZEVOApplicationDelegate : public QObject,
@@ -98,6 +101,13 @@ public:
     // Start window.
     void showMainWindow();
     void hideMainWindow();
+
+    // Help menu: the local help book (HTML or PDF), the feedback and the
+    // support pages (see ZEVOHelpCommands).
+    void localHelp(QObject* sender);
+    void localHelpPDF(QObject* sender);
+    void sendFeedback(QObject* sender);
+    void onlineSupport(QObject* sender);
 
     // Tools, by kind name, as the registry offers them to tools and menus.
     void newTool(QObject* sender);
@@ -206,6 +216,7 @@ private:
     std::unique_ptr<ZEVOToolRunner> runner_;
     std::unique_ptr<ZEVOProjectDocument> document_;
     std::unique_ptr<ZEVODataExport> dataExport_;
+    std::unique_ptr<ZEVOHelpCommands> help_;
     // The registry's windows of each kind that are tool-window-base windows.
     std::map<std::string, std::vector<ZEVODataViewWinController*>> dataViewWindows_;
     bool appWillTerminate_ = false;

@@ -86,6 +86,14 @@ void ZEVOProjectWindow::buildMenus()
     deviceIO_->setToolTip(tr("Show the Device IO Setup window"));
     deviceIO_->setProperty(ZEVOPaletteLabelProperty, tr("Device IO Setup"));
     window->addAction(deviceIO_);
+
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
+    help->addAction(
+        makeAction(tr("Tessaline Help"), &ZEVOProjectWindow::localHelpRequested, QKeySequence::HelpContents));
+    help->addAction(makeAction(tr("Tessaline Help (PDF)"), &ZEVOProjectWindow::localHelpPDFRequested));
+    help->addSeparator();
+    help->addAction(makeAction(tr("Send Feedback…"), &ZEVOProjectWindow::sendFeedbackRequested));
+    help->addAction(makeAction(tr("Online Support…"), &ZEVOProjectWindow::onlineSupportRequested));
 }
 
 void ZEVOProjectWindow::buildToolbar()

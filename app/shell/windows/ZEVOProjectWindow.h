@@ -81,6 +81,11 @@ signals:
     void captureAllDataRequested(QObject* sender);
     void exportAllDataRequested(QObject* sender);
     void deviceSetupRequested(QObject* sender);
+    // The Help menu.
+    void localHelpRequested(QObject* sender);
+    void localHelpPDFRequested(QObject* sender);
+    void sendFeedbackRequested(QObject* sender);
+    void onlineSupportRequested(QObject* sender);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
