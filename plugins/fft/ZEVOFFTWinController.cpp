@@ -152,6 +152,7 @@ void ZEVOFFTWinController::buildControls()
     traces->addRow(enableTriggeringCheckbox_);
 
     vertScalePopup_ = new QComboBox;
+    vertScalePopup_->setObjectName(QStringLiteral("vertScalePopup"));
     peakTrackPopup1_ = new QComboBox;
     peakTrackPopup2_ = new QComboBox;
     QFormLayout* cursors = ZEVOFFTToolControls::addColumn(columns, tr("Display"));

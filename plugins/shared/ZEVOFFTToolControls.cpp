@@ -73,6 +73,7 @@ ZEVOFFTToolControls::ZEVOFFTToolControls(ZEVOFFTToolControlsHost* host, QWidget*
     frequencySpanPopup_->setObjectName(QStringLiteral("frequencySpanPopup"));
     spectralLinesComboBox_->setObjectName(QStringLiteral("spectralLinesComboBox"));
     frequencyWeightingPopup_->setObjectName(QStringLiteral("frequencyWeightingPopup"));
+    windowingPopup_->setObjectName(QStringLiteral("windowingPopup"));
 
     // Three short columns side by side, so that the controls read in a low
     // panel below the plot.

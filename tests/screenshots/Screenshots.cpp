@@ -1,0 +1,163 @@
+// Renders each window of the application to a PNG file in the folder given:
+//   tessaline-screenshots OUTPUT-FOLDER
+// on the loopback device only, with user defaults in memory: the start
+// window, the project window, the FFT analyzer measuring a 1 kHz sine
+// played on the loopback's first output and heard on its first input, the
+// export panel and the save prompt. Each window's readability problems
+// (see ReadabilityCheck) are printed; the exit status counts the windows
+// that have any.
+
+#include "ReadabilityCheck.h"
+#include "WhenDialogOpens.h"
+
+#include "AudioHardware.h"
+#include "UIStrings.h"
+#include "UserDefaults.h"
+#include "ZEVOApplicationDelegate.h"
+#include "ZEVODataViewWinController.h"
+#include "ZEVODeviceChannel.h"
+#include "ZEVODeviceChannelSetup.h"
+#include "ZEVODocumentCenterWinController.h"
+#include "ZEVOMessageBoxPresenter.h"
+#include "ZEVOPlugIn.h"
+#include "ZEVOProjectWindow.h"
+#include "ZEVOSineGenerator.h"
+#include "ZEVOSystemActivity.h"
+#include "ZEVOToolRegistry.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDBusConnection>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <cstdio>
+
+namespace {
+
+int gUnreadable = 0;
+
+void settle(int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// The window as it is on the screen, and what of it cannot be read.
+void shoot(QWidget* window, const QString& folder, const char* name)
+{
+    const std::vector<std::string> problems = tsl::test::readabilityProblemsWhenShown(window);
+    const QString file = QDir(folder).filePath(QLatin1String(name) + QStringLiteral(".png"));
+    const bool saved = window->grab().save(file);
+    std::printf("%s: %s, %zu readability problem%s\n", name, saved ? qPrintable(file) : "NOT SAVED", problems.size(),
+                problems.size() == 1 ? "" : "s");
+    for (const std::string& problem : problems)
+        std::printf("  %s\n", problem.c_str());
+    gUnreadable += problems.empty() && saved ? 0 : 1;
+}
+
+// Chooses an item of a pop-up of the window as a user does.
+void choose(QWidget* window, const char* popup, const QString& item)
+{
+    auto* box = window->findChild<QComboBox*>(QLatin1String(popup));
+    const int index = box ? box->findText(item) : -1;
+    if (index < 0) {
+        std::fprintf(stderr, "tessaline-screenshots: no item %s in %s\n", qPrintable(item), popup);
+        return;
+    }
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+
+QWidget* lastTool(ZEVOApplicationDelegate& delegate, const std::string& kind)
+{
+    const auto* tools = delegate.registry().getModuleArrayForPlugIn(kind);
+    return tools && !tools->empty() ? dynamic_cast<QWidget*>(tools->back()) : nullptr;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    tsl::AudioHardware::Options hardware;
+    hardware.portAudio = false;
+    tsl::AudioHardware::configure(hardware);
+    tsl::UserDefaults::useStorageForTesting(std::make_unique<tsl::MemoryDefaultsStorage>());
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: tessaline-screenshots OUTPUT-FOLDER\n");
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "tessaline-screenshots: cannot make %s\n", argv[1]);
+        return 2;
+    }
+
+    ZEVOLaunchOptions options;
+    options.activity = std::make_unique<ZEVOSystemActivity>(QDBusConnection(QStringLiteral("no bus")));
+    options.installSignalHandlers = false;
+    tsl::UserDefaults::standard().setInteger(2, "OpenRecentProjectKey");
+    ZEVOApplicationDelegate delegate(std::move(options));
+    delegate.applicationWillFinishLaunching();
+    shoot(&delegate.startWindow(), folder, "start-window");
+
+    delegate.newProject(delegate.startWindow().createProjectButton());
+    if (!delegate.createModule("FFT Analyzer")) {
+        std::fprintf(stderr, "tessaline-screenshots: the FFT Analyzer plug-in did not load\n");
+        return 1;
+    }
+    shoot(&delegate.projectWindow(), folder, "project-window");
+
+    // A 1 kHz sine at half of full scale, played on output 1 and back on
+    // input 1, which the new analyzer listens to.
+    std::vector<ZEVODeviceChannelSetup*> devices = delegate.devices();
+    auto* fft = dynamic_cast<ZEVODataViewWinController*>(lastTool(delegate, "FFT Analyzer"));
+    if (devices.empty() || !fft) {
+        std::fprintf(stderr, "tessaline-screenshots: no loopback device or no analyzer\n");
+        return 1;
+    }
+    ZEVODeviceChannelSetup* loop = devices.front();
+    ZEVOSineGenerator sine(1000.0, 0.5, 1.0 / loop->nominalSampleRate());
+    ZEVODeviceChannel* output = loop->getChannelAtIndex(0, false);
+    output->addDataSource(&sine);
+    // A Hann window and 10 dB a division show the tone and the noise floor.
+    choose(fft, "windowingPopup", QStringLiteral("Hann"));
+    choose(fft, "vertScalePopup", QStringLiteral("10.0"));
+    fft->toggleAnalyzer(fft->runAnalyzerToolbarItem());
+    settle(2000);
+    shoot(fft, folder, "fft-analyzer");
+    fft->toggleAnalyzer(fft->runAnalyzerToolbarItem());
+    output->removeDataSource(&sine);
+
+    whenDialogOpens<QFileDialog>([&](QFileDialog* dialog) {
+        shoot(dialog, folder, "export-panel");
+        dialog->reject();
+    });
+    ZEVOExportPanel panel;
+    panel.title = "Export Data";
+    panel.message = "Name the folder in which to save the data files.";
+    panel.fileName = "FFT Analyzer";
+    panel.window = &delegate.projectWindow();
+    ZEVOMessageBoxPresenter().runExportPanel(panel);
+
+    whenDialogOpens<QMessageBox>([&](QMessageBox* box) {
+        shoot(box, folder, "save-prompt");
+        box->reject();
+    });
+    ZEVOAlert alert;
+    alert.title = tsl::uiString("ProjectNotSaved");
+    alert.message = tsl::uiString("PromptToSaveProject");
+    alert.buttons = {tsl::uiString("YES"), tsl::uiString("NO"), tsl::uiString("Cancel")};
+    ZEVOMessageBoxPresenter().runAlert(alert);
+
+    delegate.setProjectNeedsSave(false);
+    return gUnreadable;
+}
