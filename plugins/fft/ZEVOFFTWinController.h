@@ -177,7 +177,7 @@ private:
     void noteInfoSettings();
     // Under infoViewLock_, on the main thread while stopped or on the
     // worker thread while running.
-    std::vector<ZEVOInfoRow> infoRows() const;
+    std::vector<ZEVOInfoRow> infoRows();
     // Main thread.
     void refreshInfoPanel();
     // Worker thread, after a drawn cycle.

@@ -46,7 +46,7 @@ void ZEVOFFTWinController::noteInfoSettings()
     infoSettings_ = std::move(settings);
 }
 
-std::vector<ZEVOInfoRow> ZEVOFFTWinController::infoRows() const
+std::vector<ZEVOInfoRow> ZEVOFFTWinController::infoRows()
 {
     ZEVONumberUnitFormatter formatter;
     formatter.setStringBeforeSuffix(" ");
@@ -69,6 +69,8 @@ std::vector<ZEVOInfoRow> ZEVOFFTWinController::infoRows() const
     }
 
     const std::uint32_t live = std::min<std::uint32_t>(numSelectedLiveSources_, dataChannels_.size());
+    // The view's shown traces change on the main thread under this lock.
+    std::lock_guard drawing(drawingLock_);
     for (std::uint32_t i = 0; i < numSelectedDataSources_ && i < selectedDataSources_.size(); ++i) {
         if (traceView_ && !traceView_->shouldDrawTrace(i))
             continue;

@@ -10,7 +10,7 @@
 #include "ReadabilityCheck.h"
 #include "WhenDialogOpens.h"
 
-#include "AudioHardware.h"
+#include "LoopbackOnlyProcess.h"
 #include "UIStrings.h"
 #include "UserDefaults.h"
 #include "ZEVOApplicationDelegate.h"
@@ -85,10 +85,7 @@ QWidget* lastTool(ZEVOApplicationDelegate& delegate, const std::string& kind)
 
 int main(int argc, char* argv[])
 {
-    tsl::AudioHardware::Options hardware;
-    hardware.portAudio = false;
-    tsl::AudioHardware::configure(hardware);
-    tsl::UserDefaults::useStorageForTesting(std::make_unique<tsl::MemoryDefaultsStorage>());
+    tsl::test::useLoopbackOnlyProcess();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     if (argc != 2) {

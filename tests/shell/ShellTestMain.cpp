@@ -2,8 +2,7 @@
 // loopback audio device only and user defaults that never touch the user's
 // file.
 
-#include "AudioHardware.h"
-#include "UserDefaults.h"
+#include "LoopbackOnlyProcess.h"
 
 #include <QApplication>
 
@@ -15,10 +14,7 @@ int main(int argc, char** argv)
 {
     if (!std::getenv("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    tsl::AudioHardware::Options hardware;
-    hardware.portAudio = false;
-    tsl::AudioHardware::configure(hardware);
-    tsl::UserDefaults::useStorageForTesting(std::make_unique<tsl::MemoryDefaultsStorage>());
+    tsl::test::useLoopbackOnlyProcess();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     ::testing::InitGoogleTest(&argc, argv);
