@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QRubberBand>
+#include <QScreen>
 #include <QSizeGrip>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -180,6 +181,10 @@ std::vector<std::string> readabilityProblems(QWidget* window)
         return problems;
     }
     checkSize(window, problems);
+    if (const QScreen* screen = window->screen();
+        screen && !screen->availableGeometry().contains(window->frameGeometry()))
+        problems.push_back(describe(window) + ": " + sizeText(window->frameGeometry().size())
+                           + ", larger than the screen's " + sizeText(screen->availableGeometry().size()));
     checkTree(window, problems);
     return problems;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Whether a shown window can be read at the size it has: every visible
+// Whether a shown window can be read at the size it has: on the screen
+// whole, every visible
 // widget at least the size its layout would never go below (its minimum
 // size, else its minimum size hint as its size policy applies it), no label,
 // button or pop-up narrower than its text, no child reaching out of its

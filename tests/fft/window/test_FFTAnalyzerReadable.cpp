@@ -8,6 +8,8 @@
 
 #include <QAction>
 
+#include "ZEVOOpenGLDataView.h"
+
 #include <gmock/gmock.h>
 
 using namespace wintest;
@@ -29,9 +31,19 @@ protected:
 
 } // namespace
 
-TEST_F(FFTAnalyzerReadable, EveryControlReadsAtTheDefaultSize)
+TEST_F(FFTAnalyzerReadable, EveryControlReadsAtTheDefaultSizeWithAnyPanelsOpen)
 {
     EXPECT_THAT(tsl::test::readabilityProblemsWhenShown(window.get()), ::testing::IsEmpty());
+    // The plot keeps most of the window, the axes their room beside it.
+    const QSize plot = window->traceView()->size();
+    EXPECT_GE(plot.width(), window->width() / 2);
+    EXPECT_GE(plot.height(), window->height() / 2);
+
+    window->openDataDrawer();
+    EXPECT_THAT(tsl::test::readabilityProblemsWhenShown(window.get()), ::testing::IsEmpty()) << "with the signals";
+    window->closeInfoDrawer();
+    window->closeControlsDrawer();
+    EXPECT_THAT(tsl::test::readabilityProblemsWhenShown(window.get()), ::testing::IsEmpty()) << "signals alone";
 }
 
 namespace {
