@@ -20,7 +20,6 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 
 #include <algorithm>
@@ -155,10 +154,10 @@ void ZEVOFFTWinController::buildControls()
     vertScalePopup_->setObjectName(QStringLiteral("vertScalePopup"));
     peakTrackPopup1_ = new QComboBox;
     peakTrackPopup2_ = new QComboBox;
-    QFormLayout* cursors = ZEVOFFTToolControls::addColumn(columns, tr("Display"));
-    cursors->addRow(tr("Scale/div"), vertScalePopup_);
-    cursors->addRow(tr("Cursor 1 peak"), peakTrackPopup1_);
-    cursors->addRow(tr("Cursor 2 peak"), peakTrackPopup2_);
+    QFormLayout* display = ZEVOFFTToolControls::addColumn(columns, tr("Display"));
+    display->addRow(tr("Scale/div"), vertScalePopup_);
+    display->addRow(tr("Cursor 1 peak"), peakTrackPopup1_);
+    display->addRow(tr("Cursor 2 peak"), peakTrackPopup2_);
     columns->addStretch();
     setControlsView(controlsPanel_);
     updatePeakTrackPopups();

@@ -56,7 +56,7 @@ std::vector<ZEVOInfoRow> ZEVOFFTWinController::infoRows()
     if (numSelectedDataSources_ > 0 && settings.sampleRate > 0.0)
         rows.push_back({"Fs:", formatted(formatter, 2, settings.sampleRate, "Hz")});
     rows.push_back({"Span:", formatted(formatter, 2, settings.span, "Hz")});
-    rows.push_back({"Lines:", settings.lines});
+    rows.push_back({"Lines:", settings.lines.empty() ? "none" : settings.lines});
     const auto* first =
         dataChannels_.empty() ? nullptr : dynamic_cast<const ZEVOFFTDataChannel*>(dataChannels_[0].get());
     if (first) {
