@@ -181,8 +181,9 @@ std::vector<std::string> readabilityProblems(QWidget* window)
         return problems;
     }
     checkSize(window, problems);
-    if (const QScreen* screen = window->screen();
-        screen && !screen->availableGeometry().contains(window->frameGeometry()))
+    // Qt's offscreen platform has a screen of no real size.
+    const QScreen* screen = QGuiApplication::platformName() == QLatin1String("offscreen") ? nullptr : window->screen();
+    if (screen && !screen->availableGeometry().contains(window->frameGeometry()))
         problems.push_back(describe(window) + ": " + sizeText(window->frameGeometry().size())
                            + ", larger than the screen's " + sizeText(screen->availableGeometry().size()));
     checkTree(window, problems);

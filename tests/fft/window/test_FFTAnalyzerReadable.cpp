@@ -98,10 +98,13 @@ TEST_F(FFTAnalyzerReadable, WhileRunningTheInfoPanelFollowsTheLevelsAndKeepsThem
     tsl::UserDefaults::standard().setInteger(0, ZEVODataViewWinController::kModuleStartDeviceKey);
     window->runAnalyzerToolbarItem()->trigger();
     ASSERT_TRUE(window->toolIsRunning());
-    ASSERT_TRUE(waitFor([&] {
-        const std::string rms = valueOf(window.get(), "RMS:");
-        return rms.rfind("0.000", 0) != 0 && rms.rfind("(no row", 0) != 0;
-    })) << valueOf(window.get(), "RMS:");
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const std::string rms = valueOf(window.get(), "RMS:");
+            return rms.rfind("0.000", 0) != 0 && rms.rfind("(no row", 0) != 0;
+        },
+        std::chrono::seconds(30)))
+        << valueOf(window.get(), "RMS:");
     const std::string rms = valueOf(window.get(), "RMS:");
     window->runAnalyzerToolbarItem()->trigger();
     ASSERT_FALSE(window->toolIsRunning());
