@@ -23,19 +23,7 @@ using namespace ffttest;
 
 namespace {
 
-class FFTAnalyzerExport : public FFTAnalyzerFixture {
-protected:
-    void SetUp() override
-    {
-        WindowFixture::SetUp();
-        loop = plugLoop();
-        ASSERT_NE(loop, nullptr);
-        openAnalyzer(loop);
-    }
-
-    // The shared sine options, with 50 % overlap.
-    ZEVODeviceChannelSetup* loop = nullptr;
-};
+using FFTAnalyzerExport = FFTAnalyzerOnLoop;
 
 } // namespace
 

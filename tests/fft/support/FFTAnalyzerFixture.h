@@ -54,3 +54,17 @@ protected:
 
     std::unique_ptr<ZEVOFFTWinController> window;
 };
+
+// The analyzer on the usual loopback device "Loop" (two inputs, two outputs).
+class FFTAnalyzerOnLoop : public FFTAnalyzerFixture {
+protected:
+    void SetUp() override
+    {
+        FFTAnalyzerFixture::SetUp();
+        loop = plugLoop();
+        ASSERT_NE(loop, nullptr);
+        openAnalyzer(loop);
+    }
+
+    ZEVODeviceChannelSetup* loop = nullptr;
+};

@@ -5,31 +5,15 @@
 
 #include "ReadabilityCheck.h"
 #include "ZEVOInfoPanel.h"
+#include "ZEVOOpenGLDataView.h"
 
 #include <QAction>
-
-#include "ZEVOOpenGLDataView.h"
 
 #include <gmock/gmock.h>
 
 using namespace wintest;
 
-namespace {
-
-class FFTAnalyzerReadable : public FFTAnalyzerFixture {
-protected:
-    void SetUp() override
-    {
-        FFTAnalyzerFixture::SetUp();
-        loop = plugLoop();
-        ASSERT_NE(loop, nullptr);
-        openAnalyzer(loop);
-    }
-
-    ZEVODeviceChannelSetup* loop = nullptr;
-};
-
-} // namespace
+using FFTAnalyzerReadable = FFTAnalyzerOnLoop;
 
 TEST_F(FFTAnalyzerReadable, EveryControlReadsAtTheDefaultSizeWithAnyPanelsOpen)
 {
