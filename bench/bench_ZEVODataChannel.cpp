@@ -4,13 +4,13 @@
 // fills), with and without interleaving.
 
 #include "DefaultsStorage.h"
+#include "TestSignals.h"
 #include "UserDefaults.h"
 #include "ZEVODataChannel.h"
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <random>
 #include <vector>
 
 namespace {
@@ -26,11 +26,7 @@ void addBlocks(benchmark::State& state, std::uint32_t horizontalSelection, int s
     channel.setChannelSampleRate(48000.0);
 
     // A second of interleaved input, delivered block after block.
-    std::mt19937 generator(1);
-    std::uniform_real_distribution<float> value(-0.5f, 0.5f);
-    std::vector<float> input(48000 / kBlock * kBlock * stride);
-    for (float& x : input)
-        x = value(generator);
+    const std::vector<float> input = tsl::test::uniformNoise<float>(48000 / kBlock * kBlock * stride, 0.5f, 1);
     const std::size_t blocks = input.size() / (kBlock * stride);
 
     std::size_t b = 0;

@@ -9,6 +9,7 @@
 
 #include "AudioHardware.h"
 #include "CAHALAudioDevice.h"
+#include "LoopbackOnlyLayer.h"
 #include "LoopbackSettings.h"
 #include "UserDefaults.h"
 #include "ZEVODeviceChannel.h"
@@ -181,8 +182,7 @@ BENCHMARK(BM_CallbackTime)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRea
 
 int main(int argc, char** argv)
 {
-    tsl::AudioHardware::configure({.portAudio = false});
-    tsl::UserDefaults::useStorageForTesting(std::make_unique<tsl::MemoryDefaultsStorage>());
+    tsl::test::useLoopbackOnlyLayer();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

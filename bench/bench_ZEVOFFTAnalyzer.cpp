@@ -5,6 +5,7 @@
 //
 //   bench_ZEVOFFTAnalyzer [--benchmark_filter=...]
 
+#include "TestSignals.h"
 #include "UserDefaults.h"
 #include "ZEVODataProtocols.h"
 #include "ZEVODeviceChannel.h"
@@ -15,7 +16,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -25,14 +25,6 @@ class NoWindow : public ZEVODataDestination {
 public:
     void setData(const float*, ZEVODeviceChannel*, int, int) override {}
 };
-
-std::vector<float> sineBlock(int frames)
-{
-    std::vector<float> block(static_cast<std::size_t>(frames));
-    for (int i = 0; i < frames; ++i)
-        block[static_cast<std::size_t>(i)] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * 1000.0 * i / 48000.0));
-    return block;
-}
 
 // Blocks of 512 frames through 1 and 8 triggers on the delivering channel.
 void BM_TriggerSearch(benchmark::State& state)
@@ -48,7 +40,7 @@ void BM_TriggerSearch(benchmark::State& state)
         triggers.addInputTrigger({&channel}, true)->setTriggerThreshold(0.6);
         triggers.join(&joined[static_cast<std::size_t>(i)], i);
     }
-    const std::vector<float> block = sineBlock(512);
+    const std::vector<float> block = tsl::test::sine(1000.0, 48000.0, 0.5, 512);
     for (auto _ : state) {
         triggers.findTriggerPoints(&channel, block.data(), 512, 1);
         benchmark::ClobberMemory();
@@ -69,7 +61,7 @@ void BM_ChannelWithPacing(benchmark::State& state)
     channel.setOverlapPercentage(50.0f);
     channel.setWindowingSelection(3);
     ZEVOFFTDisplayPacer pacer;
-    const std::vector<float> block = sineBlock(512);
+    const std::vector<float> block = tsl::test::sine(1000.0, 48000.0, 0.5, 512);
     std::uint64_t drawn = 0;
     for (auto _ : state) {
         channel.addData(block.data(), 512, 1);

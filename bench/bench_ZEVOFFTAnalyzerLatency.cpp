@@ -32,9 +32,11 @@
 // Uses QT_QPA_PLATFORM=offscreen when there is no display.
 
 #include "AudioHardware.h"
-#include "DefaultsStorage.h"
+#include "LoopbackOnlyLayer.h"
 #include "LoopbackSettings.h"
+#include "SineSource.h"
 #include "UserDefaults.h"
+#include "WindowTestSupport.h"
 #include "ZEVODataChannel.h"
 #include "ZEVODataProtocols.h"
 #include "ZEVODeviceChannel.h"
@@ -43,8 +45,6 @@
 #include "ZEVOFFTToolControls.h"
 #include "ZEVOFFTWinController.h"
 #include "ZEVOOpenGLDataView.h"
-#include "ZEVOWindowAlertPresenter.h"
-#include "ZVOMainWindowController.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -66,7 +66,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,96 +94,6 @@ double cpuSeconds(clockid_t clock)
         return 0.0;
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
-
-// The application services the windows call; it owns no window.
-class BenchDelegate : public QObject, public ZVOMainWindowController {
-public:
-    BenchDelegate() : previous_(setShared(this)) {}
-    ~BenchDelegate() override { setShared(previous_); }
-
-    ZEVODeviceSetupWindowController* getDeviceSetupWinController() override { return setupController; }
-    void setProjectNeedsSave(bool) override {}
-    std::string UIStringsFileName() const override { return "UIStrings"; }
-    std::string projectName() const override { return "FFT Latency"; }
-    void notifyModulesOfDevicePropertiesChange() override
-    {
-        for (ZEVODataViewWinController* window : std::vector(windows))
-            window->devicePropertiesChanged();
-    }
-    void notifyModulesOfDeviceParametersChange() override
-    {
-        for (ZEVODataViewWinController* window : std::vector(windows))
-            window->deviceParametersChanged();
-    }
-    void notifyOfDeviceParametersChange() override { notifyModulesOfDeviceParametersChange(); }
-    void notifyOfModuleStart(ZEVODataViewWinController*) override {}
-    void removeModule(ZEVODataViewWinController* module) override
-    {
-        windows.erase(std::remove(windows.begin(), windows.end(), module), windows.end());
-    }
-    void refreshProjectOutlineView() override {}
-    const std::vector<ZEVODataViewWinController*>* getModuleArrayForPlugIn(const std::string&) override
-    {
-        return &windows;
-    }
-    void exportDataFromModule(ZEVODataViewWinController*) override {}
-    void saveProject(QObject*) override {}
-    void openPreferencesWindowWithDisplay() override {}
-    QAction* mouseDataCursorMenuItem() override { return nullptr; }
-    QAction* mousePanCursorMenuItem() override { return nullptr; }
-    QAction* mouseZoomCursorMenuItem() override { return nullptr; }
-    QAction* mouseTrackballCursorMenuItem() override { return nullptr; }
-    void ShowZEVODeviceSetupWindow(QObject*) override {}
-    void showDeviceCalibrationWindow(QObject*) override {}
-    std::vector<ZEVODeviceChannelSetup*> devices() override
-    {
-        return setupController ? setupController->getDeviceList() : std::vector<ZEVODeviceChannelSetup*> {};
-    }
-    void closeProject() override {}
-    bool loadProjectFile(const std::string&) override { return false; }
-
-    ZEVODeviceSetupWindowController* setupController = nullptr;
-    std::vector<ZEVODataViewWinController*> windows;
-
-private:
-    ZVOMainWindowController* previous_;
-};
-
-// No dialog may stop the run: alerts are noted and answered with the last
-// button, sheets are never answered.
-class NotingPresenter : public ZEVOWindowAlertPresenter {
-public:
-    NotingPresenter() : previous_(setShared(this)) {}
-    ~NotingPresenter() override { setShared(previous_); }
-    int runAlert(const ZEVOWindowAlert& alert) override
-    {
-        titles.push_back(alert.title);
-        return static_cast<int>(alert.buttons.size()) - 1;
-    }
-    void beginSheet(const ZEVOWindowAlert& sheet, std::function<void(int)>) override { titles.push_back(sheet.title); }
-
-    std::vector<std::string> titles;
-
-private:
-    ZEVOWindowAlertPresenter* previous_;
-};
-
-// A 1 kHz sine of amplitude 0.5, on the I/O thread.
-class SineSource : public ZEVODataSource {
-public:
-    void getData(float* data, ZEVODeviceChannel*, int length, int stride) override
-    {
-        for (int i = 0; i < length; ++i) {
-            data[std::ptrdiff_t(i) * stride] = static_cast<float>(0.5 * std::sin(phase_));
-            phase_ += 2.0 * M_PI * 1000.0 / kRate;
-            if (phase_ > 2.0 * M_PI)
-                phase_ -= 2.0 * M_PI;
-        }
-    }
-
-private:
-    double phase_ = 0.0;
-};
 
 // On an output channel: the time of every I/O cycle since the device
 // started, kept for the last kSlots cycles. Lock-free; the callback writes.
@@ -326,14 +235,6 @@ void runEventLoop(std::chrono::milliseconds time)
     loop.exec();
 }
 
-bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done() && std::chrono::steady_clock::now() < end)
-        runEventLoop(std::chrono::milliseconds(10));
-    return done();
-}
-
 double nearestRank(const std::vector<std::int64_t>& sorted, double q)
 {
     if (sorted.empty())
@@ -374,7 +275,7 @@ public:
         for (std::uint32_t k = 0; k < kWindows; ++k) {
             auto window = std::make_unique<ZEVOFFTWinController>("FFT " + std::to_string(k + 1));
             window->setContainer(nullptr, "FFTAnalyzers");
-            delegate_.windows.push_back(window.get());
+            delegate_.add(window.get());
             window->showWindow(nullptr);
             window->setSelectedDevice(device_);
             window->setSelectedChannels({inputs[k]});
@@ -397,7 +298,7 @@ public:
         }
 
         for (std::uint32_t k = 0; k < kWindows; ++k) {
-            sines_.push_back(std::make_unique<SineSource>());
+            sines_.push_back(std::make_unique<tsl::test::SineSource>());
             outputs[k]->addDataSource(sines_.back().get());
         }
         outputs[0]->addDataDestination(&clock_);
@@ -418,7 +319,7 @@ public:
         for (auto& window : windows_)
             if (!window->toolIsRunning())
                 return "a window did not start";
-        const bool drawing = runUntil(
+        const bool drawing = tsl::test::waitFor(
             [&] {
                 return std::all_of(windows_.begin(), windows_.end(),
                                    [](const auto& w) { return w->drawnCycles() >= 3; });
@@ -426,8 +327,10 @@ public:
             std::chrono::seconds(10));
         if (!drawing)
             return "the windows draw no spectra";
-        if (!presenter_.titles.empty())
-            return "an alert came up: " + presenter_.titles.front();
+        if (!presenter_.alerts.empty())
+            return "an alert came up: " + presenter_.alerts.front().title;
+        if (!presenter_.sheets.empty())
+            return "a sheet came up: " + presenter_.sheets.front().title;
         return checkProbeOrder();
     }
 
@@ -565,12 +468,14 @@ private:
         return count;
     }
 
-    BenchDelegate delegate_;
-    NotingPresenter presenter_;
+    // No dialog may stop the run: an alert is answered with its last
+    // button, a sheet never is; both are noted.
+    tsl::test::TestDelegate delegate_;
+    tsl::test::ScriptedPresenter presenter_;
     std::unique_ptr<ZEVODeviceSetupWindowController> controller_;
     ZEVODeviceChannelSetup* device_ = nullptr;
     std::vector<std::unique_ptr<ZEVOFFTWinController>> windows_;
-    std::vector<std::unique_ptr<SineSource>> sines_;
+    std::vector<std::unique_ptr<tsl::test::SineSource>> sines_;
     CycleClock clock_;
     std::vector<std::unique_ptr<RedrawProbe>> probes_;
     PaintCounter paintCounter_;
@@ -617,8 +522,7 @@ int main(int argc, char** argv)
 {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    tsl::AudioHardware::configure({.portAudio = false});
-    tsl::UserDefaults::useStorageForTesting(std::make_unique<tsl::MemoryDefaultsStorage>());
+    tsl::test::useLoopbackOnlyLayer();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

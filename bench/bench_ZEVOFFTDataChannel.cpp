@@ -7,11 +7,11 @@
 // A second variant adds what a tool may switch on besides: A weighting and
 // decimation by 4 with the anti-alias filter.
 
+#include "TestSignals.h"
 #include "ZEVOFFTDataChannel.h"
 
 #include <benchmark/benchmark.h>
 
-#include <random>
 #include <vector>
 
 namespace {
@@ -34,11 +34,8 @@ void feed(benchmark::State& state, bool weightedAndDecimated)
     }
 
     // Two seconds of noise, delivered block after block.
-    std::mt19937 generator(1);
-    std::normal_distribution<float> value(0.0f, 0.2f);
-    std::vector<float> input(static_cast<std::size_t>(2 * kRate) / kBlock * kBlock);
-    for (float& x : input)
-        x = value(generator);
+    const std::vector<float> input =
+        tsl::test::gaussianNoise<float>(static_cast<std::size_t>(2 * kRate) / kBlock * kBlock, 0.2f, 1);
     const std::size_t blocks = input.size() / kBlock;
 
     std::size_t b = 0;

@@ -5,6 +5,7 @@
 // "flops" follows FFTW's convention for real transforms, 2.5 N log2 N per
 // transform, so the figures compare with published FFTW numbers.
 
+#include "TestSignals.h"
 #include "ZEVOKissFFT.h"
 
 #include <benchmark/benchmark.h>
@@ -15,21 +16,10 @@
 #include <complex>
 #include <cstdio>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::vector<double> noise(int n)
-{
-    std::mt19937 gen(12345u);
-    std::uniform_real_distribution<double> d(-1.0, 1.0);
-    std::vector<double> v(static_cast<size_t>(n));
-    for (double& s : v)
-        s = d(gen);
-    return v;
-}
 
 void setCounters(benchmark::State& state, int n)
 {
@@ -47,7 +37,7 @@ struct FFTWReal {
           out(fftw_alloc_complex(static_cast<size_t>(n / 2 + 1))),
           plan(fftw_plan_dft_r2c_1d(n, in, out, FFTW_MEASURE))
     {
-        const auto x = noise(n);
+        const auto x = tsl::test::uniformNoise<double>(std::size_t(n), 1.0, 12345u);
         std::copy(x.begin(), x.end(), in);
     }
     ~FFTWReal()
@@ -72,7 +62,7 @@ void BM_KissFFTReal(benchmark::State& state)
         state.SkipWithError("real plan rejected");
         return;
     }
-    const auto in = noise(n);
+    const auto in = tsl::test::uniformNoise<double>(std::size_t(n), 1.0, 12345u);
     std::vector<ZEVOKissFFT::Complex> out(static_cast<size_t>(n / 2 + 1));
 
     // Timing a wrong transform would be meaningless: check against FFTW once.

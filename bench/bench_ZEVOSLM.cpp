@@ -8,6 +8,7 @@
 //    decimation by 2 through a fifth-order low-pass. Items are input samples
 //    at the full rate.
 
+#include "TestSignals.h"
 #include "ZEVOOctaveBandFilter.h"
 #include "ZEVOSLMDataChannel.h"
 
@@ -15,22 +16,11 @@
 
 #include <array>
 #include <memory>
-#include <random>
 #include <vector>
 
 namespace {
 
 constexpr uint32_t block = 512;
-
-std::vector<float> noise(size_t n)
-{
-    std::mt19937 gen(1);
-    std::normal_distribution<float> d(0.0f, 0.1f);
-    std::vector<float> v(n);
-    for (auto& s : v)
-        s = d(gen);
-    return v;
-}
 
 void SoundLevelChannel(benchmark::State& state)
 {
@@ -42,7 +32,7 @@ void SoundLevelChannel(benchmark::State& state)
     channel.setTimeWeighting(static_cast<uint32_t>(state.range(0)));
     channel.setPercentileValue(10);
     channel.setDataBufferLength(block);
-    const auto x = noise(block);
+    const auto x = tsl::test::gaussianNoise<float>(block, 0.1f, 1);
     for (auto _ : state) {
         channel.addData(x.data(), block, 1);
         benchmark::ClobberMemory();
@@ -59,7 +49,7 @@ void BandFilter(benchmark::State& state)
     filter.setBand(30);
     filter.setValidSampleRateSelection(state.range(0));
     filter.reserve(block);
-    const auto f = noise(block);
+    const auto f = tsl::test::gaussianNoise<float>(block, 0.1f, 1);
     const std::vector<double> x(f.begin(), f.end());
     for (auto _ : state) {
         filter.filterDataToFloat(x.data(), block);
@@ -124,7 +114,7 @@ void ThirdOctaveBank(benchmark::State& state)
             lower.push_back(std::move(f));
         }
     std::array<Decimator, octavesBelow> decimators;
-    const auto f = noise(chunk);
+    const auto f = tsl::test::gaussianNoise<float>(chunk, 0.1f, 1);
     const std::vector<double> input(f.begin(), f.end());
     std::vector<double> work(chunk);
     for (auto _ : state) {

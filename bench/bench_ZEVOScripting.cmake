@@ -1,6 +1,5 @@
-# A private bus, the toy object model's server and the real client.
-target_sources(bench_ZEVOScripting PRIVATE ${CMAKE_SOURCE_DIR}/tests/platform/scripting/support/PrivateSessionBus.cpp)
-target_include_directories(bench_ZEVOScripting PRIVATE ${CMAKE_SOURCE_DIR}/tests/platform/scripting/support)
+# A private bus (from the shared test helpers), the toy object model's
+# server and the real client.
 tessaline_link_static(bench_ZEVOScripting PRIVATE platform_scripting_dbus)
 target_link_libraries(bench_ZEVOScripting PRIVATE Qt6::Core Qt6::DBus)
 target_compile_definitions(bench_ZEVOScripting PRIVATE

@@ -38,7 +38,7 @@ private:
         static char name[] = "bench_ZEVOScripting";
         static char* argv[] = {name, nullptr};
         app_ = std::make_unique<QCoreApplication>(argc, argv);
-        bus_ = std::make_unique<PrivateSessionBus>();
+        bus_ = std::make_unique<tsl::test::PrivateSessionBus>();
         server_.start(QStringLiteral(TOY_SERVER), {});
         ready_ =
             server_.waitForStarted(5000) && server_.waitForReadyRead(5000) && server_.readLine().trimmed() == "serving";
@@ -51,7 +51,7 @@ private:
     }
 
     std::unique_ptr<QCoreApplication> app_;
-    std::unique_ptr<PrivateSessionBus> bus_;
+    std::unique_ptr<tsl::test::PrivateSessionBus> bus_;
     QProcess server_;
     bool ready_ = false;
 };

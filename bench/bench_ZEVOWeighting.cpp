@@ -1,11 +1,11 @@
 // A-weighting throughput in samples per second, float blocks of 512 as a
 // device delivers them, at the lowest common and the highest supported rate.
 
+#include "TestSignals.h"
 #include "ZEVOFrequencyWeightingFilter.h"
 
 #include <benchmark/benchmark.h>
 
-#include <random>
 #include <vector>
 
 namespace {
@@ -17,11 +17,8 @@ void AWeighting(benchmark::State& state)
     ZEVOFrequencyWeightingFilter filter;
     filter.setValidSampleRateSelection(rateSelection);
     filter.setFrequencyWeightingSelection(ZEVOFrequencyWeightingFilter::AWeighting);
-    std::mt19937 gen(1);
-    std::uniform_real_distribution<float> d(-1.0f, 1.0f);
-    std::vector<float> in(block), out(block);
-    for (auto& v : in)
-        v = d(gen);
+    const std::vector<float> in = tsl::test::uniformNoise<float>(block, 1.0f, 1);
+    std::vector<float> out(block);
     for (auto _ : state) {
         filter.process(in.data(), out.data(), block);
         benchmark::DoNotOptimize(out.data());

@@ -21,10 +21,12 @@ function(tessaline_room_tree sources_out dirs_out dir)
 endfunction()
 
 # A GoogleTest executable made of every test_*.cpp in a folder (with
-# RECURSE, in its sub-rooms too).
+# RECURSE, in its sub-rooms too), linked with the shared test helpers
+# (tests/support). WINDOWS adds the tool-window doubles and the Qt
+# application; COUNT_ALLOCATIONS replaces the global operator new.
 #   tessaline_gtest(NAME model_tests DIR model LIBS ... LABELS unit)
 function(tessaline_gtest)
-  cmake_parse_arguments(T "RECURSE" "NAME;DIR" "LIBS;LABELS;SOURCES" ${ARGN})
+  cmake_parse_arguments(T "RECURSE;WINDOWS;COUNT_ALLOCATIONS" "NAME;DIR" "LIBS;LABELS;SOURCES" ${ARGN})
   if(T_RECURSE)
     file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${T_DIR}/test_*.cpp)
   else()
@@ -35,8 +37,16 @@ function(tessaline_gtest)
   endif()
   add_executable(${T_NAME} ${_src} ${T_SOURCES})
   tessaline_link_static(${T_NAME} PRIVATE ${T_LIBS})
+  # Plain archives: an executable takes only the helpers it uses.
+  target_link_libraries(${T_NAME} PRIVATE tessaline_test_support)
+  if(T_WINDOWS)
+    target_link_libraries(${T_NAME} PRIVATE tessaline_test_support_gui tessaline_test_qt_application)
+  endif()
+  if(T_COUNT_ALLOCATIONS)
+    target_link_libraries(${T_NAME} PRIVATE tessaline_test_allocation_counting)
+  endif()
   target_link_libraries(${T_NAME} PRIVATE GTest::gmock GTest::gtest GTest::gtest_main)
-  target_include_directories(${T_NAME} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support ${PROJECT_SOURCE_DIR}/tests/support)
+  target_include_directories(${T_NAME} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
   # Tests find the reference scripts beside them from the source tree's root,
   # whatever path the compiler was handed (ccache may make it relative).
   target_compile_definitions(${T_NAME} PRIVATE TESSALINE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

@@ -3,7 +3,7 @@
 // waveforms, requests longer than one pass, rebuilt periods, the end of a
 // sweep, and the calibration tone's data source entry.
 
-#include "AllocationCounter.h"
+#include "AllocationCounting.h"
 
 #include "DefaultsStorage.h"
 #include "MainThread.h"
@@ -29,7 +29,7 @@ protected:
     // Allocations made by `calls` stereo and mono fills of a block.
     long countFills(ZEVOGenerator& generator, int calls, int frames = kBlock)
     {
-        alloctest::AllocationScope scope;
+        tsl::test::AllocationScope scope;
         for (int i = 0; i < calls; ++i) {
             generator.fillBufferChannel1(stereo.data(), stereo.data() + 1, frames, 2);
             generator.fillBuffer(mono.data(), frames, 1);
@@ -43,7 +43,7 @@ protected:
 
 TEST(AllocationCounter, CountsThisThreadsAllocations)
 {
-    alloctest::AllocationScope scope;
+    tsl::test::AllocationScope scope;
     auto p = std::make_unique<int>(3);
     std::vector<int> v(10);
     EXPECT_EQ(scope.count(), 2);
@@ -106,7 +106,7 @@ TEST_F(GeneratorAllocation, CalibrationToneDataSource)
 {
     ZEVOSineGenerator tone(1000, 0.25, 1.0 / 48000);
     ZEVODataSource& source = tone;
-    alloctest::AllocationScope scope;
+    tsl::test::AllocationScope scope;
     for (int i = 0; i < 20; ++i)
         source.getData(mono.data(), nullptr, kBlock, 1);
     EXPECT_EQ(scope.count(), 0);

@@ -7,6 +7,7 @@
 #include "DeviceTestSupport.h"
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
+#include "LoopbackOnlyLayer.h"
 #include "MainThread.h"
 #include "UserDefaults.h"
 #include "ZEVOCustomDeviceChannel.h"
@@ -22,7 +23,7 @@ namespace {
 
 class DeviceArchive : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { devtest::useLoopbackOnlyLayer(); }
+    static void SetUpTestSuite() { tsl::test::useLoopbackOnlyLayer(); }
     void SetUp() override
     {
         devtest::setFreeRunning(false);

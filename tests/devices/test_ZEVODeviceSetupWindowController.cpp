@@ -10,6 +10,7 @@
 #include "DeviceTestSupport.h"
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
+#include "LoopbackOnlyLayer.h"
 #include "MainThread.h"
 #include "NotificationCenter.h"
 #include "ZEVODeviceChannel.h"
@@ -44,7 +45,7 @@ struct RecordingView : ZEVODeviceSetupView {
 
 class SetupController : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { devtest::useLoopbackOnlyLayer(); }
+    static void SetUpTestSuite() { tsl::test::useLoopbackOnlyLayer(); }
     void SetUp() override
     {
         devtest::setFreeRunning(false);

@@ -3,6 +3,7 @@
 // dimensions, the spectrum's peak), every text file line by line against its
 // layout.
 #include "ChannelExportTestSupport.h"
+#include "TestSignals.h"
 
 #include "../model/channels/FFTChannelTestSupport.h"
 
@@ -51,7 +52,7 @@ void setUpBench(ZEVOFFTDataChannel& channel)
     channel.setNumberOfAverages(4);
     channel.setVerticalScaleType(ZEVOFFTDataChannel::ScaleLinear);
     channel.setLevelType(ZEVOFFTDataChannel::LevelPeak);
-    ffttest::feed(channel, ffttest::sine(8.0, 256, 0.25, 256 + 3 * 128), {64});
+    ffttest::feed(channel, tsl::test::sine(8.0, 256, 0.25, 256 + 3 * 128), {64});
     ASSERT_EQ(channel.currentAverageCount(), 4u);
 }
 
@@ -77,7 +78,7 @@ void setUpProbe(ZEVOFFTDataChannel& channel)
     ASSERT_TRUE(channel.setWindowingSelection(5));
     channel.setVerticalScaleType(ZEVOFFTDataChannel::ScaleDecibel);
     channel.setLevelType(ZEVOFFTDataChannel::LevelRMS);
-    ffttest::feed(channel, ffttest::tone(750.0, 48000.0, 1.0, 8 * 2048), {512});
+    ffttest::feed(channel, tsl::test::sine(750.0, 48000.0, 1.0, 8 * 2048), {512});
 }
 
 struct ReadBack {

@@ -18,7 +18,7 @@
 
 extern char** environ;
 
-namespace tessaline_test {
+namespace tsl::test {
 
 class PrivateJackServer {
 public:
@@ -116,4 +116,4 @@ private:
     bool up_ = false;
 };
 
-} // namespace tessaline_test
+} // namespace tsl::test

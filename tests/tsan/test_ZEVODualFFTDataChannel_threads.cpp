@@ -3,6 +3,7 @@
 // main thread captures and redraws, and the channel freed right after the
 // last delivery while its analysis may still be running.
 
+#include "TestSignals.h"
 #include "ZEVODataChannelClient.h"
 #include "ZEVODualFFTDataChannel.h"
 
@@ -26,16 +27,6 @@ public:
     std::string plugInPreferredName() const override { return "Dual FFT Analyzer"; }
     std::string moduleName() const override { return "Dual FFT Analyzer 1"; }
 };
-
-std::vector<float> noise(std::size_t n, unsigned seed)
-{
-    std::mt19937 g(seed);
-    std::normal_distribution<float> v(0.0f, 1.0f);
-    std::vector<float> x(n);
-    for (float& s : x)
-        s = v(g);
-    return x;
-}
 
 void feedInRandomBlocks(ZEVODualFFTDataChannel& ch, bool reference, const std::vector<float>& x, unsigned seed)
 {
@@ -65,7 +56,7 @@ TEST(ZEVODualFFTDataChannelThreads, PairsAreAnalysedAtMostOnceAndNoneIsLost)
         ch->setNumberOfAverages(8);
         ch->setFunctionIndex(round * 3 % 15);
         ch->resetCurrentBuffer();
-        const std::vector<float> x = noise(60000, 1 + round);
+        const std::vector<float> x = tsl::test::gaussianNoise<float>(60000, 1.0f, 1 + round);
         std::atomic<bool> done {false};
         std::thread reference([&] { feedInRandomBlocks(*ch, true, x, 10 + round); });
         std::thread measurement([&] { feedInRandomBlocks(*ch, false, x, 20 + round); });

@@ -15,7 +15,7 @@
 
 #include <cstring>
 
-using namespace wintest;
+using namespace tsl::test;
 
 namespace {
 

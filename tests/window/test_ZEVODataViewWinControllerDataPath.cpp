@@ -14,7 +14,7 @@
 
 #include <cmath>
 
-using namespace wintest;
+using namespace tsl::test;
 
 namespace {
 

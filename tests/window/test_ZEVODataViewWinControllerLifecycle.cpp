@@ -12,7 +12,7 @@
 
 #include <unistd.h>
 
-using namespace wintest;
+using namespace tsl::test;
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-using namespace wintest;
+using namespace tsl::test;
 
 namespace {
 

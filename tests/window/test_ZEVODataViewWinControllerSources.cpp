@@ -8,7 +8,7 @@
 #include <QComboBox>
 #include <QTreeView>
 
-using namespace wintest;
+using namespace tsl::test;
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-using namespace wintest;
+using namespace tsl::test;
 
 namespace {
 

@@ -329,7 +329,7 @@ TEST(DeviceChannelOutline, OnlyTheFullListTellsTheToolsOfItsEdits)
 
 TEST(DeviceChannelOutline, EditsReachTheChannelModel)
 {
-    wintest::TestDelegate application;
+    tsl::test::TestDelegate application;
     FakeDevice device(1, 1, 0, "V");
     ZEVODeviceChannel& channel = *device.in[0];
     FakeOwner owner(&device);

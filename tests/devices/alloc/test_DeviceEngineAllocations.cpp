@@ -3,7 +3,7 @@
 // made while the test drives cycles through an engine with sources,
 // destinations, polarity and a combined channel at work.
 
-#include "CountingAllocator.h"
+#include "AllocationCounting.h"
 #include "DeviceTestSupport.h"
 #include "ZEVOCustomDeviceChannel.h"
 #include "ZEVODeviceChannel.h"
@@ -15,8 +15,8 @@
 #include <cstdlib>
 #include <new>
 
-using tessaline_test::allocationCount;
-using tessaline_test::countAllocations;
+using tsl::test::allocationCount;
+using tsl::test::countAllocations;
 
 namespace {
 

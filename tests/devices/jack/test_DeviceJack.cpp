@@ -51,10 +51,10 @@ protected:
 
     static int connectOwnPorts()
     {
-        return tessaline_test::PrivateJackServer::connectOutputsToInputs(tsl::PortAudioBackend::kJackClientName);
+        return tsl::test::PrivateJackServer::connectOutputsToInputs(tsl::PortAudioBackend::kJackClientName);
     }
 
-    static inline tessaline_test::PrivateJackServer server;
+    static inline tsl::test::PrivateJackServer server;
 };
 
 TEST_F(JackDevice, EveryFrameComesBackInOrderThroughTheServer)

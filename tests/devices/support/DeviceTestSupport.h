@@ -1,7 +1,6 @@
 #pragma once
 // Shared by the device tests: hand-built hardware buffer lists, data sources
-// and destinations with known behaviour, and a layer of loopback devices
-// with user defaults in memory.
+// and destinations with known behaviour, and the loopback devices' settings.
 
 #include "AudioHardware.h"
 #include "AudioHardwareTypes.h"
@@ -19,17 +18,6 @@
 #include <vector>
 
 namespace devtest {
-
-// Call before anything touches the layer or the defaults.
-inline void useLoopbackOnlyLayer()
-{
-    static const bool once = [] {
-        tsl::AudioHardware::configure({.portAudio = false});
-        tsl::UserDefaults::useStorageForTesting(std::make_unique<tsl::MemoryDefaultsStorage>());
-        return true;
-    }();
-    (void)once;
-}
 
 inline void setFreeRunning(bool freeRunning)
 {

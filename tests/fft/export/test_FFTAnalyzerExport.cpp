@@ -18,7 +18,7 @@
 
 #include <cmath>
 
-using namespace wintest;
+using namespace tsl::test;
 using namespace ffttest;
 
 namespace {

@@ -21,7 +21,7 @@
 
 #include <cmath>
 
-using namespace wintest;
+using namespace tsl::test;
 using namespace ffttest;
 
 namespace {
@@ -55,11 +55,11 @@ protected:
 
     static int connectOwnPorts()
     {
-        return tessaline_test::PrivateJackServer::connectOutputsToInputs(tsl::PortAudioBackend::kJackClientName);
+        return tsl::test::PrivateJackServer::connectOutputsToInputs(tsl::PortAudioBackend::kJackClientName);
     }
 
     ZEVODeviceChannelSetup* jack = nullptr;
-    static inline tessaline_test::PrivateJackServer server;
+    static inline tsl::test::PrivateJackServer server;
 };
 
 } // namespace

@@ -31,7 +31,7 @@ inline void chooseSineOptions(ZEVOFFTWinController* w, bool halfOverlap = false)
     }
 }
 
-class FFTAnalyzerFixture : public wintest::WindowFixture {
+class FFTAnalyzerFixture : public tsl::test::WindowFixture {
 protected:
     void openAnalyzer(ZEVODeviceChannelSetup* device)
     {

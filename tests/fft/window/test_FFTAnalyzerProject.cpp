@@ -29,7 +29,7 @@
 #include <string>
 #include <utility>
 
-using namespace wintest;
+using namespace tsl::test;
 using namespace ffttest;
 
 namespace tsl {

@@ -30,7 +30,7 @@
 #include <algorithm>
 #include <cmath>
 
-using namespace wintest;
+using namespace tsl::test;
 using namespace ffttest;
 
 static const tsl::ArchiveClassRegistration<ZEVOFFTWinController> registration(ZEVOFFTWinController::kArchiveClassName);

@@ -2,6 +2,7 @@
 // Signal pairs, a configured dual-channel channel and the scipy reference
 // runner shared by the dual-channel FFT tests.
 
+#include "TestSignals.h"
 #include "ZEVODataChannelClient.h"
 #include "ZEVODualFFTDataChannel.h"
 
@@ -22,21 +23,11 @@ namespace dualtest {
 constexpr double pi = 3.141592653589793238462643383279502884;
 constexpr double rate = 48000.0;
 
-inline std::vector<float> noise(std::size_t count, double sigma, unsigned seed)
-{
-    std::mt19937 generator(seed);
-    std::normal_distribution<double> value(0.0, sigma);
-    std::vector<float> x(count);
-    for (float& v : x)
-        v = static_cast<float>(value(generator));
-    return x;
-}
-
 // One period of noise of N samples, repeated: every FFT block sees the same
 // periodic signal, so a filter between the inputs acts circularly.
 inline std::vector<float> periodicNoise(std::uint32_t N, std::size_t periods, unsigned seed)
 {
-    const std::vector<float> one = noise(N, 1.0, seed);
+    const std::vector<float> one = tsl::test::gaussianNoise(N, 1.0, seed);
     std::vector<float> x;
     for (std::size_t p = 0; p < periods; ++p)
         x.insert(x.end(), one.begin(), one.end());

@@ -17,35 +17,6 @@ constexpr double pi = 3.141592653589793238462643383279502884;
 
 inline double dB(double ratio) { return 20.0 * std::log10(ratio); }
 
-// amplitude · sin(2π·cycles·n / N + phase): a sine of cycles periods per N
-// samples, so bin-centred for an N-point FFT when cycles is whole.
-inline std::vector<float> sine(double cycles, std::uint32_t N, double amplitude, std::size_t count, double phase = 0.0)
-{
-    std::vector<float> x(count);
-    for (std::size_t i = 0; i < count; ++i)
-        x[i] = static_cast<float>(amplitude * std::sin(2.0 * pi * cycles * double(i) / N + phase));
-    return x;
-}
-
-// Sine at frequency in Hz for a rate.
-inline std::vector<float> tone(double frequency, double rate, double amplitude, std::size_t count, double phase = 0.0)
-{
-    std::vector<float> x(count);
-    for (std::size_t i = 0; i < count; ++i)
-        x[i] = static_cast<float>(amplitude * std::sin(2.0 * pi * frequency * double(i) / rate + phase));
-    return x;
-}
-
-inline std::vector<float> gaussianNoise(std::size_t count, double sigma, unsigned seed)
-{
-    std::mt19937 generator(seed);
-    std::normal_distribution<double> value(0.0, sigma);
-    std::vector<float> x(count);
-    for (float& v : x)
-        v = static_cast<float>(value(generator));
-    return x;
-}
-
 inline void add(std::vector<float>& to, const std::vector<float>& what)
 {
     for (std::size_t i = 0; i < to.size() && i < what.size(); ++i)
@@ -64,16 +35,6 @@ inline void feed(ZEVOFFTDataChannel& channel, const std::vector<float>& x, const
         at += n;
         ++k;
     }
-}
-
-inline std::vector<int> randomLengths(std::size_t count, int maximum, unsigned seed)
-{
-    std::mt19937 generator(seed);
-    std::uniform_int_distribution<int> length(1, maximum);
-    std::vector<int> out(count);
-    for (int& n : out)
-        n = length(generator);
-    return out;
 }
 
 // The spectrum bins 0 … N / 2.

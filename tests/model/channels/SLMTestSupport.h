@@ -19,14 +19,6 @@ constexpr double pascalRef = 4.0000000000000007e-10;
 
 inline double dB(double meanSquare) { return 10.0 * std::log10(meanSquare / pascalRef); }
 
-inline std::vector<float> sine(double frequency, double amplitude, size_t n, double rate = fs, size_t start = 0)
-{
-    std::vector<float> x(n);
-    for (size_t i = 0; i < n; ++i)
-        x[i] = static_cast<float>(amplitude * std::sin(2.0 * pi * frequency * static_cast<double>(start + i) / rate));
-    return x;
-}
-
 // A channel in pascals, 1 Pa per full scale, at 48 kHz (rate selection 2).
 inline void setUpPascalChannel(ZEVOSLMDataChannel& c, double rate = fs, uint32_t rateSelection = 2)
 {

@@ -2,6 +2,7 @@
 // buffers, display coordinates, block statistics against closed forms,
 // autoscale and the growing plot of slow time bases.
 
+#include "TestSignals.h"
 #include "ZEVODataChannelTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -156,7 +157,7 @@ TEST_F(ZEVODataChannelTest, AnUnusableRateLeavesAnEmptyScreenThatDropsInput)
 TEST_F(ZEVODataChannelTest, BlocksAreTheSameHoweverTheInputIsCut)
 {
     const std::size_t N = 4800;
-    std::vector<float> signal = chantest::noise(N * 9 / 2, 7);
+    std::vector<float> signal = tsl::test::uniformNoise(N * 9 / 2, 0.5f, 7);
     // Extremes at the start of blocks, where a spilled block begins.
     signal[N + 3] = 0.9f;
     signal[2 * N + 1] = -0.95f;
@@ -166,8 +167,8 @@ TEST_F(ZEVODataChannelTest, BlocksAreTheSameHoweverTheInputIsCut)
     const std::vector<std::pair<std::string, std::vector<int>>> feeds = {
         {"blocks of N", {int(N)}},
         {"spilling blocks", {int(N) - 100, 200, int(N) - 1, 2}},
-        {"random up to 700", chantest::randomLengths(200, 700, 11)},
-        {"random up to N + 1", chantest::randomLengths(200, int(N) + 1, 12)},
+        {"random up to 700", tsl::test::randomLengths(200, 700, 11)},
+        {"random up to N + 1", tsl::test::randomLengths(200, int(N) + 1, 12)},
     };
     for (const auto& [name, lengths] : feeds) {
         RecordingWindow window;
@@ -197,7 +198,7 @@ TEST_F(ZEVODataChannelTest, BlocksAreTheSameHoweverTheInputIsCut)
     channel.setVerticalScaleSelection(18);
     channel.setVerticalOffset(0.25);
     std::size_t at = 0;
-    for (int n : chantest::randomLengths(200, 900, 13)) {
+    for (int n : tsl::test::randomLengths(200, 900, 13)) {
         if (at >= signal.size())
             break;
         n = static_cast<int>(std::min<std::size_t>(n, signal.size() - at));
@@ -219,7 +220,7 @@ TEST_F(ZEVODataChannelTest, ABlockThatFillsTheBufferExactlyStartsTheOtherOneNext
     RecordingWindow window;
     ZEVODataChannel channel(&window, 0);
     chantest::configure(channel, 48000, 5);
-    const std::vector<float> signal = chantest::noise(4810, 3);
+    const std::vector<float> signal = tsl::test::uniformNoise(4810, 0.5f, 3);
 
     channel.addData(signal.data(), 1000, 1);
     EXPECT_EQ(channel.numberOfSamplesInCurrentBuffer(), 1000);
@@ -476,7 +477,7 @@ TEST_F(ZEVODataChannelTest, SlowTimeBasesShowTheGrowingBlock)
     const auto N = static_cast<std::int32_t>(channel.dataBufferLength());
     ASSERT_EQ(L, 16001);
     ASSERT_EQ(N, 32000);
-    const std::vector<float> signal = chantest::noise(N, 21);
+    const std::vector<float> signal = tsl::test::uniformNoise(N, 0.5f, 21);
 
     std::int32_t fill = 0;
     std::int32_t lastDrawnAt = 0;

@@ -3,6 +3,7 @@
 // byte order of the stored block, the autoscale key of older archives and
 // damaged archives.
 
+#include "TestSignals.h"
 #include "ZEVODataChannelTestSupport.h"
 #include "ZEVOInputTrigger.h"
 
@@ -62,7 +63,7 @@ struct LiveChannel {
         channel.setVerticalScaleSelection(16); // 0.2 Pa per division
         channel.setVerticalOffset(0.4);
         channel.setHorizontalOffset(0.25);
-        signal = chantest::noise(4800 * blocks + 700, seed, 0.3f);
+        signal = tsl::test::uniformNoise(4800 * blocks + 700, 0.3f, seed);
         chantest::feed(channel, signal, {1000});
         // Peaks of 1.2 Pa would want a larger step, which this mode refuses.
         channel.setAutoScale(ZEVODataChannel::AutoScaleDecrease);
@@ -109,7 +110,7 @@ TEST_F(ZEVODataChannelCaptureTest, ACaptureIsAFrozenTimeStampedCopy)
     for (std::int32_t i : {0, 100, 2400})
         EXPECT_NEAR(shown[i], live.signal[4800 + live.channel.displayBufferOffset() + i] * 4.0, 1e-5) << i;
     const std::size_t displaysBefore = live.window.displays.size();
-    const auto more = chantest::noise(3 * 4800, 99, 0.9f);
+    const auto more = tsl::test::uniformNoise(3 * 4800, 0.9f, 99);
     live.channel.addData(more.data(), 4800, 1);
     live.channel.addData(more.data() + 4800, 4800, 1);
     EXPECT_NE(shownValues(live.channel), shown);
@@ -392,7 +393,7 @@ TEST_F(ZEVODataChannelCaptureTest, ABlockStoredBeforeTheDeviceBufferGrewReadsBac
     chantest::configure(channel, 48000, 5);
     channel.setAutoScale(ZEVODataChannel::AutoScaleOff);
     channel.setVerticalScaleSelection(18);
-    const std::vector<float> block = chantest::noise(4800, 8);
+    const std::vector<float> block = tsl::test::uniformNoise(4800, 0.5f, 8);
     channel.addData(block.data(), 4800, 1);
     channel.setMinDataBufferLength(8192);
     const auto back = restore(archive(channel));

@@ -4,6 +4,7 @@
 // spectra for the same signal pair.
 
 #include "DualFFTTestSupport.h"
+#include "TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -91,7 +92,7 @@ TEST(ZEVODualFFTAnalysis, ReferenceDelayAlignsADelayedMeasurement)
     };
     for (const Case c : {Case {37, 200}, Case {700, 512}, Case {1000, 64}}) {
         SCOPED_TRACE(c.d);
-        const std::vector<float> x = noise(6 * N, 1.0, 3 + c.d);
+        const std::vector<float> x = tsl::test::gaussianNoise(6 * N, 1.0, 3 + c.d);
         std::vector<float> y(x.size(), 0.0f);
         for (std::size_t n = c.d; n < y.size(); ++n)
             y[n] = 2.0f * x[n - c.d];
@@ -135,8 +136,8 @@ TEST(ZEVODualFFTAnalysis, NoiseOnEitherInputBiasesH1AndH2AsTheoryGives)
     const std::uint32_t n = 512, K = 128;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::vector<float> x = noise(std::size_t(n) * K, 1.0, 21);
-        const std::vector<float> e = noise(std::size_t(n) * K, c.s, 22);
+        const std::vector<float> x = tsl::test::gaussianNoise(std::size_t(n) * K, 1.0, 21);
+        const std::vector<float> e = tsl::test::gaussianNoise(std::size_t(n) * K, c.s, 22);
         std::vector<float> ref(x.size()), meas(x.size());
         for (std::size_t i = 0; i < x.size(); ++i) {
             ref[i] = c.onReference ? x[i] + e[i] : x[i];
@@ -159,7 +160,7 @@ TEST(ZEVODualFFTAnalysis, UncorrelatedInputsGiveCoherenceNearZero)
     const std::uint32_t n = 256, K = 200;
     ZEVODualFFTDataChannel ch;
     configure(ch, n, 1, K, 5);
-    feed(ch, noise(n * K, 1.0, 1), noise(n * K, 1.0, 2), {n});
+    feed(ch, tsl::test::gaussianNoise(n * K, 1.0, 1), tsl::test::gaussianNoise(n * K, 1.0, 2), {n});
     // The estimate of zero coherence is biased by 1/K.
     EXPECT_NEAR(meanOver(function(ch, 4), 1, n / 2), 1.0 / K, 0.003);
 }
@@ -167,8 +168,8 @@ TEST(ZEVODualFFTAnalysis, UncorrelatedInputsGiveCoherenceNearZero)
 TEST(ZEVODualFFTAnalysis, AutoAndCrossSpectraMatchScipyWelch)
 {
     const std::uint32_t n = 256, K = 6;
-    std::vector<float> x = noise(n * K, 1.0, 31);
-    std::vector<float> y = noise(n * K, 0.3, 32);
+    std::vector<float> x = tsl::test::gaussianNoise(n * K, 1.0, 31);
+    std::vector<float> y = tsl::test::gaussianNoise(n * K, 0.3, 32);
     for (std::size_t i = 2; i < y.size(); ++i)
         y[i] += 0.8f * x[i] - 0.4f * x[i - 2];
     ZEVODualFFTDataChannel ch;

@@ -3,6 +3,7 @@
 // archive, capture and the export layouts.
 
 #include "DualFFTTestSupport.h"
+#include "TestSignals.h"
 
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
@@ -101,7 +102,7 @@ TEST(ZEVODualFFTChannel, EveryBlockPairIsAnalysedOnceWhateverTheBlockLengths)
         ch.setOverlapPercentage(overlap);
         std::mt19937 generator(7);
         std::uniform_int_distribution<int> length(1, int(N) / 2);
-        const std::vector<float> x = noise(40 * N, 1.0, 1);
+        const std::vector<float> x = tsl::test::gaussianNoise(40 * N, 1.0, 1);
         std::vector<int> lengths(2000);
         for (int& n : lengths)
             n = length(generator);
@@ -123,7 +124,7 @@ TEST(ZEVODualFFTChannel, LongDeliveriesPairOnlyBlocksOfTheSameTime)
     const std::uint32_t N = 256;
     ZEVODualFFTDataChannel ch;
     configure(ch, N, 1, 100);
-    const std::vector<float> x = noise(12 * N, 1.0, 4);
+    const std::vector<float> x = tsl::test::gaussianNoise(12 * N, 1.0, 4);
     for (std::size_t at = 0; at < x.size(); at += 3 * N) {
         ch.addData(x.data() + at, 3 * N, 1);
         ch.addReferenceData(x.data() + at, 3 * N, 1);
@@ -193,7 +194,7 @@ TEST(ZEVODualFFTChannel, ZeroReferenceKeepsDCFinite)
     const std::uint32_t N = 256;
     ZEVODualFFTDataChannel ch;
     configure(ch, N, 0, 1);
-    feed(ch, std::vector<float>(N, 0.0f), noise(N, 1.0, 3), {int(N)});
+    feed(ch, std::vector<float>(N, 0.0f), tsl::test::gaussianNoise(N, 1.0, 3), {int(N)});
     EXPECT_EQ(ch.Gxx()[0], 1e-30f);
     for (std::uint32_t k = 1; k <= N / 2; ++k)
         ASSERT_EQ(ch.Gxx()[k], 0.0f);

@@ -4,6 +4,7 @@
 // the main thread changes settings.
 
 #include "FFTChannelTestSupport.h"
+#include "TestSignals.h"
 #include "ZEVODataChannelTestSupport.h"
 #include "ZEVOInputTrigger.h"
 
@@ -64,7 +65,7 @@ TEST(ZEVOFFTDataChannelGeometry, ARateOfZeroGivesNoResolutionAndStillAnalyses)
     EXPECT_EQ(channel.validSampleRateSelection(), 0u);
     EXPECT_TRUE(channel.frequencyWeightingUnavailable());
     channel.setHorizontalScaleType(ZEVOFFTDataChannel::AxisLogarithmic);
-    const auto x = ffttest::sine(4, 256, 0.5, 4 * 256 * 4);
+    const auto x = tsl::test::sine(4, 256, 0.5, 4 * 256 * 4);
     channel.addData(x.data(), static_cast<int>(x.size()), 1);
     EXPECT_GT(channel.analysedBlockCount(), 0u);
     for (std::int32_t i = 0; i < channel.displayBufferLength(); ++i)
@@ -196,7 +197,7 @@ TEST(ZEVOFFTDataChannelFeeding, ALongBlockIsFedInPiecesAndOnlyTheLastUpdatesTheD
     RecordingWindow window;
     ZEVOFFTDataChannel channel(&window, 0);
     ffttest::configure(channel, 48000, 1024);
-    const auto x = ffttest::sine(8, 1024, 0.5, 4096);
+    const auto x = tsl::test::sine(8, 1024, 0.5, 4096);
     channel.addData(x.data(), 4096, 1);
     // 2047, 1024, 1024 and the last sample: four complete blocks, each
     // analysed at once, one display update.
@@ -217,7 +218,7 @@ TEST(ZEVOFFTDataChannelFeeding, OverlapGivesTheClosedFormNumberOfBlocks)
 {
     constexpr std::uint32_t N = 1024;
     constexpr std::size_t S = 40000;
-    const auto x = ffttest::gaussianNoise(S, 0.1, 5);
+    const auto x = tsl::test::gaussianNoise(S, 0.1, 5);
     for (float overlap : {0.0f, 50.0f, 75.0f, 90.0f, 99.9f, 99.99f}) {
         SCOPED_TRACE(overlap);
         ZEVOFFTDataChannel channel;
@@ -225,7 +226,7 @@ TEST(ZEVOFFTDataChannelFeeding, OverlapGivesTheClosedFormNumberOfBlocks)
         ASSERT_TRUE(channel.setOverlapPercentage(overlap));
         const std::uint32_t O = channel.bufferOverlapLength();
         EXPECT_EQ(O, static_cast<std::uint32_t>(std::floor(N * (overlap * 0.01))));
-        ffttest::feed(channel, x, ffttest::randomLengths(5000, 700, 11));
+        ffttest::feed(channel, x, tsl::test::randomLengths(5000, 700, 11));
         const std::uint64_t hop = N - O;
         EXPECT_EQ(channel.analysedBlockCount(), (S - N) / hop + 1);
     }
@@ -245,14 +246,14 @@ TEST(ZEVOFFTDataChannelFeeding, OverlapsOfAHundredPercentOrMoreAreRefused)
     // Just below 100 % every block still takes a new sample.
     ASSERT_TRUE(channel.setOverlapPercentage(99.99999f));
     EXPECT_EQ(channel.bufferOverlapLength(), 1023u);
-    const auto x = ffttest::gaussianNoise(1024 + 50, 0.1, 3);
+    const auto x = tsl::test::gaussianNoise(1024 + 50, 0.1, 3);
     channel.addData(x.data(), static_cast<int>(x.size()), 1);
     EXPECT_EQ(channel.analysedBlockCount(), 51u);
 }
 
 TEST(ZEVOFFTDataChannelFeeding, OneBlockAndRandomBlockLengthsGiveTheSameSpectrum)
 {
-    const auto x = ffttest::gaussianNoise(60000, 0.2, 17);
+    const auto x = tsl::test::gaussianNoise(60000, 0.2, 17);
     auto run = [&](const std::vector<int>& lengths, int stride) {
         ZEVOFFTDataChannel channel;
         channel.setChannelSampleRate(48000);
@@ -284,10 +285,10 @@ TEST(ZEVOFFTDataChannelFeeding, OneBlockAndRandomBlockLengthsGiveTheSameSpectrum
     const auto whole = run({static_cast<int>(x.size())}, 1);
     for (float v : whole)
         ASSERT_TRUE(std::isfinite(v));
-    EXPECT_EQ(run(ffttest::randomLengths(3000, 900, 4), 1), whole);
-    EXPECT_EQ(run(ffttest::randomLengths(3000, 9000, 5), 1), whole);
+    EXPECT_EQ(run(tsl::test::randomLengths(3000, 900, 4), 1), whole);
+    EXPECT_EQ(run(tsl::test::randomLengths(3000, 9000, 5), 1), whole);
     EXPECT_EQ(run({1}, 1), whole);
-    EXPECT_EQ(run(ffttest::randomLengths(3000, 600, 6), 2), whole);
+    EXPECT_EQ(run(tsl::test::randomLengths(3000, 600, 6), 2), whole);
 }
 
 TEST(ZEVOFFTDataChannelFeeding, TheDecimatorPhaseCarriesAcrossBlocks)
@@ -313,7 +314,7 @@ TEST(ZEVOFFTDataChannelFeeding, AFrozenChannelCountsBlocksAndIgnoresTheirSamples
 {
     ZEVOFFTDataChannel channel;
     ffttest::configure(channel, 48000, 256);
-    const auto x = ffttest::sine(4, 256, 0.5, 300);
+    const auto x = tsl::test::sine(4, 256, 0.5, 300);
     channel.setFreezeDisplay(true);
     for (int k = 0; k < 12; ++k)
         channel.addData(x.data(), 300, 1);
@@ -326,7 +327,7 @@ TEST(ZEVOFFTDataChannelFeeding, AFrozenChannelCountsBlocksAndIgnoresTheirSamples
 TEST(ZEVOFFTDataChannelFeeding, AChannelWithoutBuffersDropsItsInput)
 {
     ZEVOFFTDataChannel channel;
-    const auto x = ffttest::sine(4, 256, 0.5, 5000);
+    const auto x = tsl::test::sine(4, 256, 0.5, 5000);
     channel.addData(x.data(), 5000, 1);
     channel.addData(x.data(), 10, 1);
     EXPECT_EQ(channel.analysedBlockCount(), 0u);
@@ -340,7 +341,7 @@ std::vector<float> blocksWithAmplitudes(const std::vector<double>& amplitudes)
 {
     std::vector<float> x;
     for (double a : amplitudes) {
-        const auto block = ffttest::sine(8, 256, a, 256);
+        const auto block = tsl::test::sine(8, 256, a, 256);
         x.insert(x.end(), block.begin(), block.end());
     }
     return x;
@@ -528,7 +529,7 @@ TEST(ZEVOFFTDataChannelThreads, FeedingWhileTheMainThreadChangesSettings)
     channel.setChannelSampleRate(48000);
     channel.setFftLength(1024);
     channel.setAutoScale(ZEVODataChannel::AutoScaleFollow);
-    const auto x = ffttest::gaussianNoise(48000, 0.3, 9);
+    const auto x = tsl::test::gaussianNoise(48000, 0.3, 9);
     std::atomic<bool> stop {false};
     std::thread worker([&] {
         std::size_t at = 0;

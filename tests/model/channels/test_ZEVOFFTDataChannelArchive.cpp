@@ -3,6 +3,7 @@
 // archives, and the scripting properties with their four-character codes.
 
 #include "FFTChannelTestSupport.h"
+#include "TestSignals.h"
 #include "ZEVODataChannelTestSupport.h"
 
 #include "ArchiveError.h"
@@ -46,7 +47,7 @@ void configureAndFeed(ZEVOFFTDataChannel& channel)
     channel.setVerticalOffsetFromText(-12.0);
     channel.setChannelSensitivity(3.5);
     channel.setLabel("Left");
-    const auto x = ffttest::gaussianNoise(20000, 0.2, 31);
+    const auto x = tsl::test::gaussianNoise(20000, 0.2, 31);
     ffttest::feed(channel, x, {441});
 }
 
@@ -106,7 +107,7 @@ TEST_F(ZEVOFFTDataChannelArchiveTest, ACaptureIsAFrozenCopyOfTheSpectrumAndItsSe
 
     // The live channel goes on; the copy keeps what it had.
     const auto before = ffttest::spectrum(*captured);
-    const auto more = ffttest::gaussianNoise(20000, 0.5, 32);
+    const auto more = tsl::test::gaussianNoise(20000, 0.5, 32);
     live.addData(more.data(), 20000, 1);
     EXPECT_NE(ffttest::spectrum(live), before);
     EXPECT_EQ(ffttest::spectrum(*captured), before);
@@ -155,7 +156,7 @@ TEST_F(ZEVOFFTDataChannelArchiveTest, AnArchivedChannelComesBackWithItsSpectrumA
     EXPECT_EQ(back->functionIndex(), 0u);
 
     // A decoded live channel analyses on from where it was.
-    const auto x = ffttest::gaussianNoise(20000, 0.2, 33);
+    const auto x = tsl::test::gaussianNoise(20000, 0.2, 33);
     channel.resetCurrentBuffer();
     back->resetCurrentBuffer();
     ffttest::feed(channel, x, {441});
@@ -170,7 +171,7 @@ TEST_F(ZEVOFFTDataChannelArchiveTest, ASpectrumWrittenInTheOtherByteOrderIsSwapp
         PatchedFFTChannel channel;
         channel.setChannelSampleRate(48000);
         channel.setFftLength(256);
-        const auto x = ffttest::gaussianNoise(512, 0.2, 4);
+        const auto x = tsl::test::gaussianNoise(512, 0.2, 4);
         channel.addData(x.data(), 512, 1);
         const auto spectrum = std::vector<float>(channel.functionResultBuffer(), channel.functionResultBuffer() + 256);
         channel.patch = [&](tsl::KeyedArchiver& archiver) {
@@ -314,7 +315,7 @@ TEST(ZEVOFFTDataChannelScripting, ACodeOfTheCurrentSettingLeavesTheChannelAlone)
     channel.setChannelSampleRate(48000);
     channel.setFftLength(256);
     channel.setAveragingSelection(2);
-    const auto x = ffttest::gaussianNoise(1024, 0.1, 3);
+    const auto x = tsl::test::gaussianNoise(1024, 0.1, 3);
     channel.addData(x.data(), 1024, 1);
     ASSERT_EQ(channel.currentAverageCount(), 4u);
     // The same averaging type does not restart the count; another does.

@@ -4,6 +4,7 @@
 // unwrapping.
 
 #include "FFTChannelTestSupport.h"
+#include "TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ std::vector<float> tones(const std::vector<std::pair<std::uint32_t, double>>& li
 {
     std::vector<float> x(N, 0.0f);
     for (const auto& [bin, amplitude] : lines)
-        ffttest::add(x, ffttest::sine(bin, N, amplitude, N));
+        ffttest::add(x, tsl::test::sine(bin, N, amplitude, N));
     x[0] += static_cast<float>(dirac);
     return x;
 }

@@ -5,6 +5,7 @@
 // through the decimator, and the A and C weightings.
 
 #include "FFTChannelTestSupport.h"
+#include "TestSignals.h"
 #include "ZEVODecimator.h"
 
 #include <gtest/gtest.h>
@@ -84,7 +85,7 @@ TEST(ZEVOFFTDataChannelSpectrum, ACalibratedSineAtABinCentreReadsItsAmplitudeUnd
         channel.setWindowingSelection(window);
         // 0.5 full scale with 2 units per full scale: amplitude 1 unit.
         channel.setChannelSensitivity(2.0);
-        const auto R = lastSpectrum(channel, ffttest::sine(64, N, 0.5, 4 * N, 0.3));
+        const auto R = lastSpectrum(channel, tsl::test::sine(64, N, 0.5, 4 * N, 0.3));
         // Bartlett is no periodic cosine window: the sine's negative
         // frequency leaks a little into the bin.
         EXPECT_NEAR(R[64], 1.0, window == 1 ? 1e-4 : 1e-5);
@@ -103,7 +104,7 @@ TEST(ZEVOFFTDataChannelSpectrum, LevelTypesAndDecibelValuesOfAUnitSine)
     ZEVOFFTDataChannel channel;
     ffttest::configure(channel, 48000, 1024);
     channel.setChannelSensitivity(2.0);
-    lastSpectrum(channel, ffttest::sine(64, 1024, 0.5, 2048));
+    lastSpectrum(channel, tsl::test::sine(64, 1024, 0.5, 2048));
     const struct {
         std::uint32_t level, scale;
         float multiplier;
@@ -143,7 +144,7 @@ TEST(ZEVOFFTDataChannelSpectrum, HalfABinOffCentreTheAmplitudeDropsByTheWindowsS
         ZEVOFFTDataChannel channel;
         ffttest::configure(channel, 48000, N);
         channel.setWindowingSelection(window);
-        const auto R = lastSpectrum(channel, ffttest::sine(1000.5, N, 1.0, 2 * N));
+        const auto R = lastSpectrum(channel, tsl::test::sine(1000.5, N, 1.0, 2 * N));
         return dB(std::max(R[1000], R[1001]));
     };
     for (const auto& w : cosineWindows()) {
@@ -166,7 +167,7 @@ TEST(ZEVOFFTDataChannelSpectrum, TheNoiseFloorOfWhiteNoiseFollowsTheEquivalentNo
     constexpr std::uint32_t N = 1024;
     constexpr int blocks = 128;
     constexpr double sigma = 0.1;
-    const auto x = ffttest::gaussianNoise(std::size_t(N) * blocks, sigma, 23);
+    const auto x = tsl::test::gaussianNoise(std::size_t(N) * blocks, sigma, 23);
     auto meanSquare = [&](std::uint32_t window) {
         ZEVOFFTDataChannel channel;
         ffttest::configure(channel, 48000, N);
@@ -219,7 +220,7 @@ TEST(ZEVOFFTDataChannelDecimation, ThePassBandIsFlatWithinAThousandthOfADecibelT
             ZEVOFFTDataChannel channel;
             ffttest::configure(channel, 48000, N);
             ASSERT_TRUE(channel.setFrequencySpanSelection(span));
-            const auto x = ffttest::sine(double(k) / D, N, 1.0, std::size_t(6) * N * D);
+            const auto x = tsl::test::sine(double(k) / D, N, 1.0, std::size_t(6) * N * D);
             const auto R = lastSpectrum(channel, x);
             EXPECT_NEAR(dB(R[k]), 0.0, 0.0011);
             EXPECT_NEAR(channel.xDataValueAtIndex(k), k * 48000.0 / N / D, 1e-3);
@@ -290,7 +291,7 @@ TEST(ZEVOFFTDataChannelDecimation, TheDecimatorKeepsEveryDthSampleWhereverBlocks
     EXPECT_EQ(plain.factor(), 2u);
 
     // Filtered, a stream cut anywhere gives the samples of the whole.
-    const auto x = ffttest::gaussianNoise(5000, 0.3, 2);
+    const auto x = tsl::test::gaussianNoise(5000, 0.3, 2);
     for (std::uint32_t D : {2u, 4u, 8u}) {
         SCOPED_TRACE(D);
         ZEVODecimator whole;
@@ -301,7 +302,7 @@ TEST(ZEVOFFTDataChannelDecimation, TheDecimatorKeepsEveryDthSampleWhereverBlocks
         cut.setFactor(D);
         std::vector<float> pieces;
         std::size_t at = 0;
-        for (int n : ffttest::randomLengths(400, 37, D)) {
+        for (int n : tsl::test::randomLengths(400, 37, D)) {
             if (at >= x.size())
                 break;
             const std::size_t len = std::min<std::size_t>(n, x.size() - at);
@@ -330,14 +331,14 @@ TEST(ZEVOFFTDataChannelWeighting, AAndCWeightedSinesThroughTheChannel)
         ffttest::configure(channel, 48000, 4800);
         ASSERT_TRUE(channel.setFrequencyWeightingSelection(c.weighting));
         EXPECT_FALSE(channel.frequencyWeightingUnavailable());
-        const auto R = lastSpectrum(channel, ffttest::sine(c.bin, 4800, 1.0, 4800 * 12));
+        const auto R = lastSpectrum(channel, tsl::test::sine(c.bin, 4800, 1.0, 4800 * 12));
         EXPECT_NEAR(dB(R[c.bin]), c.expecteddB, c.tolerance);
     }
 }
 
 TEST(ZEVOFFTDataChannelWeighting, AtARateWithoutTablesTheInputPassesUnweighted)
 {
-    const auto x = ffttest::gaussianNoise(8192, 0.2, 8);
+    const auto x = tsl::test::gaussianNoise(8192, 0.2, 8);
     auto run = [&](std::uint32_t weighting) {
         ZEVOFFTDataChannel channel;
         ffttest::configure(channel, 50000, 1024);

@@ -2,6 +2,7 @@
 // levels, reset and the unsynchronised channel.
 
 #include "SLMTestSupport.h"
+#include "TestSignals.h"
 #include "ZEVOLevelHistogram.h"
 
 #include "ScriptCommand.h"
@@ -96,7 +97,7 @@ TEST(ZEVOSLMDataChannel, AnalysisPiecesOfOneSixteenthSecond)
         ZEVOSLMDataChannel c;
         setUpPascalChannel(c, k.rate, k.rate == 44100.0 ? 1 : 2);
         EXPECT_EQ(c.maxBufferSizeForHistogramSampling(), static_cast<int64_t>(k.rate / 16));
-        const auto x = sine(1000.0, 0.1, k.block);
+        const auto x = tsl::test::sine(1000.0, fs, 0.1, k.block);
         for (int i = 0; i < k.blocks; ++i)
             c.addData(x.data(), k.block, 1);
         EXPECT_EQ(c.histogramSamples(), k.blocks * k.countsPerBlock) << k.rate << " Hz, blocks of " << k.block;
@@ -108,7 +109,7 @@ TEST(ZEVOSLMDataChannel, WindowIsToldEveryTenthOfASecond)
     RecordingWindow window;
     ZEVOSLMDataChannel c(&window);
     setUpPascalChannel(c);
-    const auto x = sine(1000.0, 0.5, 512);
+    const auto x = tsl::test::sine(1000.0, fs, 0.5, 512);
     // 4800 samples at 48 kHz: the tenth block of 512 (5120 > 4800) reports.
     for (int i = 1; i <= 9; ++i)
         c.addData(x.data(), 512, 1);
@@ -126,7 +127,7 @@ TEST(ZEVOSLMDataChannel, WindowIsToldEveryTenthOfASecond)
     RecordingWindow second;
     ZEVOSLMDataChannel d(&second);
     setUpPascalChannel(d);
-    const auto y = sine(1000.0, 0.5, 4800);
+    const auto y = tsl::test::sine(1000.0, fs, 0.5, 4800);
     d.addData(y.data(), 4800, 1);
     EXPECT_EQ(second.updates, 0);
     d.addData(y.data(), 1, 1);
@@ -136,7 +137,7 @@ TEST(ZEVOSLMDataChannel, WindowIsToldEveryTenthOfASecond)
 TEST(ZEVOSLMDataChannel, StrideSelectsOneChannelOfInterleavedFrames)
 {
     // Left: a 1 kHz tone; right: full-scale garbage that would clip.
-    const auto left = sine(1000.0, 0.5, 4800);
+    const auto left = tsl::test::sine(1000.0, fs, 0.5, 4800);
     std::vector<float> frames(2 * left.size());
     for (size_t i = 0; i < left.size(); ++i) {
         frames[2 * i] = left[i];
@@ -179,7 +180,7 @@ TEST(ZEVOSLMDataChannel, ResetStartsANewMeasurement)
     RecordingWindow window;
     ZEVOSLMDataChannel c(&window);
     setUpPascalChannel(c);
-    const auto x = sine(1000.0, 0.5, 4000);
+    const auto x = tsl::test::sine(1000.0, fs, 0.5, 4000);
     c.addData(x.data(), 4000, 1);
     ASSERT_TRUE(c.dataAvailable());
     c.reset();
@@ -234,7 +235,7 @@ TEST(ZEVOSLMDataChannel, ChannelWithoutARateReadsNoNumbersFromDivisions)
         EXPECT_EQ(c.channelPeriod(), 0.0);
         EXPECT_EQ(c.maxBufferSizeForHistogramSampling(), 0);
     }
-    const auto x = sine(1000.0, 0.5, 512);
+    const auto x = tsl::test::sine(1000.0, fs, 0.5, 512);
     c.addData(x.data(), 512, 1);
     EXPECT_FALSE(std::isnan(c.soundLevel()));
     EXPECT_FALSE(std::isnan(c.equivalentSoundLevel()));
@@ -364,7 +365,7 @@ TEST(ZEVOSLMDataChannelHistogram, AnalysisCountsTheTimeWeightedLevels)
     ZEVOSLMDataChannel c;
     setUpPascalChannel(c);
     c.setPercentileValue(10);
-    const auto tone = sine(1000.0, 0.2, static_cast<size_t>(4 * fs));
+    const auto tone = tsl::test::sine(1000.0, fs, 0.2, static_cast<size_t>(4 * fs));
     feed(c, std::vector<float>(tone.begin(), tone.begin() + 48000), 480);
     c.resetHistogram();
     feed(c, std::vector<float>(tone.begin() + 48000, tone.end()), 480);
@@ -383,7 +384,7 @@ TEST(ZEVOSLMDataChannel, SettersAndCapturesWhileTheWorkerFeedsSamples)
     ZEVOSLMDataChannel c(&window);
     setUpPascalChannel(c);
     c.setFrequencyWeightingSelection(ZEVOSLMDataChannel::AWeighting);
-    const auto x = sine(1000.0, 0.5, 4096);
+    const auto x = tsl::test::sine(1000.0, fs, 0.5, 4096);
     std::atomic<bool> done {false};
     std::thread worker([&] {
         for (int i = 0; i < 3000; ++i)

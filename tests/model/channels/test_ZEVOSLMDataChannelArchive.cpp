@@ -2,6 +2,7 @@
 // channel and the export's data side of the sound level channel.
 
 #include "SLMTestSupport.h"
+#include "TestSignals.h"
 
 #include "ArchiveClassRegistry.h"
 #include "ArchiveError.h"
@@ -35,8 +36,8 @@ void measure(ZEVOSLMDataChannel& c)
     c.setTimeWeighting(ZEVOSLMDataChannel::Impulse);
     c.setPercentileValue(10);
     c.setDataBufferLength(512);
-    feed(c, sine(1000.0, 0.01, static_cast<size_t>(fs)), 512);
-    feed(c, sine(250.0, 0.002, static_cast<size_t>(fs)), 512);
+    feed(c, tsl::test::sine(1000.0, fs, 0.01, static_cast<size_t>(fs)), 512);
+    feed(c, tsl::test::sine(250.0, fs, 0.002, static_cast<size_t>(fs)), 512);
 }
 
 void expectSameReadings(const ZEVOSLMDataChannel& a, const ZEVOSLMDataChannel& b)
@@ -146,7 +147,7 @@ TEST(ZEVOSLMDataChannelCapture, FrozenCopyOfTheMeasurement)
 
     // The live channel goes on; the capture does not move.
     const double frozen = capture->soundLevel();
-    feed(live, sine(1000.0, 0.5, 4800), 480);
+    feed(live, tsl::test::sine(1000.0, fs, 0.5, 4800), 480);
     EXPECT_EQ(capture->soundLevel(), frozen);
     EXPECT_NE(live.soundLevel(), frozen);
 
@@ -205,7 +206,7 @@ TEST(ZEVOSLMDataChannelArchive, LiveChannelKeepsItsReadingsAndStartsANewAverage)
     fresh.setChannelSensitivity(40.0);
     fresh.setFrequencyWeightingSelection(ZEVOSLMDataChannel::AWeighting);
     fresh.setTimeWeighting(ZEVOSLMDataChannel::Impulse);
-    const auto x = sine(1000.0, 0.1, 480);
+    const auto x = tsl::test::sine(1000.0, fs, 0.1, 480);
     back->addData(x.data(), 480, 1);
     fresh.addData(x.data(), 480, 1);
     EXPECT_DOUBLE_EQ(back->equivalentSoundLevel(), fresh.equivalentSoundLevel());
@@ -266,7 +267,7 @@ TEST(ZEVOSLMDataChannelArchive, DamagedValuesGiveAClearErrorOrAFallback)
         EXPECT_EQ(back->getTimeWeighting(), ZEVOSLMDataChannel::Fast);
         EXPECT_EQ(back->frequencyWeightingSelection(), ZEVOSLMDataChannel::Flat);
         EXPECT_EQ(back->channelPeriod(), 0.0);
-        const auto x = sine(1000.0, 0.1, 480);
+        const auto x = tsl::test::sine(1000.0, fs, 0.1, 480);
         back->addData(x.data(), 480, 1);
         EXPECT_FALSE(std::isnan(back->soundLevel()));
     }
@@ -366,7 +367,7 @@ TEST(ZEVOSLMDataChannel, SynchronizesWithItsDeviceChannel)
     EXPECT_EQ(c.deviceUID(), "fake-uid");
     // A full-scale sine now reads 40 Pa peak.
     c.setValidSampleRateSelection(1);
-    feed(c, sine(1000.0, 1.0, 44100, 44100.0), 441);
+    feed(c, tsl::test::sine(1000.0, 44100.0, 1.0, 44100), 441);
     EXPECT_NEAR(c.soundLevelPeak(), dB(40.0 * 40.0), 1e-3);
 }
 

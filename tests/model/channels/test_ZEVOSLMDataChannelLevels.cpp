@@ -4,6 +4,7 @@
 // responses, Lp/Lpeak/Leq of sines and bursts, frequency weighting.
 
 #include "SLMTestSupport.h"
+#include "TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -102,7 +103,7 @@ TEST(ZEVOSLMDataChannelLevels, ToneBurstResponsesOfTheStandard)
         const auto burstSamples = static_cast<size_t>(std::lround(b.milliseconds * 48.0));
         const size_t total = (burstSamples + piece - 1) / piece * piece + piece;
         std::vector<float> x(total, 0.0f);
-        const auto tone = sine(4000.0, 1.0, burstSamples);
+        const auto tone = tsl::test::sine(4000.0, fs, 1.0, burstSamples);
         std::copy(tone.begin(), tone.end(), x.end() - static_cast<std::ptrdiff_t>(burstSamples));
         c.addData(x.data(), static_cast<uint32_t>(x.size()), 1);
         const double response = c.soundLevelMax() - steady;
@@ -126,7 +127,7 @@ TEST(ZEVOSLMDataChannelLevels, SteadyFullScaleSine)
         // Blocks of 480 samples hold whole periods, so every block mean
         // square is exactly that of the sine. Lp carries the averager's
         // small ripple at twice the tone frequency.
-        const auto x = sine(1000.0, 1.0, static_cast<size_t>(12 * fs));
+        const auto x = tsl::test::sine(1000.0, fs, 1.0, static_cast<size_t>(12 * fs));
         feed(c, x, 480);
         EXPECT_NEAR(c.soundLevel(), 90.9691, 0.02);
         EXPECT_NEAR(c.soundLevelPeak(), 93.9794, 0.0005);
@@ -145,9 +146,9 @@ TEST(ZEVOSLMDataChannelLevels, EquivalentLevelOfAToneBurstSequence)
     const double a = 0.3;
     ZEVOSLMDataChannel c;
     setUpPascalChannel(c);
-    auto loud = sine(1000.0, a, static_cast<size_t>(fs));
+    auto loud = tsl::test::sine(1000.0, fs, a, static_cast<size_t>(fs));
     std::vector<float> quiet(static_cast<size_t>(fs), 0.0f);
-    auto half = sine(1000.0, a / 2, static_cast<size_t>(fs));
+    auto half = tsl::test::sine(1000.0, fs, a / 2, static_cast<size_t>(fs));
     feed(c, loud, 480);
     EXPECT_NEAR(c.equivalentSoundLevel(), dB(a * a / 2), 1e-4);
     feed(c, quiet, 480);
@@ -196,7 +197,7 @@ TEST(ZEVOSLMDataChannelLevels, FrequencyWeightingAt1kHzIsNeutral)
                 ASSERT_TRUE(c.setFrequencyWeightingSelection(weighting));
                 // Slow keeps the ripple of Lp far below the tolerance.
                 c.setTimeWeighting(ZEVOSLMDataChannel::Slow);
-                feed(c, sine(t.frequency, 0.5, static_cast<size_t>(8 * r), r), 512);
+                feed(c, tsl::test::sine(t.frequency, r, 0.5, static_cast<size_t>(8 * r)), 512);
                 levels[weighting] = c.soundLevel();
             }
             const double tolerance = t.frequency == 1000.0 ? 0.01 : 0.1;
@@ -209,7 +210,7 @@ TEST(ZEVOSLMDataChannelLevels, FrequencyWeightingAt1kHzIsNeutral)
 TEST(ZEVOSLMDataChannelLevels, WeightingWithoutTablesForTheRateReadsUnweighted)
 {
     // 50 kHz has no weighting tables: A must not borrow another rate's.
-    const auto x = sine(100.0, 0.5, 100000, 50000.0);
+    const auto x = tsl::test::sine(100.0, 50000.0, 0.5, 100000);
     ZEVOSLMDataChannel flat, weighted;
     setUpPascalChannel(flat, 50000.0, 0);
     setUpPascalChannel(weighted, 50000.0, 0);
@@ -264,7 +265,7 @@ TEST(ZEVOSLMDataChannelLevels, SilenceReadsMinusInfinity)
 
     // After a sound, silence decays to an exact 0 rather than lingering in
     // subnormal numbers: −∞ again after long enough.
-    const auto tone = sine(1000.0, 1.0, 4800);
+    const auto tone = tsl::test::sine(1000.0, fs, 1.0, 4800);
     feed(c, tone, 480);
     std::vector<float> quiet(static_cast<size_t>(fs), 0.0f);
     for (int second = 0; second < 150; ++second)

@@ -1,7 +1,9 @@
+#include "GuardBuffer.h"
 #include "ZEVOCARingBuffer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <new>
@@ -29,10 +31,8 @@ public:
           mFrames(frames),
           mBuffers(mChannels.size())
     {
-        for (size_t i = 0; i < mChannels.size(); ++i) {
-            mSamples.emplace_back(static_cast<size_t>(mChannels[i]) * frames + kGuardFloats, kUntouched);
-            std::fill(mSamples[i].end() - kGuardFloats, mSamples[i].end(), kGuard);
-        }
+        for (size_t i = 0; i < mChannels.size(); ++i)
+            mSamples.emplace_back(static_cast<size_t>(mChannels[i]) * frames, kUntouched, kGuard, kGuardFloats);
         resetLayout();
         mList.numberBuffers = static_cast<uint32_t>(mBuffers.size());
         mList.buffers = mBuffers.data();
@@ -47,7 +47,7 @@ public:
     {
         for (size_t i = 0; i < mChannels.size(); ++i)
             mBuffers[i] = {mChannels[i], static_cast<uint32_t>(mChannels[i] * mFrames * sizeof(float)),
-                           mSamples[i].data()};
+                           mSamples[i].data.data()};
     }
 
     // Frame k of every buffer holds the test sample of time startTime + k.
@@ -61,22 +61,18 @@ public:
 
     float& at(uint32_t buffer, uint32_t frame, uint32_t channel)
     {
-        return mSamples[buffer][static_cast<size_t>(frame) * mChannels[buffer] + channel];
+        return mSamples[buffer].data[static_cast<size_t>(frame) * mChannels[buffer] + channel];
     }
 
     bool guardsIntact() const
     {
-        for (const auto& s : mSamples)
-            for (auto it = s.end() - kGuardFloats; it != s.end(); ++it)
-                if (*it != kGuard)
-                    return false;
-        return true;
+        return std::all_of(mSamples.begin(), mSamples.end(), [](const auto& s) { return s.guardIntact(); });
     }
 
     bool untouched() const
     {
         for (const auto& s : mSamples)
-            for (auto it = s.begin(); it != s.end() - kGuardFloats; ++it)
+            for (auto it = s.data.begin(); it != s.data.end() - kGuardFloats; ++it)
                 if (*it != kUntouched)
                     return false;
         return true;
@@ -85,7 +81,7 @@ public:
 private:
     std::vector<uint32_t> mChannels;
     uint32_t mFrames;
-    std::vector<std::vector<float>> mSamples;
+    std::vector<tsl::test::GuardBuffer<float>> mSamples;
     std::vector<ZEVOAudioBuffer> mBuffers;
     ZEVOAudioBufferList mList;
 };

@@ -1,3 +1,4 @@
+#include "TestSignals.h"
 #include "ZEVOKissFFT.h"
 
 #include <gtest/gtest.h>
@@ -38,16 +39,6 @@ double relativeError(const std::vector<Complex>& got, const std::vector<Complex>
     return std::sqrt(num / den);
 }
 
-std::vector<double> noise(size_t n, unsigned seed)
-{
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<double> d(-1.0, 1.0);
-    std::vector<double> v(n);
-    for (auto& s : v)
-        s = d(gen);
-    return v;
-}
-
 } // namespace
 
 // Lengths from 2 up; the direct DFT is O(N^2), so the largest sizes are
@@ -57,7 +48,7 @@ class KissFFTLengths : public ::testing::TestWithParam<int> {};
 TEST_P(KissFFTLengths, RealForwardAndInverseMatchDirectDFT)
 {
     const int n = GetParam();
-    const auto x = noise(n, 17u + n);
+    const auto x = tsl::test::uniformNoise<double>(n, 1.0, 17u + n);
     std::vector<Complex> xc(x.begin(), x.end());
 
     ZEVOKissFFT fwd;
@@ -107,8 +98,8 @@ class KissFFTComplexLengths : public ::testing::TestWithParam<int> {};
 TEST_P(KissFFTComplexLengths, BothDirectionsMatchDirectDFT)
 {
     const int n = GetParam();
-    const auto re = noise(n, 3u + n);
-    const auto im = noise(n, 5u + n);
+    const auto re = tsl::test::uniformNoise<double>(n, 1.0, 3u + n);
+    const auto im = tsl::test::uniformNoise<double>(n, 1.0, 5u + n);
     std::vector<Complex> x(n);
     for (int i = 0; i < n; ++i)
         x[i] = Complex(re[i], im[i]);

@@ -1,6 +1,7 @@
 // Life cycle of the band filter: coefficient rows, band and rate choice,
 // state across blocks, unsupported rates, copies and archives.
 
+#include "TestSignals.h"
 #include "ZEVOOctaveBandFilter.h"
 #include "ZEVOOctaveBandTables.h"
 
@@ -18,16 +19,6 @@
 namespace {
 
 using ZEVOOctaveBandTables::Row;
-
-std::vector<double> noise(size_t n, unsigned seed)
-{
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<double> d(-1.0, 1.0);
-    std::vector<double> v(n);
-    for (auto& s : v)
-        s = d(gen);
-    return v;
-}
 
 void configure(ZEVOOctaveBandFilter& f, uint32_t bandwidth, uint32_t band, int64_t selection)
 {
@@ -159,7 +150,7 @@ TEST(ZEVOOctaveBandFilter, OutOfRangeSettingsFallBackToBandZero)
 
 TEST(ZEVOOctaveBandFilter, StateIsKeptOnlyWhileTheRowStays)
 {
-    const auto x = noise(256, 3);
+    const auto x = tsl::test::uniformNoise<double>(256, 1.0, 3);
     auto historyIsClear = [](const ZEVOOctaveBandFilter& f) {
         for (double v : f.bandpassFilterHistory())
             if (v != 0.0)
@@ -192,7 +183,7 @@ TEST(ZEVOOctaveBandFilter, StateIsKeptOnlyWhileTheRowStays)
 TEST(ZEVOOctaveBandFilter, OneBlockEqualsRandomBlockLengths)
 {
     // Values a float holds exactly, so that both entries see the same input.
-    std::vector<double> x = noise(20000, 7);
+    std::vector<double> x = tsl::test::uniformNoise<double>(20000, 1.0, 7);
     for (auto& v : x)
         v = static_cast<float>(v);
     std::vector<float> xf(x.begin(), x.end());
@@ -236,7 +227,7 @@ TEST(ZEVOOctaveBandFilter, TopRowAtDoubleAndQuadrupleRateUsesTheHighPassRoutine)
 {
     // The 44.1 kHz top row is a fifth-order high-pass at every selection
     // that uses those tables; the band-pass routine would drop its odd taps.
-    const auto x = noise(4096, 5);
+    const auto x = tsl::test::uniformNoise<double>(4096, 1.0, 5);
     for (uint32_t bandwidth : {0u, 1u}) {
         const uint32_t top = bandwidth == 0 ? 9 : 30;
         ZEVOOctaveBandFilter base, twice, four;
@@ -257,7 +248,7 @@ TEST(ZEVOOctaveBandFilter, TopRowAtDoubleAndQuadrupleRateUsesTheHighPassRoutine)
 
 TEST(ZEVOOctaveBandFilter, UnsupportedSelectionWritesNothing)
 {
-    const auto x = noise(512, 9);
+    const auto x = tsl::test::uniformNoise<double>(512, 1.0, 9);
     for (int64_t selection : {int64_t {0}, int64_t {-1}, int64_t {7}}) {
         SCOPED_TRACE(selection);
         ZEVOOctaveBandFilter f;
@@ -287,7 +278,7 @@ TEST(ZEVOOctaveBandFilter, ReservedOutputIsNeverReallocated)
     configure(f, 1, 22, 2);
     f.reserve(4096);
     const float* data = f.filteredFloatData();
-    const auto x = noise(4096, 2);
+    const auto x = tsl::test::uniformNoise<double>(4096, 1.0, 2);
     for (uint32_t n : {4096u, 2048u, 2049u, 1u, 4095u}) {
         f.filterDataToFloat(x.data(), n);
         EXPECT_EQ(f.filteredFloatData(), data);
@@ -300,7 +291,7 @@ TEST(ZEVOOctaveBandFilter, SilenceLeavesNoSubnormalState)
     for (uint32_t bandwidth : {0u, 1u}) {
         ZEVOOctaveBandFilter f;
         configure(f, bandwidth, bandwidth == 0 ? 9 : 30, 1);
-        auto burst = noise(1000, 4);
+        auto burst = tsl::test::uniformNoise<double>(1000, 1.0, 4);
         filterAll(f, burst);
         const std::vector<double> silence(48000, 0.0);
         for (int second = 0; second < 20; ++second)
@@ -315,7 +306,7 @@ TEST(ZEVOOctaveBandFilter, SilenceLeavesNoSubnormalState)
 
 TEST(ZEVOOctaveBandFilter, CopyHasTheSettingsAndAClearState)
 {
-    const auto x = noise(300, 6);
+    const auto x = tsl::test::uniformNoise<double>(300, 1.0, 6);
     ZEVOOctaveBandFilter f;
     configure(f, 1, 27, 1);
     filterAll(f, x);

@@ -2,6 +2,7 @@
 // weighting unit's life cycle.
 
 #include "DSPReference.h"
+#include "TestSignals.h"
 #include "ZEVOFrequencyWeightingFilter.h"
 #include "ZEVOIIRFilter.h"
 #include "ZEVOWeightingTables.h"
@@ -18,16 +19,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<float> noise(size_t n, unsigned seed)
-{
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<float> d(-1.0f, 1.0f);
-    std::vector<float> v(n);
-    for (auto& s : v)
-        s = d(gen);
-    return v;
-}
 
 // Direct form I in long double: y[n] = Σ b[k]·x[n−k] − Σ a[k]·y[n−k].
 std::vector<long double> directForm(const std::vector<float>& x, const double* b, const double* a, int order)
@@ -217,7 +208,7 @@ TEST(ZEVOIIRFilter, MatchesDirectFormReference)
     randomStableFilter(3, 6, cases[4].b, cases[4].a);
     randomStableFilter(1, 7, cases[5].b, cases[5].a);
 
-    const auto x = noise(6000, 42);
+    const auto x = tsl::test::uniformNoise<float>(6000, 1.0f, 42);
     for (const auto& c : cases) {
         const uint32_t order = static_cast<uint32_t>(c.b.size() - 1);
         const auto ref = directForm(x, c.b.data(), c.a.data(), static_cast<int>(order));
@@ -266,7 +257,7 @@ TEST(ZEVOIIRFilter, OrderZeroIsAGainAndTouchesNoState)
 // One block, its two halves and random pieces filter to the same samples.
 TEST(ZEVOFrequencyWeightingFilter, StateCarriesAcrossBlocks)
 {
-    const auto x = noise(4096, 3);
+    const auto x = tsl::test::uniformNoise<float>(4096, 1.0f, 3);
     for (uint32_t weighting : {1u, 2u}) {
         ZEVOFrequencyWeightingFilter whole, halves, pieces;
         for (auto* f : {&whole, &halves, &pieces}) {
@@ -326,7 +317,7 @@ TEST(ZEVOFrequencyWeightingFilter, ChoosesTheTablesOfItsWeightingAndRate)
 // Each new choice clears the state: the first output is b0 times the input.
 TEST(ZEVOFrequencyWeightingFilter, EveryNewChoiceClearsTheState)
 {
-    const auto x = noise(500, 11);
+    const auto x = tsl::test::uniformNoise<float>(500, 1.0f, 11);
     const struct {
         const char* label;
         void (*change)(ZEVOFrequencyWeightingFilter&);
@@ -361,7 +352,7 @@ TEST(ZEVOFrequencyWeightingFilter, EveryNewChoiceClearsTheState)
 // so; it never keeps the tables of the rate it had before.
 TEST(ZEVOFrequencyWeightingFilter, UnsupportedRatePassesSamplesUnweighted)
 {
-    const auto x = noise(256, 13);
+    const auto x = tsl::test::uniformNoise<float>(256, 1.0f, 13);
     for (uint32_t weighting : {1u, 2u}) {
         for (uint32_t rate : {0u, 7u, 1000u}) {
             ZEVOFrequencyWeightingFilter f;
@@ -394,7 +385,7 @@ TEST(ZEVOFrequencyWeightingFilter, FlatCopiesAndInvalidWeightingIsRefused)
     ZEVOFrequencyWeightingFilter f;
     f.setValidSampleRateSelection(2);
     EXPECT_FALSE(f.unsupportedRate());
-    const auto x = noise(64, 17);
+    const auto x = tsl::test::uniformNoise<float>(64, 1.0f, 17);
     std::vector<float> y(x.size());
     EXPECT_FALSE(f.process(x.data(), y.data(), x.size()));
     EXPECT_EQ(y, x);
@@ -417,7 +408,7 @@ TEST(ZEVOFrequencyWeightingFilter, SilenceAfterSignalStaysOutOfSubnormals)
             ZEVOFrequencyWeightingFilter f;
             f.setValidSampleRateSelection(rate);
             f.setFrequencyWeightingSelection(weighting);
-            const auto burst = noise(4096, 19);
+            const auto burst = tsl::test::uniformNoise<float>(4096, 1.0f, 19);
             std::vector<double> y(burst.size());
             f.process(burst.data(), y.data(), burst.size());
             const std::vector<float> silence(8192, 0.0f);

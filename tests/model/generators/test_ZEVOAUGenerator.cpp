@@ -3,6 +3,7 @@
 // sample rate, the editor window, the archive, and a fill racing the main
 // thread. Plug-ins come from Debian's lv2-examples, swh-lv2 and mda-lv2.
 
+#include "GuardBuffer.h"
 #include "ZEVOAUGenerator.h"
 #include "ZEVOGeneratorTestSupport.h"
 
@@ -42,24 +43,16 @@ struct ViewRecorder : ZEVOAUViewHost {
 
 // An interleaved stereo buffer (stride 2) filled with a base value, with a
 // guard frame past the end that no fill may touch.
-struct StereoBuffer {
+struct StereoBuffer : tsl::test::GuardBuffer<float> {
     static constexpr float kBase = 0.25f;
     static constexpr float kGuard = -7.0f;
-    explicit StereoBuffer(int frames) : frames(frames), data(std::size_t(frames + 1) * 2, kBase)
-    {
-        data[std::size_t(frames) * 2] = data[std::size_t(frames) * 2 + 1] = kGuard;
-    }
+    explicit StereoBuffer(int frames) : GuardBuffer(std::size_t(frames) * 2, kBase, kGuard, 2), frames(frames) {}
     void fill(ZEVOAUGenerator& generator, int offset, int count)
     {
         generator.fillBufferChannel1(&data[std::size_t(offset) * 2], &data[std::size_t(offset) * 2 + 1], count, 2);
     }
     float channel(int c, int frame) const { return data[std::size_t(frame) * 2 + std::size_t(c)]; }
-    bool guardIntact() const
-    {
-        return data[std::size_t(frames) * 2] == kGuard && data[std::size_t(frames) * 2 + 1] == kGuard;
-    }
     int frames;
-    std::vector<float> data;
 };
 
 // The impulse plug-in at 375 Hz (a phase step of exactly 1/128 at 48 kHz).

@@ -3,6 +3,7 @@
 // starting one tone in step with the other, the oversampled and decimated
 // waveforms, and requests longer than one pass.
 
+#include "GuardBuffer.h"
 #include "ZEVOGeneratorTestSupport.h"
 #include "ZEVOPeriodicSignal.h"
 
@@ -21,22 +22,10 @@ constexpr long double twoPi = 6.283185307179586476925286766559L;
 constexpr float kGuard = 1234.5f;
 
 // Interleaved stereo frames (stride 2) with guard values past the end.
-struct Stereo {
-    explicit Stereo(int frames) : data(2 * frames + 8, 0.0f), frames(frames)
-    {
-        for (int i = 2 * frames; i < int(data.size()); ++i)
-            data[i] = kGuard;
-    }
+struct Stereo : tsl::test::GuardBuffer<float> {
+    explicit Stereo(int frames) : GuardBuffer(2 * std::size_t(frames), 0.0f, kGuard, 8), frames(frames) {}
     float left(int k) const { return data[2 * k]; }
     float right(int k) const { return data[2 * k + 1]; }
-    bool guardIntact() const
-    {
-        for (int i = 2 * frames; i < int(data.size()); ++i)
-            if (data[i] != kGuard)
-                return false;
-        return true;
-    }
-    std::vector<float> data;
     int frames;
 };
 

@@ -135,25 +135,4 @@ inline void feed(ZEVODataChannel& channel, const std::vector<float>& signal, con
     }
 }
 
-// Random block lengths 1 … maximum, fixed seed.
-inline std::vector<int> randomLengths(std::size_t count, int maximum, unsigned seed)
-{
-    std::mt19937 generator(seed);
-    std::uniform_int_distribution<int> length(1, maximum);
-    std::vector<int> out(count);
-    for (int& n : out)
-        n = length(generator);
-    return out;
-}
-
-inline std::vector<float> noise(std::size_t n, unsigned seed, float amplitude = 0.5f)
-{
-    std::mt19937 generator(seed);
-    std::uniform_real_distribution<float> value(-amplitude, amplitude);
-    std::vector<float> out(n);
-    for (float& x : out)
-        x = value(generator);
-    return out;
-}
-
 } // namespace chantest

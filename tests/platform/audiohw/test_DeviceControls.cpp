@@ -14,6 +14,7 @@
 
 using namespace tsl;
 using namespace tsl::testing;
+using namespace tsl::test;
 
 namespace {
 

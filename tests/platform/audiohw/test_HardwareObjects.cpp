@@ -9,6 +9,7 @@
 
 using namespace tsl;
 using namespace tsl::testing;
+using namespace tsl::test;
 
 namespace {
 

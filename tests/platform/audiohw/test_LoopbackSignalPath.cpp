@@ -10,7 +10,7 @@
 #include <numbers>
 
 using namespace tsl;
-using namespace tsl::testing;
+using namespace tsl::test;
 
 namespace {
 

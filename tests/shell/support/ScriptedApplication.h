@@ -37,7 +37,7 @@ protected:
 
     void SetUp() override
     {
-        bus_ = std::make_unique<PrivateSessionBus>();
+        bus_ = std::make_unique<tsl::test::PrivateSessionBus>();
         ASSERT_TRUE(home_.isValid());
         ASSERT_TRUE(workingFolder_.isValid());
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -108,7 +108,7 @@ protected:
     }
     std::string workingFolder() const { return workingFolder_.path().toStdString(); }
 
-    std::unique_ptr<PrivateSessionBus> bus_;
+    std::unique_ptr<tsl::test::PrivateSessionBus> bus_;
     QTemporaryDir home_;
     QTemporaryDir workingFolder_;
     QProcess app_;

@@ -2,6 +2,7 @@
 // along its curve by pixel statistics, with OpenGL where a context can be
 // made and with the QPainter fallback elsewhere (the same tests run in both
 // registrations of this executable).
+#include "TestSignals.h"
 #include "TraceViewTestSupport.h"
 
 #include <QGuiApplication>
@@ -16,15 +17,6 @@ using namespace viewtest;
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-// A sine of `periods` periods across the trace, amplitude 0.8.
-std::vector<float> sine(size_t n, double periods, double amplitude = 0.8)
-{
-    std::vector<float> y(n);
-    for (size_t i = 0; i < n; ++i)
-        y[i] = static_cast<float>(amplitude * std::sin(2.0 * kPi * periods * i / (n - 1.0)));
-    return y;
-}
 
 struct CurveCheck {
     int columns = 0; // columns where the curve is inside the view
@@ -118,7 +110,7 @@ TEST_F(TraceViewDrawing, ASineLiesAlongItsCurve)
         {"first-period", 0.5f, 1.0f, 0.0f, 0.0f}, // X 0 ... 1
         {"upper-right-quarter", 0.5f, 0.5f, 1.0f, 0.0f}, // X 1 ... 2, Y 0 ... 1
     };
-    const std::vector<float> y = sine(1000, 2.0);
+    const std::vector<float> y = tsl::test::sine(2.0, 999.0, 0.8, 1000);
     view.setTraceData(y.data(), 0, static_cast<std::uint32_t>(y.size()), 1);
     for (const Case& c : cases) {
         view.setHorzZoomLevel(c.horzZoom);
@@ -143,7 +135,7 @@ TEST_F(TraceViewDrawing, DecimatedLongTracesKeepTheirShape)
     view.setDecimateVertices(true);
     view.setDecimationThreshold(1.0f);
     view.setTraceDecimationType(1);
-    const std::vector<float> y = sine(65536, 4.0);
+    const std::vector<float> y = tsl::test::sine(4.0, 65535.0, 0.8, 65536);
     view.setTraceData(y.data(), 0, static_cast<std::uint32_t>(y.size()), 1);
     ZEVOTraceScene scene;
     view.buildScene(scene);

@@ -3,42 +3,11 @@
 // executable and counts what the clock thread allocates once its first
 // cycle has begun.
 
+#include "AllocationCounting.h"
 #include "LoopbackFixture.h"
 
-#include <cstdlib>
-#include <new>
-
-// Our operator new is malloc, so free is its match; GCC cannot see that.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-
-std::atomic<std::thread::id> watched {};
-std::atomic<long> allocationsOnWatchedThread {0};
-
-void noteAllocation()
-{
-    if (watched.load(std::memory_order_relaxed) == std::this_thread::get_id())
-        allocationsOnWatchedThread.fetch_add(1, std::memory_order_relaxed);
-}
-
-} // namespace
-
-void* operator new(std::size_t n)
-{
-    noteAllocation();
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-
 using namespace tsl;
-using namespace tsl::testing;
+using namespace tsl::test;
 
 namespace {
 
@@ -48,7 +17,7 @@ struct Watcher {
     static int proc(AudioObjectID dev, const AudioTimeStamp* now, const AudioBufferList* in,
                     const AudioTimeStamp* inTime, AudioBufferList* out, const AudioTimeStamp* outTime, void* c)
     {
-        watched.store(std::this_thread::get_id());
+        watchedThread.store(std::this_thread::get_id());
         return LoopRecorder::proc(dev, now, in, inTime, out, outTime, &static_cast<Watcher*>(c)->recorder);
     }
 };
@@ -66,7 +35,7 @@ TEST(LoopbackAllocations, ClockThreadAllocatesNothingWhileRunning)
     d.StartIOProc(proc);
     ASSERT_TRUE(w.recorder.waitUntilDone());
     d.StopIOProc(proc);
-    watched.store(std::thread::id {});
+    watchedThread.store(std::thread::id {});
     d.DestroyIOProcID(proc);
     EXPECT_GE(w.recorder.cycles(), 2000u);
     EXPECT_EQ(allocationsOnWatchedThread.load(), 0);
@@ -76,9 +45,9 @@ TEST(LoopbackAllocations, TheCountWorks)
 {
     // The check above would pass for nothing if counting did not work.
     static void* volatile sink;
-    watched.store(std::this_thread::get_id());
+    watchedThread.store(std::this_thread::get_id());
     sink = ::operator new(16);
-    watched.store(std::thread::id {});
+    watchedThread.store(std::thread::id {});
     ::operator delete(sink);
     EXPECT_EQ(allocationsOnWatchedThread.exchange(0), 1);
 }

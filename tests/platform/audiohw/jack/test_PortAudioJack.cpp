@@ -57,7 +57,7 @@ protected:
         ASSERT_NE(device, kAudioObjectUnknown) << "PortAudio lists no JACK device";
     }
 
-    static inline tessaline_test::PrivateJackServer server;
+    static inline tsl::test::PrivateJackServer server;
     AudioObjectID device = 0;
 };
 
@@ -130,7 +130,7 @@ struct SineLoop {
 
 int connectOwnPorts()
 {
-    return tessaline_test::PrivateJackServer::connectOutputsToInputs(PortAudioBackend::kJackClientName);
+    return tsl::test::PrivateJackServer::connectOutputsToInputs(PortAudioBackend::kJackClientName);
 }
 
 TEST_F(JackServer, DuplexRunGetsBackTheSineItPlays)

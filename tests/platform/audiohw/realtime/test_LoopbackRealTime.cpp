@@ -4,7 +4,7 @@
 #include "LoopbackFixture.h"
 
 using namespace tsl;
-using namespace tsl::testing;
+using namespace tsl::test;
 
 namespace {
 

@@ -2,7 +2,7 @@
 // operator new is replaced in this executable and counts allocations made
 // while the counter is countAllocations.
 
-#include "CountingAllocator.h"
+#include "AllocationCounting.h"
 #include "LV2TestSupport.h"
 
 #include "LV2Instance.h"
@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <new>
 
-using tessaline_test::allocationCount;
-using tessaline_test::countAllocations;
+using tsl::test::allocationCount;
+using tsl::test::countAllocations;
 
 namespace {
 

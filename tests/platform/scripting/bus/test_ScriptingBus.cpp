@@ -63,7 +63,7 @@ protected:
     {
         application();
         tsl::ScriptBusValue::registerTypes();
-        bus_ = std::make_unique<PrivateSessionBus>();
+        bus_ = std::make_unique<tsl::test::PrivateSessionBus>();
         server_ = startServer();
         ASSERT_TRUE(server_) << "the toy server did not start";
         connection_ = std::make_unique<QDBusConnection>(
@@ -179,7 +179,7 @@ protected:
         EXPECT_EQ(r.result.toString(), QStringLiteral("FFT Analyzer 1"));
     }
 
-    std::unique_ptr<PrivateSessionBus> bus_;
+    std::unique_ptr<tsl::test::PrivateSessionBus> bus_;
     std::unique_ptr<QProcess> server_;
     std::unique_ptr<QDBusConnection> connection_;
 };

@@ -3,12 +3,12 @@
 // application delegate and a scripted presenter, and the tool windows the
 // test makes; everything is closed, stopped and pulled out afterwards.
 
+#include "SineSource.h"
 #include "WindowTestSupport.h"
 
 #include "AudioHardware.h"
 #include "LoopbackSettings.h"
 #include "UserDefaults.h"
-#include "ZEVODataProtocols.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVODeviceIOEngine.h"
@@ -16,24 +16,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace wintest {
-
-// A sine of amplitude 0.5 on the I/O thread.
-struct SineSource : ZEVODataSource {
-    void getData(float* data, ZEVODeviceChannel*, int length, int stride) override
-    {
-        for (int i = 0; i < length; ++i) {
-            data[std::ptrdiff_t(i) * stride] = static_cast<float>(0.5 * std::sin(phase));
-            phase += 2.0 * M_PI * 1000.0 / 48000.0;
-        }
-    }
-    double phase = 0.0;
-};
+namespace tsl::test {
 
 class WindowFixture : public ::testing::Test {
 protected:
@@ -143,4 +130,4 @@ private:
     std::vector<std::unique_ptr<TestToolWindow>> windows_;
 };
 
-} // namespace wintest
+} // namespace tsl::test

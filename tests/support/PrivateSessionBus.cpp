@@ -33,6 +33,8 @@ const char* const kConfig = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D
 
 } // namespace
 
+namespace tsl::test {
+
 PrivateSessionBus::PrivateSessionBus()
 {
     try {
@@ -127,3 +129,5 @@ void PrivateSessionBus::stop()
     waitpid(pid_, nullptr, 0);
     pid_ = -1;
 }
+
+} // namespace tsl::test

@@ -1,48 +1,18 @@
 #include "WindowTestSupport.h"
 
 #include "ArchiveClassRegistry.h"
-#include "AudioHardware.h"
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
-#include "UserDefaults.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
-#include <cstdlib>
 
-namespace wintest {
+namespace tsl::test {
 
 namespace {
-
-// The application the windows need, for the whole run.
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "window_tests";
-        static char* argv[] = {name, nullptr};
-        application_ = new QApplication(argc, argv);
-    }
-    void TearDown() override
-    {
-        delete application_;
-        application_ = nullptr;
-    }
-
-private:
-    QApplication* application_ = nullptr;
-};
-
-[[maybe_unused]] ::testing::Environment* const gQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 const tsl::ArchiveClassRegistration<RecordingDataChannel> channelRegistration("RecordingDataChannel");
 const tsl::ArchiveClassRegistration<TestToolWindow> windowRegistration("TestToolWindow");
@@ -50,16 +20,6 @@ const tsl::ArchiveClassRegistration<TestToolWindow> windowRegistration("TestTool
 const char* const kCapturedKey = "TestToolCapturedChannelsKey";
 
 } // namespace
-
-void useLoopbackOnlyLayer()
-{
-    static const bool once = [] {
-        tsl::AudioHardware::configure({.portAudio = false});
-        tsl::UserDefaults::useStorageForTesting(std::make_unique<tsl::MemoryDefaultsStorage>());
-        return true;
-    }();
-    (void)once;
-}
 
 bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds limit)
 {
@@ -240,4 +200,4 @@ void TestToolWindow::decode(tsl::KeyedUnarchiver& unarchiver)
     }
 }
 
-} // namespace wintest
+} // namespace tsl::test

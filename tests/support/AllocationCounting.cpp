@@ -1,35 +1,34 @@
-#include "AllocationCounter.h"
+#include "AllocationCounting.h"
 
 #include <cstdlib>
 #include <new>
+
+// Our operator new is malloc, so free is its match; GCC cannot see that.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace tsl::test {
+
+std::atomic<bool> countAllocations {false};
+std::atomic<long> allocationCount {0};
+std::atomic<std::thread::id> watchedThread {};
+std::atomic<long> allocationsOnWatchedThread {0};
 
 namespace {
 
 thread_local bool tCounting = false;
 thread_local long tCount = 0;
 
-void* allocate(std::size_t size)
+void noteAllocation()
 {
     if (tCounting)
         ++tCount;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* allocateAligned(std::size_t size, std::align_val_t alignment)
-{
-    if (tCounting)
-        ++tCount;
-    const std::size_t a = static_cast<std::size_t>(alignment);
-    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a))
-        return p;
-    throw std::bad_alloc();
+    if (countAllocations.load(std::memory_order_relaxed))
+        allocationCount.fetch_add(1, std::memory_order_relaxed);
+    if (watchedThread.load(std::memory_order_relaxed) == std::this_thread::get_id())
+        allocationsOnWatchedThread.fetch_add(1, std::memory_order_relaxed);
 }
 
 } // namespace
-
-namespace alloctest {
 
 AllocationScope::AllocationScope() : start_(tCount), previous_(tCounting) { tCounting = true; }
 
@@ -37,7 +36,28 @@ AllocationScope::~AllocationScope() { tCounting = previous_; }
 
 long AllocationScope::count() const { return tCount - start_; }
 
-} // namespace alloctest
+} // namespace tsl::test
+
+namespace {
+
+void* allocate(std::size_t size)
+{
+    tsl::test::noteAllocation();
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void* allocateAligned(std::size_t size, std::align_val_t alignment)
+{
+    tsl::test::noteAllocation();
+    const std::size_t a = static_cast<std::size_t>(alignment);
+    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a))
+        return p;
+    throw std::bad_alloc();
+}
+
+} // namespace
 
 void* operator new(std::size_t size) { return allocate(size); }
 void* operator new[](std::size_t size) { return allocate(size); }

@@ -8,6 +8,8 @@
 #include <string>
 #include <sys/types.h>
 
+namespace tsl::test {
+
 class PrivateSessionBus {
 public:
     // Throws std::runtime_error when the daemon does not start.
@@ -28,3 +30,5 @@ private:
     std::string previousAddress_;
     bool hadAddress_ = false;
 };
+
+} // namespace tsl::test

@@ -1,11 +1,12 @@
 #pragma once
-// Shared by the audio hardware tests: the layer with loopback devices only,
-// user defaults in memory, and an I/O callback that plays a known signal on
-// one output channel and records one input channel by sample time.
+// The loopback device's simulated system, and an I/O callback that plays a
+// known signal on one output channel and records one input channel by
+// sample time.
 
 #include "AudioHardware.h"
 #include "AudioHardwareError.h"
 #include "CAHALAudioDevice.h"
+#include "LoopbackOnlyLayer.h"
 #include "LoopbackSettings.h"
 #include "UserDefaults.h"
 
@@ -18,18 +19,7 @@
 #include <thread>
 #include <vector>
 
-namespace tsl::testing {
-
-// Call before anything touches the layer or the defaults.
-inline void useLoopbackOnlyLayer()
-{
-    static const bool once = [] {
-        AudioHardware::configure({.portAudio = false});
-        UserDefaults::useStorageForTesting(std::make_unique<MemoryDefaultsStorage>());
-        return true;
-    }();
-    (void)once;
-}
+namespace tsl::test {
 
 // Sets the simulated system for the next start of a loopback device; the
 // keys not given read as their defaults.
@@ -168,4 +158,4 @@ inline std::vector<float> testSignal(std::size_t n, std::uint32_t seed = 12345)
     return s;
 }
 
-} // namespace tsl::testing
+} // namespace tsl::test

@@ -1,9 +1,12 @@
 #pragma once
-// Shared by the window tests: the Qt application, an application delegate
-// that records what it is told and forwards device notices to the windows,
-// an alert presenter that answers from a script, a trace view that counts
-// what it is given, and a small tool window built on the base.
+// Shared by the window tests and benchmarks: waits on the event loop, an
+// application delegate that records what it is told and forwards device
+// notices to the windows, an alert presenter that answers from a script, a
+// trace view that counts what it is given, and a small tool window built on
+// the base. No GoogleTest here: the tests' Qt application is in
+// QtTestApplication.cpp.
 
+#include "LoopbackOnlyLayer.h"
 #include "ZEVODataChannel.h"
 #include "ZEVODataViewWinController.h"
 #include "ZEVODisplayExport.h"
@@ -24,11 +27,7 @@
 #include <string>
 #include <vector>
 
-namespace wintest {
-
-// Call first in every test suite: the loopback devices only, defaults in
-// memory.
-void useLoopbackOnlyLayer();
+namespace tsl::test {
 
 // Runs the event loop until pred holds or the time is up; answers pred().
 bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds limit = std::chrono::seconds(10));
@@ -203,4 +202,4 @@ protected:
     void awakeFromNib() override;
 };
 
-} // namespace wintest
+} // namespace tsl::test
