@@ -54,7 +54,7 @@ protected:
     }
 
     tsl::ManualMainQueue main;
-    ZVOMainWindowControllerRecorder recorder;
+    tsl::test::ZVOMainWindowControllerRecorder recorder;
     std::string uid;
     tsl::AudioObjectID id = 0;
     std::unique_ptr<ZEVODeviceChannelSetup> device;

@@ -97,7 +97,7 @@ protected:
     }
 
     tsl::ManualMainQueue main;
-    ZVOMainWindowControllerRecorder recorder;
+    tsl::test::ZVOMainWindowControllerRecorder recorder;
     RecordingView view;
     std::string prefix;
     std::vector<tsl::AudioObjectID> plugged;

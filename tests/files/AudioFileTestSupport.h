@@ -3,6 +3,8 @@
 // write (libsndfile called directly, python-soundfile through Debian's
 // python), and known signals.
 
+#include "ShellCommand.h"
+
 #include <gtest/gtest.h>
 
 #include <sndfile.h>
@@ -112,39 +114,16 @@ struct SoundfileContent {
     std::vector<double> samples; // interleaved
 };
 
-inline std::string shellQuote(const std::string& s)
-{
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-inline int runCommand(const std::string& command, std::string* output = nullptr)
-{
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p)
-        return -1;
-    std::string text;
-    char buf[65536];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
-        text.append(buf, n);
-    const int status = ::pclose(p);
-    if (output)
-        *output = std::move(text);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // One python run for all the files.
 inline std::map<std::string, SoundfileContent> readWithSoundfile(const std::vector<std::string>& paths)
 {
-    std::string command = std::string(TESSALINE_PYTHON) + " " + shellQuote(AUDIO_SOUNDFILE_SCRIPT) + " info";
+    std::string command = std::string(TESSALINE_PYTHON) + " " + tsl::test::shellQuote(AUDIO_SOUNDFILE_SCRIPT) + " info";
     for (const std::string& p : paths)
-        command += " " + shellQuote(p);
-    std::string out;
-    EXPECT_EQ(runCommand(command, &out), 0) << out;
+        command += " " + tsl::test::shellQuote(p);
+    const tsl::test::CommandResult run = tsl::test::runCommand(command);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
     std::map<std::string, SoundfileContent> result;
-    std::istringstream lines(out);
+    std::istringstream lines(run.output);
     std::string line;
     SoundfileContent* current = nullptr;
     bool header = false;
@@ -178,15 +157,15 @@ inline SoundfileContent readWithSoundfile(const std::string& path)
 inline void writeSinesWithSoundfile(const std::string& path, int rate, std::int64_t frames, const std::string& subtype,
                                     const std::vector<std::pair<double, double>>& freqAmp)
 {
-    std::string command = std::string(TESSALINE_PYTHON) + " " + shellQuote(AUDIO_SOUNDFILE_SCRIPT) + " sines "
-        + shellQuote(path) + " " + std::to_string(rate) + " " + std::to_string(frames) + " " + subtype;
+    std::string command = std::string(TESSALINE_PYTHON) + " " + tsl::test::shellQuote(AUDIO_SOUNDFILE_SCRIPT) + " sines "
+        + tsl::test::shellQuote(path) + " " + std::to_string(rate) + " " + std::to_string(frames) + " " + subtype;
     for (const auto& [f, a] : freqAmp) {
         char pair[64];
         std::snprintf(pair, sizeof pair, " %.17g:%.17g", f, a);
         command += pair;
     }
-    std::string out;
-    ASSERT_EQ(runCommand(command + " 2>&1", &out), 0) << out;
+    const tsl::test::CommandResult run = tsl::test::runCommand(command + " 2>&1");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
 }
 
 // A deterministic test signal in [-1, 1): sample k of channel c.

@@ -7,16 +7,16 @@
 
 #include "MatTestSupport.h"
 
-#include "../model/support/ZVOMainWindowControllerRecorder.h"
-
 #include "OVRAElement.h"
 #include "ScriptableObject.h"
+#include "ShellCommand.h"
 #include "Version.h"
 #include "ZEVOChannelExport.h"
 #include "ZEVODataChannel.h"
 #include "ZEVODataChannelClient.h"
 #include "ZEVOExportableModule.h"
 #include "ZVODataChannelCore.h"
+#include "ZVOMainWindowControllerRecorder.h"
 
 #include <gtest/gtest.h>
 #include <matio.h>
@@ -177,14 +177,6 @@ inline void walkMatio(const std::string& name, matvar_t* v, std::vector<MatArray
     out.push_back(a);
 }
 
-inline std::string shellQuote(const std::string& s)
-{
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 } // namespace detail
 
 inline MatContent readWithMatio(const std::string& path)
@@ -210,23 +202,14 @@ inline MatContent readWithMatio(const std::string& path)
 // One python run for all the files.
 inline std::map<std::string, MatContent> readWithScipy(const std::vector<std::string>& paths)
 {
-    std::string command = std::string(TESSALINE_PYTHON) + " " + detail::shellQuote(CHANNEL_EXPORT_SCIPY_SCRIPT);
+    std::string command = std::string(TESSALINE_PYTHON) + " " + tsl::test::shellQuote(CHANNEL_EXPORT_SCIPY_SCRIPT);
     for (const std::string& p : paths)
-        command += " " + detail::shellQuote(p);
+        command += " " + tsl::test::shellQuote(p);
     std::map<std::string, MatContent> result;
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) {
-        ADD_FAILURE() << "cannot run " << command;
-        return result;
-    }
-    std::string text;
-    char buf[65536];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;)
-        text.append(buf, n);
-    const int status = ::pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+    const tsl::test::CommandResult run = tsl::test::runCommand(command + " 2>&1");
+    EXPECT_EQ(run.exitCode, 0) << command << ": " << run.output;
 
-    std::istringstream lines(text);
+    std::istringstream lines(run.output);
     MatContent* current = nullptr;
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("FILE ", 0) == 0) {

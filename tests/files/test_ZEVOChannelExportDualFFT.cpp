@@ -149,7 +149,7 @@ std::string text(const MatContent& m, const std::string& name)
 
 TEST(ChannelExportDualFFT, MatFilesHoldTheirSubStructuresAndTheFilterResponse)
 {
-    ZVOMainWindowControllerRecorder delegate;
+    tsl::test::ZVOMainWindowControllerRecorder delegate;
     delegate.project = "Bench Project";
     TempDir dir;
     dualtest::RecordingWindow window;

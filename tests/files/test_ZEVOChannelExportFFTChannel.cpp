@@ -89,7 +89,7 @@ class FFTChannelExport : public ::testing::Test {
 protected:
     void SetUp() override { delegate_.project = "Bench Project"; }
 
-    ZVOMainWindowControllerRecorder delegate_;
+    tsl::test::ZVOMainWindowControllerRecorder delegate_;
     TempDir dir_;
 };
 

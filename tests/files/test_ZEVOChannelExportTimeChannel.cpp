@@ -61,7 +61,7 @@ class ChannelExport : public ::testing::Test {
 protected:
     void SetUp() override { delegate_.project = "Bench Project"; }
 
-    ZVOMainWindowControllerRecorder delegate_;
+    tsl::test::ZVOMainWindowControllerRecorder delegate_;
     TempDir dir_;
 };
 

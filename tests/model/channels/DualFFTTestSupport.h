@@ -3,6 +3,7 @@
 // runner shared by the dual-channel FFT tests.
 
 #include "TestSignals.h"
+#include "ShellCommand.h"
 #include "ZEVODataChannelClient.h"
 #include "ZEVODualFFTDataChannel.h"
 
@@ -10,10 +11,7 @@
 
 #include <cmath>
 #include <complex>
-#include <cstdio>
-#include <filesystem>
 #include <map>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -110,19 +108,11 @@ inline double wrapDegrees(double d)
 inline std::map<std::string, std::vector<double>> reference(const std::string& arguments)
 {
     std::map<std::string, std::vector<double>> out;
-    const auto script = std::filesystem::path(TESSALINE_SOURCE_DIR) / "tests/model/channels/dualfft_reference.py";
-    const std::string command = "/usr/bin/python3 '" + script.string() + "' " + arguments;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
+    const tsl::test::CommandResult run =
+        tsl::test::runReferenceScript("tests/model/channels/dualfft_reference.py", arguments);
+    if (run.exitCode != 0)
         return out;
-    std::string text;
-    char chunk[65536];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0)
-        text.append(chunk, got);
-    if (pclose(pipe) != 0)
-        return {};
-    std::istringstream lines(text);
+    std::istringstream lines(run.output);
     std::string line;
     while (std::getline(lines, line)) {
         std::istringstream fields(line);

@@ -7,10 +7,10 @@ TEST(ZVOMainWindowController, SharedDelegateIsInstalledAndRestoredInTurn)
 {
     ASSERT_EQ(ZVOMainWindowController::shared(), nullptr);
     {
-        ZVOMainWindowControllerRecorder outer;
+        tsl::test::ZVOMainWindowControllerRecorder outer;
         EXPECT_EQ(ZVOMainWindowController::shared(), &outer);
         {
-            ZVOMainWindowControllerRecorder inner;
+            tsl::test::ZVOMainWindowControllerRecorder inner;
             EXPECT_EQ(ZVOMainWindowController::shared(), &inner);
             ZVOMainWindowController::shared()->notifyModulesOfDeviceParametersChange();
             ZVOMainWindowController::shared()->setProjectNeedsSave(true);

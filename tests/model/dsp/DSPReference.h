@@ -2,8 +2,8 @@
 // Runs dsp_reference.py (beside this file) with Debian's interpreter and
 // parses its output: one record per line, a leading text field then numbers.
 
-#include <cstdio>
-#include <filesystem>
+#include "ShellCommand.h"
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,24 +24,12 @@ struct Result {
 inline Result run(const std::string& arguments)
 {
     Result result;
-    const auto script = std::filesystem::path(TESSALINE_SOURCE_DIR) / "tests/model/dsp/dsp_reference.py";
-    const std::string command = "/usr/bin/python3 '" + script.string() + "' " + arguments;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        result.error = "cannot start: " + command;
+    const tsl::test::CommandResult run = tsl::test::runReferenceScript("tests/model/dsp/dsp_reference.py", arguments);
+    if (run.exitCode != 0) {
+        result.error = "dsp_reference.py " + arguments + " failed (exit code " + std::to_string(run.exitCode) + ")";
         return result;
     }
-    std::string text;
-    char chunk[65536];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0)
-        text.append(chunk, got);
-    const int status = pclose(pipe);
-    if (status != 0) {
-        result.error = "failed (status " + std::to_string(status) + "): " + command;
-        return result;
-    }
-    std::istringstream lines(text);
+    std::istringstream lines(run.output);
     std::string line;
     while (std::getline(lines, line)) {
         std::istringstream fields(line);

@@ -14,6 +14,7 @@
 // 48 kHz) its coefficient rounding moves the pass band by up to 0.03 dB
 // from the ideal design, which the tolerances allow.
 
+#include "ShellCommand.h"
 #include "ZEVOOctaveBandFilter.h"
 #include "ZEVOOctaveBandTables.h"
 
@@ -21,8 +22,6 @@
 
 #include <cmath>
 #include <complex>
-#include <cstdio>
-#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -40,23 +39,15 @@ struct Point {
 // Rows of the scipy design, by row index; empty when python fails.
 std::map<uint32_t, std::vector<Point>> scipyResponse(double fs, uint32_t bandwidth, uint32_t first, uint32_t last)
 {
-    const auto script = std::filesystem::path(TESSALINE_SOURCE_DIR) / "tests/model/dsp/octave_band_reference.py";
-    std::string command =
-        "/usr/bin/python3 '" + script.string() + "' " + std::to_string(fs) + " " + std::to_string(bandwidth);
+    std::string arguments = std::to_string(fs) + " " + std::to_string(bandwidth);
     for (uint32_t r = first; r <= last; ++r)
-        command += " " + std::to_string(r);
+        arguments += " " + std::to_string(r);
     std::map<uint32_t, std::vector<Point>> rows;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
+    const tsl::test::CommandResult run =
+        tsl::test::runReferenceScript("tests/model/dsp/octave_band_reference.py", arguments);
+    if (run.exitCode != 0)
         return rows;
-    std::string text;
-    char chunk[65536];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0)
-        text.append(chunk, got);
-    if (pclose(pipe) != 0)
-        return {};
-    std::istringstream lines(text);
+    std::istringstream lines(run.output);
     std::string line;
     while (std::getline(lines, line)) {
         std::istringstream fields(line);

@@ -4,6 +4,7 @@
 
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
+#include "ShellCommand.h"
 #include "ZEVOGenerator.h"
 #include "ZEVOKissFFT.h"
 
@@ -11,8 +12,6 @@
 
 #include <cmath>
 #include <complex>
-#include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -27,20 +26,12 @@ constexpr double pi = 3.14159265358979323846;
 // each output line is a key and numbers. Empty on failure.
 inline std::vector<std::pair<std::string, std::vector<double>>> reference(const std::string& arguments)
 {
-    const auto script = std::filesystem::path(TESSALINE_SOURCE_DIR) / "tests/model/generators/generator_reference.py";
-    const std::string command = "/usr/bin/python3 '" + script.string() + "' " + arguments;
     std::vector<std::pair<std::string, std::vector<double>>> records;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
+    const tsl::test::CommandResult run =
+        tsl::test::runReferenceScript("tests/model/generators/generator_reference.py", arguments);
+    if (run.exitCode != 0)
         return records;
-    std::string text;
-    char chunk[65536];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0)
-        text.append(chunk, got);
-    if (pclose(pipe) != 0)
-        return {};
-    std::istringstream lines(text);
+    std::istringstream lines(run.output);
     std::string line;
     while (std::getline(lines, line)) {
         std::istringstream fields(line);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace tsl::test {
+
 class ZVOMainWindowControllerRecorder : public ZVOMainWindowController {
 public:
     ZVOMainWindowControllerRecorder() : previous_(setShared(this)) {}
@@ -60,3 +62,5 @@ public:
 private:
     ZVOMainWindowController* previous_;
 };
+
+} // namespace tsl::test
