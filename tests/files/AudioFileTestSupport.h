@@ -157,8 +157,9 @@ inline SoundfileContent readWithSoundfile(const std::string& path)
 inline void writeSinesWithSoundfile(const std::string& path, int rate, std::int64_t frames, const std::string& subtype,
                                     const std::vector<std::pair<double, double>>& freqAmp)
 {
-    std::string command = std::string(TESSALINE_PYTHON) + " " + tsl::test::shellQuote(AUDIO_SOUNDFILE_SCRIPT) + " sines "
-        + tsl::test::shellQuote(path) + " " + std::to_string(rate) + " " + std::to_string(frames) + " " + subtype;
+    std::string command = std::string(TESSALINE_PYTHON) + " " + tsl::test::shellQuote(AUDIO_SOUNDFILE_SCRIPT)
+        + " sines " + tsl::test::shellQuote(path) + " " + std::to_string(rate) + " " + std::to_string(frames) + " "
+        + subtype;
     for (const auto& [f, a] : freqAmp) {
         char pair[64];
         std::snprintf(pair, sizeof pair, " %.17g:%.17g", f, a);

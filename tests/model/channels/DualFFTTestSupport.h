@@ -2,8 +2,8 @@
 // Signal pairs, a configured dual-channel channel and the scipy reference
 // runner shared by the dual-channel FFT tests.
 
-#include "TestSignals.h"
 #include "ShellCommand.h"
+#include "TestSignals.h"
 #include "ZEVODataChannelClient.h"
 #include "ZEVODualFFTDataChannel.h"
 
