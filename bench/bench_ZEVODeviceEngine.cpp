@@ -9,6 +9,7 @@
 
 #include "AudioHardware.h"
 #include "CAHALAudioDevice.h"
+#include "HardwareBufferList.h"
 #include "LoopbackOnlyLayer.h"
 #include "LoopbackSettings.h"
 #include "UserDefaults.h"
@@ -50,20 +51,6 @@ struct RampSource : ZEVODataSource {
     float value = 0;
 };
 
-// A hardware input list of one interleaved stream.
-struct InputBlock {
-    InputBlock(std::uint32_t channels, std::uint32_t frames)
-        : samples(std::size_t(channels) * frames, 0.25f),
-          storage(tsl::AudioBufferList::sizeForBuffers(1) / 8 + 1)
-    {
-        list().mNumberBuffers = 1;
-        list().buffer(0) = {channels, std::uint32_t(samples.size() * sizeof(float)), samples.data()};
-    }
-    tsl::AudioBufferList& list() { return *reinterpret_cast<tsl::AudioBufferList*>(storage.data()); }
-    std::vector<float> samples;
-    std::vector<std::uint64_t> storage;
-};
-
 void BM_WorkerDelivery(benchmark::State& state)
 {
     const auto channels = static_cast<std::uint32_t>(state.range(0));
@@ -76,7 +63,8 @@ void BM_WorkerDelivery(benchmark::State& state)
         in[i / 4]->addDataDestination(&destinations[i]);
     ZEVODeviceIOEngine engine(in, out);
     engine.initializeBuffers({channels});
-    InputBlock block(channels, kFrames);
+    tsl::test::HardwareBuffers block({channels}, kFrames);
+    block.fill([](auto, auto, auto) { return 0.25f; });
     for (auto _ : state) {
         state.PauseTiming();
         ZEVODeviceIOEngine::deviceIOProc(1, nullptr, &block.list(), nullptr, nullptr, nullptr, &engine);

@@ -3,7 +3,7 @@
 // The loopback audio device only, in-memory user defaults, the two built-in
 // tool kinds; QT_QPA_PLATFORM=offscreen when there is no display.
 
-#include "AudioHardware.h"
+#include "LoopbackOnlyLayer.h"
 #include "UserDefaults.h"
 #include "ZEVOAlertPresenter.h"
 #include "ZEVOApplicationDelegate.h"
@@ -113,10 +113,7 @@ int main(int argc, char** argv)
 {
     if (!std::getenv("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    tsl::AudioHardware::Options hardware;
-    hardware.portAudio = false;
-    tsl::AudioHardware::configure(hardware);
-    tsl::UserDefaults::useStorageForTesting(std::make_unique<tsl::MemoryDefaultsStorage>());
+    tsl::test::useLoopbackOnlyLayer();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     benchmark::Initialize(&argc, argv);

@@ -2,6 +2,7 @@
 // buffer lists it built and waits for the worker's delivery.
 
 #include "DeviceTestSupport.h"
+#include "HardwareBufferList.h"
 #include "ZEVOCustomDeviceChannel.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceIOEngine.h"
@@ -13,7 +14,7 @@
 #include <future>
 #include <thread>
 
-using devtest::HardwareBuffers;
+using tsl::test::HardwareBuffers;
 using devtest::RecordingDestination;
 using devtest::SequenceSource;
 

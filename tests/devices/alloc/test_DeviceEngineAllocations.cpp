@@ -4,7 +4,7 @@
 // destinations, polarity and a combined channel at work.
 
 #include "AllocationCounting.h"
-#include "DeviceTestSupport.h"
+#include "HardwareBufferList.h"
 #include "ZEVOCustomDeviceChannel.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceIOEngine.h"
@@ -64,10 +64,10 @@ TEST(DeviceEngineAllocations, CallbackAndDeliveryAllocateNothing)
 
     ZEVODeviceIOEngine engine(in, out);
     engine.initializeBuffers({2});
-    devtest::HardwareBuffers input({2}, 512);
+    tsl::test::HardwareBuffers input({2}, 512);
     input.fill([](auto, auto j, auto ch) { return float(j) * (ch ? -1.0f : 1.0f); });
-    devtest::HardwareBuffers output({2}, 20000);
-    devtest::HardwareBuffers shortOutput({2}, 512);
+    tsl::test::HardwareBuffers output({2}, 20000);
+    tsl::test::HardwareBuffers shortOutput({2}, 512);
 
     countAllocations = true;
     for (int k = 0; k < 200; ++k) {

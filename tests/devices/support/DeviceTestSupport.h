@@ -1,6 +1,6 @@
 #pragma once
-// Shared by the device tests: hand-built hardware buffer lists, data sources
-// and destinations with known behaviour, and the loopback devices' settings.
+// Shared by the device tests: data sources and destinations with known
+// behaviour, and the loopback devices' settings.
 
 #include "AudioHardware.h"
 #include "AudioHardwareTypes.h"
@@ -23,43 +23,6 @@ inline void setFreeRunning(bool freeRunning)
 {
     tsl::UserDefaults::standard().setBool(freeRunning, tsl::kLoopbackFreeRunningKey);
 }
-
-// A hardware buffer list, one interleaved buffer per stream, owning its
-// samples.
-class HardwareBuffers {
-public:
-    HardwareBuffers(std::vector<std::uint32_t> channels, std::uint32_t frames)
-        : storage_(tsl::AudioBufferList::sizeForBuffers(static_cast<std::uint32_t>(channels.size())) / 8 + 1)
-    {
-        list().mNumberBuffers = static_cast<std::uint32_t>(channels.size());
-        for (std::size_t i = 0; i < channels.size(); ++i) {
-            samples_.emplace_back(std::size_t(channels[i]) * frames + 1, 0.0f);
-            list().buffer(static_cast<std::uint32_t>(i)) = {
-                channels[i], static_cast<std::uint32_t>(channels[i] * frames * sizeof(float)), samples_.back().data()};
-        }
-    }
-    tsl::AudioBufferList& list() { return *reinterpret_cast<tsl::AudioBufferList*>(storage_.data()); }
-    float& at(std::uint32_t buffer, std::uint32_t frame, std::uint32_t channel)
-    {
-        const tsl::AudioBuffer& b = list().buffer(buffer);
-        return b.mData[std::size_t(frame) * b.mNumberChannels + channel];
-    }
-    // Fills every sample with f(buffer, frame, channel).
-    void fill(const std::function<float(std::uint32_t, std::uint32_t, std::uint32_t)>& f)
-    {
-        for (std::uint32_t b = 0; b < list().mNumberBuffers; ++b) {
-            const tsl::AudioBuffer& buffer = list().buffer(b);
-            const std::uint32_t frames = buffer.mDataByteSize / (4 * buffer.mNumberChannels);
-            for (std::uint32_t j = 0; j < frames; ++j)
-                for (std::uint32_t c = 0; c < buffer.mNumberChannels; ++c)
-                    at(b, j, c) = f(b, j, c);
-        }
-    }
-
-private:
-    std::vector<std::uint64_t> storage_;
-    std::vector<std::vector<float>> samples_;
-};
 
 // Every call and the samples it carried, copied out.
 struct RecordingDestination : ZEVODataDestination {
