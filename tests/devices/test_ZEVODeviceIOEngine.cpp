@@ -14,9 +14,9 @@
 #include <future>
 #include <thread>
 
-using tsl::test::HardwareBuffers;
 using devtest::RecordingDestination;
 using devtest::SequenceSource;
+using tsl::test::HardwareBuffers;
 
 namespace {
 
