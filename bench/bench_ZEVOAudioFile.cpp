@@ -6,6 +6,7 @@
 // (goal: well under 5 %), mean, 99th percentile and worst, and the blocks
 // lost to a full queue (goal: none).
 
+#include "TempDir.h"
 #include "ZEVOAudioFile.h"
 
 #include <benchmark/benchmark.h>
@@ -14,7 +15,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
+#include <exception>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,16 +31,18 @@ void AsyncRecording(benchmark::State& state)
 {
     const int frames = int(state.range(0));
     const auto period = std::chrono::duration<double>(frames / kRate);
-    std::string dir = (std::filesystem::temp_directory_path() / "tessaline-bench-audio-XXXXXX").string();
-    if (!::mkdtemp(dir.data())) {
-        state.SkipWithError("no temporary folder");
+    std::optional<tsl::test::TempDir> dir;
+    try {
+        dir.emplace("tessaline-bench-audio");
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
         return;
     }
     ZEVOAudioFile rec("wav");
     rec.setNumberOfChannels(kChannels);
     rec.currentDataCASBD().mSampleRate = kRate;
     rec.currentFileCASBD().mSampleRate = kRate;
-    if (!rec.createWithPath(dir + "/take.wav")) {
+    if (!rec.createWithPath(*dir / "take.wav")) {
         state.SkipWithError("the file could not be created");
         return;
     }
@@ -73,8 +77,6 @@ void AsyncRecording(benchmark::State& state)
     state.counters["fraction_max_pct"] = 100.0 * times.back() / p;
     state.counters["lost_blocks"] = double(rec.lostBlockCount());
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(block.size() * sizeof(float)));
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
 }
 
 } // namespace

@@ -2,12 +2,14 @@
 // "Data" structure holding 1 000 000 single-precision samples, built and
 // written atomically (temporary file, sync, rename) into a temporary folder.
 
+#include "TempDir.h"
 #include "ZEVOMatFile.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <filesystem>
+#include <exception>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -45,12 +47,14 @@ void ChannelExport(benchmark::State& state)
     for (std::size_t i = 0; i < n; ++i)
         samples[i] = static_cast<float>(i % 1000) * 1e-3f - 0.5f;
 
-    std::string dir = (std::filesystem::temp_directory_path() / "tessaline-bench-mat-XXXXXX").string();
-    if (!::mkdtemp(dir.data())) {
-        state.SkipWithError("no temporary folder");
+    std::optional<tsl::test::TempDir> dir;
+    try {
+        dir.emplace("tessaline-bench-mat");
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
         return;
     }
-    const std::string path = dir + "/Input 1.mat";
+    const std::string path = *dir / "Input 1.mat";
     for (auto _ : state) {
         ZEVOMatFile file;
         fill(file, samples);
@@ -61,8 +65,6 @@ void ChannelExport(benchmark::State& state)
         }
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(n * sizeof(float)));
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #pragma once
-// Shared by the audio file tests: temporary folders, readers we did not
+// Shared by the audio file tests: readers we did not
 // write (libsndfile called directly, python-soundfile through Debian's
 // python), and known signals.
 
@@ -29,31 +29,6 @@
 #include <unistd.h>
 
 namespace aftest {
-
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tessaline-audio-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            ADD_FAILURE() << "mkdtemp failed";
-        path_ = pattern;
-        ::chmod(path_.c_str(), 0755);
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
 
 inline std::string readBytes(const std::string& path)
 {

@@ -1,6 +1,7 @@
 // The recorder takes its formats from a device stream of the hardware
 // layer (the built-in loopback device here), and again after a rate change.
 #include "AudioFileTestSupport.h"
+#include "TempDir.h"
 
 #include "AudioHardware.h"
 #include "CAHALAudioDevice.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace aftest;
+using tsl::test::TempDir;
 
 TEST(ZEVOAudioFileDeviceTest, FilesTakeTheBoundStreamsRate)
 {

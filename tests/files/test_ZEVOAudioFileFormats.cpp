@@ -2,6 +2,7 @@
 // libsndfile called directly and with python-soundfile: container, encoding,
 // byte order, rate, channels and every sample.
 #include "AudioFileTestSupport.h"
+#include "TempDir.h"
 
 #include "AudioFileError.h"
 #include "AudioFileWriter.h"
@@ -15,6 +16,7 @@
 
 using namespace aftest;
 using tsl::AudioFileErrorKind;
+using tsl::test::TempDir;
 using K = tsl::AudioFileErrorKind;
 using F = tsl::AudioSampleFormat;
 using T = tsl::AudioFileType;

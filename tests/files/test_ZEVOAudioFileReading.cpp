@@ -2,6 +2,7 @@
 // converted to another, against the closed form of the signals in them;
 // and files that cannot be read, which must read nothing.
 #include "AudioFileTestSupport.h"
+#include "TempDir.h"
 
 #include "AudioFileError.h"
 #include "AudioFileReader.h"
@@ -15,6 +16,7 @@
 
 using namespace aftest;
 using tsl::AudioFileErrorKind;
+using tsl::test::TempDir;
 
 namespace {
 

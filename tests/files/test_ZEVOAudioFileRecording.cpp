@@ -2,6 +2,7 @@
 // back with libsndfile; lost blocks, write failures and the save panel, as
 // the main thread hears of them.
 #include "AudioFileTestSupport.h"
+#include "TempDir.h"
 
 #include "AudioFileError.h"
 #include "MainThread.h"
@@ -18,6 +19,7 @@
 #include <thread>
 
 using namespace aftest;
+using tsl::test::TempDir;
 using namespace std::chrono_literals;
 
 namespace {

@@ -4,6 +4,7 @@
 // of the FIR filter between the two inputs. Also the writer's refusal of
 // further sub-structure names that no reader could take.
 #include "ChannelExportTestSupport.h"
+#include "TempDir.h"
 
 #include "../model/channels/DualFFTTestSupport.h"
 
@@ -15,7 +16,7 @@
 #include <complex>
 
 using exporttest::MatContent;
-using mattest::TempDir;
+using tsl::test::TempDir;
 
 namespace {
 

@@ -3,6 +3,7 @@
 // dimensions, the spectrum's peak), every text file line by line against its
 // layout.
 #include "ChannelExportTestSupport.h"
+#include "TempDir.h"
 #include "TestSignals.h"
 
 #include "../model/channels/FFTChannelTestSupport.h"
@@ -19,7 +20,7 @@ using exporttest::charLine;
 using exporttest::MatContent;
 using exporttest::numberLine;
 using exporttest::structLine;
-using mattest::TempDir;
+using tsl::test::TempDir;
 
 namespace {
 

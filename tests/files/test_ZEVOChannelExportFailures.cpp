@@ -2,6 +2,7 @@
 // one alert, and leaves the disk as it was (no file, no temporary, an older
 // file untouched).
 #include "ChannelExportTestSupport.h"
+#include "TempDir.h"
 
 #include "ZEVOChannelExportWriter.h"
 
@@ -10,7 +11,7 @@
 #include <sys/stat.h>
 
 using exporttest::FailureRecorder;
-using mattest::TempDir;
+using tsl::test::TempDir;
 
 namespace {
 

@@ -2,6 +2,7 @@
 // every MAT-file by matio and by scipy (structure and field order, classes,
 // dimensions, values), every text file line by line against its layout.
 #include "ChannelExportTestSupport.h"
+#include "TempDir.h"
 
 #include "ZEVOChannelExportWriter.h"
 
@@ -16,7 +17,7 @@ using exporttest::ExportWindow;
 using exporttest::MatContent;
 using exporttest::numberLine;
 using exporttest::structLine;
-using mattest::TempDir;
+using tsl::test::TempDir;
 
 namespace {
 

@@ -2,6 +2,7 @@
 // and extensions it chooses, and whole tool windows written into a new
 // directory, with names that must not lead out of it.
 #include "ChannelExportTestSupport.h"
+#include "TempDir.h"
 
 #include "FourCharCode.h"
 #include "ScriptCommand.h"
@@ -12,8 +13,8 @@
 
 using exporttest::ExportWindow;
 using exporttest::PathRecordingChannel;
-using mattest::TempDir;
 using tsl::ScriptCommand;
+using tsl::test::TempDir;
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Byte layout of written MAT-files, against bytes spelled out by hand from the
 // Level 5 format: tags, padding, the small form and the header.
 #include "MatTestSupport.h"
+#include "TempDir.h"
 
 #include "ZEVOMatFile.h"
 
@@ -12,7 +13,7 @@
 #include <vector>
 
 using mattest::readFile;
-using mattest::TempDir;
+using tsl::test::TempDir;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {

@@ -3,6 +3,7 @@
 // UTF-8 text and empty arrays.
 #include "MatFixtures.h"
 #include "MatTestSupport.h"
+#include "TempDir.h"
 
 #include "ZEVOMatFile.h"
 
@@ -17,7 +18,7 @@
 #include <string>
 #include <vector>
 
-using mattest::TempDir;
+using tsl::test::TempDir;
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Writing: atomic replacement, repeatable output, and bad input that fails
 // with a clear error while the previous file stays as it was.
 #include "MatTestSupport.h"
+#include "TempDir.h"
 
 #include "ZEVOMatFile.h"
 
@@ -26,7 +27,7 @@
 
 using mattest::listDir;
 using mattest::readFile;
-using mattest::TempDir;
+using tsl::test::TempDir;
 using mattest::writeFile;
 
 namespace {
