@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
@@ -23,7 +24,9 @@ namespace tsl::test {
 class PrivateJackServer {
 public:
     // Sets JACK_DEFAULT_SERVER for this process, starts jackd and waits until
-    // its driver's ports are there. False when it did not come up in time.
+    // its driver's ports are there. False when it did not come up in time or
+    // gave up; what jackd said is then written to stderr, since its reasons
+    // (such as a registry full of servers) are not the test's.
     bool start(const std::string& namePrefix)
     {
         jack_set_error_function(&quiet);
@@ -37,22 +40,49 @@ public:
         for (const auto& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
+        // Its output goes to a file that no one else can see and that goes
+        // with the last descriptor.
+        char logPath[] = "/tmp/tessaline-jackd-XXXXXX";
+        const int log = mkstemp(logPath);
+        if (log >= 0)
+            unlink(logPath);
         posix_spawn_file_actions_t io;
         posix_spawn_file_actions_init(&io);
-        posix_spawn_file_actions_addopen(&io, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);
+        if (log >= 0) {
+            posix_spawn_file_actions_adddup2(&io, log, 1);
+            posix_spawn_file_actions_adddup2(&io, log, 2);
+        } else {
+            posix_spawn_file_actions_addopen(&io, 1, "/dev/null", O_WRONLY, 0);
+            posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);
+        }
         const int err = posix_spawnp(&pid_, "jackd", &io, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&io);
         if (err != 0) {
             pid_ = 0;
+            if (log >= 0)
+                close(log);
             return false;
         }
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
         while (!up_ && std::chrono::steady_clock::now() < end) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = 0;
+                break;
+            }
             up_ = physicalPortCount() >= 4;
             if (!up_)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
+        if (!up_ && log >= 0) {
+            std::string said(4096, '\0');
+            const ssize_t n = pread(log, said.data(), said.size(), 0);
+            said.resize(n > 0 ? std::size_t(n) : 0);
+            std::fprintf(stderr, "jackd -n %s %s:\n%s\n", name_.c_str(),
+                         pid_ == 0 ? "gave up" : "did not come up in time", said.c_str());
+        }
+        if (log >= 0)
+            close(log);
         return up_;
     }
 
