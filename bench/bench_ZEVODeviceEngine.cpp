@@ -10,7 +10,7 @@
 #include "AudioHardware.h"
 #include "CAHALAudioDevice.h"
 #include "HardwareBufferList.h"
-#include "LoopbackOnlyLayer.h"
+#include "LoopbackOnlyProcess.h"
 #include "LoopbackSettings.h"
 #include "UserDefaults.h"
 #include "ZEVODeviceChannel.h"
@@ -170,7 +170,7 @@ BENCHMARK(BM_CallbackTime)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRea
 
 int main(int argc, char** argv)
 {
-    tsl::test::useLoopbackOnlyLayer();
+    tsl::test::useLoopbackOnlyProcess();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

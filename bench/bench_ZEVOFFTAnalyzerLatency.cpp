@@ -32,7 +32,7 @@
 // Uses QT_QPA_PLATFORM=offscreen when there is no display.
 
 #include "AudioHardware.h"
-#include "LoopbackOnlyLayer.h"
+#include "LoopbackOnlyProcess.h"
 #include "LoopbackSettings.h"
 #include "SineSource.h"
 #include "UserDefaults.h"
@@ -522,7 +522,7 @@ int main(int argc, char** argv)
 {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    tsl::test::useLoopbackOnlyLayer();
+    tsl::test::useLoopbackOnlyProcess();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

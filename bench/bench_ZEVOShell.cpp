@@ -3,7 +3,7 @@
 // The loopback audio device only, in-memory user defaults, the two built-in
 // tool kinds; QT_QPA_PLATFORM=offscreen when there is no display.
 
-#include "LoopbackOnlyLayer.h"
+#include "LoopbackOnlyProcess.h"
 #include "UserDefaults.h"
 #include "ZEVOAlertPresenter.h"
 #include "ZEVOApplicationDelegate.h"
@@ -113,7 +113,7 @@ int main(int argc, char** argv)
 {
     if (!std::getenv("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    tsl::test::useLoopbackOnlyLayer();
+    tsl::test::useLoopbackOnlyProcess();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     benchmark::Initialize(&argc, argv);

@@ -7,7 +7,7 @@
 #include "DeviceTestSupport.h"
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
-#include "LoopbackOnlyLayer.h"
+#include "LoopbackOnlyProcess.h"
 #include "MainThread.h"
 #include "UserDefaults.h"
 #include "ZEVOCustomDeviceChannel.h"
@@ -23,7 +23,7 @@ namespace {
 
 class DeviceArchive : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { tsl::test::useLoopbackOnlyLayer(); }
+    static void SetUpTestSuite() { tsl::test::useLoopbackOnlyProcess(); }
     void SetUp() override
     {
         devtest::setFreeRunning(false);

@@ -7,7 +7,7 @@
 #include "CAHALAudioDevice.h"
 #include "DeviceTestSupport.h"
 #include "LoopbackDevice.h"
-#include "LoopbackOnlyLayer.h"
+#include "LoopbackOnlyProcess.h"
 #include "MainThread.h"
 #include "ZEVOCustomDeviceChannel.h"
 #include "ZEVODeviceChannel.h"
@@ -24,7 +24,7 @@ namespace {
 
 class DeviceObject : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { tsl::test::useLoopbackOnlyLayer(); }
+    static void SetUpTestSuite() { tsl::test::useLoopbackOnlyProcess(); }
 
     void SetUp() override
     {

@@ -3,7 +3,7 @@
 
 #include "AudioHardware.h"
 #include "DeviceTestSupport.h"
-#include "LoopbackOnlyLayer.h"
+#include "LoopbackOnlyProcess.h"
 #include "MainThread.h"
 #include "SettingsFileStorage.h"
 #include "UserDefaults.h"
@@ -21,7 +21,7 @@ namespace {
 
 class DeviceConfiguration : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { tsl::test::useLoopbackOnlyLayer(); }
+    static void SetUpTestSuite() { tsl::test::useLoopbackOnlyProcess(); }
     void SetUp() override { tsl::UserDefaults::useStorageForTesting(std::make_unique<tsl::MemoryDefaultsStorage>()); }
     void TearDown() override
     {

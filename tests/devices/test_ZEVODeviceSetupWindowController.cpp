@@ -10,7 +10,7 @@
 #include "DeviceTestSupport.h"
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
-#include "LoopbackOnlyLayer.h"
+#include "LoopbackOnlyProcess.h"
 #include "MainThread.h"
 #include "NotificationCenter.h"
 #include "ZEVODeviceChannel.h"
@@ -45,7 +45,7 @@ struct RecordingView : ZEVODeviceSetupView {
 
 class SetupController : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { tsl::test::useLoopbackOnlyLayer(); }
+    static void SetUpTestSuite() { tsl::test::useLoopbackOnlyProcess(); }
     void SetUp() override
     {
         devtest::setFreeRunning(false);

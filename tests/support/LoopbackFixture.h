@@ -6,7 +6,7 @@
 #include "AudioHardware.h"
 #include "AudioHardwareError.h"
 #include "CAHALAudioDevice.h"
-#include "LoopbackOnlyLayer.h"
+#include "LoopbackOnlyProcess.h"
 #include "LoopbackSettings.h"
 #include "UserDefaults.h"
 

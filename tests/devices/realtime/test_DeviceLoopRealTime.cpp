@@ -5,7 +5,7 @@
 
 #include "AudioHardware.h"
 #include "DeviceTestSupport.h"
-#include "LoopbackOnlyLayer.h"
+#include "LoopbackOnlyProcess.h"
 #include "MainThread.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
@@ -18,7 +18,7 @@
 
 TEST(DeviceLoopRealTime, EveryFrameComesBackInOrderForFiveSeconds)
 {
-    tsl::test::useLoopbackOnlyLayer();
+    tsl::test::useLoopbackOnlyProcess();
     devtest::setFreeRunning(false);
     tsl::ManualMainQueue main;
     const tsl::AudioObjectID id = tsl::AudioHardware::instance().addLoopbackDevice("Paced Loop", "paced-loop", 2, 2);

@@ -11,7 +11,7 @@
 
 #include <gmock/gmock.h>
 
-using namespace wintest;
+using namespace tsl::test;
 
 using FFTAnalyzerReadable = FFTAnalyzerOnLoop;
 

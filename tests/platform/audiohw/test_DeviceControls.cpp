@@ -24,7 +24,7 @@ class DeviceControls : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        useLoopbackOnlyLayer();
+        useLoopbackOnlyProcess();
         Simulation().apply();
         id = AudioHardware::instance().addLoopbackDevice("Test Box", "TestBox-" + std::to_string(++serial), 2, 2);
         // Listeners added by a test hear only what the test does.

@@ -17,7 +17,7 @@ class HardwareObjects : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        useLoopbackOnlyLayer();
+        useLoopbackOnlyProcess();
         AudioHardware::instance().flushNotifications();
     }
 };

@@ -18,7 +18,7 @@ class LoopbackSignalPath : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        useLoopbackOnlyLayer();
+        useLoopbackOnlyProcess();
         id = AudioHardware::instance().builtInLoopbackDevice();
     }
     void TearDown() override

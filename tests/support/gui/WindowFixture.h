@@ -24,7 +24,7 @@ namespace tsl::test {
 
 class WindowFixture : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { useLoopbackOnlyLayer(); }
+    static void SetUpTestSuite() { useLoopbackOnlyProcess(); }
 
     void SetUp() override
     {

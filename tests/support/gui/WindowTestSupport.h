@@ -6,7 +6,7 @@
 // the base. No GoogleTest here: the tests' Qt application is in
 // QtTestApplication.cpp.
 
-#include "LoopbackOnlyLayer.h"
+#include "LoopbackOnlyProcess.h"
 #include "ZEVODataChannel.h"
 #include "ZEVODataViewWinController.h"
 #include "ZEVODisplayExport.h"

@@ -24,7 +24,7 @@ struct Watcher {
 
 TEST(LoopbackAllocations, ClockThreadAllocatesNothingWhileRunning)
 {
-    useLoopbackOnlyLayer();
+    useLoopbackOnlyProcess();
     // Every stage of the simulated system at work: delay, gain, response, noise.
     Simulation().withDelay(100).withGain(0.5).withImpulseResponse({0.5, 0.25, 0.125}).withNoise(0.001).apply();
     CAHALAudioDevice d(AudioHardware::instance().builtInLoopbackDevice());

@@ -38,7 +38,7 @@ class LoopbackRealTime : public ::testing::TestWithParam<RateCase> {};
 
 TEST_P(LoopbackRealTime, FramesArriveAtAboutTheNominalRate)
 {
-    useLoopbackOnlyLayer();
+    useLoopbackOnlyProcess();
     Simulation().paced().apply();
     CAHALAudioDevice d(AudioHardware::instance().builtInLoopbackDevice());
     d.SetNominalSampleRate(GetParam().rate);
