@@ -1,6 +1,7 @@
 #include "CustomOpenGL.h"
 
 #include "CustomOpenGLSurface.h"
+#include "ZEVOTraceGeometry.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -116,12 +117,7 @@ float CustomOpenGL::linInterp(float x, float x1, float x2, float y1, float y2)
 
 std::uint8_t CustomOpenGL::linInterpUByte(float x, float x1, float x2, std::uint8_t y1, std::uint8_t y2)
 {
-    const float m = static_cast<float>(static_cast<int>(y2) - static_cast<int>(y1)) / (x2 - x1);
-    const float value = x * m + (static_cast<float>(y2) - x2 * m);
-    // Out of the 64-bit range (or NaN) there are no meaningful low bits.
-    if (!(std::fabs(value) < 9.0e18f))
-        return 0;
-    return static_cast<std::uint8_t>(static_cast<std::int64_t>(value) & 0xFF);
+    return ZEVOTraceGeometry::linInterpUByte(x, x1, x2, y1, y2);
 }
 
 QImage CustomOpenGL::bitmapInsideRect(const QRect& rect)

@@ -30,6 +30,22 @@ QPoint hotSpot(const std::string& imageName, int imageWidth)
     return imageWidth > limit ? QPoint(26, 26) : QPoint(6, 6);
 }
 
+Choice choiceFor3D(int mode, bool option, bool shift, bool control)
+{
+    if (mode == 3)
+        return {Choice::Kind::Image, "Trackball.tiff"};
+    return choiceFor(mode, option, shift, control);
+}
+
+QPoint hotSpot3D(const std::string& imageName, int imageWidth)
+{
+    if (imageName == "Dolly.tiff")
+        return imageWidth > 24 ? QPoint(31, 26) : QPoint(7, 6);
+    if (imageName == "Trackball.tiff")
+        return imageWidth > 24 ? QPoint(29, 33) : QPoint(7, 8);
+    return hotSpot(imageName, imageWidth);
+}
+
 namespace {
 
 constexpr int kImageSize = 16;
@@ -75,6 +91,14 @@ QPixmap drawImage(const std::string& name)
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
+    if (name == "Trackball.tiff") {
+        strokeTwice(p, [](QPainter& q) {
+            q.drawEllipse(QPointF(7.5, 8.0), 5.5, 5.5);
+            q.drawArc(QRectF(2.0, 5.5, 11.0, 5.0), 0, -180 * 16);
+            q.drawArc(QRectF(5.0, 2.5, 5.0, 11.0), 90 * 16, 180 * 16);
+        });
+        return pixmap;
+    }
     if (name == "Dolly.tiff") {
         strokeTwice(p, [](QPainter& q) {
             q.drawRect(QRectF(3.5, 4.5, 5, 5));
@@ -99,9 +123,7 @@ QPixmap drawImage(const std::string& name)
     return pixmap;
 }
 
-} // namespace
-
-QCursor cursorFor(const Choice& choice)
+QCursor cursorWith(const Choice& choice, QPoint (*hotSpotOf)(const std::string&, int))
 {
     switch (choice.kind) {
     case Choice::Kind::OpenHand: return QCursor(Qt::OpenHandCursor);
@@ -112,8 +134,14 @@ QCursor cursorFor(const Choice& choice)
     auto it = images.find(choice.imageName);
     if (it == images.end())
         it = images.emplace(choice.imageName, drawImage(choice.imageName)).first;
-    const QPoint hot = hotSpot(choice.imageName, it->second.width());
+    const QPoint hot = hotSpotOf(choice.imageName, it->second.width());
     return QCursor(it->second, hot.x(), hot.y());
 }
+
+} // namespace
+
+QCursor cursorFor(const Choice& choice) { return cursorWith(choice, hotSpot); }
+
+QCursor cursorFor3D(const Choice& choice) { return cursorWith(choice, hotSpot3D); }
 
 } // namespace ZEVOMouseCursors

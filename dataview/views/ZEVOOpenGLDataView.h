@@ -14,6 +14,7 @@
 // The 17th trace is refused with an alert shown on the main thread.
 
 #include "CustomOpenGL.h"
+#include "ZEVOTraceCamera.h"
 #include "ZEVOTraceScene.h"
 #include "ZEVOTrackball.h"
 
@@ -28,19 +29,6 @@
 #include <vector>
 
 class ZEVOTraceViewWindow;
-
-// Camera of the view; see resetCamera for its initial place.
-struct ZEVOTraceCamera {
-    double viewPos[3] = {1.0, 0.0, 1.001};
-    double viewDir[3] = {0.0, 0.0, -1.0};
-    double viewUp[3] = {0.0, 1.0, 0.0};
-    double rotPoint[3] = {0.0, 0.0, 0.0};
-    double aperture = 90.0;
-    double vertPanScale = 0.0; // points per world unit times viewPos z
-    double horzPanScale = 0.0;
-    std::int32_t viewWidth = 0; // points
-    std::int32_t viewHeight = 0;
-};
 
 class ZEVOOpenGLDataView : public CustomOpenGL {
     Q_OBJECT
@@ -134,8 +122,8 @@ public:
     void setCameraViewPositionFromScrollerX(float position);
     void setCameraViewPositionFromScrollerY(float position);
     // Moves the camera by a drag of (dx, dy) points; no redraw.
-    void panInX(float dx, float dy);
-    void resetCamera();
+    virtual void panInX(float dx, float dy);
+    virtual void resetCamera();
     void resetView();
     const ZEVOTraceCamera& camera() const { return camera_; }
     // The rotation point the camera is given (the 3-D view sets it).
@@ -224,6 +212,44 @@ protected:
     // The 3-D view starts its trackball drags here; `point` has Y from the
     // bottom of the view.
     void startMouseTrackball(const QPointF& point);
+    // A press in the view (Y from the top), after the modifiers are read;
+    // `rightButton` includes Ctrl-click. Dispatches by mouse mode.
+    virtual void mouseDown(const QPointF& point, bool rightButton);
+    void startMousePan(const QPointF& point);
+    void startMouseDolly(const QPointF& point);
+    // Records a zoom click at that world point; the release zooms, a drag
+    // turns it into a drag-zoom rectangle.
+    void startMouseZoom(const QPointF& worldPoint);
+    // A dolly drag at `point` (Y from the top).
+    virtual void mouseDolly(const QPointF& point);
+    virtual void setMouseCursorImage();
+    // Sends the cursor table to the window on a short thread of its own,
+    // when the window takes cursor reports.
+    void startCursorReport();
+    // Stores the view size and pan scales when the size changed; callers
+    // hold the view lock.
+    void resizeGL();
+
+    // The fields a subclass drawing its own scene works with; callers hold
+    // the view lock where the field is one the lock guards.
+    ZEVOTraceCamera& cameraRef() { return camera_; }
+    ZEVORotation& worldRotationRef() { return worldRotation_; }
+    ZEVORotation& objectRotationRef() { return objectRotation_; }
+    const double* origin() const { return origin_; }
+    // The rotation of a trackball drag in progress; angle 0 otherwise.
+    ZEVORotation pendingTrackballRotation() const;
+    // Entry 0 of a cursor is its column, entry 1 its row in the 3-D view.
+    std::int32_t& cursorIndexRef(std::uint32_t cursor, std::uint32_t entry) { return cursorIndex_[cursor][entry]; }
+    bool& drawCursorRef(std::uint32_t cursor) { return drawCursor_[cursor]; }
+    std::uint32_t& numberOfTracesRef() { return numberOfTraces_; }
+    float minYValue() const { return minYValue_; }
+    float maxYValue() const { return maxYValue_; }
+    bool altKeyDown() const { return altKeyDown_; }
+    bool shiftKeyDown() const { return shiftKeyDown_; }
+    bool controlKeyDown() const { return controlKeyDown_; }
+    QPointF& dollyPanStartPoint() { return dollyPanStartPoint_; }
+    // The drag-zoom rectangle being drawn, in world units; false when none.
+    bool dragZoomOutline(QPointF& begin, QPointF& end) const;
 
 private:
     struct Trace {
@@ -255,20 +281,14 @@ private:
     void appendTracesLocked(ZEVOTraceScene& scene) const;
     void updateSelectionIndices();
     void updateSelectionVertices();
-    void resizeGL();
 
-    void startCursorReport();
     void startSelectionReport();
     void reportHorzScroller();
     void reportVertScroller();
 
     void updateModifiers(Qt::KeyboardModifiers modifiers);
-    void setMouseCursorImage();
     void placeCursor(const QPointF& point, bool rightButton);
-    void startMousePan(const QPointF& point);
-    void startMouseDolly(const QPointF& point);
     void mousePan(const QPointF& point);
-    void mouseDolly(const QPointF& point);
     void mouseSelection(const QPointF& point);
     void zoomSelection(const QPointF& point);
     void dragged(const QPointF& point);

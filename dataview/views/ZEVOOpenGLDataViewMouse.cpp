@@ -248,10 +248,32 @@ void ZEVOOpenGLDataView::mousePressEvent(QMouseEvent* event)
         button = Button::Left;
     pressedButton_ = button;
     setFocus(Qt::MouseFocusReason);
-    if (button == Button::Other)
-        return;
+    if (button != Button::Other)
+        mouseDown(p, button == Button::Right);
+}
 
-    const bool right = button == Button::Right;
+void ZEVOOpenGLDataView::startMouseZoom(const QPointF& worldPoint)
+{
+    mouseDownLocation_ = worldPoint;
+    selectionBegin_ = worldPoint;
+    gSelection_ = gDolly_ = gPan_ = gDragZoom_ = gTrackball_ = false;
+    gZoom_ = true;
+}
+
+ZEVORotation ZEVOOpenGLDataView::pendingTrackballRotation() const
+{
+    return gTrackball_ ? trackBallRotation_ : ZEVORotation {};
+}
+
+bool ZEVOOpenGLDataView::dragZoomOutline(QPointF& begin, QPointF& end) const
+{
+    begin = selectionBegin_;
+    end = selectionEnd_;
+    return gDragZoom_;
+}
+
+void ZEVOOpenGLDataView::mouseDown(const QPointF& p, bool right)
+{
     switch (mouseCursorMode_) {
     case 0:
         if (!right && drawSelectionRegion_ && !shiftKeyDown_) {
@@ -270,10 +292,8 @@ void ZEVOOpenGLDataView::mousePressEvent(QMouseEvent* event)
         }
         break;
     case 2:
-        mouseDownLocation_ = QPointF(worldXAtPoint(p.x(), camera_.viewWidth, horzZoomLevel_, camera_.viewPos[0]),
-                                     worldYAtPoint(p.y(), camera_.viewHeight, vertZoomLevel_, camera_.viewPos[1]));
-        selectionBegin_ = mouseDownLocation_;
-        gZoom_ = true;
+        startMouseZoom(QPointF(worldXAtPoint(p.x(), camera_.viewWidth, horzZoomLevel_, camera_.viewPos[0]),
+                               worldYAtPoint(p.y(), camera_.viewHeight, vertZoomLevel_, camera_.viewPos[1])));
         break;
     default: break;
     }

@@ -94,8 +94,13 @@ void render(QOpenGLFunctions_2_1& gl, const ZEVOTraceScene& scene, int deviceWid
     loadCamera(gl, scene.camera);
     gl.glClearColor(scene.background.r, scene.background.g, scene.background.b, 1.0f);
     gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
     gl.glEnableClientState(GL_VERTEX_ARRAY);
+    drawPrimitives(gl, scene);
+    gl.glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+void drawPrimitives(QOpenGLFunctions_2_1& gl, const ZEVOTraceScene& scene)
+{
     for (std::size_t i = 0; i < scene.size(); ++i) {
         const ZEVOScenePrimitive& p = scene[i];
         const auto count = static_cast<GLsizei>(p.points.size() / 2);
@@ -118,7 +123,6 @@ void render(QOpenGLFunctions_2_1& gl, const ZEVOTraceScene& scene, int deviceWid
         if (stippled)
             gl.glDisable(GL_LINE_STIPPLE);
     }
-    gl.glDisableClientState(GL_VERTEX_ARRAY);
 }
 
 } // namespace ZEVOSceneGLRenderer

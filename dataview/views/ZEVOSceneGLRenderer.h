@@ -20,4 +20,8 @@ void loadCamera(QOpenGLFunctions_2_1& gl, const ZEVOSceneCamera& camera);
 // Viewport, camera, clear to the background, then every primitive.
 void render(QOpenGLFunctions_2_1& gl, const ZEVOTraceScene& scene, int deviceWidth, int deviceHeight);
 
+// The primitives alone, over what is drawn already; the vertex array is
+// enabled by the caller.
+void drawPrimitives(QOpenGLFunctions_2_1& gl, const ZEVOTraceScene& scene);
+
 } // namespace ZEVOSceneGLRenderer

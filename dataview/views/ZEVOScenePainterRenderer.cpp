@@ -151,6 +151,14 @@ void render(QPainter& painter, const ZEVOTraceScene& scene, const QRectF& target
     painter.save();
     painter.setClipRect(target);
     painter.fillRect(target, colorOf({scene.background.r, scene.background.g, scene.background.b, 1.0f}));
+    drawPrimitives(painter, scene, target);
+    painter.restore();
+}
+
+void drawPrimitives(QPainter& painter, const ZEVOTraceScene& scene, const QRectF& target)
+{
+    painter.save();
+    painter.setClipRect(target);
     painter.setRenderHint(QPainter::Antialiasing, true);
 
     const ZEVOSceneCamera& cam = scene.camera;

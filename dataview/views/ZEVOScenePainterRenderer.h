@@ -11,4 +11,7 @@ namespace ZEVOScenePainterRenderer {
 
 void render(QPainter& painter, const ZEVOTraceScene& scene, const QRectF& target);
 
+// The primitives alone, over what is painted already.
+void drawPrimitives(QPainter& painter, const ZEVOTraceScene& scene, const QRectF& target);
+
 } // namespace ZEVOScenePainterRenderer

@@ -1,0 +1,570 @@
+// The 3-D view's frame: the history in ring order with its strip indexes,
+// the grid, axes and cursors, drawn with OpenGL or, for the flat map, with
+// QPainter.
+#include "ZEVOOpenGLDataView3D.h"
+
+#include "ZEVOSceneGLRenderer.h"
+#include "ZEVOScenePainterRenderer.h"
+#include "ZEVOTraceGeometry.h"
+
+#include <QImage>
+#include <QOpenGLFunctions_2_1>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+using Kind = ZEVOScenePrimitive::Kind;
+
+namespace {
+
+ZEVOSceneColor opaque(const ZEVOColorRGBA& c) { return {c[0], c[1], c[2], 1.0f}; }
+
+void push3(std::vector<float>& to, float x, float y, float z)
+{
+    to.push_back(x);
+    to.push_back(y);
+    to.push_back(z);
+}
+
+} // namespace
+
+// ---- batches -------------------------------------------------------------------
+
+void ZEVOOpenGLDataView3D::updateBatchesLocked()
+{
+    Batches& b = batches_;
+    const int nx = history_.xBufferLength();
+    const int ny = history_.yBufferLength();
+    const unsigned h = history_.horizontalDecimation();
+    const unsigned v = history_.verticalDecimation();
+    const bool shapeChanged = nx != b.columns || ny != b.rows || h != b.h || v != b.v;
+    if (!shapeChanged && b.generation == history_.generation())
+        return;
+    b.generation = history_.generation();
+    b.columns = nx;
+    b.rows = ny;
+    b.filled = history_.numColumns();
+    const auto count = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
+    if (history_.vertexBufferLength() < static_cast<int>(count) || count == 0) {
+        b.xyz.clear();
+        b.rgba.clear();
+        b.flatStrips = b.surfaceStrips = 0;
+        return;
+    }
+    b.xyz.resize(count * 3);
+    b.rgba.resize(count * 4);
+    for (int k = 0; k < nx; ++k) {
+        const ZEVOSurfaceVertex* column = history_.columnForOffset(k);
+        const ZEVOSurfaceRGBA* colors = history_.colorsForOffset(k);
+        const float x = history_.xForOffset(k);
+        float* p = &b.xyz[static_cast<std::size_t>(k) * ny * 3];
+        std::uint8_t* c = &b.rgba[static_cast<std::size_t>(k) * ny * 4];
+        for (int r = 0; r < ny; ++r) {
+            p[3 * r] = x;
+            p[3 * r + 1] = column[r].y;
+            p[3 * r + 2] = column[r].z;
+            std::copy(colors[r].begin(), colors[r].end(), c + 4 * r);
+        }
+    }
+    if (!shapeChanged)
+        return;
+    b.h = h;
+    b.v = v;
+    // Flat strips: a strip's right edge sits at the column whose colours
+    // it takes, so decimated strips meet without gaps or overlaps.
+    const std::vector<int> columns = history_.flatColumns();
+    const std::vector<int> rows = history_.flatRows();
+    b.flatIndexes.clear();
+    b.flatStrips = static_cast<int>(columns.size()) - 1;
+    b.flatStripLength = static_cast<int>(rows.size()) * 2;
+    for (std::size_t i = 0; i + 1 < columns.size(); ++i)
+        for (int r : rows) {
+            b.flatIndexes.push_back(static_cast<std::uint32_t>(columns[i] * ny + r));
+            b.flatIndexes.push_back(static_cast<std::uint32_t>(columns[i + 1] * ny + r));
+        }
+    b.surfaceIndexes.clear();
+    b.surfaceStrips = std::max(nx - 1, 0);
+    for (int k = 0; k + 1 < nx; ++k)
+        for (int r = 0; r < ny; ++r) {
+            b.surfaceIndexes.push_back(static_cast<std::uint32_t>(k * ny + r));
+            b.surfaceIndexes.push_back(static_cast<std::uint32_t>((k + 1) * ny + r));
+        }
+    b.rowIndexes.clear();
+    for (int r = 0; r < ny; ++r)
+        for (int k = 0; k < nx; ++k)
+            b.rowIndexes.push_back(static_cast<std::uint32_t>(k * ny + r));
+}
+
+// ---- overlays ------------------------------------------------------------------
+
+void ZEVOOpenGLDataView3D::appendFlatGridLocked(ZEVOTraceScene& scene) const
+{
+    const ZEVOSceneColor color = opaque(gridColor());
+    const ZEVOTraceCamera& cam = camera();
+    const double cx = cam.viewPos[0];
+    const double cy = cam.viewPos[1];
+    const float hz = horzZoomLevel();
+    const float vz = vertZoomLevel();
+    ZEVOScenePrimitive& lines = scene.add(Kind::Lines, color, gridWidth());
+    for (int i = -4; i <= 4; ++i) {
+        const auto x = static_cast<float>(cx + hz * 0.2 * i);
+        ZEVOTraceScene::addSegment(lines, x, -1.0f, x, 1.0f);
+    }
+    if (logScaleY()) {
+        ZEVOScenePrimitive& decades = scene.add(Kind::Lines, color, gridWidth() + 0.5f);
+        for (const auto& line :
+             ZEVOTraceGeometry::logGridLines(minYValue(), maxYValue(), ZEVOTraceGeometry::kLogGridFirstY)) {
+            const float y = line.position - 1.0f;
+            ZEVOTraceScene::addSegment(line.major ? decades : lines, -1.0f, y, 2.0f, y);
+        }
+    } else {
+        for (int i = -4; i <= 4; ++i) {
+            const auto y = static_cast<float>(cy + vz * 0.2 * i);
+            ZEVOTraceScene::addSegment(lines, -1.0f, y, 1.0f, y);
+        }
+    }
+    ZEVOScenePrimitive& frame = scene.add(Kind::Lines, color, 3.0f);
+    const auto left = static_cast<float>(cx - hz);
+    const auto right = static_cast<float>(cx + hz);
+    const auto bottom = static_cast<float>(cy - vz);
+    const auto top = static_cast<float>(cy + vz);
+    ZEVOTraceScene::addSegment(frame, left, -1.0f, left, 2.0f);
+    ZEVOTraceScene::addSegment(frame, right, -1.0f, right, 2.0f);
+    ZEVOTraceScene::addSegment(frame, -1.0f, bottom, 2.0f, bottom);
+    ZEVOTraceScene::addSegment(frame, -1.0f, top, 2.0f, top);
+}
+
+void ZEVOOpenGLDataView3D::appendFlatCursorLocked(ZEVOTraceScene& scene, std::uint32_t cursor) const
+{
+    auto* self = const_cast<ZEVOOpenGLDataView3D*>(this);
+    if (self->cursorIndexRef(cursor, 0) >= history_.numColumns())
+        return;
+    const float cx = cursorLocation_[cursor][0];
+    const float cy = cursorLocation_[cursor][1];
+    const ZEVOSceneColor color = opaque(cursorColor(cursor));
+    ZEVOScenePrimitive& lines = scene.add(Kind::Lines, color, cursorWidth());
+    ZEVOTraceScene::addSegment(lines, cx, -1.0f, cx, 1.0f);
+    ZEVOTraceScene::addSegment(lines, -1.0f, cy, 1.0f, cy);
+    const std::int32_t count = harmonicCursorCount(cursor);
+    if (count == 0)
+        return;
+    ZEVOScenePrimitive& harmonics = scene.add(Kind::Lines, color, cursorWidth());
+    harmonics.stipplePattern = 0x0FFF;
+    harmonics.stippleFactor = 1;
+    for (int k = 2; k - 2 < count && k * (cy + 1.0f) <= 2.0f; ++k) {
+        const float y = k * (cy + 1.0f) - 1.0f;
+        ZEVOTraceScene::addSegment(harmonics, -1.0f, y, 1.0f, y);
+    }
+}
+
+void ZEVOOpenGLDataView3D::append3DGridLocked(std::vector<Lines3D>& lines) const
+{
+    const int ny = history_.yBufferLength();
+    const int nx = history_.xBufferLength();
+    Lines3D strip;
+    strip.mode = GL_LINE_STRIP;
+    strip.color = opaque(gridColor());
+    strip.width = gridWidth();
+    for (int k : history_.xIdxOffsets()) {
+        const ZEVOSurfaceVertex* column = history_.columnForOffset(k);
+        if (!column)
+            continue;
+        strip.xyz.clear();
+        const float x = history_.xForOffset(k);
+        for (int r = 0; r < ny; ++r)
+            push3(strip.xyz, x, column[r].y, column[r].z);
+        lines.push_back(strip);
+    }
+    const auto rowStrip = [&](int r) {
+        if (r < 0 || r >= ny)
+            return;
+        strip.xyz.clear();
+        for (int k = 0; k < nx; ++k) {
+            const ZEVOSurfaceVertex* column = history_.columnForOffset(k);
+            push3(strip.xyz, history_.xForOffset(k), column[r].y, column[r].z);
+        }
+        lines.push_back(strip);
+    };
+    if (logScaleY())
+        for (int k = 0; k <= 10; ++k)
+            rowStrip(static_cast<int>(std::lround(ny * k / 100.0)));
+    for (int r : history_.yIdxOffsets())
+        rowStrip(r);
+}
+
+void ZEVOOpenGLDataView3D::append3DCursorLocked(std::vector<Lines3D>& lines, std::uint32_t cursor) const
+{
+    auto* self = const_cast<ZEVOOpenGLDataView3D*>(this);
+    const int index = self->cursorIndexRef(cursor, 0);
+    const int row = self->cursorIndexRef(cursor, 1);
+    if (index >= history_.numColumns())
+        return;
+    const float cx = cursorLocation_[cursor][0];
+    const float cy = cursorLocation_[cursor][1];
+    Lines3D l;
+    l.color = opaque(cursorColor(cursor));
+    l.width = cursorWidth();
+    l.mode = GL_LINES;
+    push3(l.xyz, cx, cy, -1.0f);
+    push3(l.xyz, cx, cy, 1.0f);
+    lines.push_back(l);
+
+    l.mode = GL_LINE_STRIP;
+    l.xyz.clear();
+    if (const ZEVOSurfaceVertex* column = history_.columnForOffset(index))
+        for (int r = 0; r < history_.yBufferLength(); ++r)
+            push3(l.xyz, cx, column[r].y, column[r].z);
+    lines.push_back(l);
+    l.xyz.clear();
+    if (row >= 0 && row < history_.yBufferLength())
+        for (int k = 0; k < history_.xBufferLength(); ++k)
+            push3(l.xyz, history_.xForOffset(k), cy, history_.columnForOffset(k)[row].z);
+    lines.push_back(l);
+
+    const std::int32_t count = harmonicCursorCount(cursor);
+    if (count == 0)
+        return;
+    l.mode = GL_LINES;
+    l.xyz.clear();
+    l.stipple = 0x0FFF;
+    for (int k = 2; k - 2 < count && k * (cy + 1.0f) <= 2.0f; ++k) {
+        const float y = k * (cy + 1.0f) - 1.0f;
+        push3(l.xyz, cx, y, -1.0f);
+        push3(l.xyz, cx, y, 1.0f);
+    }
+    lines.push_back(l);
+}
+
+namespace {
+
+// The floor z = -0.5, the back wall y = -1 and the side wall x = -1.
+void appendAxes(std::vector<float>& xyz)
+{
+    const auto seg = [&](float x1, float y1, float z1, float x2, float y2, float z2) {
+        push3(xyz, x1, y1, z1);
+        push3(xyz, x2, y2, z2);
+    };
+    for (int i = -4; i <= 4; ++i) {
+        const float t = 0.2f * i;
+        seg(t, -1.0f, -0.5f, t, 1.0f, -0.5f);
+        seg(-1.0f, t, -0.5f, 1.0f, t, -0.5f);
+        seg(t, -1.0f, -0.5f, t, -1.0f, 0.5f);
+        seg(-1.0f, t, -0.5f, -1.0f, t, 0.5f);
+        const float z = 0.1f * i;
+        seg(-1.0f, -1.0f, z, 1.0f, -1.0f, z);
+        seg(-1.0f, -1.0f, z, -1.0f, 1.0f, z);
+    }
+    // Outlines of the floor and the two walls.
+    for (float s : {-1.0f, 1.0f}) {
+        seg(-1.0f, s, -0.5f, 1.0f, s, -0.5f);
+        seg(s, -1.0f, -0.5f, s, 1.0f, -0.5f);
+        seg(s, -1.0f, -0.5f, s, -1.0f, 0.5f);
+        seg(-1.0f, s, -0.5f, -1.0f, s, 0.5f);
+    }
+    seg(-1.0f, -1.0f, 0.5f, 1.0f, -1.0f, 0.5f);
+    seg(-1.0f, -1.0f, 0.5f, -1.0f, 1.0f, 0.5f);
+}
+
+} // namespace
+
+void ZEVOOpenGLDataView3D::buildFrameLocked(Frame& frame, float width, float height)
+{
+    resizeGL();
+    const ZEVOTraceCamera& cam = camera();
+    ZEVOSceneCamera& sc = frame.camera;
+    std::copy(std::begin(cam.viewPos), std::end(cam.viewPos), sc.viewPos);
+    std::copy(std::begin(cam.viewDir), std::end(cam.viewDir), sc.viewDir);
+    std::copy(std::begin(cam.viewUp), std::end(cam.viewUp), sc.viewUp);
+    sc.aperture = cam.aperture;
+    sc.horzZoom = horzZoomLevel();
+    sc.vertZoom = vertZoomLevel();
+    const ZEVORotation pending = pendingTrackballRotation();
+    for (int i = 0; i < 4; ++i) {
+        sc.trackballRotation[i] = pending[i];
+        sc.worldRotation[i] = worldRotationRef()[i];
+        sc.objectRotation[i] = objectRotationRef()[i];
+    }
+    frame.background = opaque(backgroundColor());
+    frame.meshColor = opaque(meshColor_);
+    frame.type = surfaceType_;
+    frame.surface = shouldDrawSurface_;
+    frame.mesh = shouldDrawMesh_;
+    frame.meshType = meshType_;
+    frame.meshWidth = meshWidth_;
+
+    if (ZEVOSurfaceCamera::isFlat(surfaceType_))
+        history_.updateDecimationFactors(decimateVertices(), decimationThreshold(), horzZoomLevel(), vertZoomLevel(),
+                                         width, height);
+    updateBatchesLocked();
+
+    frame.flatLines.clear();
+    frame.flatLines.background = frame.background;
+    frame.flatLines.camera = sc;
+    frame.flatLines.viewWidth = cam.viewWidth;
+    frame.flatLines.viewHeight = cam.viewHeight;
+    frame.lines3D.clear();
+    frame.axes3D.clear();
+    if (drawsGrid())
+        appendFlatGridLocked(frame.flatLines);
+    for (std::uint32_t c = 0; c < kCursorCount; ++c)
+        if (drawCursorRef(c))
+            appendFlatCursorLocked(frame.flatLines, c);
+    QPointF begin;
+    QPointF end;
+    if (dragZoomOutline(begin, end)) {
+        const auto bx = static_cast<float>(begin.x());
+        const auto by = static_cast<float>(begin.y());
+        const auto ex = static_cast<float>(end.x());
+        const auto ey = static_cast<float>(end.y());
+        for (auto [r, g, b, pattern] : {std::tuple {0.0f, 0.0f, 0.0f, 0x8888}, std::tuple {1.0f, 1.0f, 1.0f, 0x2222}}) {
+            ZEVOScenePrimitive& loop = frame.flatLines.add(Kind::OutlinedQuads, {r, g, b, 1.0f}, 1.0f);
+            loop.stipplePattern = static_cast<std::uint16_t>(pattern);
+            loop.stippleFactor = 2;
+            loop.points = {bx, by, bx, ey, ex, ey, ex, by};
+        }
+    }
+    if (ZEVOSurfaceCamera::isFlat(surfaceType_))
+        return;
+    if (shouldDraw3DAxes_) {
+        Lines3D axes;
+        axes.mode = GL_LINES;
+        axes.color = opaque(gridColor());
+        axes.width = gridWidth();
+        appendAxes(axes.xyz);
+        frame.axes3D.push_back(std::move(axes));
+    }
+    if (drawsGrid())
+        append3DGridLocked(frame.lines3D);
+    for (std::uint32_t c = 0; c < kCursorCount; ++c)
+        if (drawCursorRef(c))
+            append3DCursorLocked(frame.lines3D, c);
+}
+
+// ---- OpenGL ------------------------------------------------------------------------
+
+void ZEVOOpenGLDataView3D::prepareOpenGL(QOpenGLFunctions_2_1& gl)
+{
+    std::lock_guard<std::mutex> lock(viewLock());
+    ZEVOSceneGLRenderer::prepare(gl);
+    const ZEVOColorRGBA& b = backgroundColor();
+    gl.glClearColor(b[0], b[1], b[2], 1.0f);
+    surfaceCamera_.resetCamera(cameraRef(), surfaceType_, cameraFrame());
+}
+
+namespace {
+
+void drawLines3D(QOpenGLFunctions_2_1& gl, const std::vector<float>& xyz, GLenum mode, const ZEVOSceneColor& color,
+                 float width, std::uint16_t stipple, int factor)
+{
+    if (xyz.empty())
+        return;
+    gl.glColor4f(color.r, color.g, color.b, 1.0f);
+    gl.glLineWidth(width);
+    if (stipple != 0xFFFF) {
+        gl.glEnable(GL_LINE_STIPPLE);
+        gl.glLineStipple(factor, stipple);
+    }
+    gl.glVertexPointer(3, GL_FLOAT, 0, xyz.data());
+    gl.glDrawArrays(mode, 0, static_cast<GLsizei>(xyz.size() / 3));
+    if (stipple != 0xFFFF)
+        gl.glDisable(GL_LINE_STIPPLE);
+}
+
+// Strips of `length` indexes, one after the other.
+void drawStrips(QOpenGLFunctions_2_1& gl, GLenum mode, const std::vector<std::uint32_t>& indexes, int length)
+{
+    if (length <= 0)
+        return;
+    for (std::size_t i = 0; i + static_cast<std::size_t>(length) <= indexes.size(); i += length)
+        gl.glDrawElements(mode, length, GL_UNSIGNED_INT, indexes.data() + i);
+}
+
+} // namespace
+
+void ZEVOOpenGLDataView3D::drawFrameGL(QOpenGLFunctions_2_1& gl, const Frame& f)
+{
+    const Batches& b = batches_;
+    const bool haveData = !b.xyz.empty();
+    const int ny = b.rows;
+    gl.glEnableClientState(GL_VERTEX_ARRAY);
+    if (ZEVOSurfaceCamera::isFlat(f.type)) {
+        gl.glDisable(GL_CLIP_PLANE2);
+        gl.glDisable(GL_CLIP_PLANE3);
+        gl.glDepthFunc(GL_ALWAYS);
+        if (haveData) {
+            // z is left out, so the map lies in the plane z = 0.
+            gl.glVertexPointer(2, GL_FLOAT, 3 * sizeof(float), b.xyz.data());
+            gl.glEnableClientState(GL_COLOR_ARRAY);
+            gl.glColorPointer(4, GL_UNSIGNED_BYTE, 0, b.rgba.data());
+            gl.glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+            drawStrips(gl, GL_TRIANGLE_STRIP, b.flatIndexes, b.flatStripLength);
+            gl.glDisableClientState(GL_COLOR_ARRAY);
+            if (f.mesh) {
+                gl.glColor4f(f.meshColor.r, f.meshColor.g, f.meshColor.b, 1.0f);
+                gl.glLineWidth(f.meshWidth);
+                gl.glPointSize(f.meshWidth + 1.0f);
+                if (f.meshType == 1) {
+                    for (int k = 0; k < b.columns; k += static_cast<int>(b.h))
+                        gl.glDrawArrays(GL_LINE_STRIP, k * ny, ny);
+                } else if (f.meshType == 2) {
+                    drawStrips(gl, GL_LINE_STRIP, b.rowIndexes, b.columns);
+                } else {
+                    gl.glPolygonMode(GL_FRONT, f.meshType == 0 ? GL_LINE : GL_POINT);
+                    gl.glPolygonMode(GL_BACK, GL_POINT);
+                    drawStrips(gl, GL_TRIANGLE_STRIP, b.flatIndexes, b.flatStripLength);
+                    gl.glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+                }
+            }
+        }
+        ZEVOSceneGLRenderer::drawPrimitives(gl, f.flatLines);
+        gl.glDisableClientState(GL_VERTEX_ARRAY);
+        return;
+    }
+
+    // The clip planes are given in object space, after the camera.
+    const GLdouble below[4] = {0.0, 0.0, -1.0, 0.5001};
+    const GLdouble above[4] = {0.0, 0.0, 1.0, 0.5001};
+    gl.glClipPlane(GL_CLIP_PLANE2, below);
+    gl.glClipPlane(GL_CLIP_PLANE3, above);
+    gl.glEnable(GL_CLIP_PLANE2);
+    gl.glEnable(GL_CLIP_PLANE3);
+    gl.glDepthFunc(GL_LEQUAL);
+    for (const Lines3D& l : f.axes3D)
+        drawLines3D(gl, l.xyz, l.mode, l.color, l.width, l.stipple, l.stippleFactor);
+    if (haveData) {
+        const int filledStrips = std::max(std::min(b.filled, b.columns) - 1, 0);
+        const auto stripLength = static_cast<std::size_t>(2 * ny);
+        gl.glVertexPointer(3, GL_FLOAT, 0, b.xyz.data());
+        if (f.surface) {
+            gl.glEnable(GL_POLYGON_OFFSET_FILL);
+            gl.glEnableClientState(GL_COLOR_ARRAY);
+            gl.glColorPointer(4, GL_UNSIGNED_BYTE, 0, b.rgba.data());
+            gl.glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+            for (int k = 0; k < filledStrips; ++k)
+                gl.glDrawElements(GL_TRIANGLE_STRIP, static_cast<GLsizei>(stripLength), GL_UNSIGNED_INT,
+                                  b.surfaceIndexes.data() + k * stripLength);
+            gl.glDisableClientState(GL_COLOR_ARRAY);
+            gl.glDisable(GL_POLYGON_OFFSET_FILL);
+        }
+        gl.glVertexPointer(3, GL_FLOAT, 0, b.xyz.data());
+        for (const Lines3D& l : f.lines3D)
+            drawLines3D(gl, l.xyz, l.mode, l.color, l.width, l.stipple, l.stippleFactor);
+        if (f.mesh) {
+            gl.glColor4f(f.meshColor.r, f.meshColor.g, f.meshColor.b, 1.0f);
+            gl.glLineWidth(f.meshWidth);
+            gl.glPointSize(f.meshWidth + 1.0f);
+            gl.glVertexPointer(3, GL_FLOAT, 0, b.xyz.data());
+            if (f.meshType == 1) {
+                for (int k = 0; k < std::min(b.filled, b.columns); ++k)
+                    gl.glDrawArrays(GL_LINE_STRIP, k * ny, ny);
+            } else if (f.meshType == 2) {
+                for (int r = 0; r < ny; ++r)
+                    gl.glDrawElements(GL_LINE_STRIP, std::min(b.filled, b.columns), GL_UNSIGNED_INT,
+                                      b.rowIndexes.data() + static_cast<std::size_t>(r) * b.columns);
+            } else {
+                gl.glPolygonMode(GL_FRONT_AND_BACK, f.meshType == 0 ? GL_LINE : GL_POINT);
+                for (int k = 0; k < filledStrips; ++k)
+                    gl.glDrawElements(GL_TRIANGLE_STRIP, static_cast<GLsizei>(stripLength), GL_UNSIGNED_INT,
+                                      b.surfaceIndexes.data() + k * stripLength);
+                gl.glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+            }
+        }
+        if (!f.surface)
+            gl.glDepthFunc(GL_ALWAYS);
+    } else {
+        for (const Lines3D& l : f.lines3D)
+            drawLines3D(gl, l.xyz, l.mode, l.color, l.width, l.stipple, l.stippleFactor);
+    }
+    gl.glDisable(GL_CLIP_PLANE2);
+    gl.glDisable(GL_CLIP_PLANE3);
+    gl.glDepthFunc(GL_ALWAYS);
+    ZEVOSceneGLRenderer::drawPrimitives(gl, f.flatLines);
+    gl.glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+void ZEVOOpenGLDataView3D::drawOpenGL(QOpenGLFunctions_2_1& gl, int deviceWidth, int deviceHeight)
+{
+    bool report;
+    {
+        std::lock_guard<std::mutex> lock(viewLock());
+        buildFrameLocked(frame_, static_cast<float>(width()), static_cast<float>(height()));
+        report = newData();
+    }
+    gl.glViewport(0, 0, deviceWidth, deviceHeight);
+    ZEVOSceneGLRenderer::loadCamera(gl, frame_.camera);
+    gl.glClearColor(frame_.background.r, frame_.background.g, frame_.background.b, 1.0f);
+    gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const bool hasBuffer = frame_.type <= 2;
+    if (hasBuffer)
+        drawFrameGL(gl, frame_);
+    gl.glFlush();
+    glReportError(gl);
+    if (report)
+        startCursorReport();
+}
+
+// ---- QPainter ------------------------------------------------------------------------
+
+void ZEVOOpenGLDataView3D::drawWithPainter(QPainter& painter, const QRectF& target)
+{
+    {
+        std::lock_guard<std::mutex> lock(viewLock());
+        buildFrameLocked(frame_, static_cast<float>(target.width()), static_cast<float>(target.height()));
+    }
+    painter.save();
+    painter.fillRect(target, QColor::fromRgbF(frame_.background.r, frame_.background.g, frame_.background.b));
+    const Batches& b = batches_;
+    const ZEVOSceneCamera flat = frame_.flatLines.camera;
+    const double halfW = flat.visibleHalfWidth();
+    const double halfH = flat.visibleHalfHeight();
+    const int w = static_cast<int>(target.width());
+    const int h = static_cast<int>(target.height());
+    if (!b.xyz.empty() && b.columns > 1 && b.rows > 1 && w > 0 && h > 0 && halfW > 0.0 && halfH > 0.0) {
+        // Each pixel takes the colour of the vertex at or below-left of it,
+        // as the map's strips start at their vertices.
+        std::vector<int> columnAt(static_cast<std::size_t>(w), -1);
+        std::vector<int> rowAt(static_cast<std::size_t>(h), -1);
+        const float xFirst = b.xyz[0];
+        const float xLast = b.xyz[static_cast<std::size_t>(b.columns - 1) * b.rows * 3];
+        // X grows to the right and Y upwards, so both searches only advance.
+        int k = 0;
+        for (int px = 0; px < w; ++px) {
+            const double x = flat.viewPos[0] - halfW + (px + 0.5) * 2.0 * halfW / w;
+            if (x < std::min(xFirst, xLast) || x > std::max(xFirst, xLast))
+                continue;
+            while (k + 1 < b.columns - 1 && b.xyz[static_cast<std::size_t>(k + 1) * b.rows * 3] <= x)
+                ++k;
+            columnAt[static_cast<std::size_t>(px)] = k;
+        }
+        const float yFirst = b.xyz[1];
+        const float yLast = b.xyz[static_cast<std::size_t>(b.rows - 1) * 3 + 1];
+        int r = 0;
+        for (int py = h - 1; py >= 0; --py) {
+            const double y = flat.viewPos[1] + halfH - (py + 0.5) * 2.0 * halfH / h;
+            if (y < std::min(yFirst, yLast) || y > std::max(yFirst, yLast))
+                continue;
+            while (r + 1 < b.rows - 1 && b.xyz[static_cast<std::size_t>(r + 1) * 3 + 1] <= y)
+                ++r;
+            rowAt[static_cast<std::size_t>(py)] = r;
+        }
+        QImage image(w, h, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        for (int py = 0; py < h; ++py) {
+            const int row = rowAt[static_cast<std::size_t>(py)];
+            if (row < 0)
+                continue;
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(py));
+            for (int px = 0; px < w; ++px) {
+                const int column = columnAt[static_cast<std::size_t>(px)];
+                if (column < 0)
+                    continue;
+                const std::uint8_t* c = &b.rgba[(static_cast<std::size_t>(column) * b.rows + row) * 4];
+                line[px] = qRgb(c[0], c[1], c[2]);
+            }
+        }
+        painter.drawImage(target.topLeft(), image);
+    }
+    ZEVOScenePainterRenderer::drawPrimitives(painter, frame_.flatLines, target);
+    painter.restore();
+}
