@@ -95,12 +95,20 @@ void ZEVOOpenGLDataView3D::locateCursorLocked(std::uint32_t cursor)
 
 int ZEVOOpenGLDataView3D::cursorXIndexForCursor(std::uint32_t cursor) const
 {
-    return cursor < kCursorCount ? cursorIndex(cursor, 0) : 0;
+    if (cursor >= kCursorCount)
+        return 0;
+    auto* self = const_cast<ZEVOOpenGLDataView3D*>(this);
+    std::lock_guard<std::mutex> lock(self->viewLock());
+    return self->cursorIndexRef(cursor, 0);
 }
 
 int ZEVOOpenGLDataView3D::cursorYIndexForCursor(std::uint32_t cursor) const
 {
-    return cursor < kCursorCount ? cursorIndex(cursor, 1) : 0;
+    if (cursor >= kCursorCount)
+        return 0;
+    auto* self = const_cast<ZEVOOpenGLDataView3D*>(this);
+    std::lock_guard<std::mutex> lock(self->viewLock());
+    return self->cursorIndexRef(cursor, 1);
 }
 
 std::array<float, 2> ZEVOOpenGLDataView3D::cursorLocation(std::uint32_t cursor) const

@@ -301,15 +301,25 @@ void ZEVOOpenGLDataView3D::buildFrameLocked(Frame& frame, float width, float hei
     frame.flatLines.clear();
     frame.flatLines.background = frame.background;
     frame.flatLines.camera = sc;
+    if (!ZEVOSurfaceCamera::isFlat(surfaceType_) && !drawsWithOpenGL()) {
+        // The painter shows the 3-D types as the flat map, seen as the flat map is.
+        ZEVOTraceCamera flat = cam;
+        ZEVOSurfaceCamera::flatCamera(flat, cameraFrame());
+        std::copy(std::begin(flat.viewPos), std::end(flat.viewPos), frame.flatLines.camera.viewPos);
+        frame.flatLines.camera.aperture = flat.aperture;
+    }
     frame.flatLines.viewWidth = cam.viewWidth;
     frame.flatLines.viewHeight = cam.viewHeight;
     frame.lines3D.clear();
     frame.axes3D.clear();
-    if (drawsGrid())
-        appendFlatGridLocked(frame.flatLines);
-    for (std::uint32_t c = 0; c < kCursorCount; ++c)
-        if (drawCursorRef(c))
-            appendFlatCursorLocked(frame.flatLines, c);
+    // The painter shows every type as the flat map, with its grid and cursors.
+    if (ZEVOSurfaceCamera::isFlat(surfaceType_) || !drawsWithOpenGL()) {
+        if (drawsGrid())
+            appendFlatGridLocked(frame.flatLines);
+        for (std::uint32_t c = 0; c < kCursorCount; ++c)
+            if (drawCursorRef(c))
+                appendFlatCursorLocked(frame.flatLines, c);
+    }
     QPointF begin;
     QPointF end;
     if (dragZoomOutline(begin, end)) {

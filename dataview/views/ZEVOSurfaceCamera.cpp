@@ -21,7 +21,9 @@ void copyPose(ZEVOTraceCamera& to, const ZEVOTraceCamera& from)
     std::copy(std::begin(from.viewUp), std::end(from.viewUp), to.viewUp);
 }
 
-void flatPose(ZEVOTraceCamera& camera, const ZEVOSurfaceCamera::Frame& frame)
+} // namespace
+
+void ZEVOSurfaceCamera::flatCamera(ZEVOTraceCamera& camera, const Frame& frame)
 {
     camera.aperture = 90.0;
     set3(camera.rotPoint, frame.origin[0], frame.origin[1], frame.origin[2]);
@@ -29,6 +31,8 @@ void flatPose(ZEVOTraceCamera& camera, const ZEVOSurfaceCamera::Frame& frame)
     set3(camera.viewDir, 0.0, 0.0, -1.0);
     set3(camera.viewUp, 0.0, 1.0, 0.0);
 }
+
+namespace {
 
 int clampIndex(long long index, int count) { return static_cast<int>(std::clamp<long long>(index, 0, count - 1)); }
 
@@ -44,7 +48,7 @@ void ZEVOSurfaceCamera::resetCamera(ZEVOTraceCamera& camera, int surfaceType, co
     set3(camera3D_.viewDir, 0.0, 0.0, -1.0);
     set3(camera3D_.viewUp, 0.0, 1.0, 0.0);
     if (isFlat(surfaceType))
-        flatPose(camera, frame);
+        flatCamera(camera, frame);
     else
         copyPose(camera, camera3D_);
 }
@@ -57,7 +61,7 @@ void ZEVOSurfaceCamera::resetCamera(ZEVOTraceCamera& camera, int surfaceType, bo
     }
     if (save)
         copyPose(camera3D_, camera);
-    flatPose(camera, frame);
+    flatCamera(camera, frame);
 }
 
 void ZEVOSurfaceCamera::resetRotation(ZEVORotation& world, ZEVORotation& object, int surfaceType, bool save)

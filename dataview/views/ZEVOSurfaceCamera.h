@@ -21,6 +21,8 @@ public:
         bool bipolarY = true;
     };
 
+    // The flat map's default camera.
+    static void flatCamera(ZEVOTraceCamera& camera, const Frame& frame);
     // Both cameras to their defaults: the 3-D one at (0, 0, 8) looking
     // down -z with aperture 20; the view's the flat default or the 3-D one.
     void resetCamera(ZEVOTraceCamera& camera, int surfaceType, const Frame& frame);

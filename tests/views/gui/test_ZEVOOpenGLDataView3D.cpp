@@ -1,0 +1,281 @@
+// What the 3-D view shows and how it answers the mouse: a small flat
+// history read back cell by cell against the grey ramp worked out by hand,
+// with OpenGL where a context can be made and with the QPainter fallback
+// elsewhere (both registrations of this executable run these tests).
+#include "TraceViewTestSupport.h"
+
+#include "ZEVOOpenGLDataView3D.h"
+
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+using namespace viewtest;
+
+namespace {
+
+constexpr int kColumns = 4;
+constexpr int kRows = 8;
+constexpr int kWidth = 400;
+constexpr int kHeight = 300;
+
+const float kX[kColumns] = {-0.75f, -0.25f, 0.25f, 0.75f};
+
+float rowY(int r) { return -0.875f + 0.25f * r; }
+
+// Column c, row r holds a value whose grey on the black-to-white map is
+// 8 (4 c + r) + 4: (v + 0.5) x 255 truncated, v chosen on a byte.
+float cellValue(int c, int r) { return (8.0f * (4 * c + r) + 4.0f) / 255.0f - 0.5f; }
+int cellGrey(int c, int r) { return 8 * (4 * c + r) + 4; }
+
+// The flat camera sees camera ± 1.001 x zoom at the data plane.
+QPoint pixelOf(float x, float y)
+{
+    const double half = 1.001;
+    return QPoint(static_cast<int>((x + half) / (2 * half) * kWidth),
+                  static_cast<int>((1.0 - (y + half) / (2 * half)) * kHeight));
+}
+
+class View3DTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        view.setBackgroundColor(tsl::Color::deviceRGB(0, 0, 0.2));
+        view.setGridColor(tsl::Color::deviceRGB(0.5, 0.5, 0.5));
+        view.setCursorColor(tsl::Color::deviceRGB(1, 0, 0), 0);
+        view.setCursorColor(tsl::Color::deviceRGB(0, 1, 0), 1);
+        view.setCursorWidth(3.0f);
+        view.setDataWindowController(&window);
+        view.resize(kWidth, kHeight);
+        view.show();
+        settle(50);
+    }
+    void TearDown() override { view.setDataWindowController(nullptr); }
+
+    void fillHistory()
+    {
+        std::vector<float> y(kRows);
+        for (int r = 0; r < kRows; ++r)
+            y[static_cast<std::size_t>(r)] = rowY(r);
+        view.setDataBufferSize(kColumns, kRows);
+        view.setXData(kX, kColumns);
+        view.setYData(y.data(), kRows);
+        view.setColorScheme(1);
+        for (int c = 0; c < kColumns; ++c) {
+            std::vector<float> z(kRows);
+            for (int r = 0; r < kRows; ++r)
+                z[static_cast<std::size_t>(r)] = cellValue(c, r);
+            view.appendZData(z.data(), kRows);
+        }
+        view.redraw();
+    }
+
+    QImage frame()
+    {
+        settle(30);
+        return view.bitmapInsideRect();
+    }
+
+    RecordingWindow window;
+    ZEVOOpenGLDataView3D view;
+};
+
+} // namespace
+
+TEST_F(View3DTest, FlatHistoryCellsTakeTheirMapColours)
+{
+    fillHistory();
+    const QImage image = frame();
+    keepImage(image, drawsWithOpenGLHere() ? "view3d_flat_gl" : "view3d_flat_painter");
+    int checked = 0;
+    // Just inside each cell from its own vertex, where the strip starts.
+    for (int c = 0; c + 1 < kColumns; ++c)
+        for (int r = 0; r + 1 < kRows; ++r) {
+            const QPoint p = pixelOf(kX[c], rowY(r)) + QPoint(2, -2);
+            const QRgb got = image.pixel(p);
+            const int grey = cellGrey(c, r);
+            EXPECT_NEAR(qRed(got), grey, 12) << "column " << c << " row " << r;
+            EXPECT_NEAR(qGreen(got), grey, 12) << "column " << c << " row " << r;
+            EXPECT_NEAR(qBlue(got), grey, 12) << "column " << c << " row " << r;
+            ++checked;
+        }
+    EXPECT_EQ(checked, (kColumns - 1) * (kRows - 1));
+    // Outside the history's X range the background shows.
+    const QRgb outside = image.pixel(5, kHeight / 2);
+    EXPECT_NEAR(qBlue(outside), 51, 3);
+    EXPECT_LT(qRed(outside), 4);
+}
+
+TEST_F(View3DTest, SurfaceTypesOneAndTwoGiveTheSameImage)
+{
+    fillHistory();
+    view.setDrawsGridZVO(true);
+    view.setSurfaceType(1);
+    const QImage one = frame();
+    keepImage(one, drawsWithOpenGLHere() ? "view3d_surface_gl" : "view3d_surface_painter");
+    view.setSurfaceType(2);
+    const QImage two = frame();
+    ASSERT_FALSE(one.isNull());
+    EXPECT_EQ(one, two);
+    // And the 3-D picture is not the flat one (with OpenGL; the painter
+    // shows the flat map for every type).
+    view.setSurfaceType(0);
+    const QImage flat = frame();
+    if (drawsWithOpenGLHere())
+        EXPECT_NE(flat, one);
+    else
+        EXPECT_EQ(flat, one);
+}
+
+TEST_F(View3DTest, SchemeThreeLeavesBackgroundAndGridOnly)
+{
+    fillHistory();
+    view.setDrawsGridZVO(true);
+    view.setBackgroundColor(tsl::Color::deviceRGB(0, 0, 0));
+    view.setColorScheme(3);
+    const QImage image = frame();
+    int grid = 0;
+    int other = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            // Black, grid grey, or a blend of the two along smoothed lines.
+            if (std::abs(qRed(p) - qGreen(p)) > 3 || std::abs(qGreen(p) - qBlue(p)) > 3)
+                ++other;
+            else if (qRed(p) > 60)
+                ++grid;
+        }
+    EXPECT_EQ(other, 0);
+    EXPECT_GT(grid, 500);
+}
+
+TEST_F(View3DTest, ThePrintImageIsTheScreen)
+{
+    fillHistory();
+    view.setDrawsGridZVO(true);
+    for (int type : {0, 1}) {
+        view.setSurfaceType(type);
+        const QImage printed = frame();
+        // What the window system shows of the view.
+        const QImage screen = view.screen()->grabWindow(view.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(printed.size(), screen.size());
+        EXPECT_EQ(printed, screen) << "type " << type;
+        // A part of the view is that part of the whole.
+        const QRect part(40, 30, 120, 90);
+        EXPECT_EQ(view.bitmapInsideRect(part), printed.copy(part));
+    }
+}
+
+TEST_F(View3DTest, ClicksPlaceCursorsOnColumnsAndRows)
+{
+    // No data yet: a click places nothing.
+    click(&view, Qt::LeftButton, Qt::NoModifier, QPointF(200, 150));
+    EXPECT_EQ(window.enableCount, 0);
+    EXPECT_FALSE(view.shouldDrawCursor(0));
+
+    fillHistory();
+    // Column: 3 x (px x 2 / 400 + 0 + 1 - 1) x 0.5; px 300 -> 2.25 -> 2.
+    // Row: l = (300 - py) x 2 / 300; py 75 -> 1.5 -> 7 x 1.5 x 0.5 = 5.25 -> 5.
+    click(&view, Qt::LeftButton, Qt::NoModifier, QPointF(300, 75));
+    EXPECT_EQ(view.cursorXIndexForCursor(0), 2);
+    EXPECT_EQ(view.cursorYIndexForCursor(0), 5);
+    EXPECT_TRUE(view.shouldDrawCursor(0));
+    EXPECT_EQ(window.enableCount, 1);
+    EXPECT_FLOAT_EQ(view.cursorLocation(0)[0], kX[2]);
+    EXPECT_FLOAT_EQ(view.cursorLocation(0)[1], rowY(5));
+    // Shift-click and right click place cursor 1; shift-right cursor 0.
+    click(&view, Qt::LeftButton, Qt::ShiftModifier, QPointF(0, 300));
+    EXPECT_EQ(view.cursorXIndexForCursor(1), 0);
+    EXPECT_EQ(view.cursorYIndexForCursor(1), 0);
+    click(&view, Qt::RightButton, Qt::NoModifier, QPointF(400, 0));
+    EXPECT_EQ(view.cursorXIndexForCursor(1), 3);
+    EXPECT_EQ(view.cursorYIndexForCursor(1), 7);
+    click(&view, Qt::RightButton, Qt::ShiftModifier, QPointF(140, 150));
+    EXPECT_EQ(view.cursorXIndexForCursor(0), 1); // 3 x 0.7 x 0.5 = 1.05
+    EXPECT_EQ(view.cursorYIndexForCursor(0), 4); // 7 x 1 x 0.5 = 3.5 -> 4
+
+    // Logarithmic rows: 7 ^ (l / 2); py 150 -> l = 1 -> 2.65 -> 3.
+    view.setLogScaleY(true);
+    click(&view, Qt::LeftButton, Qt::NoModifier, QPointF(300, 150));
+    EXPECT_EQ(view.cursorYIndexForCursor(0), 3);
+
+    // The cursor lines are drawn in the cursor's colour.
+    const QImage image = frame();
+    const QPoint at = pixelOf(kX[2], 0.0f);
+    bool red = false;
+    for (int dx = -3; dx <= 3; ++dx)
+        red = red || (qRed(image.pixel(at.x() + dx, at.y())) > 200 && qGreen(image.pixel(at.x() + dx, at.y())) < 80);
+    EXPECT_TRUE(red);
+}
+
+TEST_F(View3DTest, CursorSettersClampAndTheLogSwitchShiftsRows)
+{
+    fillHistory();
+    view.moveCursor(0, -5);
+    EXPECT_EQ(view.cursorXIndexForCursor(0), 0);
+    view.moveCursor(0, 99);
+    EXPECT_EQ(view.cursorXIndexForCursor(0), kColumns - 1);
+    view.moveCursorUp(0, 99);
+    EXPECT_EQ(view.cursorYIndexForCursor(0), kRows - 1);
+    view.moveCursorUp(0, -99);
+    EXPECT_EQ(view.cursorYIndexForCursor(0), 0);
+    EXPECT_TRUE(view.shouldDrawCursor(0));
+    EXPECT_TRUE(window.waitFor([&] { return !window.cursorReports.empty(); }));
+
+    // Row 0 stays on row 0; row 3 goes to 2 and back.
+    view.setCursorYIndex(3, 1);
+    view.setLogScaleY(true);
+    EXPECT_EQ(view.cursorYIndexForCursor(0), 0);
+    EXPECT_EQ(view.cursorYIndexForCursor(1), 2);
+    view.setLogScaleY(true);
+    EXPECT_EQ(view.cursorYIndexForCursor(1), 2);
+    view.setLogScaleY(false);
+    EXPECT_EQ(view.cursorYIndexForCursor(1), 3);
+    EXPECT_EQ(view.cursorYIndexForCursor(0), 1);
+}
+
+TEST_F(View3DTest, SurfaceTypeChangesReportScrollBarsWithoutNaN)
+{
+    fillHistory();
+    view.setSurfaceType(1);
+    view.setSurfaceType(0);
+    std::lock_guard<std::mutex> lock(window.mutex);
+    ASSERT_GE(window.horz.size(), 2u);
+    for (const auto& s : window.horz)
+        EXPECT_FALSE(std::isnan(s.offset));
+    for (const auto& s : window.vert)
+        EXPECT_FALSE(std::isnan(s.offset));
+    EXPECT_EQ(window.horz.back().offset, 0.5);
+    EXPECT_EQ(window.vert.back().offset, 0.5);
+}
+
+TEST_F(View3DTest, PanAndDollyDragsMoveThe3DCamera)
+{
+    fillHistory();
+    view.setSurfaceType(1);
+    view.setMouseCursorMode(1);
+    const double z = view.camera().viewPos[2];
+    // Option-drag 150 points down: z + (start - y) x z / -300 = 1.5 z.
+    drag(&view, Qt::LeftButton, Qt::AltModifier, QPointF(200, 100), QPointF(200, 250), 1);
+    EXPECT_NEAR(view.camera().viewPos[2], 1.5 * z, 1e-6);
+    drag(&view, Qt::LeftButton, Qt::AltModifier, QPointF(200, 0), QPointF(200, 3000), 1);
+    EXPECT_DOUBLE_EQ(view.camera().viewPos[2], ZEVOSurfaceCamera::kMaxDolly);
+    const double x = view.camera().viewPos[0];
+    drag(&view, Qt::LeftButton, Qt::NoModifier, QPointF(200, 150), QPointF(240, 150), 1);
+    EXPECT_LT(view.camera().viewPos[0], x);
+
+    // Back to flat and to 3-D: the dollied camera returns.
+    view.setSurfaceType(0);
+    EXPECT_DOUBLE_EQ(view.camera().viewPos[2], 1.001);
+    view.setSurfaceType(1);
+    EXPECT_DOUBLE_EQ(view.camera().viewPos[2], ZEVOSurfaceCamera::kMaxDolly);
+
+    // A trackball drag rotates the 3-D surface.
+    view.setMouseCursorMode(3);
+    drag(&view, Qt::LeftButton, Qt::NoModifier, QPointF(150, 150), QPointF(250, 150), 4);
+    EXPECT_NE(view.rotationZVO()[0], 0.0f);
+}
