@@ -4,6 +4,7 @@
 
 #include "ScriptingApplication.h"
 #include "UIStrings.h"
+#include "ZEVOCapturedChannelOutline.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelDataSource.h"
 #include "ZEVODeviceChannelSetup.h"
@@ -124,6 +125,7 @@ void ZEVODataViewWinController::buildWindow()
     sourcesLayout->addWidget(deviceSelectionText_);
     sourcesLayout->addWidget(inputDevicePopup_);
     sourcesLayout->addWidget(dataSourceOutlineView_, 1);
+    sourcesLayout->addWidget(capturedChannelOutline_ = new ZEVOCapturedChannelOutline(this, sources), 1);
     connect(inputDevicePopup_, &QComboBox::activated, this, [this] { inputDevicePopupAction(); });
 
     const auto makeDock = [this](const QString& title, const char* name, QWidget* content, Qt::DockWidgetArea area) {

@@ -69,6 +69,7 @@ class QScrollBar;
 class QToolBar;
 class QTreeView;
 class ZEVODeviceChannel;
+class ZEVOCapturedChannelOutline;
 class ZEVODeviceChannelDataSource;
 class ZEVODeviceChannelSetup;
 class ZEVODeviceSetupWindowController;
@@ -246,6 +247,8 @@ public:
     ZEVODeviceChannel* deviceOutlineItemAtRow(std::uint32_t row) const;
     std::uint32_t deviceOutlineRowCount() const;
     ZEVODeviceChannelDataSource* inputChannelViewDataSource() const { return inputChannelViewDataSource_.get(); }
+    // The captured data of this kind's tools, in the signals drawer.
+    ZEVOCapturedChannelOutline* capturedChannelOutline() const { return capturedChannelOutline_; }
     QTreeView* dataSourceOutlineView() const { return dataSourceOutlineView_; }
 
     // ---- application notices -------------------------------------------
@@ -423,6 +426,7 @@ protected:
     std::string plugInPreferredName_ = "Data View";
     ZEVODeviceChannelSetup* currentIODevice_ = nullptr;
     std::unique_ptr<ZEVODeviceChannelDataSource> inputChannelViewDataSource_;
+    ZEVOCapturedChannelOutline* capturedChannelOutline_ = nullptr;
     std::atomic<ZEVODeviceChannel*> mMasterInputChannel_ {nullptr};
     std::atomic<ZEVODeviceChannel*> mMasterOutputChannel_ {nullptr};
     std::string deviceUID_;

@@ -8,6 +8,7 @@
 #include "KeyedUnarchiver.h"
 #include "ScriptingApplication.h"
 #include "ZEVOArchivedGeometry.h"
+#include "ZEVOCapturedChannelDataSource.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVODeviceSetupWindowController.h"
@@ -78,16 +79,9 @@ std::vector<OVRAElement*> ZEVODataViewWinController::capturedOutlineRows() const
 {
     std::vector<OVRAElement*> rows;
     ZVOMainWindowController* application = ZVOMainWindowController::shared();
-    const auto* tools = application ? application->getModuleArrayForPlugIn(plugInPreferredName_) : nullptr;
-    if (!tools)
-        return rows;
-    for (const ZEVODataViewWinController* tool : *tools) {
-        rows.push_back(nullptr);
-        if (!tool)
-            continue;
-        for (unsigned i = 0; i < tool->numberOfCapturedDataStores(); ++i)
-            rows.push_back(tool->capturedDataStoreAtIndex(i));
-    }
+    for (const auto& row : ZEVOCapturedChannelDataSource::capturedOutlineRows(
+             application ? application->getModuleArrayForPlugIn(plugInPreferredName_) : nullptr))
+        rows.push_back(row.channel);
     return rows;
 }
 

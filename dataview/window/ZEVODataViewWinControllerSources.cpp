@@ -3,6 +3,7 @@
 
 #include "ZEVODataViewWinController.h"
 
+#include "ZEVOCapturedChannelOutline.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelDataSource.h"
 #include "ZEVODeviceChannelSetup.h"
@@ -251,6 +252,7 @@ void ZEVODataViewWinController::reloadDeviceOutline()
 {
     inputChannelViewDataSource_->reloadData();
     expandDeviceOutline();
+    capturedChannelOutline_->reloadData();
 }
 
 std::uint32_t ZEVODataViewWinController::deviceOutlineRowCount() const
@@ -635,6 +637,7 @@ void ZEVODataViewWinController::deviceParametersChanged()
 
 void ZEVODataViewWinController::projectOutlineChanged()
 {
+    capturedChannelOutline_->reloadData();
     if (dataView_)
         dataView_->sendUpdateMessageToWindowController(this);
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class OVRAElement;
+class QAbstractItemModel;
 class ZEVODeviceChannel;
 class ZEVODeviceChannelDataSource;
 
@@ -38,7 +39,8 @@ public:
 class ZEVOOutlineSelectionObserver {
 public:
     virtual ~ZEVOOutlineSelectionObserver() = default;
-    virtual void outlineViewSelectionDidChange(const ZEVODeviceChannelDataSource* outline) = 0;
+    // The device-channel or the captured-channel outline's model.
+    virtual void outlineViewSelectionDidChange(const QAbstractItemModel* outline) = 0;
 };
 
 // Optional: the device set-up window, whose lists edit the devices' channels

@@ -8,6 +8,7 @@
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
 #include "ScriptingApplication.h"
+#include "ZEVOCapturedChannelOutline.h"
 
 #include <QFile>
 #include <QProcess>
@@ -324,4 +325,28 @@ TEST_F(WindowArchive, DamagedSelectionIsAnArchiveError)
     const tsl::Data data = archive(record);
     tsl::KeyedUnarchiver unarchiver(data);
     EXPECT_THROW(unarchiver.decodeOwnedObject<TestToolWindow>("tool"), tsl::ArchiveError);
+}
+
+TEST_F(WindowArchive, ARestoredCapturedSelectionTicksTheSameOutlineRows)
+{
+    TestToolWindow* first = makeWindow("First");
+    first->captureCurrentData(first);
+    first->captureCurrentData(first);
+    TestToolWindow* second = makeWindow("Second");
+    second->projectOutlineChanged();
+    ZEVOCapturedChannelDataSource& outline = second->capturedChannelOutline()->dataSource();
+    const QModelIndex tick = outline.index(1, 0, outline.index(0, 0)); // "Select" of the second capture
+    ASSERT_TRUE(outline.setData(tick, Qt::Checked, Qt::CheckStateRole));
+    const tsl::Data data = archive(*second);
+    retire(second);
+
+    TestToolWindow* restored = restore(data);
+    ZEVOCapturedChannelDataSource& again = restored->capturedChannelOutline()->dataSource();
+    std::vector<int> ticked;
+    const QModelIndex firstRow = again.index(0, 0);
+    for (int row = 0; row < again.rowCount(firstRow); ++row)
+        if (again.data(again.index(row, 0, firstRow), Qt::CheckStateRole).toInt() == Qt::Checked)
+            ticked.push_back(row);
+    EXPECT_EQ(ticked, (std::vector<int> {1}));
+    EXPECT_TRUE(restored->isDataSourceInUse(first->capturedDataStoreAtIndex(1)));
 }
