@@ -8,25 +8,16 @@
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench_ZEVOTraceView
 // Without one it says so and does nothing.
 
+#include "BenchGLSupport.h"
 #include "CustomOpenGL.h"
-#include "DefaultsStorage.h"
-#include "UserDefaults.h"
 #include "ZEVOOpenGLDataView.h"
 #include "ZEVOTraceGeometry.h"
 #include "ZEVOTraceScene.h"
 #include "ZEVOTraceVertices.h"
 
-#include <QApplication>
-#include <QEventLoop>
-#include <QOpenGLWidget>
-#include <QTimer>
-
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -61,16 +52,6 @@ void fill(ZEVOOpenGLDataView& view)
     }
 }
 
-// Asks for a frame and waits until it is on the screen.
-bool drawFrame(QOpenGLWidget* surface)
-{
-    QEventLoop loop;
-    QObject::connect(surface, &QOpenGLWidget::frameSwapped, &loop, &QEventLoop::quit);
-    QTimer::singleShot(2000, &loop, [&loop] { loop.exit(1); });
-    surface->update();
-    return loop.exec() == 0;
-}
-
 void BM_TraceViewFrames(benchmark::State& state)
 {
     const auto zoomDivisor = static_cast<float>(state.range(0));
@@ -86,10 +67,10 @@ void BM_TraceViewFrames(benchmark::State& state)
     view.setHorzZoomLevel(1.0f / zoomDivisor);
     view.setCameraViewPositionFromScrollerX(0.5f);
     for (int i = 0; i < 5; ++i)
-        drawFrame(surface); // context, first frames, caches
+        benchgl::drawFrame(surface); // context, first frames, caches
 
     for (auto _ : state) {
-        if (!drawFrame(surface)) {
+        if (!benchgl::drawFrame(surface)) {
             state.SkipWithError("no frame arrived");
             return;
         }
@@ -142,23 +123,4 @@ BENCHMARK(BM_SceneBuild)->Arg(1)->Arg(64)->ArgName("zoom_1_over");
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) {
-        std::printf("bench_ZEVOTraceView needs a display; run it under xvfb-run. Skipped.\n");
-        return 0;
-    }
-    // Frames as fast as they come, not at the display's refresh rate.
-    setenv("vblank_mode", "0", 0);
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-    tsl::UserDefaults::useStorageForTesting(std::make_unique<tsl::MemoryDefaultsStorage>());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchgl::runWithDisplay(argc, argv, "bench_ZEVOTraceView"); }

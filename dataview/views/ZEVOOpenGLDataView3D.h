@@ -138,12 +138,26 @@ private:
         int filled = 0;
         std::vector<float> xyz;
         std::vector<std::uint8_t> rgba;
-        std::vector<std::uint32_t> flatIndexes; // strips of the flat map
-        std::vector<std::uint32_t> surfaceIndexes; // strips of the surface
+        // Strips joined into one by repeating their end vertices.
+        std::vector<std::uint32_t> flatIndexes; // the flat map's strips
+        std::vector<std::uint32_t> surfaceIndexes; // the surface's, column pair after pair
         std::vector<std::uint32_t> rowIndexes; // row after row, across columns
-        int flatStrips = 0;
-        int flatStripLength = 0;
-        int surfaceStrips = 0;
+        std::size_t surfaceStripLength = 0; // indexes a column pair takes, with its join
+        // Evenly spaced columns let the flat map be one texture over row bands.
+        bool evenColumns = false;
+        std::uint64_t shape = 0; // counts changes of the index arrays
+    };
+    // The GL side of the batches; main thread, with the context current.
+    struct Uploads {
+        unsigned vertices = 0;
+        unsigned colors = 0;
+        unsigned texture = 0;
+        unsigned surfaceIndexes = 0;
+        std::uint64_t bufferGeneration = ~std::uint64_t {0};
+        std::uint64_t textureGeneration = ~std::uint64_t {0};
+        std::uint64_t shape = ~std::uint64_t {0};
+        int maxTextureSize = 0;
+        std::vector<float> band; // the flat map's row bands: x, y, s, t
     };
 
     ZEVOSurfaceCamera::Frame cameraFrame() const;
@@ -159,7 +173,9 @@ private:
     void append3DCursorLocked(std::vector<Lines3D>& lines, std::uint32_t cursor) const;
     void updateBatchesLocked();
 
-    void drawFrameGL(QOpenGLFunctions_2_1& gl, const Frame& frame);
+    void uploadBatchesGL(QOpenGLFunctions_2_1& gl, bool flat);
+    void drawFlatGL(QOpenGLFunctions_2_1& gl, const Frame& frame);
+    void drawSurfaceGL(QOpenGLFunctions_2_1& gl, const Frame& frame);
 
     ZEVOSurfaceHistory history_;
     ZEVOSurfaceCamera surfaceCamera_;
@@ -174,5 +190,6 @@ private:
     std::array<std::array<float, 2>, kCursorCount> cursorLocation_ {};
     // Main thread only.
     Batches batches_;
+    Uploads uploads_;
     Frame frame_;
 };

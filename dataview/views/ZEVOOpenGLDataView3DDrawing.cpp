@@ -49,7 +49,10 @@ void ZEVOOpenGLDataView3D::updateBatchesLocked()
     if (history_.vertexBufferLength() < static_cast<int>(count) || count == 0) {
         b.xyz.clear();
         b.rgba.clear();
-        b.flatStrips = b.surfaceStrips = 0;
+        b.flatIndexes.clear();
+        b.surfaceIndexes.clear();
+        b.rowIndexes.clear();
+        ++b.shape;
         return;
     }
     b.xyz.resize(count * 3);
@@ -67,29 +70,45 @@ void ZEVOOpenGLDataView3D::updateBatchesLocked()
             std::copy(colors[r].begin(), colors[r].end(), c + 4 * r);
         }
     }
+    const float x0 = history_.xForOffset(0);
+    const float step = nx > 1 ? (history_.xForOffset(nx - 1) - x0) / static_cast<float>(nx - 1) : 0.0f;
+    b.evenColumns = nx > 1 && step != 0.0f;
+    for (int k = 1; b.evenColumns && k < nx - 1; ++k)
+        b.evenColumns =
+            std::fabs(history_.xForOffset(k) - (x0 + step * static_cast<float>(k))) <= std::fabs(step) * 1e-3f;
     if (!shapeChanged)
         return;
     b.h = h;
     b.v = v;
+    ++b.shape;
     // Flat strips: a strip's right edge sits at the column whose colours
     // it takes, so decimated strips meet without gaps or overlaps.
     const std::vector<int> columns = history_.flatColumns();
     const std::vector<int> rows = history_.flatRows();
+    const auto join = [](std::vector<std::uint32_t>& to, std::uint32_t first) {
+        if (!to.empty()) {
+            const std::uint32_t last = to.back();
+            to.push_back(last);
+            to.push_back(first);
+        }
+    };
     b.flatIndexes.clear();
-    b.flatStrips = static_cast<int>(columns.size()) - 1;
-    b.flatStripLength = static_cast<int>(rows.size()) * 2;
-    for (std::size_t i = 0; i + 1 < columns.size(); ++i)
+    for (std::size_t i = 0; i + 1 < columns.size(); ++i) {
+        join(b.flatIndexes, static_cast<std::uint32_t>(columns[i] * ny + rows.front()));
         for (int r : rows) {
             b.flatIndexes.push_back(static_cast<std::uint32_t>(columns[i] * ny + r));
             b.flatIndexes.push_back(static_cast<std::uint32_t>(columns[i + 1] * ny + r));
         }
+    }
     b.surfaceIndexes.clear();
-    b.surfaceStrips = std::max(nx - 1, 0);
-    for (int k = 0; k + 1 < nx; ++k)
+    b.surfaceStripLength = static_cast<std::size_t>(2 * ny + 2);
+    for (int k = 0; k + 1 < nx; ++k) {
+        join(b.surfaceIndexes, static_cast<std::uint32_t>(k * ny));
         for (int r = 0; r < ny; ++r) {
             b.surfaceIndexes.push_back(static_cast<std::uint32_t>(k * ny + r));
             b.surfaceIndexes.push_back(static_cast<std::uint32_t>((k + 1) * ny + r));
         }
+    }
     b.rowIndexes.clear();
     for (int r = 0; r < ny; ++r)
         for (int k = 0; k < nx; ++k)
@@ -381,57 +400,138 @@ void drawLines3D(QOpenGLFunctions_2_1& gl, const std::vector<float>& xyz, GLenum
         gl.glDisable(GL_LINE_STIPPLE);
 }
 
-// Strips of `length` indexes, one after the other.
-void drawStrips(QOpenGLFunctions_2_1& gl, GLenum mode, const std::vector<std::uint32_t>& indexes, int length)
+// Lines3D is the view's own type.
+template <class Lines> void drawAll(QOpenGLFunctions_2_1& gl, const std::vector<Lines>& lines)
 {
-    if (length <= 0)
-        return;
-    for (std::size_t i = 0; i + static_cast<std::size_t>(length) <= indexes.size(); i += length)
-        gl.glDrawElements(mode, length, GL_UNSIGNED_INT, indexes.data() + i);
+    for (const auto& l : lines)
+        drawLines3D(gl, l.xyz, l.mode, l.color, l.width, l.stipple, l.stippleFactor);
+}
+
+void meshState(QOpenGLFunctions_2_1& gl, const ZEVOSceneColor& color, float width)
+{
+    gl.glColor4f(color.r, color.g, color.b, 1.0f);
+    gl.glLineWidth(width);
+    gl.glPointSize(width + 1.0f);
 }
 
 } // namespace
 
-void ZEVOOpenGLDataView3D::drawFrameGL(QOpenGLFunctions_2_1& gl, const Frame& f)
+void ZEVOOpenGLDataView3D::uploadBatchesGL(QOpenGLFunctions_2_1& gl, bool flat)
 {
     const Batches& b = batches_;
-    const bool haveData = !b.xyz.empty();
-    const int ny = b.rows;
-    gl.glEnableClientState(GL_VERTEX_ARRAY);
-    if (ZEVOSurfaceCamera::isFlat(f.type)) {
-        gl.glDisable(GL_CLIP_PLANE2);
-        gl.glDisable(GL_CLIP_PLANE3);
-        gl.glDepthFunc(GL_ALWAYS);
-        if (haveData) {
-            // z is left out, so the map lies in the plane z = 0.
-            gl.glVertexPointer(2, GL_FLOAT, 3 * sizeof(float), b.xyz.data());
-            gl.glEnableClientState(GL_COLOR_ARRAY);
-            gl.glColorPointer(4, GL_UNSIGNED_BYTE, 0, b.rgba.data());
-            gl.glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-            drawStrips(gl, GL_TRIANGLE_STRIP, b.flatIndexes, b.flatStripLength);
-            gl.glDisableClientState(GL_COLOR_ARRAY);
-            if (f.mesh) {
-                gl.glColor4f(f.meshColor.r, f.meshColor.g, f.meshColor.b, 1.0f);
-                gl.glLineWidth(f.meshWidth);
-                gl.glPointSize(f.meshWidth + 1.0f);
-                if (f.meshType == 1) {
-                    for (int k = 0; k < b.columns; k += static_cast<int>(b.h))
-                        gl.glDrawArrays(GL_LINE_STRIP, k * ny, ny);
-                } else if (f.meshType == 2) {
-                    drawStrips(gl, GL_LINE_STRIP, b.rowIndexes, b.columns);
-                } else {
-                    gl.glPolygonMode(GL_FRONT, f.meshType == 0 ? GL_LINE : GL_POINT);
-                    gl.glPolygonMode(GL_BACK, GL_POINT);
-                    drawStrips(gl, GL_TRIANGLE_STRIP, b.flatIndexes, b.flatStripLength);
-                    gl.glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-                }
+    Uploads& u = uploads_;
+    if (!u.vertices) {
+        gl.glGenBuffers(1, &u.vertices);
+        gl.glGenBuffers(1, &u.colors);
+        gl.glGenBuffers(1, &u.surfaceIndexes);
+        gl.glGenTextures(1, &u.texture);
+        gl.glGetIntegerv(GL_MAX_TEXTURE_SIZE, &u.maxTextureSize);
+    }
+    // The flat map needs only its texture and bands, the surface only its
+    // buffers: each is sent when it is drawn.
+    if (!flat && u.bufferGeneration != b.generation) {
+        u.bufferGeneration = b.generation;
+        gl.glBindBuffer(GL_ARRAY_BUFFER, u.vertices);
+        gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.xyz.size() * sizeof(float)), b.xyz.data(),
+                        GL_DYNAMIC_DRAW);
+        gl.glBindBuffer(GL_ARRAY_BUFFER, u.colors);
+        gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.rgba.size()), b.rgba.data(), GL_DYNAMIC_DRAW);
+        gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
+    if (flat && u.textureGeneration != b.generation) {
+        u.textureGeneration = b.generation;
+        if (b.evenColumns && b.rows <= u.maxTextureSize && b.columns <= u.maxTextureSize) {
+            // Column after column: a row of texels is one column of the history.
+            gl.glBindTexture(GL_TEXTURE_2D, u.texture);
+            gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, b.rows, b.columns, 0, GL_RGBA, GL_UNSIGNED_BYTE, b.rgba.data());
+            gl.glBindTexture(GL_TEXTURE_2D, 0);
+        }
+        // The bands from the first column to the last, through every row.
+        u.band.clear();
+        if (b.columns > 1) {
+            const float xFirst = b.xyz[0];
+            const float xLast = b.xyz[static_cast<std::size_t>(b.columns - 1) * b.rows * 3];
+            const float tFirst = 0.5f / static_cast<float>(b.columns);
+            const float tLast = 1.0f - tFirst;
+            for (int r = 0; r < b.rows; ++r) {
+                const float y = b.xyz[static_cast<std::size_t>(r) * 3 + 1];
+                const float s = (static_cast<float>(r) + 0.5f) / static_cast<float>(b.rows);
+                u.band.insert(u.band.end(), {xFirst, y, s, tFirst, xLast, y, s, tLast});
             }
         }
-        ZEVOSceneGLRenderer::drawPrimitives(gl, f.flatLines);
-        gl.glDisableClientState(GL_VERTEX_ARRAY);
-        return;
     }
+    if (u.shape != b.shape) {
+        u.shape = b.shape;
+        gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, u.surfaceIndexes);
+        gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                        static_cast<GLsizeiptr>(b.surfaceIndexes.size() * sizeof(std::uint32_t)),
+                        b.surfaceIndexes.data(), GL_STATIC_DRAW);
+        gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+}
 
+void ZEVOOpenGLDataView3D::drawFlatGL(QOpenGLFunctions_2_1& gl, const Frame& f)
+{
+    const Batches& b = batches_;
+    const Uploads& u = uploads_;
+    gl.glDisable(GL_CLIP_PLANE2);
+    gl.glDisable(GL_CLIP_PLANE3);
+    gl.glDepthFunc(GL_ALWAYS);
+    if (b.xyz.empty())
+        return;
+    gl.glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    if (b.evenColumns && b.rows <= u.maxTextureSize && b.columns <= u.maxTextureSize && !u.band.empty()) {
+        // The texture's linear filter blends neighbouring cells as the
+        // strips' smooth shading does, at a fraction of the vertices.
+        gl.glEnable(GL_TEXTURE_2D);
+        gl.glBindTexture(GL_TEXTURE_2D, u.texture);
+        gl.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+        gl.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        gl.glVertexPointer(2, GL_FLOAT, 4 * sizeof(float), u.band.data());
+        gl.glTexCoordPointer(2, GL_FLOAT, 4 * sizeof(float), u.band.data() + 2);
+        gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(u.band.size() / 4));
+        gl.glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        gl.glBindTexture(GL_TEXTURE_2D, 0);
+        gl.glDisable(GL_TEXTURE_2D);
+    } else {
+        // z is left out, so the map lies in the plane z = 0.
+        gl.glVertexPointer(2, GL_FLOAT, 3 * sizeof(float), b.xyz.data());
+        gl.glEnableClientState(GL_COLOR_ARRAY);
+        gl.glColorPointer(4, GL_UNSIGNED_BYTE, 0, b.rgba.data());
+        gl.glDrawElements(GL_TRIANGLE_STRIP, static_cast<GLsizei>(b.flatIndexes.size()), GL_UNSIGNED_INT,
+                          b.flatIndexes.data());
+        gl.glDisableClientState(GL_COLOR_ARRAY);
+    }
+    if (!f.mesh)
+        return;
+    meshState(gl, f.meshColor, f.meshWidth);
+    gl.glVertexPointer(2, GL_FLOAT, 3 * sizeof(float), b.xyz.data());
+    const int ny = b.rows;
+    if (f.meshType == 1) {
+        for (int k = 0; k < b.columns; k += static_cast<int>(b.h))
+            gl.glDrawArrays(GL_LINE_STRIP, k * ny, ny);
+    } else if (f.meshType == 2) {
+        for (int r = 0; r < ny; r += static_cast<int>(b.v))
+            gl.glDrawElements(GL_LINE_STRIP, b.columns, GL_UNSIGNED_INT,
+                              b.rowIndexes.data() + static_cast<std::size_t>(r) * b.columns);
+    } else {
+        gl.glPolygonMode(GL_FRONT, f.meshType == 0 ? GL_LINE : GL_POINT);
+        gl.glPolygonMode(GL_BACK, GL_POINT);
+        gl.glDrawElements(GL_TRIANGLE_STRIP, static_cast<GLsizei>(b.flatIndexes.size()), GL_UNSIGNED_INT,
+                          b.flatIndexes.data());
+        gl.glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    }
+}
+
+void ZEVOOpenGLDataView3D::drawSurfaceGL(QOpenGLFunctions_2_1& gl, const Frame& f)
+{
+    const Batches& b = batches_;
+    const Uploads& u = uploads_;
     // The clip planes are given in object space, after the camera.
     const GLdouble below[4] = {0.0, 0.0, -1.0, 0.5001};
     const GLdouble above[4] = {0.0, 0.0, 1.0, 0.5001};
@@ -440,57 +540,50 @@ void ZEVOOpenGLDataView3D::drawFrameGL(QOpenGLFunctions_2_1& gl, const Frame& f)
     gl.glEnable(GL_CLIP_PLANE2);
     gl.glEnable(GL_CLIP_PLANE3);
     gl.glDepthFunc(GL_LEQUAL);
-    for (const Lines3D& l : f.axes3D)
-        drawLines3D(gl, l.xyz, l.mode, l.color, l.width, l.stipple, l.stippleFactor);
-    if (haveData) {
-        const int filledStrips = std::max(std::min(b.filled, b.columns) - 1, 0);
-        const auto stripLength = static_cast<std::size_t>(2 * ny);
-        gl.glVertexPointer(3, GL_FLOAT, 0, b.xyz.data());
-        if (f.surface) {
-            gl.glEnable(GL_POLYGON_OFFSET_FILL);
-            gl.glEnableClientState(GL_COLOR_ARRAY);
-            gl.glColorPointer(4, GL_UNSIGNED_BYTE, 0, b.rgba.data());
-            gl.glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-            for (int k = 0; k < filledStrips; ++k)
-                gl.glDrawElements(GL_TRIANGLE_STRIP, static_cast<GLsizei>(stripLength), GL_UNSIGNED_INT,
-                                  b.surfaceIndexes.data() + k * stripLength);
-            gl.glDisableClientState(GL_COLOR_ARRAY);
-            gl.glDisable(GL_POLYGON_OFFSET_FILL);
-        }
-        gl.glVertexPointer(3, GL_FLOAT, 0, b.xyz.data());
-        for (const Lines3D& l : f.lines3D)
-            drawLines3D(gl, l.xyz, l.mode, l.color, l.width, l.stipple, l.stippleFactor);
-        if (f.mesh) {
-            gl.glColor4f(f.meshColor.r, f.meshColor.g, f.meshColor.b, 1.0f);
-            gl.glLineWidth(f.meshWidth);
-            gl.glPointSize(f.meshWidth + 1.0f);
-            gl.glVertexPointer(3, GL_FLOAT, 0, b.xyz.data());
-            if (f.meshType == 1) {
-                for (int k = 0; k < std::min(b.filled, b.columns); ++k)
-                    gl.glDrawArrays(GL_LINE_STRIP, k * ny, ny);
-            } else if (f.meshType == 2) {
-                for (int r = 0; r < ny; ++r)
-                    gl.glDrawElements(GL_LINE_STRIP, std::min(b.filled, b.columns), GL_UNSIGNED_INT,
-                                      b.rowIndexes.data() + static_cast<std::size_t>(r) * b.columns);
-            } else {
-                gl.glPolygonMode(GL_FRONT_AND_BACK, f.meshType == 0 ? GL_LINE : GL_POINT);
-                for (int k = 0; k < filledStrips; ++k)
-                    gl.glDrawElements(GL_TRIANGLE_STRIP, static_cast<GLsizei>(stripLength), GL_UNSIGNED_INT,
-                                      b.surfaceIndexes.data() + k * stripLength);
-                gl.glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-            }
-        }
-        if (!f.surface)
-            gl.glDepthFunc(GL_ALWAYS);
-    } else {
-        for (const Lines3D& l : f.lines3D)
-            drawLines3D(gl, l.xyz, l.mode, l.color, l.width, l.stipple, l.stippleFactor);
+    drawAll(gl, f.axes3D);
+    if (b.xyz.empty()) {
+        drawAll(gl, f.lines3D);
+        return;
     }
-    gl.glDisable(GL_CLIP_PLANE2);
-    gl.glDisable(GL_CLIP_PLANE3);
-    gl.glDepthFunc(GL_ALWAYS);
-    ZEVOSceneGLRenderer::drawPrimitives(gl, f.flatLines);
-    gl.glDisableClientState(GL_VERTEX_ARRAY);
+    const int filled = std::min(b.filled, b.columns);
+    // The filled column pairs, without the join after the last.
+    const auto count = static_cast<GLsizei>(filled > 1 ? (filled - 1) * b.surfaceStripLength - 2 : 0);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, u.vertices);
+    gl.glVertexPointer(3, GL_FLOAT, 0, nullptr);
+    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, u.surfaceIndexes);
+    if (f.surface && count > 0) {
+        gl.glEnable(GL_POLYGON_OFFSET_FILL);
+        gl.glBindBuffer(GL_ARRAY_BUFFER, u.colors);
+        gl.glEnableClientState(GL_COLOR_ARRAY);
+        gl.glColorPointer(4, GL_UNSIGNED_BYTE, 0, nullptr);
+        gl.glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        gl.glDrawElements(GL_TRIANGLE_STRIP, count, GL_UNSIGNED_INT, nullptr);
+        gl.glDisableClientState(GL_COLOR_ARRAY);
+        gl.glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+    if (f.mesh && (f.meshType == 0 || f.meshType >= 3) && count > 0) {
+        meshState(gl, f.meshColor, f.meshWidth);
+        gl.glPolygonMode(GL_FRONT_AND_BACK, f.meshType == 0 ? GL_LINE : GL_POINT);
+        gl.glDrawElements(GL_TRIANGLE_STRIP, count, GL_UNSIGNED_INT, nullptr);
+        gl.glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    }
+    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    if (f.mesh && f.meshType == 1) {
+        meshState(gl, f.meshColor, f.meshWidth);
+        for (int k = 0; k < filled; ++k)
+            gl.glDrawArrays(GL_LINE_STRIP, k * b.rows, b.rows);
+    }
+    gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
+    if (f.mesh && f.meshType == 2) {
+        meshState(gl, f.meshColor, f.meshWidth);
+        gl.glVertexPointer(3, GL_FLOAT, 0, b.xyz.data());
+        for (int r = 0; r < b.rows; ++r)
+            gl.glDrawElements(GL_LINE_STRIP, filled, GL_UNSIGNED_INT,
+                              b.rowIndexes.data() + static_cast<std::size_t>(r) * b.columns);
+    }
+    drawAll(gl, f.lines3D);
+    if (!f.surface)
+        gl.glDepthFunc(GL_ALWAYS);
 }
 
 void ZEVOOpenGLDataView3D::drawOpenGL(QOpenGLFunctions_2_1& gl, int deviceWidth, int deviceHeight)
@@ -505,9 +598,20 @@ void ZEVOOpenGLDataView3D::drawOpenGL(QOpenGLFunctions_2_1& gl, int deviceWidth,
     ZEVOSceneGLRenderer::loadCamera(gl, frame_.camera);
     gl.glClearColor(frame_.background.r, frame_.background.g, frame_.background.b, 1.0f);
     gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    const bool hasBuffer = frame_.type <= 2;
-    if (hasBuffer)
-        drawFrameGL(gl, frame_);
+    // Types above 2 draw nothing.
+    if (frame_.type <= 2) {
+        uploadBatchesGL(gl, ZEVOSurfaceCamera::isFlat(frame_.type));
+        gl.glEnableClientState(GL_VERTEX_ARRAY);
+        if (ZEVOSurfaceCamera::isFlat(frame_.type))
+            drawFlatGL(gl, frame_);
+        else
+            drawSurfaceGL(gl, frame_);
+        gl.glDisable(GL_CLIP_PLANE2);
+        gl.glDisable(GL_CLIP_PLANE3);
+        gl.glDepthFunc(GL_ALWAYS);
+        ZEVOSceneGLRenderer::drawPrimitives(gl, frame_.flatLines);
+        gl.glDisableClientState(GL_VERTEX_ARRAY);
+    }
     gl.glFlush();
     glReportError(gl);
     if (report)

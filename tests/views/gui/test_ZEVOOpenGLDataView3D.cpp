@@ -24,6 +24,8 @@ constexpr int kWidth = 400;
 constexpr int kHeight = 300;
 
 const float kX[kColumns] = {-0.75f, -0.25f, 0.25f, 0.75f};
+// Uneven columns take the strips rather than the texture.
+const float kUnevenX[kColumns] = {-0.9f, -0.5f, 0.3f, 0.8f};
 
 float rowY(int r) { return -0.875f + 0.25f * r; }
 
@@ -56,13 +58,13 @@ protected:
     }
     void TearDown() override { view.setDataWindowController(nullptr); }
 
-    void fillHistory()
+    void fillHistory(const float* x = kX)
     {
         std::vector<float> y(kRows);
         for (int r = 0; r < kRows; ++r)
             y[static_cast<std::size_t>(r)] = rowY(r);
         view.setDataBufferSize(kColumns, kRows);
-        view.setXData(kX, kColumns);
+        view.setXData(x, kColumns);
         view.setYData(y.data(), kRows);
         view.setColorScheme(1);
         for (int c = 0; c < kColumns; ++c) {
@@ -88,22 +90,25 @@ protected:
 
 TEST_F(View3DTest, FlatHistoryCellsTakeTheirMapColours)
 {
-    fillHistory();
+    for (const float* x : {kX, kUnevenX}) {
+        fillHistory(x);
+        const QImage image = frame();
+        keepImage(image, drawsWithOpenGLHere() ? "view3d_flat_gl" : "view3d_flat_painter");
+        int checked = 0;
+        // Just inside each cell from its own vertex, where the strip starts.
+        for (int c = 0; c + 1 < kColumns; ++c)
+            for (int r = 0; r + 1 < kRows; ++r) {
+                const QPoint p = pixelOf(x[c], rowY(r)) + QPoint(2, -2);
+                const QRgb got = image.pixel(p);
+                const int grey = cellGrey(c, r);
+                EXPECT_NEAR(qRed(got), grey, 12) << "column " << c << " row " << r << " x0 " << x[0];
+                EXPECT_NEAR(qGreen(got), grey, 12) << "column " << c << " row " << r << " x0 " << x[0];
+                EXPECT_NEAR(qBlue(got), grey, 12) << "column " << c << " row " << r << " x0 " << x[0];
+                ++checked;
+            }
+        EXPECT_EQ(checked, (kColumns - 1) * (kRows - 1));
+    }
     const QImage image = frame();
-    keepImage(image, drawsWithOpenGLHere() ? "view3d_flat_gl" : "view3d_flat_painter");
-    int checked = 0;
-    // Just inside each cell from its own vertex, where the strip starts.
-    for (int c = 0; c + 1 < kColumns; ++c)
-        for (int r = 0; r + 1 < kRows; ++r) {
-            const QPoint p = pixelOf(kX[c], rowY(r)) + QPoint(2, -2);
-            const QRgb got = image.pixel(p);
-            const int grey = cellGrey(c, r);
-            EXPECT_NEAR(qRed(got), grey, 12) << "column " << c << " row " << r;
-            EXPECT_NEAR(qGreen(got), grey, 12) << "column " << c << " row " << r;
-            EXPECT_NEAR(qBlue(got), grey, 12) << "column " << c << " row " << r;
-            ++checked;
-        }
-    EXPECT_EQ(checked, (kColumns - 1) * (kRows - 1));
     // Outside the history's X range the background shows.
     const QRgb outside = image.pixel(5, kHeight / 2);
     EXPECT_NEAR(qBlue(outside), 51, 3);
@@ -114,6 +119,9 @@ TEST_F(View3DTest, SurfaceTypesOneAndTwoGiveTheSameImage)
 {
     fillHistory();
     view.setDrawsGridZVO(true);
+    view.setShouldDrawMesh(true);
+    view.setMeshType(1);
+    view.setRotation({-55.0f, 1.0f, 0.0f, 0.0f});
     view.setSurfaceType(1);
     const QImage one = frame();
     keepImage(one, drawsWithOpenGLHere() ? "view3d_surface_gl" : "view3d_surface_painter");
@@ -278,4 +286,36 @@ TEST_F(View3DTest, PanAndDollyDragsMoveThe3DCamera)
     view.setMouseCursorMode(3);
     drag(&view, Qt::LeftButton, Qt::NoModifier, QPointF(150, 150), QPointF(250, 150), 4);
     EXPECT_NE(view.rotationZVO()[0], 0.0f);
+}
+
+TEST_F(View3DTest, DecimatedStripsMeetWithoutGaps)
+{
+    // 1000 uneven columns in 400 points: every second column makes a strip
+    // edge, and each strip reaches the next edge.
+    constexpr int n = 1000;
+    std::vector<float> x(n);
+    for (int k = 0; k < n; ++k)
+        x[static_cast<std::size_t>(k)] = -0.9f + 1.8f * std::pow(k / (n - 1.0f), 1.3f);
+    std::vector<float> y(kRows);
+    for (int r = 0; r < kRows; ++r)
+        y[static_cast<std::size_t>(r)] = rowY(r);
+    view.setDecimateVertices(true);
+    view.setDecimationThreshold(1.0f);
+    view.setDataBufferSize(n, kRows);
+    view.setXData(x.data(), n);
+    view.setYData(y.data(), kRows);
+    view.setColorScheme(1);
+    const std::vector<float> white(kRows, 0.5f);
+    for (int k = 0; k < n; ++k)
+        view.appendZData(white.data(), kRows);
+    view.redraw();
+    const QImage image = frame();
+    EXPECT_EQ(view.horizontalDecimation(), 2u);
+    const QPoint from = pixelOf(x.front(), rowY(kRows - 1)) + QPoint(2, 2);
+    const QPoint to = pixelOf(x.back(), rowY(0)) - QPoint(2, 2);
+    int gaps = 0;
+    for (int py = from.y(); py <= to.y(); ++py)
+        for (int px = from.x(); px <= to.x(); ++px)
+            gaps += qRed(image.pixel(px, py)) < 240;
+    EXPECT_EQ(gaps, 0);
 }

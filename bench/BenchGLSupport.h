@@ -1,0 +1,53 @@
+#pragma once
+// What the view benchmarks share: a frame drawn and on the screen, and a
+// main that needs a display (Xvfb and Mesa llvmpipe in the test setup) and
+// says so without one.
+
+#include "DefaultsStorage.h"
+#include "UserDefaults.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QOpenGLWidget>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace benchgl {
+
+// Asks for a frame and waits until it is on the screen.
+inline bool drawFrame(QOpenGLWidget* surface)
+{
+    QEventLoop loop;
+    QObject::connect(surface, &QOpenGLWidget::frameSwapped, &loop, &QEventLoop::quit);
+    QTimer::singleShot(2000, &loop, [&loop] { loop.exit(1); });
+    surface->update();
+    return loop.exec() == 0;
+}
+
+inline int runWithDisplay(int argc, char** argv, const char* name)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        std::printf("%s needs a display; run it under xvfb-run. Skipped.\n", name);
+        return 0;
+    }
+    // Frames as fast as they come, not at the display's refresh rate.
+    setenv("vblank_mode", "0", 0);
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+    tsl::UserDefaults::useStorageForTesting(std::make_unique<tsl::MemoryDefaultsStorage>());
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+} // namespace benchgl
