@@ -3,6 +3,7 @@
 // main that needs a display (Xvfb and Mesa llvmpipe in the test setup) and
 // says so without one.
 
+#include "CustomOpenGL.h"
 #include "DefaultsStorage.h"
 #include "UserDefaults.h"
 
@@ -27,6 +28,18 @@ inline bool drawFrame(QOpenGLWidget* surface)
     QTimer::singleShot(2000, &loop, [&loop] { loop.exit(1); });
     surface->update();
     return loop.exec() == 0;
+}
+
+// The view shown at that size with its GL surface; nullptr, and the
+// benchmark skipped, where no context can be made.
+inline QOpenGLWidget* showForFrames(CustomOpenGL& view, int width, int height, benchmark::State& state)
+{
+    view.resize(width, height);
+    view.show();
+    QOpenGLWidget* surface = view.openGLSurface();
+    if (!surface)
+        state.SkipWithError("no OpenGL context on this display");
+    return surface;
 }
 
 inline int runWithDisplay(int argc, char** argv, const char* name)

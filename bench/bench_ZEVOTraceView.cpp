@@ -9,7 +9,6 @@
 // Without one it says so and does nothing.
 
 #include "BenchGLSupport.h"
-#include "CustomOpenGL.h"
 #include "ZEVOOpenGLDataView.h"
 #include "ZEVOTraceGeometry.h"
 #include "ZEVOTraceScene.h"
@@ -57,13 +56,9 @@ void BM_TraceViewFrames(benchmark::State& state)
     const auto zoomDivisor = static_cast<float>(state.range(0));
     ZEVOOpenGLDataView view;
     fill(view);
-    view.resize(kWidth, kHeight);
-    view.show();
-    QOpenGLWidget* surface = view.openGLSurface();
-    if (!surface) {
-        state.SkipWithError("no OpenGL context on this display");
+    QOpenGLWidget* surface = benchgl::showForFrames(view, kWidth, kHeight, state);
+    if (!surface)
         return;
-    }
     view.setHorzZoomLevel(1.0f / zoomDivisor);
     view.setCameraViewPositionFromScrollerX(0.5f);
     for (int i = 0; i < 5; ++i)

@@ -64,13 +64,9 @@ void frames(benchmark::State& state, int type, int columns, int rows, bool appen
     view.setSurfaceType(type);
     if (type > 0)
         view.setRotation({-50.0f, 1.0f, 0.0f, 0.0f});
-    view.resize(kWidth, kHeight);
-    view.show();
-    QOpenGLWidget* surface = view.openGLSurface();
-    if (!surface) {
-        state.SkipWithError("no OpenGL context on this display");
+    QOpenGLWidget* surface = benchgl::showForFrames(view, kWidth, kHeight, state);
+    if (!surface)
         return;
-    }
     for (int i = 0; i < 5; ++i)
         benchgl::drawFrame(surface); // context, first frames, caches
     const std::vector<float> next = spectrum(rows, 3);

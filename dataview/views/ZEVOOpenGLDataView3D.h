@@ -163,6 +163,8 @@ private:
     ZEVOSurfaceCamera::Frame cameraFrame() const;
     void reportScrollBars();
     void locateCursorLocked(std::uint32_t cursor);
+    // Shows a moved cursor, ticks the window's box and reports it.
+    void cursorMoved(std::uint32_t cursor);
     void placeCursor3D(const QPointF& point, bool rightButton);
 
     // Callers hold the view lock.

@@ -140,6 +140,11 @@ void ZEVOOpenGLDataView3D::moveCursor(std::uint32_t cursor, std::int32_t amount)
     if (cursor >= kCursorCount)
         return;
     setCursorXIndex(cursorXIndexForCursor(cursor) + amount, cursor);
+    cursorMoved(cursor);
+}
+
+void ZEVOOpenGLDataView3D::cursorMoved(std::uint32_t cursor)
+{
     setDrawCursor(true, cursor);
     if (auto* enabling = dynamic_cast<ZEVOTraceViewCursorEnabling*>(dataWindowController()))
         enabling->EnableCursorCheckboxAction(this);
@@ -152,11 +157,7 @@ void ZEVOOpenGLDataView3D::moveCursorUp(std::uint32_t cursor, std::int32_t amoun
     if (cursor >= kCursorCount)
         return;
     setCursorYIndex(cursorYIndexForCursor(cursor) + amount, cursor);
-    setDrawCursor(true, cursor);
-    if (auto* enabling = dynamic_cast<ZEVOTraceViewCursorEnabling*>(dataWindowController()))
-        enabling->EnableCursorCheckboxAction(this);
-    startCursorReport();
-    requestDisplay();
+    cursorMoved(cursor);
 }
 
 void ZEVOOpenGLDataView3D::resetCursors()

@@ -143,15 +143,7 @@ void ZEVOOpenGLDataView3D::appendFlatGridLocked(ZEVOTraceScene& scene) const
             ZEVOTraceScene::addSegment(lines, -1.0f, y, 1.0f, y);
         }
     }
-    ZEVOScenePrimitive& frame = scene.add(Kind::Lines, color, 3.0f);
-    const auto left = static_cast<float>(cx - hz);
-    const auto right = static_cast<float>(cx + hz);
-    const auto bottom = static_cast<float>(cy - vz);
-    const auto top = static_cast<float>(cy + vz);
-    ZEVOTraceScene::addSegment(frame, left, -1.0f, left, 2.0f);
-    ZEVOTraceScene::addSegment(frame, right, -1.0f, right, 2.0f);
-    ZEVOTraceScene::addSegment(frame, -1.0f, bottom, 2.0f, bottom);
-    ZEVOTraceScene::addSegment(frame, -1.0f, top, 2.0f, top);
+    scene.addVisibleFrame(color, cx, cy, hz, vz);
 }
 
 void ZEVOOpenGLDataView3D::appendFlatCursorLocked(ZEVOTraceScene& scene, std::uint32_t cursor) const

@@ -51,16 +51,7 @@ void ZEVOOpenGLDataView::appendGridLocked(ZEVOTraceScene& scene) const
             ZEVOTraceScene::addSegment(lines, x0, line.position, x1, line.position);
     }
 
-    // The frame along the visible window.
-    ZEVOScenePrimitive& frame = scene.add(Kind::Lines, color, 3.0f);
-    const auto left = static_cast<float>(cx - horzZoomLevel_);
-    const auto right = static_cast<float>(cx + horzZoomLevel_);
-    const auto bottom = static_cast<float>(cy - vertZoomLevel_);
-    const auto top = static_cast<float>(cy + vertZoomLevel_);
-    ZEVOTraceScene::addSegment(frame, left, -1.0f, left, 2.0f);
-    ZEVOTraceScene::addSegment(frame, right, -1.0f, right, 2.0f);
-    ZEVOTraceScene::addSegment(frame, -1.0f, bottom, 2.0f, bottom);
-    ZEVOTraceScene::addSegment(frame, -1.0f, top, 2.0f, top);
+    scene.addVisibleFrame(color, cx, cy, horzZoomLevel_, vertZoomLevel_);
 }
 
 void ZEVOOpenGLDataView::appendCursorLocked(ZEVOTraceScene& scene, std::uint32_t cursor) const

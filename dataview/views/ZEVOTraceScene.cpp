@@ -45,3 +45,16 @@ std::size_t ZEVOTraceScene::vertexCount() const
         n += primitives_[i].points.size() / 2;
     return n;
 }
+
+void ZEVOTraceScene::addVisibleFrame(const ZEVOSceneColor& color, double cx, double cy, float horzZoom, float vertZoom)
+{
+    ZEVOScenePrimitive& frame = add(ZEVOScenePrimitive::Kind::Lines, color, 3.0f);
+    const auto left = static_cast<float>(cx - horzZoom);
+    const auto right = static_cast<float>(cx + horzZoom);
+    const auto bottom = static_cast<float>(cy - vertZoom);
+    const auto top = static_cast<float>(cy + vertZoom);
+    addSegment(frame, left, -1.0f, left, 2.0f);
+    addSegment(frame, right, -1.0f, right, 2.0f);
+    addSegment(frame, -1.0f, bottom, 2.0f, bottom);
+    addSegment(frame, -1.0f, top, 2.0f, top);
+}

@@ -62,6 +62,9 @@ public:
     // Forgets the primitives, keeping their buffers for the next frame.
     void clear() { count_ = 0; }
     ZEVOScenePrimitive& add(ZEVOScenePrimitive::Kind kind, const ZEVOSceneColor& color, float width);
+    // The frame of width 3 along the window the camera at (cx, cy) sees
+    // at those zoom levels.
+    void addVisibleFrame(const ZEVOSceneColor& color, double cx, double cy, float horzZoom, float vertZoom);
     // Adds a straight segment to a Lines primitive.
     static void addSegment(ZEVOScenePrimitive& p, float x1, float y1, float x2, float y2);
 

@@ -17,6 +17,13 @@ using namespace wintest;
 
 namespace {
 
+// A data source of a window's outline, loaded and watched by the tester.
+struct Watched {
+    explicit Watched(ZEVODataViewWinController* parent) : model(parent) { model.reloadData(); }
+    ZEVOCapturedChannelDataSource model;
+    QAbstractItemModelTester tester {&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
+};
+
 class CapturedOutline : public WindowFixture {
 protected:
     void SetUp() override
@@ -50,9 +57,8 @@ TEST_F(CapturedOutline, ToolsWithTwoAndNoCapturesGiveTwoAndNoChildren)
 {
     TestToolWindow* first = windowWithCaptures("First", 2);
     TestToolWindow* second = windowWithCaptures("Second", 0);
-    ZEVOCapturedChannelDataSource model(second);
-    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    model.reloadData();
+    Watched watched(second);
+    ZEVOCapturedChannelDataSource& model = watched.model;
 
     ASSERT_EQ(model.rowCount(), 2);
     EXPECT_EQ(model.count(), 2u);
@@ -100,9 +106,8 @@ TEST_F(CapturedOutline, TicksGoToTheParentAndShowItsSelection)
 {
     TestToolWindow* first = windowWithCaptures("First", 2);
     TestToolWindow* second = windowWithCaptures("Second", 0);
-    ZEVOCapturedChannelDataSource model(second);
-    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    model.reloadData();
+    Watched watched(second);
+    ZEVOCapturedChannelDataSource& model = watched.model;
     const int select = column(model, "Select");
     const QModelIndex tick = model.index(0, select, model.index(0, 0));
     EXPECT_EQ(model.data(tick, Qt::CheckStateRole).toInt(), Qt::Unchecked);
@@ -124,9 +129,8 @@ TEST_F(CapturedOutline, TicksGoToTheParentAndShowItsSelection)
 TEST_F(CapturedOutline, RenamesReachTheChannelAndTheProjectOutline)
 {
     TestToolWindow* first = windowWithCaptures("First", 1);
-    ZEVOCapturedChannelDataSource model(first);
-    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    model.reloadData();
+    Watched watched(first);
+    ZEVOCapturedChannelDataSource& model = watched.model;
     const int label = column(model, "Label");
     const QModelIndex capture = model.index(0, label, model.index(0, 0));
     ASSERT_TRUE(model.flags(capture) & Qt::ItemIsEditable);
@@ -149,9 +153,8 @@ TEST_F(CapturedOutline, AClosedToolIsGoneAtTheNextReload)
 {
     TestToolWindow* first = windowWithCaptures("First", 2);
     TestToolWindow* second = windowWithCaptures("Second", 1);
-    ZEVOCapturedChannelDataSource model(second);
-    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    model.reloadData();
+    Watched watched(second);
+    ZEVOCapturedChannelDataSource& model = watched.model;
     ASSERT_EQ(model.rowCount(), 2);
 
     presenter.answers = {1}; // "NO": close without saving
