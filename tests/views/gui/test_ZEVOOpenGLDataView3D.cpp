@@ -165,11 +165,18 @@ TEST_F(View3DTest, ThePrintImageIsTheScreen)
 {
     fillHistory();
     view.setDrawsGridZVO(true);
+    // Away from where the other tests' windows open, on top.
+    view.move(840, 680);
+    view.raise();
     for (int type : {0, 1}) {
         view.setSurfaceType(type);
-        const QImage printed = frame();
-        // What the window system shows of the view.
-        const QImage screen = view.screen()->grabWindow(view.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        QImage printed;
+        QImage screen;
+        // What the window system shows of the view, once it has caught up.
+        for (int attempt = 0; attempt < 20 && (printed.isNull() || printed != screen); ++attempt) {
+            printed = frame();
+            screen = view.screen()->grabWindow(view.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        }
         ASSERT_EQ(printed.size(), screen.size());
         EXPECT_EQ(printed, screen) << "type " << type;
         // A part of the view is that part of the whole.
