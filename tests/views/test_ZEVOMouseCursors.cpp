@@ -42,3 +42,30 @@ TEST(TraceMouseCursors, HotSpotsBySizeOfImage)
     EXPECT_EQ(ZEVOMouseCursors::hotSpot("Dolly.tiff", 16), QPoint(6, 7));
     EXPECT_EQ(ZEVOMouseCursors::hotSpot("Dolly.tiff", 32), QPoint(26, 31));
 }
+
+TEST(TraceMouseCursors, TheThreeDViewsTrackballAndHotSpots)
+{
+    const Choice trackball = ZEVOMouseCursors::choiceFor3D(3, true, false, false);
+    EXPECT_EQ(trackball.kind, Choice::Kind::Image);
+    EXPECT_EQ(trackball.imageName, "Trackball.tiff");
+    EXPECT_EQ(ZEVOMouseCursors::choiceFor3D(2, true, true, false).imageName, "MagGlassMinusHorz.tiff");
+    EXPECT_EQ(ZEVOMouseCursors::choiceFor3D(4, false, false, false).kind, Choice::Kind::Crosshair);
+
+    struct Case {
+        const char* image;
+        int width;
+        QPoint hot;
+    };
+    const Case cases[] = {
+        {"Trackball.tiff", 24, {7, 8}},
+        {"Trackball.tiff", 25, {29, 33}},
+        {"Dolly.tiff", 24, {7, 6}},
+        {"Dolly.tiff", 32, {31, 26}},
+        {"MagGlassPlus.tiff", 16, {6, 6}},
+        {"MagGlassPlus.tiff", 17, {26, 26}},
+        {"MagGlassPlusVert.tiff", 24, {6, 6}},
+        {"MagGlassPlusVert.tiff", 25, {26, 26}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ZEVOMouseCursors::hotSpot3D(c.image, c.width), c.hot) << c.image << " " << c.width;
+}
