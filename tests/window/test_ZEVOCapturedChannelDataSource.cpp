@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-using namespace wintest;
+using namespace tsl::test;
 
 namespace {
 
