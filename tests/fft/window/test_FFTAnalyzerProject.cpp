@@ -8,6 +8,7 @@
 
 #include "ArchiveClassRegistry.h"
 #include "FFTChannelProbe.h"
+#include "GoldenArchive.h"
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
 #include "ZEVODataChannel.h"
@@ -48,6 +49,9 @@ static void PrintTo(const Value& value, std::ostream* os)
 static const tsl::ArchiveClassRegistration<ZEVOFFTWinController> registration(ZEVOFFTWinController::kArchiveClassName);
 
 namespace {
+
+const char* const kGoldenProject = "fft/window/golden/TwoFFTAnalyzers.archive";
+const char* const kGoldenShownProject = "fft/window/golden/TwoFFTAnalyzers.shown.archive";
 
 // The window's keys that hold a plain value, in the order it writes them.
 const char* const kOptionKeys[] = {
@@ -444,6 +448,8 @@ TEST_F(FFTAnalyzerProject, TwoAnalyzersReopenWithEveryOptionTheirTriggersChannel
     project.encodeObject("FFT 1", a);
     project.encodeObject("FFT 2", b);
     const tsl::Data bytes = project.encodedData();
+    if (golden::writing())
+        golden::write(kGoldenProject, bytes);
     close(a);
     close(b);
     tsl::KeyedUnarchiver unarchiver(bytes);
@@ -530,6 +536,51 @@ TEST_F(FFTAnalyzerProject, TwoAnalyzersReopenWithEveryOptionTheirTriggersChannel
     EXPECT_EQ(peakLine(asFFT(reCapture)), kSineLine);
     EXPECT_EQ(lineAmplitude(asFFT(reCapture), kSineLine), captureSpectrum[kSineLine]);
     EXPECT_EQ(spectrum(asFFT(reCapture)), captureSpectrum);
+}
+
+// The device of the kept project, as the first test of a run names it.
+class FFTAnalyzerKeptProject : public FFTAnalyzerProject {
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        useDevicePrefix("win1-");
+        loop = plugLoop();
+        ASSERT_NE(loop, nullptr);
+    }
+};
+
+// The project the test above saved, kept from an earlier build, read back:
+// the two windows save what that build saved after reading it, before they
+// are shown and once they are.
+TEST_F(FFTAnalyzerKeptProject, TwoAnalyzersSaveWhatTheySavedBefore)
+{
+    if (golden::writing() && golden::read(kGoldenProject).empty())
+        GTEST_SKIP() << "the project is written by the test above";
+    const tsl::Data kept = golden::read(kGoldenProject);
+    ASSERT_FALSE(kept.empty());
+    tsl::KeyedUnarchiver unarchiver(kept);
+    auto decodedA = unarchiver.decodeOwnedObject<ZEVOFFTWinController>("FFT 1");
+    auto decodedB = unarchiver.decodeOwnedObject<ZEVOFFTWinController>("FFT 2");
+    ASSERT_NE(decodedA, nullptr);
+    ASSERT_NE(decodedB, nullptr);
+    const auto saved = [](const ZEVOFFTWinController* a, const ZEVOFFTWinController* b) {
+        tsl::KeyedArchiver project;
+        project.encodeObject("FFT 1", a);
+        project.encodeObject("FFT 2", b);
+        return project.encodedData();
+    };
+    golden::expectSameAsFile(golden::decodedFile(kGoldenProject), saved(decodedA.get(), decodedB.get()));
+
+    ZEVOFFTWinController* a = show(std::move(decodedA), nullptr);
+    ZEVOFFTWinController* b = show(std::move(decodedB), nullptr);
+    ASSERT_EQ(a->selectedDevice(), loop);
+    EXPECT_EQ(a->numSelectedLiveSources(), 2u);
+    EXPECT_EQ(a->triggers().size(), 2u);
+    EXPECT_EQ(b->numberOfCapturedDataStores(), 1u);
+    EXPECT_EQ(b->controls()->spectralLines(), 600);
+    EXPECT_EQ(a->controls()->windowingPopup()->currentIndex(), 5);
+    golden::expectSameAsFile(kGoldenShownProject, saved(a, b));
 }
 
 TEST_F(FFTAnalyzerProject, WithItsDeviceGoneTheFirstChannelAndTheTriggersTakeTheFirstDevice)

@@ -63,6 +63,9 @@ protected:
         return plugged_.back();
     }
     std::string uid(const std::string& name) const { return prefix_ + name; }
+    // Devices named as in an archive a test saved in another run; set before
+    // any device is plugged.
+    void useDevicePrefix(const std::string& prefix) { prefix_ = prefix; }
 
     void makeController()
     {

@@ -1,0 +1,75 @@
+#pragma once
+// Archives kept as files beside the tests that read them, written once by
+// an earlier build: an object made the same way must encode to the same
+// bytes, and the file must decode to that object. With TESSALINE_WRITE_GOLDEN
+// set in the environment the tests write the files instead of comparing.
+
+#include "Archivable.h"
+#include "KeyedArchiver.h"
+#include "Value.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace golden {
+
+inline bool writing() { return std::getenv("TESSALINE_WRITE_GOLDEN") != nullptr; }
+
+// A file under the source tree's tests/ folder.
+inline std::string path(const std::string& underTests)
+{
+    return std::string(TESSALINE_SOURCE_DIR) + "/tests/" + underTests;
+}
+
+inline tsl::Data read(const std::string& underTests)
+{
+    std::ifstream in(path(underTests), std::ios::binary);
+    return tsl::Data(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void write(const std::string& underTests, const tsl::Data& bytes)
+{
+    std::ofstream out(path(underTests), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// One object under the key "root".
+inline tsl::Data encoded(const tsl::Archivable& object)
+{
+    tsl::KeyedArchiver archiver;
+    archiver.encodeObject("root", &object);
+    return archiver.encodedData();
+}
+
+// Writes the file when asked to, else expects the bytes to be the file's.
+inline void expectSameAsFile(const std::string& underTests, const tsl::Data& bytes)
+{
+    if (writing()) {
+        write(underTests, bytes);
+        return;
+    }
+    const tsl::Data kept = read(underTests);
+    ASSERT_FALSE(kept.empty()) << "no golden archive at " << path(underTests);
+    EXPECT_TRUE(bytes == kept) << underTests << ": " << bytes.size() << " bytes encoded, " << kept.size() << " kept";
+}
+
+// Beside each archive, what the earlier build wrote after decoding it: a
+// decode normalises some state (counts, peaks), so this is the decoded
+// object's every archived value.
+inline std::string decodedFile(const std::string& file)
+{
+    return file.substr(0, file.rfind('.')) + ".decoded" + file.substr(file.rfind('.'));
+}
+
+// A test name from a file name: its base name without the extension.
+inline std::string testName(const std::string& file)
+{
+    const std::string base = file.substr(file.rfind('/') + 1);
+    return base.substr(0, base.find('.'));
+}
+
+} // namespace golden
