@@ -1,0 +1,307 @@
+#pragma once
+// One declaration per persisted setting of a class: its archive key and
+// type, how to read and write it on an object, the range a stored value
+// must lie in, the first build whose archives hold it, and how scripts see
+// it. Encoding, decoding with range checks, copying and the script property
+// are all driven from it, so a setting is spelled out once.
+//
+// Fields are written in the order they are declared, which is the order of
+// the keys in the archive.
+
+#include "KeyedArchiver.h"
+#include "KeyedUnarchiver.h"
+#include "Value.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace tsl {
+
+// How the value is stored. Number stores what the getter gives, an integer
+// or a text (an entry typed by the user that may or may not read as one);
+// List an array of plain values.
+enum class FieldType { Bool, Int32, Int64, Double, String, Number, List };
+
+// How scripts read and set the value; None: not a script property.
+enum class FieldScriptKind { None, Boolean, Integer, Real, Text, Code };
+
+struct FieldScript {
+    FieldScriptKind kind = FieldScriptKind::None;
+    std::string name;
+    // Code: the four-character code of each value, the value being the index.
+    std::vector<std::uint32_t> codes;
+    // An index without a code; empty: the first code is answered instead.
+    std::string unknownMessage;
+    // A refused value; empty: "Invalid value for <name>."
+    std::string invalidMessage;
+};
+
+template <class Owner> struct Field {
+    std::string key;
+    FieldType type = FieldType::Int32;
+    std::function<tsl::Value(const Owner&)> get;
+    std::function<void(Owner&, const tsl::Value&)> set;
+    // Inclusive bounds of a number; a stored value outside is refused.
+    std::optional<std::pair<double, double>> range;
+    // A further rule the value must pass (an open bound, a valid count).
+    std::function<bool(const tsl::Value&)> accepts;
+    // What the owner holds when no value was ever set.
+    tsl::Value fallback;
+    // Archives of earlier builds lack the key, so they are not read for it.
+    int sinceBuild = 0;
+    // False: read from older archives only, never written again.
+    bool written = true;
+    // An empty value from the getter writes nothing.
+    bool optional = false;
+    FieldScript script;
+    // What a script's change performs after the value is set (the control's
+    // action); empty when setting the value is all.
+    std::function<void(Owner&)> changed;
+
+    // ---- declaration helpers -------------------------------------------
+    Field& within(double minimum, double maximum)
+    {
+        range = std::make_pair(minimum, maximum);
+        return *this;
+    }
+    Field& accepting(std::function<bool(const tsl::Value&)> rule)
+    {
+        accepts = std::move(rule);
+        return *this;
+    }
+    Field& byDefault(tsl::Value value)
+    {
+        fallback = std::move(value);
+        return *this;
+    }
+    Field& since(int build)
+    {
+        sinceBuild = build;
+        return *this;
+    }
+    Field& readOnlyFromOlderArchives()
+    {
+        written = false;
+        return *this;
+    }
+    Field& writtenWhenPresent()
+    {
+        optional = true;
+        return *this;
+    }
+    Field& scripted(FieldScriptKind kind, std::string name)
+    {
+        script.kind = kind;
+        script.name = std::move(name);
+        return *this;
+    }
+    Field& codes(std::vector<std::uint32_t> codes, std::string unknownMessage, std::string invalidMessage)
+    {
+        script.kind = FieldScriptKind::Code;
+        script.codes = std::move(codes);
+        script.unknownMessage = std::move(unknownMessage);
+        script.invalidMessage = std::move(invalidMessage);
+        return *this;
+    }
+    Field& invalidMessage(std::string message)
+    {
+        script.invalidMessage = std::move(message);
+        return *this;
+    }
+    Field& onChange(std::function<void(Owner&)> action)
+    {
+        changed = std::move(action);
+        return *this;
+    }
+
+    // The stored value as this field takes it, or nothing when its type or
+    // range refuses it.
+    std::optional<tsl::Value> admit(const tsl::Value& stored) const
+    {
+        std::optional<tsl::Value> value = admitType(stored);
+        if (value && accepts && !accepts(*value))
+            return std::nullopt;
+        return value;
+    }
+
+private:
+    std::optional<tsl::Value> admitType(const tsl::Value& stored) const
+    {
+        const bool integral = type == FieldType::Int32 || type == FieldType::Int64;
+        switch (type) {
+        case FieldType::List:
+            if (!stored.array())
+                return std::nullopt;
+            return stored;
+        case FieldType::String:
+            if (!stored.string())
+                return std::nullopt;
+            return stored;
+        case FieldType::Number:
+            if (stored.string())
+                return stored;
+            [[fallthrough]];
+        case FieldType::Bool:
+        case FieldType::Int32:
+        case FieldType::Int64:
+        case FieldType::Double: {
+            if (!stored.isNumber())
+                return std::nullopt;
+            const double x = stored.toDouble();
+            if (!std::isfinite(x) || (range && (x < range->first || x > range->second)))
+                return std::nullopt;
+            if ((integral || type == FieldType::Number) && stored.type() == tsl::Value::Type::Real
+                && x != std::floor(x))
+                return std::nullopt;
+            if (type == FieldType::Int32 && (x < INT32_MIN || x > INT32_MAX))
+                return std::nullopt;
+            if (type == FieldType::Bool)
+                return tsl::Value(stored.toBool());
+            if (type == FieldType::Double)
+                return tsl::Value(x);
+            return tsl::Value(static_cast<long long>(stored.toInt()));
+        }
+        }
+        return std::nullopt;
+    }
+};
+
+template <class Owner> class FieldTable {
+public:
+    using Getter = std::function<tsl::Value(const Owner&)>;
+    using Setter = std::function<void(Owner&, const tsl::Value&)>;
+
+    Field<Owner>& add(std::string key, FieldType type, Getter get, Setter set)
+    {
+        Field<Owner> field;
+        field.key = std::move(key);
+        field.type = type;
+        field.get = std::move(get);
+        field.set = std::move(set);
+        fields_.push_back(std::move(field));
+        return fields_.back();
+    }
+
+    // A plain data member; numbers, bools and strings convert to and from
+    // the stored type.
+    template <class T> Field<Owner>& member(std::string key, FieldType type, T Owner::*m)
+    {
+        return add(
+            std::move(key), type, [m](const Owner& o) { return toValue(o.*m); },
+            [m](Owner& o, const tsl::Value& v) { o.*m = fromValue<T>(v); });
+    }
+
+    const std::vector<Field<Owner>>& fields() const { return fields_; }
+    const Field<Owner>* field(const std::string& key) const
+    {
+        for (const Field<Owner>& f : fields_)
+            if (f.key == key)
+                return &f;
+        return nullptr;
+    }
+
+    void encode(tsl::KeyedArchiver& archiver, const Owner& owner) const
+    {
+        for (const Field<Owner>& f : fields_)
+            if (f.written)
+                encodeValue(archiver, f, f.get(owner));
+    }
+
+    static void encodeValue(tsl::KeyedArchiver& archiver, const Field<Owner>& f, const tsl::Value& value)
+    {
+        if (f.optional && value.isNone())
+            return;
+        switch (f.type) {
+        case FieldType::Bool: archiver.encodeBool(f.key, value.toBool()); break;
+        case FieldType::Int32: archiver.encodeInt32(f.key, static_cast<std::int32_t>(value.toInt())); break;
+        case FieldType::Int64: archiver.encodeInt64(f.key, value.toInt()); break;
+        case FieldType::Double: archiver.encodeDouble(f.key, value.toDouble()); break;
+        case FieldType::String: archiver.encodeString(f.key, value.toString()); break;
+        case FieldType::Number:
+        case FieldType::List: archiver.encodeValue(f.key, value); break;
+        }
+    }
+
+    // The archive's build number, 0 when it names none.
+    static int archiveBuild(const tsl::KeyedUnarchiver& unarchiver)
+    {
+        if (!unarchiver.containsKey(kRevisionKey))
+            return 0;
+        const tsl::Value revision = unarchiver.decodeValue(kRevisionKey);
+        if (const std::string* text = revision.string())
+            return std::atoi(text->c_str());
+        return static_cast<int>(revision.toInt());
+    }
+
+    // Each stored value the field admits, key by key, handed to `take`;
+    // the keys of refused values are returned. Keys the archive lacks and
+    // fields newer than the archive are left alone.
+    std::vector<std::string> decodeEach(const tsl::KeyedUnarchiver& unarchiver,
+                                        const std::function<void(const Field<Owner>&, const tsl::Value&)>& take) const
+    {
+        std::vector<std::string> refused;
+        const int build = archiveBuild(unarchiver);
+        for (const Field<Owner>& f : fields_) {
+            if (!unarchiver.containsKey(f.key) || (build > 0 && build < f.sinceBuild))
+                continue;
+            const std::optional<tsl::Value> value = f.admit(unarchiver.decodeValue(f.key));
+            if (value)
+                take(f, *value);
+            else
+                refused.push_back(f.key);
+        }
+        return refused;
+    }
+
+    // Sets every admitted stored value on the owner; a refused one keeps the
+    // owner's value. Returns the refused keys.
+    std::vector<std::string> decode(const tsl::KeyedUnarchiver& unarchiver, Owner& owner) const
+    {
+        return decodeEach(unarchiver, [&owner](const Field<Owner>& f, const tsl::Value& v) { f.set(owner, v); });
+    }
+
+    // Every field of one object onto another, as a capture copies them.
+    void copy(const Owner& from, Owner& to) const
+    {
+        for (const Field<Owner>& f : fields_)
+            if (f.written)
+                f.set(to, f.get(from));
+    }
+
+private:
+    template <class T> static tsl::Value toValue(const T& x)
+    {
+        if constexpr (std::is_same_v<T, bool>)
+            return tsl::Value(x);
+        else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>)
+            return tsl::Value(static_cast<long long>(x));
+        else if constexpr (std::is_floating_point_v<T>)
+            return tsl::Value(static_cast<double>(x));
+        else
+            return tsl::Value(x);
+    }
+    template <class T> static T fromValue(const tsl::Value& v)
+    {
+        if constexpr (std::is_same_v<T, bool>)
+            return v.toBool();
+        else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>)
+            return static_cast<T>(v.toInt());
+        else if constexpr (std::is_floating_point_v<T>)
+            return static_cast<T>(v.toDouble());
+        else if constexpr (std::is_same_v<T, tsl::Value>)
+            return v;
+        else
+            return v.toString();
+    }
+
+    std::vector<Field<Owner>> fields_;
+};
+
+} // namespace tsl

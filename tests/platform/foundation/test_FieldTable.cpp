@@ -1,0 +1,227 @@
+// The field table: keys written in declaration order with their types,
+// stored values admitted by type and range (a refused one keeps the owner's
+// value), fields newer than the archive skipped, legacy keys read and never
+// written, and the copy of every written field.
+
+#include "FieldTable.h"
+
+#include "ArchiveFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <plist/plist.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Settings {
+    bool on = false;
+    std::int32_t mode = 0;
+    std::int64_t length = 0;
+    double overlap = 0.0;
+    std::string label;
+    tsl::Value lines;
+    std::int32_t legacy = 0;
+    std::int32_t recent = 0;
+};
+
+const tsl::FieldTable<Settings>& table()
+{
+    static const tsl::FieldTable<Settings> t = [] {
+        tsl::FieldTable<Settings> t;
+        t.member("OnKey", tsl::FieldType::Bool, &Settings::on);
+        t.member("ModeKey", tsl::FieldType::Int32, &Settings::mode).within(0, 3);
+        t.member("LengthKey", tsl::FieldType::Int64, &Settings::length).within(1, 1 << 20);
+        t.member("OverlapKey", tsl::FieldType::Double, &Settings::overlap).within(0, 100).accepting([](const auto& v) {
+            return v.toDouble() < 100.0;
+        });
+        t.member("LabelKey", tsl::FieldType::String, &Settings::label);
+        t.member("LinesKey", tsl::FieldType::Number, &Settings::lines).writtenWhenPresent();
+        t.member("LegacyKey", tsl::FieldType::Int32, &Settings::legacy).readOnlyFromOlderArchives();
+        t.member("RecentKey", tsl::FieldType::Int32, &Settings::recent).since(40);
+        return t;
+    }();
+    return t;
+}
+
+Settings sample()
+{
+    Settings s;
+    s.on = true;
+    s.mode = 2;
+    s.length = 4096;
+    s.overlap = 62.5;
+    s.label = "Left";
+    s.lines = tsl::Value(800);
+    s.legacy = 7;
+    s.recent = 3;
+    return s;
+}
+
+tsl::Data encoded(const Settings& s, const std::string& build = {})
+{
+    tsl::KeyedArchiver archiver;
+    if (!build.empty())
+        archiver.encodeString(tsl::kRevisionKey, build);
+    table().encode(archiver, s);
+    return archiver.encodedData();
+}
+
+// The top-level keys of an archive in the order the file holds them,
+// read with libplist.
+std::vector<std::string> keysInFile(const tsl::Data& bytes)
+{
+    std::vector<std::string> keys;
+    plist_t root = nullptr;
+    plist_from_bin(reinterpret_cast<const char*>(bytes.data()), static_cast<uint32_t>(bytes.size()), &root);
+    plist_t top = root ? plist_dict_get_item(root, "$top") : nullptr;
+    plist_dict_iter it = nullptr;
+    if (top)
+        plist_dict_new_iter(top, &it);
+    for (char* key = nullptr; it;) {
+        plist_t item = nullptr;
+        plist_dict_next_item(top, it, &key, &item);
+        if (!key)
+            break;
+        keys.emplace_back(key);
+        free(key);
+    }
+    free(it);
+    plist_free(root);
+    return keys;
+}
+
+} // namespace
+
+TEST(FieldTable, WritesEveryWrittenFieldWithItsTypeAndReadsItBack)
+{
+    const tsl::Data bytes = encoded(sample());
+    const tsl::KeyedUnarchiver u(bytes);
+    EXPECT_EQ(u.decodeValue("OnKey").type(), tsl::Value::Type::Bool);
+    EXPECT_EQ(u.decodeValue("ModeKey").type(), tsl::Value::Type::Integer);
+    EXPECT_EQ(u.decodeValue("OverlapKey").type(), tsl::Value::Type::Real);
+    EXPECT_EQ(u.decodeValue("LabelKey").type(), tsl::Value::Type::String);
+    EXPECT_EQ(u.decodeValue("LinesKey"), tsl::Value(800));
+    EXPECT_FALSE(u.containsKey("LegacyKey")) << "read from older archives only";
+
+    Settings back;
+    EXPECT_TRUE(table().decode(u, back).empty());
+    EXPECT_TRUE(back.on);
+    EXPECT_EQ(back.mode, 2);
+    EXPECT_EQ(back.length, 4096);
+    EXPECT_EQ(back.overlap, 62.5);
+    EXPECT_EQ(back.label, "Left");
+    EXPECT_EQ(back.lines, tsl::Value(800));
+    EXPECT_EQ(back.legacy, 0);
+    EXPECT_EQ(back.recent, 3);
+}
+
+TEST(FieldTable, KeysKeepTheirDeclaredOrderInTheFile)
+{
+    const std::vector<std::string> keys = keysInFile(encoded(sample()));
+    const std::vector<std::string> declared = {"OnKey",    "ModeKey",  "LengthKey", "OverlapKey",
+                                               "LabelKey", "LinesKey", "RecentKey"};
+    std::vector<std::string> ours;
+    for (const std::string& key : keys)
+        if (std::find(declared.begin(), declared.end(), key) != declared.end())
+            ours.push_back(key);
+    EXPECT_EQ(ours, declared);
+}
+
+TEST(FieldTable, AnEmptyOptionalValueWritesNothing)
+{
+    Settings s = sample();
+    s.lines = tsl::Value();
+    const tsl::KeyedUnarchiver u(encoded(s));
+    EXPECT_FALSE(u.containsKey("LinesKey"));
+    EXPECT_TRUE(u.containsKey("ModeKey"));
+}
+
+TEST(FieldTable, RefusedStoredValuesKeepThePreviousValue)
+{
+    struct Case {
+        const char* key;
+        tsl::Value stored;
+    };
+    const Case cases[] = {
+        {"ModeKey", tsl::Value(4)},
+        {"ModeKey", tsl::Value(-1)},
+        {"ModeKey", tsl::Value(1.5)},
+        {"ModeKey", tsl::Value("2")},
+        {"LengthKey", tsl::Value(0)},
+        {"LengthKey", tsl::Value(1 << 21)},
+        {"OverlapKey", tsl::Value(100.0)},
+        {"OverlapKey", tsl::Value(-0.5)},
+        {"OnKey", tsl::Value("yes")},
+        {"LabelKey", tsl::Value(3)},
+        {"LinesKey", tsl::Value(2.5)},
+        {"LinesKey", tsl::Value(tsl::Data {1})},
+        {"OverlapKey", tsl::Value(1.0 / 0.0)},
+    };
+    for (const Case& c : cases) {
+        tsl::KeyedArchiver archiver;
+        archiver.encodeValue(c.key, c.stored);
+        const tsl::KeyedUnarchiver u(archiver.encodedData());
+        Settings s = sample();
+        EXPECT_EQ(table().decode(u, s), std::vector<std::string> {c.key}) << c.key;
+        const Settings kept = sample();
+        EXPECT_EQ(s.on, kept.on) << c.key;
+        EXPECT_EQ(s.mode, kept.mode) << c.key;
+        EXPECT_EQ(s.length, kept.length) << c.key;
+        EXPECT_EQ(s.overlap, kept.overlap) << c.key;
+        EXPECT_EQ(s.label, kept.label) << c.key;
+        EXPECT_EQ(s.lines, kept.lines) << c.key;
+    }
+}
+
+TEST(FieldTable, BoundsAndTextEntriesAreAdmitted)
+{
+    tsl::KeyedArchiver archiver;
+    archiver.encodeInt32("ModeKey", 3);
+    archiver.encodeInt64("LengthKey", 1);
+    archiver.encodeDouble("OverlapKey", 0.0);
+    archiver.encodeString("LinesKey", "800 lines");
+    archiver.encodeInt32("OnKey", 1);
+    const tsl::KeyedUnarchiver u(archiver.encodedData());
+    Settings s;
+    EXPECT_TRUE(table().decode(u, s).empty());
+    EXPECT_EQ(s.mode, 3);
+    EXPECT_EQ(s.length, 1);
+    EXPECT_EQ(s.lines, tsl::Value("800 lines"));
+    EXPECT_TRUE(s.on) << "a bool stored as a number";
+}
+
+TEST(FieldTable, OlderArchivesAreNotReadForNewerFieldsAndLegacyKeysAreRead)
+{
+    Settings stored = sample();
+    stored.recent = 9;
+    tsl::KeyedArchiver archiver;
+    archiver.encodeString(tsl::kRevisionKey, "12");
+    table().encode(archiver, stored);
+    archiver.encodeInt32("LegacyKey", 5);
+    const tsl::KeyedUnarchiver old(archiver.encodedData());
+    Settings s;
+    s.recent = 1;
+    table().decode(old, s);
+    EXPECT_EQ(s.recent, 1) << "build 12 had no such field";
+    EXPECT_EQ(s.legacy, 5);
+
+    const tsl::KeyedUnarchiver recent(encoded(stored, "40"));
+    Settings r;
+    table().decode(recent, r);
+    EXPECT_EQ(r.recent, 9);
+}
+
+TEST(FieldTable, CopySetsEveryWrittenField)
+{
+    Settings to;
+    table().copy(sample(), to);
+    EXPECT_TRUE(to.on);
+    EXPECT_EQ(to.mode, 2);
+    EXPECT_EQ(to.length, 4096);
+    EXPECT_EQ(to.label, "Left");
+    EXPECT_EQ(to.lines, tsl::Value(800));
+    EXPECT_EQ(to.legacy, 0) << "a legacy key is not part of the state";
+}
