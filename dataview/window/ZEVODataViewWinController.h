@@ -348,6 +348,8 @@ public:
     std::uint32_t numCapturedChannelsSelected() const { return numCapturedChannelsSelected_; }
 
 protected:
+    // A tool adds the properties of its own settings to the window's.
+    tsl::ScriptProperties& scriptPropertiesToExtend() { return scriptProperties_; }
     struct DataChannelClass {
         std::function<std::unique_ptr<ZEVODataChannel>(ZEVODataViewWinController*, std::uint32_t)> make;
         std::function<bool(const OVRAElement*)> isInstance;

@@ -3,11 +3,13 @@
 
 #include "ZEVOFFTWinController.h"
 
+#include "ScriptFieldProperties.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVOFFTDataChannel.h"
 #include "ZEVOFFTOptionRules.h"
 #include "ZEVOFFTToolControls.h"
+#include "ZEVOFFTWinControllerKeys.h"
 #include "ZEVOInputTrigger.h"
 #include "ZEVOInputTriggerList.h"
 #include "ZEVOOpenGLDataView.h"
@@ -55,6 +57,7 @@ void ZEVOFFTWinController::initializeFFT()
     zevoAppDelegate_ = ZVOMainWindowController::shared();
     setDataChannelClass<ZEVOFFTDataChannel>();
     triggers_ = std::make_unique<ZEVOInputTriggerList>(this);
+    tsl::addFieldProperties(scriptPropertiesToExtend(), settingsTable(), *this);
 }
 
 // ---- loading ------------------------------------------------------------
@@ -73,18 +76,20 @@ void ZEVOFFTWinController::awakeFromNib()
     controls_->readUserDefaults();
     controls_->updateSpectralLinesComboBox();
     if (restoredFromArchive()) {
-        controls_->setGuardbanding(restored_.guardbanding == 1);
+        applyHeldSetting(fftkeys::kGuardbanding);
         controls_->updateSpectralLinesComboBox();
         controls_->updateFrequencySpanPopup();
-        std::string lines = restored_.spectralLinesText;
-        if (!restored_.hasSpectralLinesObject) {
-            const auto legacy =
-                ZEVOFFTOptionRules::legacySpectralLines(restored_.spectralLinesSelection, restored_.guardbanding == 1);
+        const tsl::Value stored = heldSetting(fftkeys::kSpectralLinesObject);
+        std::string lines = spectralLinesText(stored);
+        if (stored.isNone()) {
+            const auto legacy = ZEVOFFTOptionRules::legacySpectralLines(
+                static_cast<std::int32_t>(heldSetting(fftkeys::kSpectralLinesSelection).toInt()),
+                heldSetting(fftkeys::kGuardbanding).toInt() == 1);
             lines = legacy ? std::to_string(*legacy) : controls_->spectralLinesText();
         }
         if (!ZEVOFFTOptionRules::isValidSpectralLines(ZEVOFFTOptionRules::integerValue(lines)))
             lines = controls_->spectralLinesText();
-        restored_.spectralLinesText = lines;
+        heldSettings_[fftkeys::kSpectralLinesObject] = tsl::Value(lines);
         controls_->setSpectralLinesText(lines);
         controls_->updateSpectralLinesComboBox();
     } else {
@@ -197,7 +202,7 @@ void ZEVOFFTWinController::windowDidLoad()
 {
     const bool restored = restoredFromArchive();
     if (restored)
-        ZEVOFFTToolControls::selectIndex(controls_->frequencyWeightingPopup(), restored_.weighting);
+        applyHeldSetting(fftkeys::kFrequencyWeighting);
     ZEVODataViewWinController::windowDidLoad();
     verticalAxis_->setAxisTitleString("Magnitude");
     horizontalAxis_->setAxisTitleString("Frequency (Hz)");
@@ -205,13 +210,13 @@ void ZEVOFFTWinController::windowDidLoad()
     horizontalAxis_->update();
 
     if (restored) {
-        enableTriggeringCheckbox_->setChecked(restored_.enableTriggering == 1);
+        applyHeldSetting(fftkeys::kTriggerAllChannels);
         EnableTriggeringCheckboxAction(enableTriggeringCheckbox_);
         triggers_->rebind(selectedDeviceChannels(), false, [](const ZEVODeviceChannel*) { return 0u; });
         restoreOptions();
         replaceRestoredChannels();
-        ZEVOFFTToolControls::selectIndex(peakTrackPopup1_, restored_.peakTrack1);
-        ZEVOFFTToolControls::selectIndex(peakTrackPopup2_, restored_.peakTrack2);
+        applyHeldSetting(fftkeys::kCursor1PeakTrack);
+        applyHeldSetting(fftkeys::kCursor2PeakTrack);
         controls_->levelTypePopupAction();
         controls_->frequencyWeightingPopupAction(true);
     } else {
@@ -234,18 +239,13 @@ void ZEVOFFTWinController::restoreOptions()
     // The window woke before its device was chosen, with the line list of
     // no device, and choosing the device kept the place in that list: the
     // restored count is a value, taken again from the device's list.
-    controls_->setSpectralLinesText(restored_.spectralLinesText);
+    applyHeldSetting(fftkeys::kSpectralLinesObject);
     controls_->updateSpectralLinesComboBox();
     controls_->updateFrequencySpanPopup();
-    ZEVOFFTToolControls::selectIndex(controls_->frequencySpanPopup(), restored_.frequencySpan);
-    ZEVOFFTToolControls::selectIndex(controls_->windowingPopup(), restored_.windowing);
-    ZEVOFFTToolControls::selectIndex(controls_->averagingPopup(), restored_.averaging);
-    controls_->setNumberOfAverages(restored_.numAverages);
-    controls_->setOverlap(restored_.percentOverlap);
-    controls_->setAntialiasing(restored_.antialiasing == 1);
-    ZEVOFFTToolControls::selectIndex(controls_->verticalScaleTypePopup(), restored_.verticalScale);
-    ZEVOFFTToolControls::selectIndex(controls_->levelTypePopup(), restored_.levelType);
-    ZEVOFFTToolControls::selectIndex(controls_->horizontalScaleTypePopup(), restored_.horizontalScale);
+    for (const char* key : {fftkeys::kFrequencySpan, fftkeys::kWindowing, fftkeys::kAveraging,
+                            fftkeys::kNumberOfAverages, fftkeys::kOverlap, fftkeys::kAntialiasing,
+                            fftkeys::kVerticalScale, fftkeys::kLevelType, fftkeys::kHorizontalScale})
+        applyHeldSetting(key);
 
     controls_->averagesTextFieldAction();
     controls_->windowingPopupAction();
@@ -259,9 +259,13 @@ void ZEVOFFTWinController::restoreOptions()
 
 void ZEVOFFTWinController::placeRestoredChannelsOnTheirInputs()
 {
-    const std::vector<std::int64_t>& positions = restored_.sourcePositions;
+    std::vector<std::int64_t> positions;
+    const tsl::Value stored = heldSetting(fftkeys::kLiveChannelSourcePositions);
+    if (const tsl::Array* list = stored.array())
+        for (const tsl::Value& position : *list)
+            positions.push_back(position.isNumber() ? position.toInt() : -1);
     ZEVODeviceChannelSetup* device = selectedDevice();
-    if (!device || device->deviceUID() != deviceUID_ || positions.size() != restored_.liveChannels.size())
+    if (!device || device->deviceUID() != deviceUID_ || positions.size() != archivedLiveChannels_.size())
         return;
     const std::vector<ZEVODeviceChannel*> all = device->allChannels();
     for (std::int64_t position : positions)
@@ -282,9 +286,9 @@ void ZEVOFFTWinController::placeRestoredChannelsOnTheirInputs()
 void ZEVOFFTWinController::replaceRestoredChannels()
 {
     placeRestoredChannelsOnTheirInputs();
-    const std::size_t count = std::min<std::size_t>(restored_.liveChannels.size(), numSelectedLiveSources_);
+    const std::size_t count = std::min<std::size_t>(archivedLiveChannels_.size(), numSelectedLiveSources_);
     for (std::size_t i = 0; i < count; ++i) {
-        std::unique_ptr<ZEVODataChannel> channel = std::move(restored_.liveChannels[i]);
+        std::unique_ptr<ZEVODataChannel> channel = std::move(archivedLiveChannels_[i]);
         ZEVODataChannel* made = dataChannels_[i].get();
         channel->setSourceChannel(made->sourceChannel());
         const std::int64_t index = channel->triggerIndex();
@@ -313,7 +317,7 @@ void ZEVOFFTWinController::replaceRestoredChannels()
         traceView_->setDrawTrace(placed->drawChannel(), static_cast<std::uint32_t>(i));
         redrawChannel(placed);
     }
-    restored_.liveChannels.clear();
+    archivedLiveChannels_.clear();
     updateDataChannels();
 }
 

@@ -16,12 +16,16 @@
 #include "ZEVOFFTToolControlsHost.h"
 #include "ZEVOInfoPanel.h"
 
+#include "Value.h"
+
 #include <QSize>
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <set>
+#include <string>
 
 class QCheckBox;
 class QComboBox;
@@ -32,6 +36,9 @@ class ZEVOOpenGLDataView;
 class ZEVOQuartzAxisView;
 class ZEVOInputTrigger;
 class ZEVOInputTriggerList;
+namespace tsl {
+template <class Owner> class FieldTable;
+}
 
 class ZEVOFFTWinController : public ZEVODataViewWinController, public ZEVOFFTToolControlsHost {
     Q_OBJECT
@@ -90,7 +97,9 @@ public:
     void optionsMarkProjectChanged() override;
     QWidget* optionsSheetWindow() override { return this; }
 
-    // ---- archive ----------------------------------------------------------
+    // ---- archive and scripting -----------------------------------------
+    // Every setting the window archives and scripts reach, declared once.
+    static const tsl::FieldTable<ZEVOFFTWinController>& settingsTable();
     std::string archiveClassName() const override { return kArchiveClassName; }
     void encode(tsl::KeyedArchiver& archiver) const override;
     void decode(tsl::KeyedUnarchiver& unarchiver) override;
@@ -187,21 +196,12 @@ private:
     QComboBox* peakTrackPopup1_ = nullptr;
     QComboBox* peakTrackPopup2_ = nullptr;
 
-    // Decoded from a project, applied when the window loads.
-    struct Restored {
-        std::vector<std::unique_ptr<ZEVODataChannel>> liveChannels;
-        std::string spectralLinesText;
-        bool hasSpectralLinesObject = false;
-        std::int32_t spectralLinesSelection = 0;
-        std::int32_t cursor1 = 0, cursor2 = 0;
-        std::int32_t peakTrack1 = 0, peakTrack2 = 0;
-        std::int32_t harmonic1 = 0, harmonic2 = 0;
-        std::int32_t enableTriggering = 0;
-        std::int32_t frequencySpan = 0, windowing = 0, averaging = 0, weighting = 0;
-        std::int32_t numAverages = 1;
-        double percentOverlap = 0.0;
-        std::int32_t guardbanding = 0, antialiasing = 0;
-        std::int32_t verticalScale = 0, levelType = 0, horizontalScale = 0;
-        std::vector<std::int64_t> sourcePositions;
-    } restored_;
+    // Settings decoded before the controls exist, by key; the controls
+    // take them in order as the window loads.
+    tsl::Value heldSetting(const char* key) const;
+    void applyHeldSetting(const char* key);
+    static std::string spectralLinesText(const tsl::Value& lines);
+    std::map<std::string, tsl::Value> heldSettings_;
+    // Decoded live channels, waiting for the window's load.
+    std::vector<std::unique_ptr<ZEVODataChannel>> archivedLiveChannels_;
 };

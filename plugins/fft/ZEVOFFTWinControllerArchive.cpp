@@ -1,12 +1,16 @@
-// The window's project archive, after the base's keys.
+// The window's project archive, after the base's keys: the channel lists
+// and triggers, then the settings of its table.
 
 #include "ZEVOFFTWinController.h"
 
+#include "FieldTable.h"
+#include "FourCharCodeLiteral.h"
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
 #include "ZEVOFFTDataChannel.h"
 #include "ZEVOFFTOptionRules.h"
 #include "ZEVOFFTToolControls.h"
+#include "ZEVOFFTWinControllerKeys.h"
 #include "ZEVOInputTrigger.h"
 #include "ZEVOInputTriggerList.h"
 
@@ -14,40 +18,209 @@
 #include <QComboBox>
 
 #include <algorithm>
+#include <climits>
+
+using namespace fftkeys;
 
 namespace {
 
-const char* const kAnalyzerChannelsKey = "ZEVOAnalyzerChannelsKey";
-const char* const kLiveAnalyzerChannelsKey = "ZEVOLiveAnalyzerChannelsKey";
-const char* const kInputTriggersKey = "ZEVOInputTriggersKey";
-const char* const kCursor1EnableKey = "ZEVOCursor1EnableKey";
-const char* const kCursor2EnableKey = "ZEVOCursor2EnableKey";
-const char* const kCursor1PeakTrackKey = "ZEVOCursor1PeakTrackSelectionKey";
-const char* const kCursor2PeakTrackKey = "ZEVOCursor2PeakTrackSelectionKey";
-const char* const kHarmonicCursorKey = "ZEVOHarmonicCursorSelectionKey";
-const char* const kHarmonicCursor2Key = "ZEVOHarmonicCursor2SelectionKey";
-const char* const kTriggerAllChannelsKey = "ZEVOTriggerAllChannelsKey";
-const char* const kFrequencySpanKey = "ZEVOFrequencySpanSelectionKey";
-const char* const kSpectralLinesObjectKey = "ZEVOSpectralLinesObjectKey";
-const char* const kSpectralLinesSelectionKey = "ZEVOSpectralLinesSelectionKey";
-const char* const kWindowingKey = "ZEVOWindowingSelectionKey";
-const char* const kAveragingKey = "ZEVOAveragingSelectionKey";
-const char* const kFrequencyWeightingKey = "ZEVOFrequencyWeightingSelectionKey";
-const char* const kNumberOfAveragesKey = "ZEVONumberOfAveragesKey";
-const char* const kOverlapKey = "ZEVOFFTOverlapKey";
-const char* const kGuardbandingKey = "ZEVOGuardbandingKey";
-const char* const kAntialiasingKey = "ZEVODigitalAntialiasingKey";
-const char* const kVerticalScaleKey = "ZEVOVerticalScaleSelectionKey";
-const char* const kLevelTypeKey = "ZEVOFFTLevelTypeKey";
-const char* const kHorizontalScaleKey = "ZEVOHorizontalScaleSelectionKey";
-// Our addition: each live channel's place in its device's channel list, in
-// channel order. The base's channel selection keeps only the set of inputs,
-// which loses the order and a second channel on one input.
-const char* const kLiveChannelSourcePositionsKey = "ZEVOLiveChannelSourcePositionsKey";
+using Window = ZEVOFFTWinController;
+using Channel = ZEVOFFTDataChannel;
+using tsl::FieldScriptKind;
+using tsl::FieldType;
+using Read = std::function<tsl::Value(const Window&)>;
+using Write = std::function<void(Window&, const tsl::Value&)>;
+using Popup = QComboBox* (ZEVOFFTToolControls::*)() const;
+using Action = void (ZEVOFFTToolControls::*)();
 
-std::int32_t indexOf(const QComboBox* popup) { return popup ? popup->currentIndex() : 0; }
+constexpr std::uint32_t kScaleLinear = tsl::fourCharCode("ScLn");
+constexpr std::uint32_t kScaleLogarithmic = tsl::fourCharCode("ScLg");
+constexpr std::uint32_t kScaleDB = tsl::fourCharCode("ScdB");
+
+tsl::Value indexOf(const QComboBox* popup) { return tsl::Value(popup ? popup->currentIndex() : 0); }
+bool isOn(const tsl::Value& v) { return v.toInt() == 1; }
 
 } // namespace
+
+std::string ZEVOFFTWinController::spectralLinesText(const tsl::Value& lines)
+{
+    if (const std::string* text = lines.string())
+        return *text;
+    return lines.isNumber() ? std::to_string(lines.toInt()) : std::string();
+}
+
+const tsl::FieldTable<ZEVOFFTWinController>& ZEVOFFTWinController::settingsTable()
+{
+    static const tsl::FieldTable<Window> table = [] {
+        tsl::FieldTable<Window> t;
+        // Kept for the read-out, which this window does not show.
+        const auto kept = [&t](const char* key) -> tsl::Field<Window>& {
+            return t
+                .add(
+                    key, FieldType::Int32, [key](const Window& w) { return w.heldSetting(key); },
+                    [key](Window& w, const tsl::Value& v) { w.heldSettings_[key] = v; })
+                .within(0, INT32_MAX);
+        };
+        // Shown by a control once the window has its controls; held until then.
+        const auto shown = [&t](const char* key, FieldType type, Read read, Write write) -> tsl::Field<Window>& {
+            return t.add(
+                key, type, [key, read](const Window& w) { return w.controls_ ? read(w) : w.heldSetting(key); },
+                [key, write](Window& w, const tsl::Value& v) {
+                    if (w.controls_)
+                        write(w, v);
+                    else
+                        w.heldSettings_[key] = v;
+                });
+        };
+        const auto popup = [&shown](const char* key, Popup which, int last) -> tsl::Field<Window>& {
+            return shown(
+                       key, FieldType::Int32, [which](const Window& w) { return indexOf((w.controls_->*which)()); },
+                       [which](Window& w, const tsl::Value& v) {
+                           ZEVOFFTToolControls::selectIndex((w.controls_->*which)(), static_cast<int>(v.toInt()));
+                       })
+                .within(0, last);
+        };
+        const auto checkbox = [&shown](const char* key, bool (ZEVOFFTToolControls::*on)() const,
+                                       void (ZEVOFFTToolControls::*turn)(bool)) -> tsl::Field<Window>& {
+            return shown(
+                       key, FieldType::Int32,
+                       [on](const Window& w) { return tsl::Value((w.controls_->*on)() ? 1 : 0); },
+                       [turn](Window& w, const tsl::Value& v) { (w.controls_->*turn)(isOn(v)); })
+                .within(0, 1);
+        };
+        const auto peakTrack = [&shown](const char* key, int cursor) -> tsl::Field<Window>& {
+            return shown(
+                       key, FieldType::Int32, [cursor](const Window& w) { return indexOf(w.peakTrackPopup(cursor)); },
+                       [cursor](Window& w, const tsl::Value& v) {
+                           ZEVOFFTToolControls::selectIndex(w.peakTrackPopup(cursor), static_cast<int>(v.toInt()));
+                       })
+                .within(0, INT32_MAX);
+        };
+        const auto action = [](Action a) {
+            return [a](Window& w) {
+                if (w.controls_)
+                    (w.controls_->*a)();
+            };
+        };
+
+        kept(kCursor1Enable).within(0, 1);
+        kept(kCursor2Enable).within(0, 1);
+        peakTrack(kCursor1PeakTrack, 0);
+        peakTrack(kCursor2PeakTrack, 1);
+        kept(kHarmonicCursor);
+        kept(kHarmonicCursor2);
+        shown(
+            kLiveChannelSourcePositions, FieldType::List,
+            [](const Window& w) {
+                tsl::Array positions;
+                for (std::int64_t position : w.liveSourcePositions())
+                    positions.emplace_back(static_cast<long long>(position));
+                return tsl::Value(std::move(positions));
+            },
+            [](Window& w, const tsl::Value& v) { w.heldSettings_[kLiveChannelSourcePositions] = v; })
+            .byDefault(tsl::Value(tsl::Array {}));
+        shown(
+            kTriggerAllChannels, FieldType::Int32,
+            [](const Window& w) { return tsl::Value(w.enableTriggeringCheckbox_->isChecked() ? 1 : 0); },
+            [](Window& w, const tsl::Value& v) { w.enableTriggeringCheckbox_->setChecked(isOn(v)); })
+            .within(0, 1)
+            .scripted(FieldScriptKind::Boolean, "triggerAllChannels")
+            .onChange([](Window& w) {
+                if (w.controls_)
+                    w.EnableTriggeringCheckboxAction(w.enableTriggeringCheckbox_);
+            });
+        popup(kFrequencySpan, &ZEVOFFTToolControls::frequencySpanPopup, 3)
+            .scripted(FieldScriptKind::Code, "decimation")
+            .codes({Channel::kDecimationBy1, Channel::kDecimationBy2, Channel::kDecimationBy4, Channel::kDecimationBy8},
+                   "", "Invalid value for decimation factor.")
+            .onChange(action(&ZEVOFFTToolControls::frequencySpanPopupAction));
+        // A number when the entry reads as one, else the text as typed.
+        shown(
+            kSpectralLinesObject, FieldType::Number,
+            [](const Window& w) {
+                const std::string lines = w.controls_->spectralLinesText();
+                const std::int64_t count = ZEVOFFTOptionRules::integerValue(lines);
+                return std::to_string(count) == lines ? tsl::Value(static_cast<long long>(count)) : tsl::Value(lines);
+            },
+            [](Window& w, const tsl::Value& v) { w.controls_->setSpectralLinesText(spectralLinesText(v)); })
+            .writtenWhenPresent();
+        kept(kSpectralLinesSelection).readOnlyFromOlderArchives();
+        popup(kWindowing, &ZEVOFFTToolControls::windowingPopup, 6)
+            .scripted(FieldScriptKind::Code, "dataWindow")
+            .codes({Channel::kWindowUniform, Channel::kWindowBartlett, Channel::kWindowBlackman,
+                    Channel::kWindowFlatTop, Channel::kWindowHamming, Channel::kWindowHann,
+                    Channel::kWindowRifeVincent2},
+                   "Unknown selection for data window type.", "Invalid value for data window type.")
+            .onChange(action(&ZEVOFFTToolControls::windowingPopupAction));
+        popup(kAveraging, &ZEVOFFTToolControls::averagingPopup, 3)
+            .scripted(FieldScriptKind::Code, "averagingType")
+            .codes({Channel::kAveragingNone, Channel::kAveragingLinear, Channel::kAveragingExponential,
+                    Channel::kAveragingPeakHold},
+                   "Unknown selection for averaging type.", "Invalid value for averaging type.")
+            .onChange(action(&ZEVOFFTToolControls::averagingPopupAction));
+        popup(kFrequencyWeighting, &ZEVOFFTToolControls::frequencyWeightingPopup, 2)
+            .scripted(FieldScriptKind::Code, "frequencyWeighting")
+            .codes({Channel::kWeightingFlat, Channel::kWeightingA, Channel::kWeightingC},
+                   "Unknown selection for frequency weighting.", "Invalid value for frequency weighting.")
+            .onChange([](Window& w) {
+                if (w.controls_)
+                    w.controls_->frequencyWeightingPopupAction(true);
+            });
+        shown(
+            kNumberOfAverages, FieldType::Int32,
+            [](const Window& w) { return tsl::Value(w.controls_->numberOfAverages()); },
+            [](Window& w, const tsl::Value& v) { w.controls_->setNumberOfAverages(v.toInt()); })
+            .within(1, INT32_MAX)
+            .byDefault(tsl::Value(1))
+            .scripted(FieldScriptKind::Integer, "numberOfAverages")
+            .onChange(action(&ZEVOFFTToolControls::averagesTextFieldAction));
+        shown(
+            kOverlap, FieldType::Double, [](const Window& w) { return tsl::Value(w.controls_->overlap()); },
+            [](Window& w, const tsl::Value& v) { w.controls_->setOverlap(v.toDouble()); })
+            .within(0, 100)
+            .accepting([](const tsl::Value& v) { return ZEVOFFTOptionRules::isValidOverlap(v.toDouble()); })
+            .byDefault(tsl::Value(0.0))
+            .scripted(FieldScriptKind::Real, "overlapPercentage")
+            .onChange(action(&ZEVOFFTToolControls::overlapTextFieldAction));
+        checkbox(kGuardbanding, &ZEVOFFTToolControls::guardbanding, &ZEVOFFTToolControls::setGuardbanding)
+            .scripted(FieldScriptKind::Boolean, "guardbanding")
+            .onChange(action(&ZEVOFFTToolControls::guardbandingButtonAction));
+        checkbox(kAntialiasing, &ZEVOFFTToolControls::antialiasing, &ZEVOFFTToolControls::setAntialiasing)
+            .scripted(FieldScriptKind::Boolean, "antialiasing")
+            .onChange(action(&ZEVOFFTToolControls::antialiasingButtonAction));
+        popup(kVerticalScale, &ZEVOFFTToolControls::verticalScaleTypePopup, 2)
+            .scripted(FieldScriptKind::Code, "verticalScaleType")
+            .codes({kScaleLinear, kScaleLogarithmic, kScaleDB}, "Unknown selection for vertical scale type.",
+                   "Invalid value for vertical scale type.")
+            .onChange(action(&ZEVOFFTToolControls::verticalScaleTypePopupAction));
+        popup(kLevelType, &ZEVOFFTToolControls::levelTypePopup, 2)
+            .scripted(FieldScriptKind::Code, "levelType")
+            .codes({Channel::kLevelPeak, Channel::kLevelPeakToPeak, Channel::kLevelRMS},
+                   "Unknown selection for level type.", "Invalid value for level type.")
+            .onChange(action(&ZEVOFFTToolControls::levelTypePopupAction));
+        popup(kHorizontalScale, &ZEVOFFTToolControls::horizontalScaleTypePopup, 1)
+            .scripted(FieldScriptKind::Code, "horizontalScaleType")
+            .codes({kScaleLinear, kScaleLogarithmic}, "Unknown selection for horizontal scale type.",
+                   "Invalid value for horizontal scale type.")
+            .onChange(action(&ZEVOFFTToolControls::horizontalScaleTypePopupAction));
+        return t;
+    }();
+    return table;
+}
+
+tsl::Value ZEVOFFTWinController::heldSetting(const char* key) const
+{
+    if (const auto held = heldSettings_.find(key); held != heldSettings_.end())
+        return held->second;
+    const tsl::Field<Window>* field = settingsTable().field(key);
+    return field ? field->fallback : tsl::Value();
+}
+
+void ZEVOFFTWinController::applyHeldSetting(const char* key)
+{
+    if (const tsl::Field<Window>* field = settingsTable().field(key))
+        field->set(*this, heldSetting(key));
+}
 
 void ZEVOFFTWinController::encode(tsl::KeyedArchiver& archiver) const
 {
@@ -60,64 +233,15 @@ void ZEVOFFTWinController::encode(tsl::KeyedArchiver& archiver) const
         if (i < numSelectedLiveSources_)
             live.push_back(dataChannels_[i].get());
     }
-    archiver.encodeObjectList(kAnalyzerChannelsKey, all);
-    archiver.encodeObjectList(kLiveAnalyzerChannelsKey, live);
+    archiver.encodeObjectList(kAnalyzerChannels, all);
+    archiver.encodeObjectList(kLiveAnalyzerChannels, live);
     if (!triggers_->empty()) {
         std::vector<const tsl::Archivable*> triggers;
         for (const auto& trigger : triggers_->triggers())
             triggers.push_back(trigger.get());
-        archiver.encodeObjectList(kInputTriggersKey, triggers);
+        archiver.encodeObjectList(kInputTriggers, triggers);
     }
-    // The read-out cursors and harmonic markers belong to the read-out; the
-    // keys keep what was decoded so that a project keeps them.
-    archiver.encodeInt32(kCursor1EnableKey, restored_.cursor1);
-    archiver.encodeInt32(kCursor2EnableKey, restored_.cursor2);
-    archiver.encodeInt32(kCursor1PeakTrackKey, peakTrackPopup1_ ? indexOf(peakTrackPopup1_) : restored_.peakTrack1);
-    archiver.encodeInt32(kCursor2PeakTrackKey, peakTrackPopup2_ ? indexOf(peakTrackPopup2_) : restored_.peakTrack2);
-    archiver.encodeInt32(kHarmonicCursorKey, restored_.harmonic1);
-    archiver.encodeInt32(kHarmonicCursor2Key, restored_.harmonic2);
-    tsl::Array positions;
-    for (std::int64_t position : controls_ ? liveSourcePositions() : restored_.sourcePositions)
-        positions.push_back(tsl::Value(static_cast<long long>(position)));
-    archiver.encodeValue(kLiveChannelSourcePositionsKey, tsl::Value(std::move(positions)));
-    if (!controls_) {
-        // Never shown: the decoded options go back unchanged.
-        const Restored& r = restored_;
-        archiver.encodeInt32(kTriggerAllChannelsKey, r.enableTriggering);
-        archiver.encodeInt32(kFrequencySpanKey, r.frequencySpan);
-        if (r.hasSpectralLinesObject)
-            archiver.encodeValue(kSpectralLinesObjectKey, tsl::Value(r.spectralLinesText));
-        archiver.encodeInt32(kWindowingKey, r.windowing);
-        archiver.encodeInt32(kAveragingKey, r.averaging);
-        archiver.encodeInt32(kFrequencyWeightingKey, r.weighting);
-        archiver.encodeInt32(kNumberOfAveragesKey, r.numAverages);
-        archiver.encodeDouble(kOverlapKey, r.percentOverlap);
-        archiver.encodeInt32(kGuardbandingKey, r.guardbanding);
-        archiver.encodeInt32(kAntialiasingKey, r.antialiasing);
-        archiver.encodeInt32(kVerticalScaleKey, r.verticalScale);
-        archiver.encodeInt32(kLevelTypeKey, r.levelType);
-        archiver.encodeInt32(kHorizontalScaleKey, r.horizontalScale);
-        return;
-    }
-    archiver.encodeInt32(kTriggerAllChannelsKey, enableTriggeringCheckbox_->isChecked() ? 1 : 0);
-    archiver.encodeInt32(kFrequencySpanKey, indexOf(controls_->frequencySpanPopup()));
-    // A number when it reads as one, else the text as typed.
-    const std::string lines = controls_->spectralLinesText();
-    const std::int64_t count = ZEVOFFTOptionRules::integerValue(lines);
-    if (std::to_string(count) == lines)
-        archiver.encodeValue(kSpectralLinesObjectKey, tsl::Value(static_cast<long long>(count)));
-    else
-        archiver.encodeValue(kSpectralLinesObjectKey, tsl::Value(lines));
-    archiver.encodeInt32(kWindowingKey, indexOf(controls_->windowingPopup()));
-    archiver.encodeInt32(kAveragingKey, indexOf(controls_->averagingPopup()));
-    archiver.encodeInt32(kFrequencyWeightingKey, indexOf(controls_->frequencyWeightingPopup()));
-    archiver.encodeInt32(kNumberOfAveragesKey, controls_->numberOfAverages());
-    archiver.encodeDouble(kOverlapKey, controls_->overlap());
-    archiver.encodeInt32(kGuardbandingKey, controls_->guardbanding() ? 1 : 0);
-    archiver.encodeInt32(kAntialiasingKey, controls_->antialiasing() ? 1 : 0);
-    archiver.encodeInt32(kVerticalScaleKey, indexOf(controls_->verticalScaleTypePopup()));
-    archiver.encodeInt32(kLevelTypeKey, indexOf(controls_->levelTypePopup()));
-    archiver.encodeInt32(kHorizontalScaleKey, indexOf(controls_->horizontalScaleTypePopup()));
+    settingsTable().encode(archiver, *this);
 }
 
 void ZEVOFFTWinController::decode(tsl::KeyedUnarchiver& unarchiver)
@@ -127,54 +251,24 @@ void ZEVOFFTWinController::decode(tsl::KeyedUnarchiver& unarchiver)
     // The live channels are archived in both lists, as the same objects:
     // those of the full list that are live wait for the window's load, the
     // others are the captured channels.
-    auto all = unarchiver.decodeOwnedObjectArray<ZEVODataChannel>(kAnalyzerChannelsKey);
-    const std::vector<ZEVODataChannel*> live = unarchiver.decodeObjectArray<ZEVODataChannel>(kLiveAnalyzerChannelsKey);
+    auto all = unarchiver.decodeOwnedObjectArray<ZEVODataChannel>(kAnalyzerChannels);
+    const std::vector<ZEVODataChannel*> live = unarchiver.decodeObjectArray<ZEVODataChannel>(kLiveAnalyzerChannels);
     for (auto& channel : all) {
         if (!channel)
             continue;
         if (std::find(live.begin(), live.end(), channel.get()) != live.end()) {
             channel->updateDisplayXBuffer();
             channel->updateDisplayYBuffer();
-            restored_.liveChannels.push_back(std::move(channel));
+            archivedLiveChannels_.push_back(std::move(channel));
         } else {
             dataChannels_.push_back(std::move(channel));
         }
     }
-    triggers_->adoptTriggers(unarchiver.decodeOwnedObjectArray<ZEVOInputTrigger>(kInputTriggersKey));
+    triggers_->adoptTriggers(unarchiver.decodeOwnedObjectArray<ZEVOInputTrigger>(kInputTriggers));
 
-    Restored& r = restored_;
-    r.cursor1 = unarchiver.decodeInt32(kCursor1EnableKey);
-    r.cursor2 = unarchiver.decodeInt32(kCursor2EnableKey);
-    r.peakTrack1 = unarchiver.decodeInt32(kCursor1PeakTrackKey);
-    r.peakTrack2 = unarchiver.decodeInt32(kCursor2PeakTrackKey);
-    r.harmonic1 = unarchiver.decodeInt32(kHarmonicCursorKey);
-    r.harmonic2 = unarchiver.decodeInt32(kHarmonicCursor2Key);
-    r.enableTriggering = unarchiver.decodeInt32(kTriggerAllChannelsKey);
-    r.frequencySpan = unarchiver.decodeInt32(kFrequencySpanKey);
-    if (unarchiver.containsKey(kSpectralLinesObjectKey)) {
-        const tsl::Value lines = unarchiver.decodeValue(kSpectralLinesObjectKey);
-        if (const std::string* text = lines.string()) {
-            r.spectralLinesText = *text;
-            r.hasSpectralLinesObject = true;
-        } else if (lines.isNumber()) {
-            r.spectralLinesText = std::to_string(lines.toInt());
-            r.hasSpectralLinesObject = true;
-        }
-    }
-    r.spectralLinesSelection = unarchiver.decodeInt32(kSpectralLinesSelectionKey);
-    r.windowing = unarchiver.decodeInt32(kWindowingKey);
-    r.averaging = unarchiver.decodeInt32(kAveragingKey);
-    r.weighting = unarchiver.decodeInt32(kFrequencyWeightingKey);
-    r.numAverages = unarchiver.decodeInt32(kNumberOfAveragesKey);
-    r.percentOverlap = unarchiver.decodeDouble(kOverlapKey);
-    r.guardbanding = unarchiver.decodeInt32(kGuardbandingKey);
-    r.antialiasing = unarchiver.decodeInt32(kAntialiasingKey);
-    r.verticalScale = unarchiver.decodeInt32(kVerticalScaleKey);
-    r.levelType = unarchiver.decodeInt32(kLevelTypeKey);
-    r.horizontalScale = unarchiver.decodeInt32(kHorizontalScaleKey);
-    r.sourcePositions.clear();
-    for (const tsl::Value& position : unarchiver.decodeArray(kLiveChannelSourcePositionsKey))
-        r.sourcePositions.push_back(position.isNumber() ? position.toInt() : -1);
+    // A value out of its range keeps the default; the window still opens.
+    heldSettings_.clear();
+    settingsTable().decode(unarchiver, *this);
 }
 
 std::vector<std::int64_t> ZEVOFFTWinController::liveSourcePositions() const

@@ -1,0 +1,105 @@
+#pragma once
+// The script properties of a field table's scripted fields on one object.
+// A refused value sets -1708 on the current command and changes nothing; an
+// enumerated value naming the current one changes nothing either; any other
+// accepted value is set and the field's change action runs.
+
+#include "FieldTable.h"
+#include "ScriptCommand.h"
+#include "ScriptErrors.h"
+#include "ScriptProperties.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tsl {
+
+namespace script_fields {
+
+inline void report(const std::string& message)
+{
+    if (ScriptCommand* command = ScriptCommand::current())
+        command->setScriptError(kScriptErrorInvalidValue, message);
+}
+
+template <class Owner> void refuse(const Field<Owner>& f)
+{
+    report(f.script.invalidMessage.empty() ? "Invalid value for " + f.script.name + "." : f.script.invalidMessage);
+}
+
+template <class Owner> void change(const Field<Owner>& f, Owner& owner, const tsl::Value& value)
+{
+    const std::optional<tsl::Value> admitted = f.admit(value);
+    if (!admitted) {
+        refuse(f);
+        return;
+    }
+    f.set(owner, *admitted);
+    if (f.changed)
+        f.changed(owner);
+}
+
+} // namespace script_fields
+
+// The owner must outlive the properties.
+template <class Owner>
+void addFieldProperties(ScriptProperties& properties, const FieldTable<Owner>& table, Owner& owner)
+{
+    for (const Field<Owner>& field : table.fields()) {
+        const Field<Owner>* f = &field;
+        Owner* o = &owner;
+        const std::string& name = f->script.name;
+        switch (f->script.kind) {
+        case FieldScriptKind::None: break;
+        case FieldScriptKind::Boolean:
+            properties.addBoolean(
+                name, [f, o] { return f->get(*o).toBool(); },
+                [f, o](bool on) { script_fields::change(*f, *o, tsl::Value(on)); });
+            break;
+        case FieldScriptKind::Integer:
+            properties.addInteger(
+                name, [f, o] { return f->get(*o).toInt(); },
+                [f, o](std::int64_t n) { script_fields::change(*f, *o, tsl::Value(static_cast<long long>(n))); });
+            break;
+        case FieldScriptKind::Real:
+            properties.addReal(
+                name, [f, o] { return f->get(*o).toDouble(); },
+                [f, o](double x) { script_fields::change(*f, *o, tsl::Value(x)); });
+            break;
+        case FieldScriptKind::Text:
+            properties.addText(
+                name, [f, o] { return f->get(*o).toString(); },
+                [f, o](const std::string& text) { script_fields::change(*f, *o, tsl::Value(text)); });
+            break;
+        case FieldScriptKind::Code:
+            properties.addCode(
+                name,
+                [f, o]() -> std::optional<std::uint32_t> {
+                    const std::vector<std::uint32_t>& codes = f->script.codes;
+                    const std::int64_t index = f->get(*o).toInt(-1);
+                    if (index >= 0 && static_cast<std::size_t>(index) < codes.size())
+                        return codes[static_cast<std::size_t>(index)];
+                    if (f->script.unknownMessage.empty())
+                        return codes.empty() ? std::nullopt : std::optional<std::uint32_t>(codes.front());
+                    script_fields::report(f->script.unknownMessage);
+                    return std::nullopt;
+                },
+                [f, o](std::uint32_t code) {
+                    const std::vector<std::uint32_t>& codes = f->script.codes;
+                    const auto at = std::find(codes.begin(), codes.end(), code);
+                    if (at == codes.end()) {
+                        script_fields::refuse(*f);
+                        return;
+                    }
+                    const auto index = static_cast<long long>(at - codes.begin());
+                    if (f->get(*o).toInt(-1) != index)
+                        script_fields::change(*f, *o, tsl::Value(index));
+                });
+            break;
+        }
+    }
+}
+
+} // namespace tsl
