@@ -161,6 +161,55 @@ TEST_F(ScriptingModel, MakesRoutesRunsExportsAndReopensAnFFTAnalyzer)
     EXPECT_EQ(script({"get", "application", "projectName"}).out, "untitled\n");
 }
 
+TEST_F(ScriptingModel, AnFFTAnalyzersSettingsAreItsProperties)
+{
+    if (!fftPlugInBuilt())
+        GTEST_SKIP() << "the FFT Analyzer plug-in is not built";
+    ASSERT_EQ(script({"make", "FFTAnalyzers"}).status, 0);
+    const Answer described = script({"describe", "FFTAnalyzers[1]"});
+    ASSERT_EQ(described.status, 0) << described.out;
+    const std::pair<const char*, const char*> properties[] = {
+        {"triggerAllChannels", "false"}, {"decimation", "Dwn1"},         {"dataWindow", "UnWn"},
+        {"averagingType", "AvgN"},       {"frequencyWeighting", "FrWF"}, {"numberOfAverages", "1"},
+        {"overlapPercentage", "0"},      {"guardbanding", "false"},      {"antialiasing", "true"},
+        {"verticalScaleType", "ScdB"},   {"levelType", "Lvpk"},          {"horizontalScaleType", "ScLn"},
+    };
+    for (const auto& [name, value] : properties) {
+        EXPECT_NE(described.out.find("  " + std::string(name) + " ("), std::string::npos) << name;
+        const Answer a = script({"get", "FFTAnalyzers[1]", name});
+        EXPECT_EQ(a.status, 0) << name << ": " << a.out;
+        EXPECT_EQ(a.out, std::string(value) + "\n") << name;
+    }
+
+    // Set as the user would choose them, and refused as the controls refuse them.
+    struct Change {
+        const char* property;
+        const char* value;
+        std::string answer;
+        std::string after;
+    };
+    const Change changes[] = {
+        {"averagingType", "AvgL", "", "AvgL\n"},
+        {"averagingType", "AvgQ", "error -1708: Invalid value for averaging type.\n", "AvgL\n"},
+        {"dataWindow", "HnWn", "", "HnWn\n"},
+        {"levelType", "Lvrm", "", "Lvrm\n"},
+        {"numberOfAverages", "12", "", "12\n"},
+        {"numberOfAverages", "0", "error -1708: Invalid value for numberOfAverages.\n", "12\n"},
+        {"overlapPercentage", "50", "", "50\n"},
+        {"overlapPercentage", "100", "error -1708: Invalid value for overlapPercentage.\n", "50\n"},
+        {"guardbanding", "true", "", "true\n"},
+        {"triggerAllChannels", "true", "", "true\n"},
+        {"horizontalScaleType", "ScdB", "error -1708: Invalid value for horizontal scale type.\n", "ScLn\n"},
+    };
+    for (const Change& c : changes) {
+        const Answer set = script({"set", "FFTAnalyzers[1]", c.property, c.value});
+        EXPECT_EQ(set.status, c.answer.empty() ? 0 : 1) << c.property << " " << c.value << ": " << set.out;
+        if (!c.answer.empty())
+            EXPECT_EQ(set.out, c.answer) << c.property << " " << c.value;
+        EXPECT_EQ(script({"get", "FFTAnalyzers[1]", c.property}).out, c.after) << c.property << " " << c.value;
+    }
+}
+
 TEST_F(ScriptingModel, BadRequestsAnswerTheirErrorAndTheApplicationServesOn)
 {
     const bool tool = fftPlugInBuilt() && script({"make", "FFTAnalyzers"}).status == 0;
