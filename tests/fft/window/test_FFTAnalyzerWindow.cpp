@@ -4,6 +4,7 @@
 // archive of two analyzers.
 
 #include "FFTAnalyzerFixture.h"
+#include "FieldTableChecks.h"
 
 #include "AudioHardware.h"
 #include "FFTChannelProbe.h"
@@ -505,4 +506,67 @@ TEST_F(FFTAnalyzerWindow, WithTheDeviceChoiceHiddenAChannelWhoseInputLeftGoesAnd
         const std::vector<ZEVODeviceChannel*> now = loop->allChannels();
         EXPECT_NE(std::find(now.begin(), now.end(), base(window->liveChannel(i))->sourceChannel()), now.end()) << i;
     }
+}
+
+// The settings table, shown and before the window is shown: each key
+// written reads back, each key read is written, and a stored value out of
+// range or of another kind leaves the setting as it was.
+TEST_F(FFTAnalyzerWindow, EverySettingReadsBackAndRefusedValuesKeepThePrevious)
+{
+    const auto& table = ZEVOFFTWinController::settingsTable();
+    ZEVOFFTToolControls* c = window->controls();
+    c->guardbandingCheckbox()->setChecked(true);
+    c->guardbandingButtonAction();
+    c->setSpectralLinesText("800");
+    c->spectralLinesComboBoxAction();
+    for (auto [popup, index] : {std::pair {c->frequencySpanPopup(), 1}, std::pair {c->windowingPopup(), 4},
+                                std::pair {c->averagingPopup(), 2}, std::pair {c->frequencyWeightingPopup(), 1},
+                                std::pair {c->verticalScaleTypePopup(), 1}, std::pair {c->levelTypePopup(), 2},
+                                std::pair {c->horizontalScaleTypePopup(), 1}})
+        popup->setCurrentIndex(index);
+    c->setNumberOfAverages(9);
+    c->setOverlap(37.5);
+    c->setAntialiasing(false);
+    window->enableTriggeringCheckbox()->setChecked(true);
+    window->peakTrackPopup(0)->setCurrentIndex(1);
+    tsl::KeyedArchiver readOut;
+    for (const char* key : {"ZEVOCursor1EnableKey", "ZEVOCursor2EnableKey", "ZEVOHarmonicCursorSelectionKey",
+                            "ZEVOHarmonicCursor2SelectionKey"})
+        readOut.encodeInt32(key, 1);
+    table.decode(tsl::KeyedUnarchiver(readOut.encodedData()), *window);
+
+    // Pop-up indexes past their items, counts below one, an overlap of 100 %.
+    const fieldchecks::OutOfRange outOfRange = {
+        {"ZEVOCursor1EnableKey", -1},
+        {"ZEVOCursor1EnableKey", 2},
+        {"ZEVOCursor2EnableKey", 2},
+        {"ZEVOCursor1PeakTrackSelectionKey", -1},
+        {"ZEVOCursor2PeakTrackSelectionKey", -1},
+        {"ZEVOHarmonicCursorSelectionKey", -1},
+        {"ZEVOHarmonicCursor2SelectionKey", -1},
+        {"ZEVOTriggerAllChannelsKey", 2},
+        {"ZEVOFrequencySpanSelectionKey", -1},
+        {"ZEVOFrequencySpanSelectionKey", 4},
+        {"ZEVOSpectralLinesSelectionKey", -1},
+        {"ZEVOWindowingSelectionKey", 7},
+        {"ZEVOAveragingSelectionKey", 4},
+        {"ZEVOFrequencyWeightingSelectionKey", 3},
+        {"ZEVONumberOfAveragesKey", 0},
+        {"ZEVOFFTOverlapKey", 100.0},
+        {"ZEVOFFTOverlapKey", -0.5},
+        {"ZEVOGuardbandingKey", 2},
+        {"ZEVODigitalAntialiasingKey", -1},
+        {"ZEVOVerticalScaleSelectionKey", 3},
+        {"ZEVOFFTLevelTypeKey", 3},
+        {"ZEVOHorizontalScaleSelectionKey", 2},
+    };
+
+    ZEVOFFTWinController* fresh = makeAnalyzer("FFT 2");
+    fieldchecks::expectEveryKeyReadBack(table, *window, *fresh);
+    fieldchecks::expectEveryKeyReadIsWritten(table, {"ZEVOSpectralLinesSelectionKey"});
+    fieldchecks::expectRefusedValuesKeepThePrevious(table, *window, outOfRange);
+
+    ZEVOFFTWinController unshown("FFT 3");
+    fieldchecks::expectEveryKeyReadBack(table, *window, unshown);
+    fieldchecks::expectRefusedValuesKeepThePrevious(table, unshown, outOfRange);
 }

@@ -1,0 +1,100 @@
+#pragma once
+// The checks every class with a field table passes: each key written reads
+// back to the same value, each key read (other than those of older
+// archives) is written, and each stored value outside a field's range or
+// of another type is refused with the owner's value kept.
+
+#include "FieldTable.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fieldchecks {
+
+template <class Owner> tsl::Data encodedFields(const tsl::FieldTable<Owner>& table, const Owner& owner)
+{
+    tsl::KeyedArchiver archiver;
+    table.encode(archiver, owner);
+    return archiver.encodedData();
+}
+
+// `filled` holds a value away from the default in every field; `fresh` is
+// a new owner that takes them.
+template <class Owner>
+void expectEveryKeyReadBack(const tsl::FieldTable<Owner>& table, const Owner& filled, Owner& fresh)
+{
+    const tsl::KeyedUnarchiver unarchiver(encodedFields(table, filled));
+    for (const tsl::Field<Owner>& f : table.fields()) {
+        if (!f.written) {
+            EXPECT_FALSE(unarchiver.containsKey(f.key)) << f.key << " is read from older archives only";
+            continue;
+        }
+        EXPECT_TRUE(unarchiver.containsKey(f.key) || (f.optional && f.get(filled).isNone())) << f.key;
+    }
+    EXPECT_TRUE(table.decode(unarchiver, fresh).empty());
+    for (const tsl::Field<Owner>& f : table.fields())
+        if (f.written)
+            EXPECT_EQ(f.get(fresh), f.get(filled)) << f.key << " reads back";
+}
+
+// Every key a decode reads is one the encode writes, but for those kept
+// from older archives, which are named.
+template <class Owner>
+void expectEveryKeyReadIsWritten(const tsl::FieldTable<Owner>& table, const std::set<std::string>& olderArchivesOnly)
+{
+    std::set<std::string> unwritten;
+    for (const tsl::Field<Owner>& f : table.fields())
+        if (!f.written)
+            unwritten.insert(f.key);
+    EXPECT_EQ(unwritten, olderArchivesOnly);
+}
+
+// The stored values each key must refuse, written out by the test rather
+// than taken from the table, so that a wrong range shows.
+using OutOfRange = std::vector<std::pair<std::string, tsl::Value>>;
+
+template <class Owner>
+void expectRefused(const tsl::FieldTable<Owner>& table, Owner& owner, const tsl::Field<Owner>& f,
+                   const tsl::Value& value)
+{
+    const tsl::Value before = f.get(owner);
+    tsl::KeyedArchiver archiver;
+    archiver.encodeValue(f.key, value);
+    const tsl::KeyedUnarchiver unarchiver(archiver.encodedData());
+    EXPECT_EQ(table.decode(unarchiver, owner), std::vector<std::string> {f.key}) << f.key;
+    EXPECT_EQ(f.get(owner), before) << f.key << " keeps its value";
+}
+
+// The listed values and, for every field, values of another kind and
+// fractions for integers; none may change the owner. Every field with a
+// range must have values listed.
+template <class Owner>
+void expectRefusedValuesKeepThePrevious(const tsl::FieldTable<Owner>& table, Owner& owner, const OutOfRange& outOfRange)
+{
+    for (const tsl::Field<Owner>& f : table.fields()) {
+        std::vector<tsl::Value> bad;
+        for (const auto& [key, value] : outOfRange)
+            if (key == f.key)
+                bad.push_back(value);
+        if (f.range || f.accepts)
+            EXPECT_FALSE(bad.empty()) << f.key << " has a range the test does not try";
+        if (f.type == tsl::FieldType::Int32 || f.type == tsl::FieldType::Int64 || f.type == tsl::FieldType::Number)
+            bad.push_back(tsl::Value(0.5));
+        if (f.type == tsl::FieldType::String || f.type == tsl::FieldType::List)
+            bad.push_back(tsl::Value(7));
+        else
+            bad.push_back(tsl::Value(tsl::Data {1, 2}));
+        if (f.type != tsl::FieldType::String && f.type != tsl::FieldType::Number && f.type != tsl::FieldType::List)
+            bad.push_back(tsl::Value("12"));
+        for (const tsl::Value& value : bad)
+            expectRefused(table, owner, f, value);
+    }
+    for (const auto& [key, value] : outOfRange)
+        EXPECT_NE(table.field(key), nullptr) << key;
+}
+
+} // namespace fieldchecks
