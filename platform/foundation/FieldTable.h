@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -60,6 +61,8 @@ template <class Owner> struct Field {
     bool written = true;
     // An empty value from the getter writes nothing.
     bool optional = false;
+    // Set after the other fields on decoding, for a setter that acts on them.
+    bool decodedLast = false;
     FieldScript script;
     // What a script's change performs after the value is set (the control's
     // action); empty when setting the value is all.
@@ -89,6 +92,11 @@ template <class Owner> struct Field {
     Field& readOnlyFromOlderArchives()
     {
         written = false;
+        return *this;
+    }
+    Field& decodedAfterTheOthers()
+    {
+        decodedLast = true;
         return *this;
     }
     Field& writtenWhenPresent()
@@ -198,6 +206,16 @@ public:
             [m](Owner& o, const tsl::Value& v) { o.*m = fromValue<T>(v); });
     }
 
+    // A getter and a setter of the owner (or of a base of it); a virtual
+    // setter runs its override.
+    template <class Get, class Set> Field<Owner>& accessor(std::string key, FieldType type, Get get, Set set)
+    {
+        using Argument = decltype(argumentOf(set));
+        return add(
+            std::move(key), type, [get](const Owner& o) { return toValue(std::invoke(get, o)); },
+            [set](Owner& o, const tsl::Value& v) { std::invoke(set, o, fromValue<Argument>(v)); });
+    }
+
     const std::vector<Field<Owner>>& fields() const { return fields_; }
     const Field<Owner>* field(const std::string& key) const
     {
@@ -248,14 +266,16 @@ public:
     {
         std::vector<std::string> refused;
         const int build = archiveBuild(unarchiver);
-        for (const Field<Owner>& f : fields_) {
-            if (!unarchiver.containsKey(f.key) || (build > 0 && build < f.sinceBuild))
-                continue;
-            const std::optional<tsl::Value> value = f.admit(unarchiver.decodeValue(f.key));
-            if (value)
-                take(f, *value);
-            else
-                refused.push_back(f.key);
+        for (const bool last : {false, true}) {
+            for (const Field<Owner>& f : fields_) {
+                if (f.decodedLast != last || !unarchiver.containsKey(f.key) || (build > 0 && build < f.sinceBuild))
+                    continue;
+                const std::optional<tsl::Value> value = f.admit(unarchiver.decodeValue(f.key));
+                if (value)
+                    take(f, *value);
+                else
+                    refused.push_back(f.key);
+            }
         }
         return refused;
     }
@@ -276,6 +296,7 @@ public:
     }
 
 private:
+    template <class C, class A> static std::decay_t<A> argumentOf(void (C::*)(A));
     template <class T> static tsl::Value toValue(const T& x)
     {
         if constexpr (std::is_same_v<T, bool>)

@@ -1,11 +1,13 @@
 #include "ZEVOGenerator.h"
 
 #include "ArchiveClassRegistry.h"
+#include "FieldTable.h"
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
 #include "ScriptCommand.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -104,22 +106,34 @@ void ZEVOGenerator::notify(const char* property, Change change)
 
 std::string ZEVOGenerator::archiveClassName() const { return "ZEVOGenerator"; }
 
+const tsl::FieldTable<ZEVOGenerator>& ZEVOGenerator::generatorFields()
+{
+    using G = ZEVOGenerator;
+    using tsl::FieldType;
+    static const tsl::FieldTable<G> table = [] {
+        tsl::FieldTable<G> t;
+        t.accessor(kRunningStateKey, FieldType::Bool, &G::runningState, &G::setRunningState);
+        t.accessor(kSignalAmplitudeKey, FieldType::Double, &G::signalAmplitude, &G::setSignalAmplitude)
+            .within(0, HUGE_VAL);
+        t.accessor(kPanValueKey, FieldType::Double, &G::panValue, &G::setPanValue).within(-1, 1);
+        t.accessor(kPanTypeKey, FieldType::Int32, &G::panType, &G::setPanType);
+        // Zero until a device rate is known; a period of a second is no rate.
+        t.accessor(kSamplePeriodKey, FieldType::Double, &G::samplePeriod, &G::setSamplePeriod).within(0, 1);
+        return t;
+    }();
+    return table;
+}
+
 void ZEVOGenerator::encode(tsl::KeyedArchiver& archiver) const
 {
     OVRAElement::encode(archiver);
-    archiver.encodeBool(kRunningStateKey, runningState_);
-    archiver.encodeDouble(kSignalAmplitudeKey, signalAmplitude_);
-    archiver.encodeDouble(kPanValueKey, panValue_);
-    archiver.encodeInt32(kPanTypeKey, panType_);
-    archiver.encodeDouble(kSamplePeriodKey, samplePeriod_);
+    generatorFields().encode(archiver, *this);
 }
 
+// A key this build cannot use keeps the value a new generator has, so a
+// project with one damaged value still opens.
 void ZEVOGenerator::decode(tsl::KeyedUnarchiver& unarchiver)
 {
     OVRAElement::decode(unarchiver);
-    setRunningState(unarchiver.decodeBool(kRunningStateKey));
-    setSignalAmplitude(unarchiver.decodeDouble(kSignalAmplitudeKey));
-    setPanValue(unarchiver.decodeDouble(kPanValueKey));
-    setPanType(unarchiver.decodeInt32(kPanTypeKey));
-    setSamplePeriod(unarchiver.decodeDouble(kSamplePeriodKey));
+    generatorFields().decode(unarchiver, *this);
 }

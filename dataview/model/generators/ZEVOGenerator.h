@@ -23,6 +23,10 @@
 #include <string>
 #include <vector>
 
+namespace tsl {
+template <class Owner> class FieldTable;
+}
+
 class ZEVOGenerator : public OVRAElement {
 public:
     enum class Change { Will, Did };
@@ -84,6 +88,8 @@ public:
     void addPropertyObserver(const void* key, PropertyObserver observer);
     void removePropertyObserver(const void* key);
 
+    // The archived settings in their order in the file.
+    static const tsl::FieldTable<ZEVOGenerator>& generatorFields();
     std::string archiveClassName() const override;
     void encode(tsl::KeyedArchiver& archiver) const override;
     // Applies each archived value through its setter, so an overriding

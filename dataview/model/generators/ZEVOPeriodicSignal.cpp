@@ -1,6 +1,7 @@
 #include "ZEVOPeriodicSignal.h"
 
 #include "ArchiveClassRegistry.h"
+#include "FieldTable.h"
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
 
@@ -414,36 +415,49 @@ void ZEVOPeriodicSignal::completeFade(int s)
 
 std::string ZEVOPeriodicSignal::archiveClassName() const { return "ZEVOPeriodicSignal"; }
 
+const tsl::FieldTable<ZEVOPeriodicSignal>& ZEVOPeriodicSignal::periodicFields()
+{
+    using P = ZEVOPeriodicSignal;
+    using tsl::FieldType;
+    static const tsl::FieldTable<P> table = [] {
+        tsl::FieldTable<P> t;
+        const auto frequency = [&t](const char* key, int signal) -> tsl::Field<P>& {
+            return t
+                .add(
+                    key, FieldType::Double, [signal](const P& g) { return tsl::Value(g.frequency_[signal]); },
+                    [signal](P& g, const tsl::Value& v) { g.setFundamentalFrequency(v.toDouble(), signal); })
+                .within(0, HUGE_VAL);
+        };
+        t.accessor(kSignalTypeKey, FieldType::Int32, &P::signalType, &P::setSignalType).within(Sine, Sawtooth);
+        t.accessor(kSignalType2Key, FieldType::Int32, &P::signalType2, &P::setSignalType2).within(Sine, Sawtooth);
+        // Switching tone B on realigns it with A, so it comes after its values.
+        t.accessor(kRunningState2Key, FieldType::Bool, &P::runningState2, &P::setRunningState2).decodedAfterTheOthers();
+        t.accessor(kSignalAmplitude2Key, FieldType::Double, &P::signalAmplitude2, &P::setSignalAmplitude2)
+            .within(0, HUGE_VAL);
+        t.accessor(kPanValue2Key, FieldType::Double, &P::panValue2, &P::setPanValue2).within(-1, 1);
+        frequency(kFrequencyKey, 0);
+        frequency(kFrequency2Key, 1);
+        t.accessor(kDutyCycleKey, FieldType::Double, &P::rectangularDutyCycle, &P::setRectangularDutyCycle)
+            .within(0, 1);
+        t.accessor(kDutyCycle2Key, FieldType::Double, &P::rectangularDutyCycle2, &P::setRectangularDutyCycle2)
+            .within(0, 1);
+        t.accessor(kPhaseBKey, FieldType::Double, &P::initialPhaseB, &P::setInitialPhaseB);
+        t.accessor(kOversampleKey, FieldType::Bool, &P::oversample, &P::setOversample).decodedAfterTheOthers();
+        return t;
+    }();
+    return table;
+}
+
 void ZEVOPeriodicSignal::encode(tsl::KeyedArchiver& archiver) const
 {
     ZEVOGenerator::encode(archiver);
-    archiver.encodeInt32(kSignalTypeKey, signalType_[0]);
-    archiver.encodeInt32(kSignalType2Key, signalType_[1]);
-    archiver.encodeBool(kRunningState2Key, runningState2_);
-    archiver.encodeDouble(kSignalAmplitude2Key, signalAmplitude2_);
-    archiver.encodeDouble(kPanValue2Key, panValue2_);
-    archiver.encodeDouble(kFrequencyKey, frequency_[0]);
-    archiver.encodeDouble(kFrequency2Key, frequency_[1]);
-    archiver.encodeDouble(kDutyCycleKey, dutyCycle_[0]);
-    archiver.encodeDouble(kDutyCycle2Key, dutyCycle_[1]);
-    archiver.encodeDouble(kPhaseBKey, initialPhaseB_);
-    archiver.encodeBool(kOversampleKey, oversample_);
+    periodicFields().encode(archiver, *this);
 }
 
 void ZEVOPeriodicSignal::decode(tsl::KeyedUnarchiver& unarchiver)
 {
     ZEVOGenerator::decode(unarchiver);
-    setSignalType(unarchiver.decodeInt32(kSignalTypeKey));
-    setSignalType2(unarchiver.decodeInt32(kSignalType2Key));
-    setSignalAmplitude2(unarchiver.decodeDouble(kSignalAmplitude2Key));
-    setPanValue2(unarchiver.decodeDouble(kPanValue2Key));
-    setFundamentalFrequency(unarchiver.decodeDouble(kFrequencyKey), 0);
-    setFundamentalFrequency(unarchiver.decodeDouble(kFrequency2Key), 1);
-    setRectangularDutyCycle(unarchiver.decodeDouble(kDutyCycleKey));
-    setRectangularDutyCycle2(unarchiver.decodeDouble(kDutyCycle2Key));
-    setInitialPhaseB(unarchiver.decodeDouble(kPhaseBKey));
-    setRunningState2(unarchiver.decodeBool(kRunningState2Key));
-    setOversample(unarchiver.decodeBool(kOversampleKey));
+    periodicFields().decode(unarchiver, *this);
     isStopping_[0] = false;
     isStopping_[1] = false;
 }

@@ -90,6 +90,8 @@ public:
     void switchSignalToSawtooth(int signal);
 
     std::string archiveClassName() const override;
+    // The archived settings after the base's, in their order in the file.
+    static const tsl::FieldTable<ZEVOPeriodicSignal>& periodicFields();
     void encode(tsl::KeyedArchiver& archiver) const override;
     void decode(tsl::KeyedUnarchiver& unarchiver) override;
 

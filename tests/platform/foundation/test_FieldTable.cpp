@@ -225,3 +225,59 @@ TEST(FieldTable, CopySetsEveryWrittenField)
     EXPECT_EQ(to.lines, tsl::Value(800));
     EXPECT_EQ(to.legacy, 0) << "a legacy key is not part of the state";
 }
+
+namespace {
+
+// Records the order its setters run in.
+class Switches {
+public:
+    virtual ~Switches() = default;
+    bool on() const { return on_; }
+    virtual void setOn(bool on)
+    {
+        on_ = on;
+        order.push_back("on");
+    }
+    double level() const { return level_; }
+    void setLevel(double level)
+    {
+        level_ = level;
+        order.push_back("level");
+    }
+    std::vector<std::string> order;
+
+private:
+    bool on_ = false;
+    double level_ = 0.0;
+};
+
+class LoggedSwitches : public Switches {
+public:
+    void setOn(bool on) override
+    {
+        Switches::setOn(on);
+        order.push_back("override");
+    }
+};
+
+} // namespace
+
+TEST(FieldTable, AccessorsCallTheOverridingSetterAndLastFieldsComeLast)
+{
+    tsl::FieldTable<Switches> t;
+    t.accessor("OnKey", tsl::FieldType::Bool, &Switches::on, &Switches::setOn).decodedAfterTheOthers();
+    t.accessor("LevelKey", tsl::FieldType::Double, &Switches::level, &Switches::setLevel);
+    LoggedSwitches from;
+    from.setOn(true);
+    from.setLevel(0.5);
+    tsl::KeyedArchiver archiver;
+    t.encode(archiver, from);
+    const tsl::Data bytes = archiver.encodedData();
+    EXPECT_EQ(keysInFile(bytes), (std::vector<std::string> {"OnKey", "LevelKey"})) << "written as declared";
+
+    LoggedSwitches to;
+    t.decode(tsl::KeyedUnarchiver(bytes), to);
+    EXPECT_EQ(to.order, (std::vector<std::string> {"level", "on", "override"}));
+    EXPECT_TRUE(to.on());
+    EXPECT_EQ(to.level(), 0.5);
+}
