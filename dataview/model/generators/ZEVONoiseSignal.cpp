@@ -1,11 +1,13 @@
 #include "ZEVONoiseSignal.h"
 
 #include "ArchiveClassRegistry.h"
+#include "FieldTable.h"
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
 #include "UserDefaults.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -319,37 +321,51 @@ void ZEVONoiseSignal::fillBuffer(float* buffer, int numberOfFrames, unsigned buf
 
 std::string ZEVONoiseSignal::archiveClassName() const { return "ZEVONoiseSignal"; }
 
+const tsl::FieldTable<ZEVONoiseSignal>& ZEVONoiseSignal::noiseFields()
+{
+    using N = ZEVONoiseSignal;
+    using tsl::FieldType;
+    static const tsl::FieldTable<N> table = [] {
+        tsl::FieldTable<N> t;
+        t.accessor(kNoiseTypeKey, FieldType::Int32, &N::noiseType, &N::setNoiseType);
+        // The pseudo-random values after the MLS ones: the filter builds the
+        // period as it is set.
+        t.accessor(kPsRndRunningStateKey, FieldType::Bool, &N::runningStatePsRand, &N::setRunningStatePsRand)
+            .decodedAfterTheOthers();
+        t.accessor(kPsRndSignalAmplitudeKey, FieldType::Double, &N::signalAmplitudePsRand, &N::setSignalAmplitudePsRand)
+            .within(0, HUGE_VAL)
+            .decodedAfterTheOthers();
+        t.accessor(kPsRndPanValueKey, FieldType::Double, &N::panValuePsRand, &N::setPanValuePsRand)
+            .within(-1, 1)
+            .decodedAfterTheOthers();
+        t.accessor(kPsRndFilterTypeKey, FieldType::Int32, &N::filterTypePsRand, &N::setFilterTypePsRand)
+            .decodedAfterTheOthers();
+        t.accessor(kPsRndSequenceLengthKey, FieldType::Int32, &N::sequenceLengthPsRand, &N::setSequenceLengthPsRand)
+            .within(0, INT32_MAX)
+            .decodedAfterTheOthers();
+        t.accessor(kMLSRunningStateKey, FieldType::Bool, &N::runningStateMLS, &N::setRunningStateMLS);
+        t.accessor(kMLSSignalAmplitudeKey, FieldType::Double, &N::signalAmplitudeMLS, &N::setSignalAmplitudeMLS)
+            .within(0, HUGE_VAL);
+        t.accessor(kMLSPanValueKey, FieldType::Double, &N::panValueMLS, &N::setPanValueMLS).within(-1, 1);
+        t.accessor(kMLSFilterTypeKey, FieldType::Int32, &N::filterTypeMLS, &N::setFilterTypeMLS);
+        t.accessor(kMLSSequenceLengthKey, FieldType::Int32, &N::sequenceLengthMLS, &N::setSequenceLengthMLS)
+            .within(0, kMLSSelections - 1);
+        return t;
+    }();
+    return table;
+}
+
 void ZEVONoiseSignal::encode(tsl::KeyedArchiver& archiver) const
 {
     ZEVOGenerator::encode(archiver);
-    archiver.encodeInt32(kNoiseTypeKey, noiseType_);
-    archiver.encodeBool(kPsRndRunningStateKey, runningStatePsRand_);
-    archiver.encodeDouble(kPsRndSignalAmplitudeKey, signalAmplitudePsRand_);
-    archiver.encodeDouble(kPsRndPanValueKey, panValuePsRand_);
-    archiver.encodeInt32(kPsRndFilterTypeKey, filterTypePsRand_);
-    archiver.encodeInt32(kPsRndSequenceLengthKey, sequenceLengthPsRand_);
-    archiver.encodeBool(kMLSRunningStateKey, runningStateMLS_);
-    archiver.encodeDouble(kMLSSignalAmplitudeKey, signalAmplitudeMLS_);
-    archiver.encodeDouble(kMLSPanValueKey, panValueMLS_);
-    archiver.encodeInt32(kMLSFilterTypeKey, filterTypeMLS_);
-    archiver.encodeInt32(kMLSSequenceLengthKey, sequenceLengthMLS_);
+    noiseFields().encode(archiver, *this);
 }
 
 void ZEVONoiseSignal::decode(tsl::KeyedUnarchiver& unarchiver)
 {
     ZEVOGenerator::decode(unarchiver);
-    setNoiseType(unarchiver.decodeInt32(kNoiseTypeKey));
-    setRunningStateMLS(unarchiver.decodeBool(kMLSRunningStateKey));
-    setSignalAmplitudeMLS(unarchiver.decodeDouble(kMLSSignalAmplitudeKey));
-    setPanValueMLS(unarchiver.decodeDouble(kMLSPanValueKey));
-    setFilterTypeMLS(unarchiver.decodeInt32(kMLSFilterTypeKey));
-    setSequenceLengthMLS(unarchiver.decodeInt32(kMLSSequenceLengthKey));
+    noiseFields().decode(unarchiver, *this);
     setCurrentSequenceMLS();
-    setRunningStatePsRand(unarchiver.decodeBool(kPsRndRunningStateKey));
-    setSignalAmplitudePsRand(unarchiver.decodeDouble(kPsRndSignalAmplitudeKey));
-    setPanValuePsRand(unarchiver.decodeDouble(kPsRndPanValueKey));
-    setFilterTypePsRand(unarchiver.decodeInt32(kPsRndFilterTypeKey));
-    setSequenceLengthPsRand(unarchiver.decodeInt32(kPsRndSequenceLengthKey));
     currentLengthPsRand_ = 0;
     lastSequenceLengthPsRnd_ = 0;
     constructSequence();

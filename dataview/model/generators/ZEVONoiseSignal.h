@@ -134,6 +134,8 @@ public:
     void getPanScalePsRand(double gains[2]) const;
 
     std::string archiveClassName() const override;
+    // The archived settings after the base's, in their order in the file.
+    static const tsl::FieldTable<ZEVONoiseSignal>& noiseFields();
     void encode(tsl::KeyedArchiver& archiver) const override;
     void decode(tsl::KeyedUnarchiver& unarchiver) override;
 

@@ -1,11 +1,13 @@
 #include "ZEVOSweptSine.h"
 
 #include "ArchiveClassRegistry.h"
+#include "FieldTable.h"
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
 #include "UserDefaults.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <complex>
 #include <limits>
@@ -414,40 +416,45 @@ bool ZEVOSweptSine::constructSequence(const float* magnitudes, std::size_t count
 
 std::string ZEVOSweptSine::archiveClassName() const { return "ZEVOSweptSine"; }
 
+const tsl::FieldTable<ZEVOSweptSine>& ZEVOSweptSine::sweepFields()
+{
+    using S = ZEVOSweptSine;
+    using tsl::FieldType;
+    static const tsl::FieldTable<S> table = [] {
+        tsl::FieldTable<S> t;
+        // Other types and domains are played (as nothing, or as frequency
+        // domain), so they are kept as stored.
+        t.accessor(kSweepTypeKey, FieldType::Int32, &S::sweepType, &S::setSweepType);
+        t.accessor(kSynthesisDomainKey, FieldType::Int32, &S::sweepSynthesisDomain, &S::setSweepSynthesisDomain);
+        t.accessor(kDirectionKey, FieldType::Int32, &S::sweepDirection, &S::setSweepDirection).within(Up, DownThenUp);
+        t.accessor(kDurationKey, FieldType::Int32, &S::sweepDuration, &S::setSweepDuration).within(0, INT32_MAX);
+        t.accessor(kDurationTypeKey, FieldType::Int32, &S::sweepDurationType, &S::setSweepDurationType);
+        t.accessor(kRepeatKey, FieldType::Bool, &S::sweepRepeat, &S::setSweepRepeat);
+        t.add(
+            kCurrentUpKey, FieldType::Bool, [](const S& g) { return tsl::Value(g.currentSweepUp()); },
+            [](S& g, const tsl::Value& v) { g.currentSweepUp_ = v.toBool(); });
+        t.accessor(kSampleRateKey, FieldType::Double, &S::sampleRate, &S::setSampleRate).within(0, HUGE_VAL);
+        t.accessor(kBottomFreqKey, FieldType::Double, &S::bottomFrequency, &S::setBottomFrequency).within(0, HUGE_VAL);
+        t.accessor(kTopFreqKey, FieldType::Double, &S::topFrequency, &S::setTopFrequency).within(0, HUGE_VAL);
+        t.accessor(kCosineRunningStateKey, FieldType::Bool, &S::runningStateCosine, &S::setRunningStateCosine);
+        t.accessor(kCosineAmplitudeKey, FieldType::Double, &S::signalAmplitudeCosine, &S::setSignalAmplitudeCosine)
+            .within(0, HUGE_VAL);
+        t.accessor(kCosinePanValueKey, FieldType::Double, &S::panValueCosine, &S::setPanValueCosine).within(-1, 1);
+        return t;
+    }();
+    return table;
+}
+
 void ZEVOSweptSine::encode(tsl::KeyedArchiver& archiver) const
 {
     ZEVOGenerator::encode(archiver);
-    archiver.encodeInt32(kSweepTypeKey, sweepType_);
-    archiver.encodeInt32(kSynthesisDomainKey, sweepSynthesisDomain_);
-    archiver.encodeInt32(kDirectionKey, sweepDirection_);
-    archiver.encodeInt32(kDurationKey, sweepDuration_);
-    archiver.encodeInt32(kDurationTypeKey, sweepDurationType_);
-    archiver.encodeBool(kRepeatKey, sweepRepeat_);
-    archiver.encodeBool(kCurrentUpKey, currentSweepUp_);
-    archiver.encodeDouble(kSampleRateKey, sampleRate_);
-    archiver.encodeDouble(kBottomFreqKey, bottomFrequency_);
-    archiver.encodeDouble(kTopFreqKey, topFrequency_);
-    archiver.encodeBool(kCosineRunningStateKey, runningStateCosine_);
-    archiver.encodeDouble(kCosineAmplitudeKey, signalAmplitudeCosine_);
-    archiver.encodeDouble(kCosinePanValueKey, panValueCosine_);
+    sweepFields().encode(archiver, *this);
 }
 
 void ZEVOSweptSine::decode(tsl::KeyedUnarchiver& unarchiver)
 {
     ZEVOGenerator::decode(unarchiver);
-    setSweepType(unarchiver.decodeInt32(kSweepTypeKey));
-    setSweepSynthesisDomain(unarchiver.decodeInt32(kSynthesisDomainKey));
-    setSweepDirection(unarchiver.decodeInt32(kDirectionKey));
-    setSweepDuration(unarchiver.decodeInt32(kDurationKey));
-    setSweepDurationType(unarchiver.decodeInt32(kDurationTypeKey));
-    setSweepRepeat(unarchiver.decodeBool(kRepeatKey));
-    currentSweepUp_ = unarchiver.decodeBool(kCurrentUpKey);
-    setSampleRate(unarchiver.decodeDouble(kSampleRateKey));
-    setBottomFrequency(unarchiver.decodeDouble(kBottomFreqKey));
-    setTopFrequency(unarchiver.decodeDouble(kTopFreqKey));
-    setRunningStateCosine(unarchiver.decodeBool(kCosineRunningStateKey));
-    setSignalAmplitudeCosine(unarchiver.decodeDouble(kCosineAmplitudeKey));
-    setPanValueCosine(unarchiver.decodeDouble(kCosinePanValueKey));
+    sweepFields().decode(unarchiver, *this);
     setSweepTimeDiffPhase();
     currentLength_ = 0;
     constructSequence();

@@ -109,6 +109,8 @@ public:
     void getPanScaleCosine(double gains[2]) const;
 
     std::string archiveClassName() const override;
+    // The archived settings after the base's, in their order in the file.
+    static const tsl::FieldTable<ZEVOSweptSine>& sweepFields();
     void encode(tsl::KeyedArchiver& archiver) const override;
     void decode(tsl::KeyedUnarchiver& unarchiver) override;
 

@@ -6,7 +6,9 @@
 
 #include "DefaultsStorage.h"
 #include "UserDefaults.h"
+#include "ZEVONoiseSignal.h"
 #include "ZEVOPeriodicSignal.h"
+#include "ZEVOSweptSine.h"
 
 #include <gtest/gtest.h>
 
@@ -69,4 +71,62 @@ TEST_F(GeneratorFields, ThePeriodicSignalsSettings)
                                                      {"ZEVOGenPerFundFrequency2Key", -1.0},
                                                      {"ZEVOGenPerDutyCycleKey", 1.5},
                                                      {"ZEVOGenPerDutyCycle2Key", -0.25}});
+}
+
+TEST_F(GeneratorFields, TheSweptSinesSettings)
+{
+    ZEVOSweptSine filled;
+    filled.setSampleRate(44100);
+    filled.setSweepType(1);
+    filled.setSweepSynthesisDomain(0);
+    filled.setSweepDirection(3);
+    filled.setSweepDuration(9600);
+    filled.setSweepDurationType(1);
+    filled.setSweepRepeat(true);
+    filled.setBottomFrequency(20);
+    filled.setTopFrequency(2000);
+    filled.setRunningStateCosine(true);
+    filled.setSignalAmplitudeCosine(0.3);
+    filled.setPanValueCosine(-0.4);
+    ZEVOSweptSine fresh;
+    const auto& table = ZEVOSweptSine::sweepFields();
+    fieldchecks::expectEveryKeyReadBack(table, filled, fresh);
+    fieldchecks::expectEveryKeyReadIsWritten(table, {});
+    fieldchecks::expectRefusedValuesKeepThePrevious(table, filled,
+                                                    {{"ZEVOGenSweepDirectionKey", -1},
+                                                     {"ZEVOGenSweepDirectionKey", 4},
+                                                     {"ZEVOGenSweepDurationKey", -9600},
+                                                     {"ZEVOGenSweepSampleRateKey", -48000.0},
+                                                     {"ZEVOGenSweepBottomFreqKey", -20.0},
+                                                     {"ZEVOGenSweepTopFreqKey", -1.0},
+                                                     {"ZEVOGenSweepSignalAmplitudeKey", -0.3},
+                                                     {"ZEVOGenSweepPanValueKey", -1.25}});
+}
+
+TEST_F(GeneratorFields, TheNoiseSettings)
+{
+    ZEVONoiseSignal filled;
+    filled.setNoiseType(1);
+    filled.setRunningStatePsRand(true);
+    filled.setSignalAmplitudePsRand(0.3);
+    filled.setPanValuePsRand(0.2);
+    filled.setFilterTypePsRand(1);
+    filled.setSequenceLengthPsRand(2048);
+    filled.setRunningStateMLS(true);
+    filled.setSignalAmplitudeMLS(0.4);
+    filled.setPanValueMLS(-0.2);
+    filled.setFilterTypeMLS(1);
+    filled.setSequenceLengthMLS(3);
+    ZEVONoiseSignal fresh;
+    const auto& table = ZEVONoiseSignal::noiseFields();
+    fieldchecks::expectEveryKeyReadBack(table, filled, fresh);
+    fieldchecks::expectEveryKeyReadIsWritten(table, {});
+    fieldchecks::expectRefusedValuesKeepThePrevious(table, filled,
+                                                    {{"ZEVOGenPsRndSignalAmplitudeKey", -0.1},
+                                                     {"ZEVOGenPsRndPanValueKey", 2.0},
+                                                     {"ZEVOGenPsRndSequenceLengthKey", -2048},
+                                                     {"ZEVOGenMLSSignalAmplitudeKey", -1.0},
+                                                     {"ZEVOGenMLSPanValueKey", -1.5},
+                                                     {"ZEVOGenMLSSequenceLengthKey", -1},
+                                                     {"ZEVOGenMLSSequenceLengthKey", 16}});
 }
