@@ -2,8 +2,9 @@
 // One declaration per persisted setting of a class: its archive key and
 // type, how to read and write it on an object, the range a stored value
 // must lie in, the first build whose archives hold it, and how scripts see
-// it. Encoding, decoding with range checks, copying and the script property
-// are all driven from it, so a setting is spelled out once.
+// it. Encoding, decoding with range checks and the script property (see
+// ScriptFieldProperties.h) are all driven from it, so a setting is spelled
+// out once.
 //
 // Fields are written in the order they are declared, which is the order of
 // the keys in the archive.
@@ -285,14 +286,6 @@ public:
     std::vector<std::string> decode(const tsl::KeyedUnarchiver& unarchiver, Owner& owner) const
     {
         return decodeEach(unarchiver, [&owner](const Field<Owner>& f, const tsl::Value& v) { f.set(owner, v); });
-    }
-
-    // Every field of one object onto another, as a capture copies them.
-    void copy(const Owner& from, Owner& to) const
-    {
-        for (const Field<Owner>& f : fields_)
-            if (f.written)
-                f.set(to, f.get(from));
     }
 
 private:

@@ -1,7 +1,7 @@
 // The field table: keys written in declaration order with their types,
 // stored values admitted by type and range (a refused one keeps the owner's
 // value), fields newer than the archive skipped, legacy keys read and never
-// written, and the copy of every written field.
+// written, setters called through accessors and in their decoding order.
 
 #include "FieldTable.h"
 
@@ -212,18 +212,6 @@ TEST(FieldTable, OlderArchivesAreNotReadForNewerFieldsAndLegacyKeysAreRead)
     Settings r;
     table().decode(recent, r);
     EXPECT_EQ(r.recent, 9);
-}
-
-TEST(FieldTable, CopySetsEveryWrittenField)
-{
-    Settings to;
-    table().copy(sample(), to);
-    EXPECT_TRUE(to.on);
-    EXPECT_EQ(to.mode, 2);
-    EXPECT_EQ(to.length, 4096);
-    EXPECT_EQ(to.label, "Left");
-    EXPECT_EQ(to.lines, tsl::Value(800));
-    EXPECT_EQ(to.legacy, 0) << "a legacy key is not part of the state";
 }
 
 namespace {
