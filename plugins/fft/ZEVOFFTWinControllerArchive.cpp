@@ -38,6 +38,11 @@ constexpr std::uint32_t kScaleLogarithmic = tsl::fourCharCode("ScLg");
 constexpr std::uint32_t kScaleDB = tsl::fourCharCode("ScdB");
 
 tsl::Value indexOf(const QComboBox* popup) { return tsl::Value(popup ? popup->currentIndex() : 0); }
+template <std::size_t n> std::vector<std::uint32_t> codes(const std::array<std::uint32_t, n>& list)
+{
+    return {list.begin(), list.end()};
+}
+
 bool isOn(const tsl::Value& v) { return v.toInt() == 1; }
 
 } // namespace
@@ -131,8 +136,7 @@ const tsl::FieldTable<ZEVOFFTWinController>& ZEVOFFTWinController::settingsTable
             });
         popup(kFrequencySpan, &ZEVOFFTToolControls::frequencySpanPopup, 3)
             .scripted(FieldScriptKind::Code, "decimation")
-            .codes({Channel::kDecimationBy1, Channel::kDecimationBy2, Channel::kDecimationBy4, Channel::kDecimationBy8},
-                   "", "Invalid value for decimation factor.")
+            .codes(codes(Channel::kDecimationCodes), "", "Invalid value for decimation factor.")
             .onChange(action(&ZEVOFFTToolControls::frequencySpanPopupAction));
         // A number when the entry reads as one, else the text as typed.
         shown(
@@ -147,21 +151,18 @@ const tsl::FieldTable<ZEVOFFTWinController>& ZEVOFFTWinController::settingsTable
         kept(kSpectralLinesSelection).readOnlyFromOlderArchives();
         popup(kWindowing, &ZEVOFFTToolControls::windowingPopup, 6)
             .scripted(FieldScriptKind::Code, "dataWindow")
-            .codes({Channel::kWindowUniform, Channel::kWindowBartlett, Channel::kWindowBlackman,
-                    Channel::kWindowFlatTop, Channel::kWindowHamming, Channel::kWindowHann,
-                    Channel::kWindowRifeVincent2},
-                   "Unknown selection for data window type.", "Invalid value for data window type.")
+            .codes(codes(Channel::kWindowCodes), "Unknown selection for data window type.",
+                   "Invalid value for data window type.")
             .onChange(action(&ZEVOFFTToolControls::windowingPopupAction));
         popup(kAveraging, &ZEVOFFTToolControls::averagingPopup, 3)
             .scripted(FieldScriptKind::Code, "averagingType")
-            .codes({Channel::kAveragingNone, Channel::kAveragingLinear, Channel::kAveragingExponential,
-                    Channel::kAveragingPeakHold},
-                   "Unknown selection for averaging type.", "Invalid value for averaging type.")
+            .codes(codes(Channel::kAveragingCodes), "Unknown selection for averaging type.",
+                   "Invalid value for averaging type.")
             .onChange(action(&ZEVOFFTToolControls::averagingPopupAction));
         popup(kFrequencyWeighting, &ZEVOFFTToolControls::frequencyWeightingPopup, 2)
             .scripted(FieldScriptKind::Code, "frequencyWeighting")
-            .codes({Channel::kWeightingFlat, Channel::kWeightingA, Channel::kWeightingC},
-                   "Unknown selection for frequency weighting.", "Invalid value for frequency weighting.")
+            .codes(codes(Channel::kWeightingCodes), "Unknown selection for frequency weighting.",
+                   "Invalid value for frequency weighting.")
             .onChange([](Window& w) {
                 if (w.controls_)
                     w.controls_->frequencyWeightingPopupAction(true);
@@ -195,8 +196,7 @@ const tsl::FieldTable<ZEVOFFTWinController>& ZEVOFFTWinController::settingsTable
             .onChange(action(&ZEVOFFTToolControls::verticalScaleTypePopupAction));
         popup(kLevelType, &ZEVOFFTToolControls::levelTypePopup, 2)
             .scripted(FieldScriptKind::Code, "levelType")
-            .codes({Channel::kLevelPeak, Channel::kLevelPeakToPeak, Channel::kLevelRMS},
-                   "Unknown selection for level type.", "Invalid value for level type.")
+            .codes(codes(Channel::kLevelCodes), "Unknown selection for level type.", "Invalid value for level type.")
             .onChange(action(&ZEVOFFTToolControls::levelTypePopupAction));
         popup(kHorizontalScale, &ZEVOFFTToolControls::horizontalScaleTypePopup, 1)
             .scripted(FieldScriptKind::Code, "horizontalScaleType")

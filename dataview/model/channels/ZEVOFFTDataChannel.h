@@ -96,6 +96,16 @@ public:
     static constexpr std::uint32_t kLevelPeak = tsl::fourCharCode("Lvpk");
     static constexpr std::uint32_t kLevelPeakToPeak = tsl::fourCharCode("Lvpp");
     static constexpr std::uint32_t kLevelRMS = tsl::fourCharCode("Lvrm");
+    // The codes by selection index, as the option pop-ups list them.
+    static constexpr std::array<std::uint32_t, 4> kDecimationCodes = {kDecimationBy1, kDecimationBy2, kDecimationBy4,
+                                                                      kDecimationBy8};
+    static constexpr std::array<std::uint32_t, 7> kWindowCodes = {kWindowUniform,     kWindowBartlett, kWindowBlackman,
+                                                                  kWindowFlatTop,     kWindowHamming,  kWindowHann,
+                                                                  kWindowRifeVincent2};
+    static constexpr std::array<std::uint32_t, 4> kAveragingCodes = {kAveragingNone, kAveragingLinear,
+                                                                     kAveragingExponential, kAveragingPeakHold};
+    static constexpr std::array<std::uint32_t, 3> kWeightingCodes = {kWeightingFlat, kWeightingA, kWeightingC};
+    static constexpr std::array<std::uint32_t, 3> kLevelCodes = {kLevelPeak, kLevelPeakToPeak, kLevelRMS};
 
     // A stand-alone channel (tools ask one for availableFFTLengths()).
     ZEVOFFTDataChannel();

@@ -11,21 +11,6 @@
 
 namespace {
 
-constexpr std::array<std::uint32_t, 4> kDecimationCodes = {
-    ZEVOFFTDataChannel::kDecimationBy1, ZEVOFFTDataChannel::kDecimationBy2, ZEVOFFTDataChannel::kDecimationBy4,
-    ZEVOFFTDataChannel::kDecimationBy8};
-constexpr std::array<std::uint32_t, 7> kWindowCodes = {
-    ZEVOFFTDataChannel::kWindowUniform,     ZEVOFFTDataChannel::kWindowBartlett, ZEVOFFTDataChannel::kWindowBlackman,
-    ZEVOFFTDataChannel::kWindowFlatTop,     ZEVOFFTDataChannel::kWindowHamming,  ZEVOFFTDataChannel::kWindowHann,
-    ZEVOFFTDataChannel::kWindowRifeVincent2};
-constexpr std::array<std::uint32_t, 4> kAveragingCodes = {
-    ZEVOFFTDataChannel::kAveragingNone, ZEVOFFTDataChannel::kAveragingLinear, ZEVOFFTDataChannel::kAveragingExponential,
-    ZEVOFFTDataChannel::kAveragingPeakHold};
-constexpr std::array<std::uint32_t, 3> kWeightingCodes = {
-    ZEVOFFTDataChannel::kWeightingFlat, ZEVOFFTDataChannel::kWeightingA, ZEVOFFTDataChannel::kWeightingC};
-constexpr std::array<std::uint32_t, 3> kLevelCodes = {
-    ZEVOFFTDataChannel::kLevelPeak, ZEVOFFTDataChannel::kLevelPeakToPeak, ZEVOFFTDataChannel::kLevelRMS};
-
 // The selection a code stands for; reports an invalid one.
 template <std::size_t n>
 std::optional<std::uint32_t> selectionForCode(const std::array<std::uint32_t, n>& codes, std::uint32_t code,
