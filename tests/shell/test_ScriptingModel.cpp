@@ -204,8 +204,9 @@ TEST_F(ScriptingModel, AnFFTAnalyzersSettingsAreItsProperties)
     for (const Change& c : changes) {
         const Answer set = script({"set", "FFTAnalyzers[1]", c.property, c.value});
         EXPECT_EQ(set.status, c.answer.empty() ? 0 : 1) << c.property << " " << c.value << ": " << set.out;
-        if (!c.answer.empty())
+        if (!c.answer.empty()) {
             EXPECT_EQ(set.out, c.answer) << c.property << " " << c.value;
+        }
         EXPECT_EQ(script({"get", "FFTAnalyzers[1]", c.property}).out, c.after) << c.property << " " << c.value;
     }
 }

@@ -36,9 +36,11 @@ void expectEveryKeyReadBack(const tsl::FieldTable<Owner>& table, const Owner& fi
         EXPECT_TRUE(unarchiver.containsKey(f.key) || (f.optional && f.get(filled).isNone())) << f.key;
     }
     EXPECT_TRUE(table.decode(unarchiver, fresh).empty());
-    for (const tsl::Field<Owner>& f : table.fields())
-        if (f.written)
+    for (const tsl::Field<Owner>& f : table.fields()) {
+        if (f.written) {
             EXPECT_EQ(f.get(fresh), f.get(filled)) << f.key << " reads back";
+        }
+    }
 }
 
 // Every key a decode reads is one the encode writes, but for those kept
@@ -80,16 +82,17 @@ void expectRefusedValuesKeepThePrevious(const tsl::FieldTable<Owner>& table, Own
         for (const auto& [key, value] : outOfRange)
             if (key == f.key)
                 bad.push_back(value);
-        if (f.range || f.accepts)
+        if (f.range || f.accepts) {
             EXPECT_FALSE(bad.empty()) << f.key << " has a range the test does not try";
+        }
         if (f.type == tsl::FieldType::Int32 || f.type == tsl::FieldType::Int64 || f.type == tsl::FieldType::Number)
-            bad.push_back(tsl::Value(0.5));
+            bad.emplace_back(0.5);
         if (f.type == tsl::FieldType::String || f.type == tsl::FieldType::List)
-            bad.push_back(tsl::Value(7));
+            bad.emplace_back(7);
         else
-            bad.push_back(tsl::Value(tsl::Data {1, 2}));
+            bad.emplace_back(tsl::Data {1, 2});
         if (f.type != tsl::FieldType::String && f.type != tsl::FieldType::Number && f.type != tsl::FieldType::List)
-            bad.push_back(tsl::Value("12"));
+            bad.emplace_back("12");
         for (const tsl::Value& value : bad)
             expectRefused(table, owner, f, value);
     }

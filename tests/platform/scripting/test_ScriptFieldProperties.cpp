@@ -55,10 +55,11 @@ struct Scripted {
         tsl::ScriptCommand::Execution running(command);
         return properties.property(name)->get();
     }
-    void set(const std::string& name, tsl::Value value)
+    void set(const std::string& name, const tsl::Value& value)
     {
         tsl::ScriptCommand::Execution running(command);
-        properties.property(name)->set(tsl::ScriptParameter(std::move(value)));
+        const tsl::ScriptParameter parameter(value);
+        properties.property(name)->set(parameter);
     }
 };
 
