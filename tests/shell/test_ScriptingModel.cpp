@@ -166,7 +166,7 @@ TEST_F(ScriptingModel, AnFFTAnalyzersSettingsAreItsProperties)
     if (!fftPlugInBuilt())
         GTEST_SKIP() << "the FFT Analyzer plug-in is not built";
     ASSERT_EQ(script({"make", "FFTAnalyzers"}).status, 0);
-    const Answer described = script({"describe", "FFTAnalyzers[1]"});
+    const ScriptAnswer described = script({"describe", "FFTAnalyzers[1]"});
     ASSERT_EQ(described.status, 0) << described.out;
     const std::pair<const char*, const char*> properties[] = {
         {"triggerAllChannels", "false"}, {"decimation", "Dwn1"},         {"dataWindow", "UnWn"},
@@ -176,7 +176,7 @@ TEST_F(ScriptingModel, AnFFTAnalyzersSettingsAreItsProperties)
     };
     for (const auto& [name, value] : properties) {
         EXPECT_NE(described.out.find("  " + std::string(name) + " ("), std::string::npos) << name;
-        const Answer a = script({"get", "FFTAnalyzers[1]", name});
+        const ScriptAnswer a = script({"get", "FFTAnalyzers[1]", name});
         EXPECT_EQ(a.status, 0) << name << ": " << a.out;
         EXPECT_EQ(a.out, std::string(value) + "\n") << name;
     }
@@ -202,7 +202,7 @@ TEST_F(ScriptingModel, AnFFTAnalyzersSettingsAreItsProperties)
         {"horizontalScaleType", "ScdB", "error -1708: Invalid value for horizontal scale type.\n", "ScLn\n"},
     };
     for (const Change& c : changes) {
-        const Answer set = script({"set", "FFTAnalyzers[1]", c.property, c.value});
+        const ScriptAnswer set = script({"set", "FFTAnalyzers[1]", c.property, c.value});
         EXPECT_EQ(set.status, c.answer.empty() ? 0 : 1) << c.property << " " << c.value << ": " << set.out;
         if (!c.answer.empty()) {
             EXPECT_EQ(set.out, c.answer) << c.property << " " << c.value;
