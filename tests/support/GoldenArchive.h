@@ -5,15 +5,19 @@
 // set in the environment the tests write the files instead of comparing.
 
 #include "Archivable.h"
+#include "ArchiveFormat.h"
 #include "KeyedArchiver.h"
 #include "Value.h"
 
 #include <gtest/gtest.h>
 
+#include <plist/plist.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace golden {
 
@@ -45,8 +49,39 @@ inline tsl::Data encoded(const tsl::Archivable& object)
     return archiver.encodedData();
 }
 
-// Writes the file when asked to, else expects the bytes to be the file's.
-inline void expectSameAsFile(const std::string& underTests, const tsl::Data& bytes)
+// The archive with the application's version and build blanked in every
+// object, and any other keys named: a release's new stamp is no change of
+// the format.
+inline tsl::Data withoutVersionStamp(const tsl::Data& bytes, const std::vector<std::string>& alsoBlank = {})
+{
+    std::vector<std::string> blank = {tsl::kVersionKey, tsl::kRevisionKey};
+    blank.insert(blank.end(), alsoBlank.begin(), alsoBlank.end());
+    plist_t root = nullptr;
+    plist_from_bin(reinterpret_cast<const char*>(bytes.data()), static_cast<uint32_t>(bytes.size()), &root);
+    if (!root)
+        return bytes;
+    plist_t objects = plist_dict_get_item(root, "$objects");
+    for (uint32_t i = 0; objects && i < plist_array_get_size(objects); ++i) {
+        plist_t object = plist_array_get_item(objects, i);
+        if (plist_get_node_type(object) != PLIST_DICT)
+            continue;
+        for (const std::string& key : blank)
+            if (plist_dict_get_item(object, key.c_str()))
+                plist_dict_set_item(object, key.c_str(), plist_new_string(""));
+    }
+    char* out = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(root, &out, &length);
+    tsl::Data stamped(out, out + length);
+    free(out);
+    plist_free(root);
+    return stamped;
+}
+
+// Writes the file when asked to, else expects the bytes to be the file's
+// but for the version stamp and the keys named.
+inline void expectSameAsFile(const std::string& underTests, const tsl::Data& bytes,
+                             const std::vector<std::string>& alsoBlank = {})
 {
     if (writing()) {
         write(underTests, bytes);
@@ -54,7 +89,8 @@ inline void expectSameAsFile(const std::string& underTests, const tsl::Data& byt
     }
     const tsl::Data kept = read(underTests);
     ASSERT_FALSE(kept.empty()) << "no golden archive at " << path(underTests);
-    EXPECT_TRUE(bytes == kept) << underTests << ": " << bytes.size() << " bytes encoded, " << kept.size() << " kept";
+    EXPECT_TRUE(withoutVersionStamp(bytes, alsoBlank) == withoutVersionStamp(kept, alsoBlank))
+        << underTests << ": " << bytes.size() << " bytes encoded, " << kept.size() << " kept";
 }
 
 // Beside each archive, what the earlier build wrote after decoding it: a

@@ -580,7 +580,9 @@ TEST_F(FFTAnalyzerKeptProject, TwoAnalyzersSaveWhatTheySavedBefore)
     EXPECT_EQ(b->numberOfCapturedDataStores(), 1u);
     EXPECT_EQ(b->controls()->spectralLines(), 600);
     EXPECT_EQ(a->controls()->windowingPopup()->currentIndex(), 5);
-    golden::expectSameAsFile(kGoldenShownProject, saved(a, b));
+    // A shown window's size follows its layout, which is not the archive's.
+    golden::expectSameAsFile(kGoldenShownProject, saved(a, b),
+                             {"ZEVOWindowContentWidthKey", "ZEVOWindowContentHeightKey", "ZEVOWindowFrameKey"});
 }
 
 TEST_F(FFTAnalyzerProject, WithItsDeviceGoneTheFirstChannelAndTheTriggersTakeTheFirstDevice)
