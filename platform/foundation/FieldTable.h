@@ -9,6 +9,7 @@
 // Fields are written in the order they are declared, which is the order of
 // the keys in the archive.
 
+#include "ArchiveError.h"
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
 #include "Value.h"
@@ -140,6 +141,27 @@ template <class Owner> struct Field {
         return value;
     }
 
+    // Whether a stored value is of this field's kind at all (an integer of a
+    // 32-bit field within 32 bits). One that is not is a damaged archive,
+    // as the unarchiver takes a key of the wrong type; one that is but lies
+    // out of range is only refused.
+    bool storable(const tsl::Value& stored) const
+    {
+        switch (type) {
+        case FieldType::List: return stored.array() != nullptr;
+        case FieldType::String: return stored.string() != nullptr;
+        case FieldType::Number: return stored.string() || stored.isNumber();
+        case FieldType::Int32:
+            return stored.isNumber()
+                && (stored.type() != tsl::Value::Type::Integer
+                    || (stored.toInt() >= INT32_MIN && stored.toInt() <= INT32_MAX));
+        case FieldType::Bool:
+        case FieldType::Int64:
+        case FieldType::Double: return stored.isNumber();
+        }
+        return false;
+    }
+
 private:
     std::optional<tsl::Value> admitType(const tsl::Value& stored) const
     {
@@ -260,7 +282,8 @@ public:
     }
 
     // Each stored value the field admits, key by key, handed to `take`;
-    // the keys of refused values are returned. Keys the archive lacks and
+    // the keys of refused values are returned. A value of another type
+    // throws ArchiveError. Keys the archive lacks and
     // fields newer than the archive are left alone.
     std::vector<std::string> decodeEach(const tsl::KeyedUnarchiver& unarchiver,
                                         const std::function<void(const Field<Owner>&, const tsl::Value&)>& take) const
@@ -271,7 +294,10 @@ public:
             for (const Field<Owner>& f : fields_) {
                 if (f.decodedLast != last || !unarchiver.containsKey(f.key) || (build > 0 && build < f.sinceBuild))
                     continue;
-                const std::optional<tsl::Value> value = f.admit(unarchiver.decodeValue(f.key));
+                const tsl::Value stored = unarchiver.decodeValue(f.key);
+                if (!f.storable(stored))
+                    throw tsl::ArchiveError(f.key + " holds a value of another type");
+                const std::optional<tsl::Value> value = f.admit(stored);
                 if (value)
                     take(f, *value);
                 else
@@ -282,7 +308,8 @@ public:
     }
 
     // Sets every admitted stored value on the owner; a refused one keeps the
-    // owner's value. Returns the refused keys.
+    // owner's value. Returns the refused keys; throws ArchiveError for a
+    // value of another type.
     std::vector<std::string> decode(const tsl::KeyedUnarchiver& unarchiver, Owner& owner) const
     {
         return decodeEach(unarchiver, [&owner](const Field<Owner>& f, const tsl::Value& v) { f.set(owner, v); });

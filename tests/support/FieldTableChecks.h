@@ -1,13 +1,16 @@
 #pragma once
 // The checks every class with a field table passes: each key written reads
 // back to the same value, each key read (other than those of older
-// archives) is written, and each stored value outside a field's range or
-// of another type is refused with the owner's value kept.
+// archives) is written, each stored value outside a field's range is
+// refused with the owner's value kept, and one of another type is a
+// damaged archive that changes nothing either.
 
+#include "ArchiveError.h"
 #include "FieldTable.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <set>
 #include <string>
 #include <utility>
@@ -71,9 +74,23 @@ void expectRefused(const tsl::FieldTable<Owner>& table, Owner& owner, const tsl:
     EXPECT_EQ(f.get(owner), before) << f.key << " keeps its value";
 }
 
-// The listed values and, for every field, values of another kind and
-// fractions for integers; none may change the owner. Every field with a
-// range must have values listed.
+// A value of another type: the archive is damaged, the decode throws and
+// the owner keeps its value.
+template <class Owner>
+void expectDamaged(const tsl::FieldTable<Owner>& table, Owner& owner, const tsl::Field<Owner>& f,
+                   const tsl::Value& value)
+{
+    const tsl::Value before = f.get(owner);
+    tsl::KeyedArchiver archiver;
+    archiver.encodeValue(f.key, value);
+    const tsl::KeyedUnarchiver unarchiver(archiver.encodedData());
+    EXPECT_THROW(table.decode(unarchiver, owner), tsl::ArchiveError) << f.key;
+    EXPECT_EQ(f.get(owner), before) << f.key << " keeps its value";
+}
+
+// The listed values and fractions for integers are refused; values of
+// another kind make the archive damaged; none may change the owner. Every
+// field with a range must have values listed.
 template <class Owner>
 void expectRefusedValuesKeepThePrevious(const tsl::FieldTable<Owner>& table, Owner& owner, const OutOfRange& outOfRange)
 {
@@ -87,14 +104,20 @@ void expectRefusedValuesKeepThePrevious(const tsl::FieldTable<Owner>& table, Own
         }
         if (f.type == tsl::FieldType::Int32 || f.type == tsl::FieldType::Int64 || f.type == tsl::FieldType::Number)
             bad.emplace_back(0.5);
-        if (f.type == tsl::FieldType::String || f.type == tsl::FieldType::List)
-            bad.emplace_back(7);
-        else
-            bad.emplace_back(tsl::Data {1, 2});
-        if (f.type != tsl::FieldType::String && f.type != tsl::FieldType::Number && f.type != tsl::FieldType::List)
-            bad.emplace_back("12");
         for (const tsl::Value& value : bad)
             expectRefused(table, owner, f, value);
+
+        std::vector<tsl::Value> otherKind;
+        if (f.type == tsl::FieldType::String || f.type == tsl::FieldType::List)
+            otherKind.emplace_back(7);
+        else
+            otherKind.emplace_back(tsl::Data {1, 2});
+        if (f.type != tsl::FieldType::String && f.type != tsl::FieldType::Number && f.type != tsl::FieldType::List)
+            otherKind.emplace_back("12");
+        if (f.type == tsl::FieldType::Int32)
+            otherKind.emplace_back(static_cast<long long>(INT32_MAX) + 1);
+        for (const tsl::Value& value : otherKind)
+            expectDamaged(table, owner, f, value);
     }
     for (const auto& [key, value] : outOfRange)
         EXPECT_NE(table.field(key), nullptr) << key;

@@ -5,12 +5,14 @@
 
 #include "FieldTable.h"
 
+#include "ArchiveError.h"
 #include "ArchiveFormat.h"
 
 #include <gtest/gtest.h>
 
 #include <plist/plist.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -139,33 +141,41 @@ TEST(FieldTable, AnEmptyOptionalValueWritesNothing)
     EXPECT_TRUE(u.containsKey("ModeKey"));
 }
 
+// Out of range: refused. Of another type: a damaged archive. Neither
+// changes a value.
 TEST(FieldTable, RefusedStoredValuesKeepThePreviousValue)
 {
     struct Case {
         const char* key;
         tsl::Value stored;
+        bool damaged;
     };
     const Case cases[] = {
-        {"ModeKey", tsl::Value(4)},
-        {"ModeKey", tsl::Value(-1)},
-        {"ModeKey", tsl::Value(1.5)},
-        {"ModeKey", tsl::Value("2")},
-        {"LengthKey", tsl::Value(0)},
-        {"LengthKey", tsl::Value(1 << 21)},
-        {"OverlapKey", tsl::Value(100.0)},
-        {"OverlapKey", tsl::Value(-0.5)},
-        {"OnKey", tsl::Value("yes")},
-        {"LabelKey", tsl::Value(3)},
-        {"LinesKey", tsl::Value(2.5)},
-        {"LinesKey", tsl::Value(tsl::Data {1})},
-        {"OverlapKey", tsl::Value(1.0 / 0.0)},
+        {"ModeKey", tsl::Value(4), false},
+        {"ModeKey", tsl::Value(-1), false},
+        {"ModeKey", tsl::Value(1.5), false},
+        {"LengthKey", tsl::Value(0), false},
+        {"LengthKey", tsl::Value(1 << 21), false},
+        {"OverlapKey", tsl::Value(100.0), false},
+        {"OverlapKey", tsl::Value(-0.5), false},
+        {"OverlapKey", tsl::Value(1.0 / 0.0), false},
+        {"LinesKey", tsl::Value(2.5), false},
+        {"ModeKey", tsl::Value("2"), true},
+        {"ModeKey", tsl::Value(static_cast<long long>(INT32_MAX) + 1), true},
+        {"OnKey", tsl::Value("yes"), true},
+        {"LabelKey", tsl::Value(3), true},
+        {"LinesKey", tsl::Value(tsl::Data {1}), true},
     };
     for (const Case& c : cases) {
         tsl::KeyedArchiver archiver;
         archiver.encodeValue(c.key, c.stored);
         const tsl::KeyedUnarchiver u(archiver.encodedData());
         Settings s = sample();
-        EXPECT_EQ(table().decode(u, s), std::vector<std::string> {c.key}) << c.key;
+        if (c.damaged) {
+            EXPECT_THROW(table().decode(u, s), tsl::ArchiveError) << c.key;
+        } else {
+            EXPECT_EQ(table().decode(u, s), std::vector<std::string> {c.key}) << c.key;
+        }
         const Settings kept = sample();
         EXPECT_EQ(s.on, kept.on) << c.key;
         EXPECT_EQ(s.mode, kept.mode) << c.key;
