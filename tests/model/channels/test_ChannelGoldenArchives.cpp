@@ -6,6 +6,7 @@
 #include "FFTChannelTestSupport.h"
 #include "GoldenArchive.h"
 #include "SLMTestSupport.h"
+#include "TestSignals.h"
 #include "ZEVODataChannelTestSupport.h"
 
 #include "KeyedUnarchiver.h"
@@ -60,7 +61,7 @@ std::unique_ptr<OVRAElement> fftChannel()
     c->setHorizontalScaleType(ZEVOFFTDataChannel::AxisLogarithmic);
     c->setAutoScale(ZEVODataChannel::AutoScaleOff);
     c->setLabel("Mic");
-    ffttest::feed(*c, ffttest::gaussianNoise(12000, 0.3, 17), {480});
+    ffttest::feed(*c, tsl::test::gaussianNoise(12000, 0.3, 17), {480});
     return c;
 }
 
@@ -100,7 +101,7 @@ std::unique_ptr<OVRAElement> slmChannel()
     c->setTimeWeighting(ZEVOSLMDataChannel::Impulse);
     c->setPercentileValue(10);
     c->setDataBufferLength(512);
-    slmtest::feed(*c, slmtest::sine(1000.0, 0.01, 24000), 512);
+    slmtest::feed(*c, tsl::test::sine(1000.0, slmtest::fs, 0.01, 24000), 512);
     return c;
 }
 
