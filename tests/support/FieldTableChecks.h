@@ -62,29 +62,22 @@ void expectEveryKeyReadIsWritten(const tsl::FieldTable<Owner>& table, const std:
 // than taken from the table, so that a wrong range shows.
 using OutOfRange = std::vector<std::pair<std::string, tsl::Value>>;
 
+// One stored value decoded onto the owner: refused (out of range), or of
+// another type, when the archive is damaged and the decode throws. Either
+// way the owner keeps its value.
 template <class Owner>
-void expectRefused(const tsl::FieldTable<Owner>& table, Owner& owner, const tsl::Field<Owner>& f,
-                   const tsl::Value& value)
+void expectKept(const tsl::FieldTable<Owner>& table, Owner& owner, const tsl::Field<Owner>& f, const tsl::Value& value,
+                bool damaged)
 {
     const tsl::Value before = f.get(owner);
     tsl::KeyedArchiver archiver;
     archiver.encodeValue(f.key, value);
     const tsl::KeyedUnarchiver unarchiver(archiver.encodedData());
-    EXPECT_EQ(table.decode(unarchiver, owner), std::vector<std::string> {f.key}) << f.key;
-    EXPECT_EQ(f.get(owner), before) << f.key << " keeps its value";
-}
-
-// A value of another type: the archive is damaged, the decode throws and
-// the owner keeps its value.
-template <class Owner>
-void expectDamaged(const tsl::FieldTable<Owner>& table, Owner& owner, const tsl::Field<Owner>& f,
-                   const tsl::Value& value)
-{
-    const tsl::Value before = f.get(owner);
-    tsl::KeyedArchiver archiver;
-    archiver.encodeValue(f.key, value);
-    const tsl::KeyedUnarchiver unarchiver(archiver.encodedData());
-    EXPECT_THROW(table.decode(unarchiver, owner), tsl::ArchiveError) << f.key;
+    if (damaged) {
+        EXPECT_THROW(table.decode(unarchiver, owner), tsl::ArchiveError) << f.key;
+    } else {
+        EXPECT_EQ(table.decode(unarchiver, owner), std::vector<std::string> {f.key}) << f.key;
+    }
     EXPECT_EQ(f.get(owner), before) << f.key << " keeps its value";
 }
 
@@ -105,7 +98,7 @@ void expectRefusedValuesKeepThePrevious(const tsl::FieldTable<Owner>& table, Own
         if (f.type == tsl::FieldType::Int32 || f.type == tsl::FieldType::Int64 || f.type == tsl::FieldType::Number)
             bad.emplace_back(0.5);
         for (const tsl::Value& value : bad)
-            expectRefused(table, owner, f, value);
+            expectKept(table, owner, f, value, false);
 
         std::vector<tsl::Value> otherKind;
         if (f.type == tsl::FieldType::String || f.type == tsl::FieldType::List)
@@ -117,7 +110,7 @@ void expectRefusedValuesKeepThePrevious(const tsl::FieldTable<Owner>& table, Own
         if (f.type == tsl::FieldType::Int32)
             otherKind.emplace_back(static_cast<long long>(INT32_MAX) + 1);
         for (const tsl::Value& value : otherKind)
-            expectDamaged(table, owner, f, value);
+            expectKept(table, owner, f, value, true);
     }
     for (const auto& [key, value] : outOfRange)
         EXPECT_NE(table.field(key), nullptr) << key;
