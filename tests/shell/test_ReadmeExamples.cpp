@@ -9,17 +9,9 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-#include <set>
 #include <string>
 
 namespace {
-
-// Example lines that do not work yet in this tree, exactly as written.
-const std::set<std::string> kNotYetWorking = {
-    // Waiting for the FFT analyzer's script properties.
-    "tessaline-script get 'FFTAnalyzers[1]' averagingType",
-    "tessaline-script set 'FFTAnalyzers[1]' averagingType AvgL",
-};
 
 // The example lines: indented, starting with the client's name, without the
 // comment that may follow.
@@ -84,13 +76,8 @@ TEST_F(ReadmeExamples, EveryExampleLineAnswersWithoutAnError)
     const std::vector<std::string> lines = exampleLines();
     ASSERT_GE(lines.size(), 10u) << "README.md shows no tessaline-script examples";
     const QString folder = QString::fromStdString(path(""));
-    std::set<std::string> notYetSeen = kNotYetWorking;
     for (const std::string& line : lines) {
         SCOPED_TRACE(line);
-        if (kNotYetWorking.count(line)) {
-            notYetSeen.erase(line);
-            continue;
-        }
         QStringList words = shellWords(line);
         ASSERT_EQ(words.takeFirst(), QStringLiteral("tessaline-script"));
         for (QString& word : words)
@@ -98,6 +85,5 @@ TEST_F(ReadmeExamples, EveryExampleLineAnswersWithoutAnError)
         const ScriptAnswer a = script(words);
         EXPECT_EQ(a.status, 0) << a.out;
     }
-    EXPECT_TRUE(notYetSeen.empty()) << "an entry of the not-yet-working list is no longer in README.md";
     EXPECT_TRUE(std::filesystem::is_directory(path("run")));
 }
