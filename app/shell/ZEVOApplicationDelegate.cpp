@@ -22,6 +22,7 @@
 #include "ZEVORecentProjects.h"
 #include "ZEVOScriptRequestPresenter.h"
 #include "ZEVOShellIcons.h"
+#include "ZEVOSoundHotplugWatcher.h"
 #include "ZEVOSystemActivity.h"
 #include "ZEVOToolRegistry.h"
 #include "ZEVOUnavailableTool.h"
@@ -84,6 +85,7 @@ ZEVOApplicationDelegate::~ZEVOApplicationDelegate()
     // answering for itself.
     registry_.reset();
     deviceWindow_.reset();
+    hotplug_.reset();
     deviceSetup_.reset();
     ZVOMainWindowController::setShared(previousShared_);
 }
@@ -91,6 +93,7 @@ ZEVOApplicationDelegate::~ZEVOApplicationDelegate()
 void ZEVOApplicationDelegate::createDeviceSetup()
 {
     deviceSetup_ = std::make_unique<ZEVODeviceSetupWindowController>();
+    hotplug_ = std::make_unique<ZEVOSoundHotplugWatcher>();
     if (options_.deviceWindowFactory && !deviceWindow_)
         deviceWindow_ = options_.deviceWindowFactory(*deviceSetup_);
     projectWindow_->setDeviceWindowAvailable(deviceWindow_ != nullptr);

@@ -32,6 +32,7 @@ class ZEVOHelpCommands;
 class ZEVOPlugInClass;
 class ZEVOProjectDocument;
 class ZEVOProjectWindow;
+class ZEVOSoundHotplugWatcher;
 class ZEVOSystemActivity;
 class ZEVOToolRegistry;
 
@@ -212,6 +213,7 @@ private:
     std::unique_ptr<ZEVODocumentCenterWinController> startWindow_;
     std::unique_ptr<ZEVODeviceSetupWindowController> deviceSetup_;
     std::unique_ptr<ZEVODeviceWindow> deviceWindow_;
+    std::unique_ptr<ZEVOSoundHotplugWatcher> hotplug_;
     std::unique_ptr<ZEVOToolRegistry> registry_;
     std::unique_ptr<ZEVOToolRunner> runner_;
     std::unique_ptr<ZEVOProjectDocument> document_;

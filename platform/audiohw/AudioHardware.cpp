@@ -3,6 +3,7 @@
 #include "AudioHardwareError.h"
 #include "HALStream.h"
 #include "LoopbackDevice.h"
+#include "MainThread.h"
 #include "PortAudioBackend.h"
 
 #include <algorithm>
@@ -198,6 +199,47 @@ void AudioHardware::setLoopbackChannels(AudioObjectID id, std::uint32_t inputCha
     loopback(id)->setChannelCounts(inputChannels, outputChannels);
 }
 
+void AudioHardware::slipLoopback(AudioObjectID id, std::uint32_t cycles) { loopback(id)->slip(cycles); }
+
+bool AudioHardware::portAudioStreamOpen() const
+{
+    std::vector<std::shared_ptr<HALDevice>> list;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        list = portAudioDevices_;
+    }
+    return std::any_of(list.begin(), list.end(), [](const std::shared_ptr<HALDevice>& d) {
+        try {
+            return d->isRunning();
+        } catch (const AudioHardwareError&) {
+            return false; // gone: the rescan drops it
+        }
+    });
+}
+
+bool AudioHardware::requestPortAudioRescan()
+{
+    if (!portAudio_)
+        return true;
+    if (portAudioStreamOpen()) {
+        rescanPending_.store(true);
+        return false;
+    }
+    rescanPending_.store(false);
+    rescanPortAudio();
+    return true;
+}
+
+void AudioHardware::deviceEngineClosed(AudioObjectID)
+{
+    // Under that device's lock: only hand the retry over.
+    if (rescanPending_.load())
+        toMainThread([this] {
+            if (rescanPending_.load())
+                requestPortAudioRescan();
+        });
+}
+
 void AudioHardware::rescanPortAudio()
 {
     if (!portAudio_)
@@ -209,6 +251,7 @@ void AudioHardware::rescanPortAudio()
         list = portAudioDevices_;
     }
     const bool changed = portAudio_->rescan(list);
+    rescans_.fetch_add(1);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         portAudioDevices_ = std::move(list);

@@ -62,10 +62,23 @@ public:
     // Changes a loopback device's channel counts (a stream configuration change).
     void setLoopbackChannels(AudioObjectID id, std::uint32_t inputChannels, std::uint32_t outputChannels);
 
+    // Makes a loopback device's clock skip its next `cycles` cycles.
+    void slipLoopback(AudioObjectID id, std::uint32_t cycles);
+
     // Reads PortAudio's device list again (PortAudio has no hot-plug
     // notice). Running PortAudio devices pause briefly. Posts the device
     // list change when the list changed.
     void rescanPortAudio();
+
+    // The hot-plug path: PortAudio re-reads its devices only by restarting,
+    // which would interrupt every open PortAudio stream. With none open the
+    // rescan runs now (answers true); otherwise it waits until the last one
+    // closes and then runs on the main thread (answers false). Loopback
+    // devices run on either way.
+    bool requestPortAudioRescan();
+    bool portAudioRescanPending() const { return rescanPending_.load(); }
+    // Rescans done since the layer started.
+    std::uint64_t portAudioRescans() const { return rescans_.load(); }
 
     // Waits until every notice posted so far has reached its listeners.
     void flushNotifications() { notifier_.flush(); }
@@ -75,6 +88,7 @@ public:
     void publish(std::shared_ptr<HALObject> object) override;
     void retract(AudioObjectID id) override;
     PropertyNotifier& notifier() override { return notifier_; }
+    void deviceEngineClosed(AudioObjectID id) override;
 
     ~AudioHardware() override;
 
@@ -84,6 +98,7 @@ private:
                                                  std::uint32_t inputChannels, std::uint32_t outputChannels);
     std::shared_ptr<LoopbackDevice> loopback(AudioObjectID id) const;
     void postDeviceListChanged();
+    bool portAudioStreamOpen() const;
 
     PropertyNotifier notifier_; // outlives every device
     std::atomic<AudioObjectID> nextID_ {kAudioSystemObjectID + 1};
@@ -93,6 +108,8 @@ private:
     std::vector<std::shared_ptr<LoopbackDevice>> loopbackDevices_; // built-in first
     AudioObjectID builtInLoopback_ = kAudioObjectUnknown;
     std::mutex rescanMutex_;
+    std::atomic<bool> rescanPending_ {false};
+    std::atomic<std::uint64_t> rescans_ {0};
     std::unique_ptr<PortAudioBackend> portAudio_;
 };
 

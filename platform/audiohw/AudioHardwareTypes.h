@@ -148,6 +148,16 @@ struct AudioStreamRangedDescription {
     AudioValueRange mSampleRateRange;
 };
 
+// What a device's hardware side lost since it appeared: cycles whose input
+// overflowed or whose output underflowed (the backend says that samples were
+// lost, not how many), and slips of its clock with the frames they skipped.
+struct AudioDeviceLosses {
+    std::uint64_t inputOverflows = 0;
+    std::uint64_t outputUnderflows = 0;
+    std::uint64_t slips = 0;
+    std::uint64_t slippedFrames = 0;
+};
+
 // The I/O callback: called once per hardware cycle on the device's real-time
 // thread between StartIOProc and StopIOProc. The output buffers arrive
 // zeroed; the callback adds its samples into them. Either list may be absent

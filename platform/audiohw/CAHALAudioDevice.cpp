@@ -87,6 +87,7 @@ void CAHALAudioDevice::DestroyIOProcID(AudioDeviceIOProcID procID) const { lookU
 void CAHALAudioDevice::StartIOProc(AudioDeviceIOProcID procID) const { lookUp(objectID_)->startIOProc(procID); }
 void CAHALAudioDevice::StopIOProc(AudioDeviceIOProcID procID) const { lookUp(objectID_)->stopIOProc(procID); }
 bool CAHALAudioDevice::IsRunning() const { return lookUp(objectID_)->isRunning(); }
+AudioDeviceLosses CAHALAudioDevice::GetLosses() const { return lookUp(objectID_)->losses(); }
 
 double CAHALAudioDevice::GetNominalSampleRate() const { return lookUp(objectID_)->nominalRate(); }
 void CAHALAudioDevice::SetNominalSampleRate(double rate) const { lookUp(objectID_)->setNominalRate(rate); }

@@ -55,6 +55,8 @@ public:
     void StartIOProc(AudioDeviceIOProcID procID) const;
     void StopIOProc(AudioDeviceIOProcID procID) const;
     bool IsRunning() const;
+    // What the hardware lost since the device appeared (see AudioDeviceLosses).
+    AudioDeviceLosses GetLosses() const;
 
     // Rates in Hz. A rate outside every range is refused (UnsupportedValue).
     // Changing rate or buffer size while running restarts the device's I/O

@@ -256,6 +256,7 @@ void HALDevice::closeEngineLocked()
         return;
     closeEngine();
     engineOpen_ = false;
+    context_.deviceEngineClosed(objectID());
 }
 
 void HALDevice::startIOProc(AudioDeviceIOProcID id)
@@ -487,6 +488,26 @@ void HALDevice::shutdown()
     }
     context_.retract(objectID());
     context_.notifier().removeAllOf(objectID());
+}
+
+AudioDeviceLosses HALDevice::losses() const
+{
+    return {inputOverflows_.load(std::memory_order_relaxed), outputUnderflows_.load(std::memory_order_relaxed),
+            slips_.load(std::memory_order_relaxed), slippedFrames_.load(std::memory_order_relaxed)};
+}
+
+void HALDevice::noteStreamStatus(bool inputOverflow, bool outputUnderflow)
+{
+    if (inputOverflow)
+        inputOverflows_.fetch_add(1, std::memory_order_relaxed);
+    if (outputUnderflow)
+        outputUnderflows_.fetch_add(1, std::memory_order_relaxed);
+}
+
+void HALDevice::noteSlip(std::uint64_t frames)
+{
+    slips_.fetch_add(1, std::memory_order_relaxed);
+    slippedFrames_.fetch_add(frames, std::memory_order_relaxed);
 }
 
 void HALDevice::runCycle(const float* input, float* output, std::uint32_t frames, std::uint64_t hostTime)

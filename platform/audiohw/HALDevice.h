@@ -63,6 +63,8 @@ public:
     void startIOProc(AudioDeviceIOProcID id);
     void stopIOProc(AudioDeviceIOProcID id);
     bool isRunning() const;
+    // Counted on the real-time thread without locks.
+    AudioDeviceLosses losses() const;
 
     // Data sources and volumes. A backend without them answers false to the
     // queries and throws UnsupportedOperation from the rest.
@@ -117,6 +119,9 @@ protected:
     // captured interleaved samples (or is null), `output` receives the
     // callbacks' sum (zeroed first; or is null).
     void runCycle(const float* input, float* output, std::uint32_t frames, std::uint64_t hostTime);
+    // Real-time: what the backend says the cycle lost.
+    void noteStreamStatus(bool inputOverflow, bool outputUnderflow);
+    void noteSlip(std::uint64_t frames);
     // Frames handed out since the engine opened.
     std::uint64_t sampleTime() const { return sampleTime_.load(std::memory_order_relaxed); }
 
@@ -163,6 +168,10 @@ private:
     std::atomic<std::uint64_t> lastCycleHost_ {0};
     std::atomic<std::uint64_t> lastCycleFrames_ {0};
     std::atomic<bool> measuring_ {false};
+    std::atomic<std::uint64_t> inputOverflows_ {0};
+    std::atomic<std::uint64_t> outputUnderflows_ {0};
+    std::atomic<std::uint64_t> slips_ {0};
+    std::atomic<std::uint64_t> slippedFrames_ {0};
     AudioBufferList inputList_ {};
     AudioBufferList outputList_ {};
 };

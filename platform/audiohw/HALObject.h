@@ -34,6 +34,8 @@ public:
     virtual void publish(std::shared_ptr<HALObject> object) = 0;
     virtual void retract(AudioObjectID id) = 0;
     virtual PropertyNotifier& notifier() = 0;
+    // A device's engine has closed (called with the device's lock held).
+    virtual void deviceEngineClosed(AudioObjectID id) { (void)id; }
 };
 
 } // namespace tsl

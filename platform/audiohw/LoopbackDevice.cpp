@@ -208,6 +208,10 @@ void LoopbackDevice::clockThread()
     float* in = inputChannels_ ? input_.data() : nullptr;
     float* out = outputChannels_ ? output_.data() : nullptr;
     while (!quit_.load(std::memory_order_relaxed)) {
+        if (const std::uint32_t told = slipCycles_.exchange(0, std::memory_order_relaxed)) {
+            next += std::uint64_t(told) * period;
+            noteSlip(std::uint64_t(told) * n);
+        }
         std::uint64_t host;
         if (freeRunning_) {
             host = audioHostTimeNow();
@@ -215,11 +219,14 @@ void LoopbackDevice::clockThread()
             next += period;
             sleepUntil(next);
             host = next;
-            // After a long stall (a debugger, a suspended machine) start afresh
-            // rather than racing to catch up.
+            // After a long stall (a debugger, a suspended machine) skip the
+            // missed cycles rather than race to catch up, and count them.
             const std::uint64_t now = audioHostTimeNow();
-            if (now > next + 8 * period)
-                next = now;
+            if (now > next + 8 * period) {
+                const std::uint64_t missed = (now - next) / period;
+                next += missed * period;
+                noteSlip(missed * n);
+            }
         }
         const std::uint64_t t = sampleTime();
         const bool connected = inputConnected_.load(std::memory_order_relaxed);

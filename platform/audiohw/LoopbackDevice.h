@@ -31,6 +31,9 @@ public:
 
     // Simulates a change of the device's stream configuration.
     void setChannelCounts(std::uint32_t inputChannels, std::uint32_t outputChannels);
+    // Simulates a clock slip: the next `cycles` cycles are skipped (paced,
+    // their time passes without them) and counted as slipped frames.
+    void slip(std::uint32_t cycles) { slipCycles_.fetch_add(cycles); }
 
     std::vector<AudioValueRange> rateRanges() const override;
     AudioValueRange bufferSizeRange() const override;
@@ -74,6 +77,7 @@ private:
     // Controls, read by the clock thread on every cycle.
     mutable std::unique_ptr<std::atomic<float>[]> volumes_[2]; // input, output; [0] is the master
     std::atomic<bool> inputConnected_ {true};
+    std::atomic<std::uint32_t> slipCycles_ {0};
     std::atomic<std::uint32_t> bits_[2] = {32, 32};
 };
 

@@ -124,9 +124,13 @@ AudioValueRange PortAudioDevice::bufferSizeRange() const
 }
 
 int PortAudioDevice::streamCallback(const void* input, void* output, unsigned long frames,
-                                    const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags, void* user)
+                                    const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags flags, void* user)
 {
     auto* self = static_cast<PortAudioDevice*>(user);
+    // An input underflow means PortAudio padded the input; an output
+    // overflow that it discarded output: both are gaps as well.
+    self->noteStreamStatus(flags & (paInputOverflow | paInputUnderflow),
+                           flags & (paOutputUnderflow | paOutputOverflow));
     self->runCycle(static_cast<const float*>(input), static_cast<float*>(output), std::uint32_t(frames),
                    audioHostTimeNow());
     return paContinue;

@@ -308,4 +308,57 @@ TEST_F(DeviceObject, AMicrophoneWithoutSavedConfigurationAsksForItsSerialNumberL
     tsl::AudioHardware::instance().removeLoopbackDevice(mic);
 }
 
+TEST_F(DeviceObject, CountsWhatItsClockAndItsWorkerLostAndScriptsReadIt)
+{
+    // Paced with long cycles, so that a busy machine does not slip the clock
+    // on its own.
+    devtest::setFreeRunning(false);
+    constexpr std::uint64_t kFrames = 1024;
+    const auto property = [&](const char* name) {
+        return device->scriptProperties().property(name)->get().value().toInt(-1);
+    };
+    device->setDeviceIOBufferSize(kFrames);
+    ASSERT_EQ(device->deviceIOBufferSize(), kFrames);
+    struct Counting : ZEVODataDestination {
+        void setData(const float*, ZEVODeviceChannel*, int length, int) override { frames.fetch_add(length); }
+        std::atomic<std::uint64_t> frames {0};
+    } counting;
+    device->getChannelAtIndex(0, true)->addDataDestination(&counting);
+    ASSERT_TRUE(device->StartIO());
+    ASSERT_TRUE(devtest::waitFor([&] { return counting.frames.load() >= 4 * kFrames; }));
+    EXPECT_EQ(property("lostFrames"), 0) << "a clean run loses nothing";
+    EXPECT_EQ(property("overruns"), 0);
+
+    tsl::AudioHardware::instance().slipLoopback(id, 5);
+    ASSERT_TRUE(devtest::waitFor([&] { return device->losses().clockSlips == 1; }));
+    EXPECT_EQ(device->losses().clockSlippedFrames, 5 * kFrames);
+    EXPECT_EQ(property("lostFrames"), std::int64_t(5 * kFrames));
+    EXPECT_EQ(property("overruns"), 1);
+
+    // A stall longer than the ring buffer holds (16384 frames, 341 ms).
+    device->ioEngine().stallNextPass(std::chrono::milliseconds(700));
+    ASSERT_TRUE(devtest::waitFor([&] { return device->losses().engineBlocks > 0; }));
+    ASSERT_TRUE(device->StopIO());
+    device->ioEngine().drain();
+    const ZEVODeviceLosses losses = device->losses();
+    EXPECT_EQ(losses.engineFrames, losses.engineBlocks * kFrames);
+    EXPECT_EQ(std::uint64_t(property("lostFrames")), losses.engineFrames + 5 * kFrames);
+    EXPECT_EQ(std::uint64_t(property("overruns")), losses.engineBlocks + 1);
+    // Every frame the callback was given either arrived or was counted lost.
+    EXPECT_EQ(counting.frames.load() + losses.engineFrames, device->ioEngine().framesOffered());
+    device->getChannelAtIndex(0, true)->removeDataDestination(&counting);
+}
+
+TEST_F(DeviceObject, ADeviceWhoseWorkerCouldNotStartRefusesToStart)
+{
+    ZEVODeviceIOEngine::failWorkerStartForTesting(true);
+    ZEVODeviceChannelSetup broken(id);
+    ZEVODeviceIOEngine::failWorkerStartForTesting(false);
+    EXPECT_FALSE(broken.StartIO());
+    EXPECT_FALSE(broken.deviceIsRunning());
+    EXPECT_FALSE(tsl::CAHALAudioDevice(id).IsRunning()) << "nothing is left half started";
+    EXPECT_TRUE(device->StartIO()) << "another object of the same device is not hindered";
+    EXPECT_TRUE(device->StopIO());
+}
+
 } // namespace

@@ -11,7 +11,9 @@
 
 #include <cmath>
 #include <condition_variable>
+#include <functional>
 #include <future>
+#include <stdexcept>
 #include <thread>
 
 using devtest::RecordingDestination;
@@ -362,6 +364,124 @@ TEST_F(Engine, ADeviceWithoutInputStreamsNeverStores)
     cycle(&hw.list());
     EXPECT_EQ(engine->pendingFrames(), 0);
     engine->drain();
+}
+
+// Each way the data path loses data, provoked by hand and counted exactly;
+// a clean run counts nothing.
+TEST_F(Engine, CountsEveryProvokedLossExactly)
+{
+    struct Throwing : ZEVODataSource {
+        void getData(float*, ZEVODeviceChannel*, int, int) override { throw std::runtime_error("source failed"); }
+    };
+    struct Case {
+        const char* what;
+        // Runs the cycles against the engine, its input channel and output channel.
+        std::function<void(HardwareBuffers&)> provoke;
+        ZEVODeviceIOEngine::Losses expected;
+        std::uint64_t offered;
+    };
+    const std::vector<Case> cases {
+        {"a worker on time",
+         [this](HardwareBuffers& hw) {
+             for (int k = 0; k < 6; ++k) {
+                 cycle(&hw.list());
+                 engine->drain();
+             }
+         },
+         {0, 0, 0},
+         6 * 4096},
+        {"a worker four cycles behind: nothing lost yet",
+         [this](HardwareBuffers& hw) {
+             const auto hold = engine->holdDelivery();
+             for (int k = 0; k < 4; ++k)
+                 cycle(&hw.list());
+         },
+         {0, 0, 0},
+         4 * 4096},
+        {"a worker six cycles behind: two blocks refused",
+         [this](HardwareBuffers& hw) {
+             const auto hold = engine->holdDelivery();
+             for (int k = 0; k < 6; ++k)
+                 cycle(&hw.list());
+         },
+         {2 * 4096, 2, 0},
+         6 * 4096},
+        {"input of another layout than the buffers",
+         [this](HardwareBuffers&) {
+             HardwareBuffers other({1, 1}, 100);
+             cycle(&other.list());
+         },
+         {100, 1, 0},
+         100},
+        {"a source that throws, three cycles",
+         [this](HardwareBuffers& hw) {
+             static Throwing throwing;
+             HardwareBuffers output({1}, 64);
+             out[0]->addDataSource(&throwing);
+             for (int k = 0; k < 3; ++k)
+                 cycle(&hw.list(), &output.list());
+             out[0]->removeDataSource(&throwing);
+         },
+         {0, 0, 3},
+         3 * 4096},
+    };
+    for (const Case& c : cases) {
+        in.clear();
+        out.clear();
+        makeChannels(1, 1);
+        start({1});
+        RecordingDestination d;
+        in[0]->addDataDestination(&d);
+        HardwareBuffers hw({1}, 4096);
+        c.provoke(hw);
+        engine->drain();
+        const ZEVODeviceIOEngine::Losses got = engine->losses();
+        EXPECT_EQ(got.droppedFrames, c.expected.droppedFrames) << c.what;
+        EXPECT_EQ(got.droppedBlocks, c.expected.droppedBlocks) << c.what;
+        EXPECT_EQ(got.callbackFailures, c.expected.callbackFailures) << c.what;
+        EXPECT_EQ(engine->framesOffered(), c.offered) << c.what;
+        // What was offered and not counted lost reached the destination.
+        EXPECT_EQ(d.allSamples().size() + got.droppedFrames, c.offered) << c.what;
+        in[0]->removeDataDestination(&d);
+        engine.reset();
+    }
+}
+
+TEST_F(Engine, AWorkerStalledPastTheBufferCountsTheFramesItLost)
+{
+    makeChannels(1, 0);
+    start({1});
+    RecordingDestination d;
+    in[0]->addDataDestination(&d);
+    constexpr std::uint32_t kFrames = 64;
+    constexpr std::uint32_t kCycles = 401;
+    HardwareBuffers hw({1}, kFrames);
+    // The stall outlasts the few microseconds the cycles below take.
+    engine->stallNextPass(std::chrono::milliseconds(500));
+    for (std::uint32_t k = 0; k < kCycles; ++k)
+        cycle(&hw.list());
+    engine->drain();
+    const ZEVODeviceIOEngine::Losses got = engine->losses();
+    const std::uint64_t delivered = d.allSamples().size();
+    EXPECT_EQ(engine->framesOffered(), kCycles * kFrames);
+    EXPECT_EQ(delivered + got.droppedFrames, kCycles * kFrames);
+    EXPECT_EQ(got.droppedBlocks * kFrames, got.droppedFrames);
+    // The buffer's worth came through the stall, the rest was refused.
+    EXPECT_EQ(got.droppedFrames, kCycles * kFrames - ZEVODeviceIOEngine::kCapacityFrames);
+    in[0]->removeDataDestination(&d);
+}
+
+TEST_F(Engine, AWorkerThatCannotStartIsReportedAndTheCallbackLeavesItAlone)
+{
+    makeChannels(1, 0);
+    ZEVODeviceIOEngine::failWorkerStartForTesting(true);
+    start({1});
+    ZEVODeviceIOEngine::failWorkerStartForTesting(false);
+    EXPECT_FALSE(engine->workerIsRunning());
+    EXPECT_NE(engine->startFailure().find("worker thread could not be started"), std::string::npos);
+    HardwareBuffers hw({1}, 64);
+    cycle(&hw.list());
+    EXPECT_EQ(engine->pendingFrames(), 64);
 }
 
 } // namespace

@@ -54,14 +54,14 @@ TEST_F(WindowDataPath, StartedToolFeedsItsChannelsAndThePacedView)
 
     const int traces = window->view->setYDataCalls.load();
     const int displays = window->view->displays.load();
+    // However slowly a busy machine redraws, never more often than the pace.
     QElapsedTimer timer;
     timer.start();
-    pump(std::chrono::milliseconds(1000));
+    ASSERT_TRUE(waitFor([&] { return window->view->displays.load() - displays >= 5; }, std::chrono::seconds(120)));
     const double seconds = timer.elapsed() / 1000.0;
     const int newTraces = window->view->setYDataCalls.load() - traces;
     const int newDisplays = window->view->displays.load() - displays;
     EXPECT_LE(newDisplays, int(seconds * window->displayRefreshRate()) + 2) << "redraws are paced";
-    EXPECT_GE(newDisplays, 5);
     EXPECT_GT(newTraces, newDisplays) << "several blocks are shown by one redraw";
 
     // What arrived is the sine played on output 1: RMS over peak is 1/sqrt 2.

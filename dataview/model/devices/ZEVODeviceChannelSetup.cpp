@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -44,7 +45,7 @@ ZEVODeviceChannelSetup::ZEVODeviceChannelSetup(tsl::AudioObjectID deviceID)
     setDefaultState();
     declareScriptProperties();
 
-    deviceID_ = deviceID;
+    bindLossCounters(deviceID);
     const tsl::CAHALAudioDevice device(deviceID_);
     try {
         deviceName_ = device.CopyName();
@@ -248,7 +249,7 @@ void ZEVODeviceChannelSetup::updateChannelSetup()
 
 void ZEVODeviceChannelSetup::restoreDeviceID(tsl::AudioObjectID deviceID)
 {
-    deviceID_ = deviceID;
+    bindLossCounters(deviceID);
     const tsl::CAHALAudioDevice device(deviceID_);
     try {
         numDeviceInputChannels_ = device.GetTotalNumberChannels(true);
@@ -321,7 +322,7 @@ void ZEVODeviceChannelSetup::setDeviceID(tsl::AudioObjectID deviceID)
     StopIO();
     RemoveListeners();
     destroyIOProc();
-    deviceID_ = deviceID;
+    bindLossCounters(deviceID);
     readStreams();
     registerIOProc();
     bindChannels();
@@ -425,6 +426,12 @@ bool ZEVODeviceChannelSetup::StartIO()
 {
     if (!isBound() || running_)
         return running_;
+    // Without its worker the device would run and deliver nothing.
+    if (!engine_->startFailure().empty()) {
+        std::fprintf(stderr, "The device \"%s\" cannot start: %s.\n", deviceName_.c_str(),
+                     engine_->startFailure().c_str());
+        return false;
+    }
     try {
         tsl::CAHALAudioDevice(deviceID_).StartIOProc(ioProcID_);
         running_ = true;

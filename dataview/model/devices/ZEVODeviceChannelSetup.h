@@ -21,6 +21,7 @@
 #include "OVRAElement.h"
 #include "ScriptProperties.h"
 #include "ZEVODeviceChannelOwner.h"
+#include "ZEVODeviceLosses.h"
 
 #include <array>
 #include <atomic>
@@ -127,7 +128,8 @@ public:
     void updateChannelSetup();
 
     // I/O. StartIO answers whether the device runs, StopIO whether it is
-    // stopped; neither does anything on an unbound object.
+    // stopped; neither does anything on an unbound object. A device whose
+    // worker could not be made does not start (the console says why).
     bool StartIO();
     bool StopIO();
     bool deviceIsRunning() const { return running_; }
@@ -208,12 +210,16 @@ public:
     // Scripting element lists "inputChannels" and "outputChannels"; the
     // properties "running" (setting it starts or stops the device's I/O),
     // "nominalSampleRate" and "bufferSize" (settable to what the device
-    // offers).
+    // offers), "lostFrames" and "overruns" (read only, see ZEVODeviceLosses).
     std::vector<tsl::ScriptableObject*> scriptingElements(const std::string& key) const override;
     const tsl::ScriptProperties& scriptProperties() const override { return scriptProperties_; }
 
     // The data path, for whoever must wait for a delivery (tests, benchmarks).
     ZEVODeviceIOEngine& ioEngine() { return *engine_; }
+
+    // What the data path lost since this object was made, whatever hardware
+    // it was bound to meanwhile.
+    ZEVODeviceLosses losses() const;
 
     // Hardware volume controls for the channels.
     bool hasVolumeControl(std::uint32_t deviceID, std::uint32_t scope, std::uint32_t channel) const override;
@@ -253,6 +259,9 @@ private:
     std::uint32_t readIOBufferSize() const;
     void removeAllCustomChannels();
     void retire(std::unique_ptr<ZEVODeviceChannel> channel);
+    // Binds to the identifier, keeping what the previous hardware lost.
+    void bindLossCounters(tsl::AudioObjectID deviceID);
+    const ZEVODeviceLosses& readHardwareLosses() const;
 
     tsl::AudioObjectID deviceID_ = 0;
     tsl::AudioDeviceIOProcID ioProcID_ = 0;
@@ -292,6 +301,10 @@ private:
     mutable std::int32_t outputSourceSelection_ = -1;
     std::int32_t streamFormatSelection_ = -1;
     bool buffersBuilt_ = false;
+    // Hardware losses: of earlier bindings, at binding, and the last read.
+    ZEVODeviceLosses hardwareLossesCarried_;
+    ZEVODeviceLosses hardwareLossesBase_;
+    mutable ZEVODeviceLosses hardwareLossesLastRead_;
 
     // Declared before the engine, which reads them, so they outlive it.
     ChannelList inputs_;

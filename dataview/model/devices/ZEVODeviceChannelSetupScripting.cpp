@@ -73,4 +73,6 @@ void ZEVODeviceChannelSetup::declareScriptProperties()
             }
             refuse("Invalid value for bufferSize: the device does not offer that buffer size.");
         });
+    p.addInteger("lostFrames", [this] { return static_cast<std::int64_t>(losses().lostFrames()); });
+    p.addInteger("overruns", [this] { return static_cast<std::int64_t>(losses().overruns()); });
 }

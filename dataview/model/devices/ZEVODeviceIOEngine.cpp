@@ -5,11 +5,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <system_error>
 
 namespace {
 
 constexpr std::uint32_t kBytesPerSample = sizeof(float);
+
+std::atomic<bool> failWorkerStart {false};
 
 template <class Buffers>
 std::optional<ZEVODeviceIOEngine::ChannelLocation> locate(std::uint32_t count, const Buffers& channelsOf,
@@ -46,21 +50,53 @@ ZEVODeviceIOEngine::ZEVODeviceIOEngine(const ChannelList& inputs, const ChannelL
       scratch_(std::make_unique<float[]>(kCapacityFrames))
 {
     resizeChannelState();
-    sem_init(&wake_, 0, 0);
+    if (sem_init(&wake_, 0, 0) != 0) {
+        startFailure_ = std::string("the worker's wake-up semaphore could not be made: ") + std::strerror(errno);
+        return;
+    }
     try {
+        if (failWorkerStart.load())
+            throw std::system_error(EAGAIN, std::generic_category(), "no thread available");
         worker_ = std::thread([this] { workerMain(); });
-    } catch (const std::system_error&) {
-        // Without a worker the callback still runs; input is not delivered.
+    } catch (const std::system_error& e) {
+        startFailure_ = std::string("the worker thread could not be started: ") + e.what();
+        sem_destroy(&wake_);
     }
 }
 
 ZEVODeviceIOEngine::~ZEVODeviceIOEngine()
 {
+    if (!worker_.joinable())
+        return;
     quit_.store(true);
     sem_post(&wake_);
-    if (worker_.joinable())
-        worker_.join();
+    worker_.join();
     sem_destroy(&wake_);
+}
+
+void ZEVODeviceIOEngine::failWorkerStartForTesting(bool fail) { failWorkerStart.store(fail); }
+
+ZEVODeviceIOEngine::Losses ZEVODeviceIOEngine::losses() const
+{
+    return {droppedFrames_.load(std::memory_order_relaxed), droppedBlocks_.load(std::memory_order_relaxed),
+            callbackFailures_.load(std::memory_order_relaxed)};
+}
+
+void ZEVODeviceIOEngine::stallNextPass(std::chrono::milliseconds duration)
+{
+    stallMilliseconds_.store(duration.count());
+}
+
+void ZEVODeviceIOEngine::reportCallbackFailures()
+{
+    const std::uint64_t failures = callbackFailures_.load(std::memory_order_relaxed);
+    if (failures == 0 || callbackFailureReported_)
+        return;
+    callbackFailureReported_ = true;
+    std::fprintf(stderr,
+                 "Tessaline: a data source or destination failed in a device's I/O callback; "
+                 "that cycle's output was cut short (%llu so far, counted from now on without a message).\n",
+                 static_cast<unsigned long long>(failures));
 }
 
 void ZEVODeviceIOEngine::workerMain()
@@ -72,12 +108,17 @@ void ZEVODeviceIOEngine::workerMain()
         // Cleared before the pass reads the count: a callback that finds the
         // flag still set has stored before this point, so the pass sees it.
         signalled_.store(false);
+        if (const std::int64_t stall = stallMilliseconds_.exchange(0); stall > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(stall));
         handleNewIOData();
+        reportCallbackFailures();
     }
 }
 
 void ZEVODeviceIOEngine::wakeWorker()
 {
+    if (!worker_.joinable())
+        return;
     if (!signalled_.exchange(true))
         sem_post(&wake_);
 }
@@ -102,11 +143,16 @@ void ZEVODeviceIOEngine::storeInput(const tsl::AudioBufferList& input)
     const tsl::AudioBuffer& first = input.buffer(0);
     if (first.mNumberChannels == 0)
         return;
-    // A list of another layout (the streams changed and the buffers were not
-    // rebuilt yet) cannot be stored.
-    if (input.mNumberBuffers != storeView_.size())
+    if (storeView_.empty())
         return;
     const std::uint32_t frames = first.mDataByteSize / (first.mNumberChannels * kBytesPerSample);
+    framesOffered_.fetch_add(frames, std::memory_order_relaxed);
+    // A list of another layout (the streams changed and the buffers were not
+    // rebuilt yet) cannot be stored.
+    if (input.mNumberBuffers != storeView_.size()) {
+        noteDropped(frames);
+        return;
+    }
     for (std::uint32_t i = 0; i < input.mNumberBuffers; ++i) {
         const tsl::AudioBuffer& b = input.buffer(i);
         storeView_[i] = {b.mNumberChannels, b.mDataByteSize, b.mData};
@@ -116,13 +162,21 @@ void ZEVODeviceIOEngine::storeInput(const tsl::AudioBufferList& input)
     for (;;) {
         // Refused (too long, or the worker is more than the capacity behind):
         // the block is dropped and the count stays.
-        if (ring_.Store(list, frames, at) != ZEVOCARingBuffer::kDone)
+        if (ring_.Store(list, frames, at) != ZEVOCARingBuffer::kDone) {
+            noteDropped(frames);
             return;
+        }
         if (counter_.compare_exchange_strong(at, at + frames, std::memory_order_acq_rel, std::memory_order_acquire))
             return;
         // The worker took everything before `at` and restarted the count
         // meanwhile (`at` now holds the new count): store the block again there.
     }
+}
+
+void ZEVODeviceIOEngine::noteDropped(std::uint32_t frames)
+{
+    droppedFrames_.fetch_add(frames, std::memory_order_relaxed);
+    droppedBlocks_.fetch_add(1, std::memory_order_relaxed);
 }
 
 void ZEVODeviceIOEngine::fillOutput(tsl::AudioBufferList& output)
@@ -174,7 +228,9 @@ void ZEVODeviceIOEngine::fillOutput(tsl::AudioBufferList& output)
             }
         }
     } catch (...) {
-        // A failing source or destination ends this cycle's output walk.
+        // A failing source or destination ends this cycle's output walk; the
+        // worker tells the console.
+        callbackFailures_.fetch_add(1, std::memory_order_relaxed);
     }
 }
 

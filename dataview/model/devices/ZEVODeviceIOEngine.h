@@ -25,6 +25,10 @@
 //   only from the value it stored at, the worker resets it only from the
 //   value up to which it fetched, so no stored block is lost or delivered
 //   twice.
+// - What the path drops it counts with relaxed atomics: blocks the ring
+//   buffer refuses (the worker fell behind by more than it holds) and
+//   failures of an output source or destination, which the worker reports
+//   once on the console.
 
 #include "AudioHardwareTypes.h"
 #include "ZEVOAudioBufferList.h"
@@ -33,11 +37,13 @@
 #include <semaphore.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -62,9 +68,20 @@ public:
     static std::optional<ChannelLocation> bufferIndexForChannel(const tsl::AudioBufferList& list,
                                                                 std::uint64_t position);
 
+    // What the data path lost since the engine was made.
+    struct Losses {
+        // Input frames of blocks the ring buffer refused, and those blocks.
+        std::uint64_t droppedFrames = 0;
+        std::uint64_t droppedBlocks = 0;
+        // Callback cycles whose output walk a source or destination ended.
+        std::uint64_t callbackFailures = 0;
+    };
+
     // The engine reads the device's channel lists (input channels with the
     // combined ones after the hardware ones; output channels) and starts its
-    // worker thread. It has no input buffers until initializeBuffers.
+    // worker thread. It has no input buffers until initializeBuffers. When
+    // the worker cannot be made, startFailure() says why and the device must
+    // not be started.
     ZEVODeviceIOEngine(const ChannelList& inputs, const ChannelList& outputs);
     // Ends the worker after the pass it may be in. The callback must be
     // stopped.
@@ -109,17 +126,32 @@ public:
     std::int64_t pendingFrames() const { return counter_.load(std::memory_order_acquire); }
     std::uint32_t inputBufferCount() const { return static_cast<std::uint32_t>(inputBuffers_.size()); }
     bool workerIsRunning() const { return worker_.joinable(); }
+    // Empty when the worker runs; otherwise why it does not.
+    const std::string& startFailure() const { return startFailure_; }
+    // Input frames the callback was handed, stored or not.
+    std::uint64_t framesOffered() const { return framesOffered_.load(std::memory_order_relaxed); }
+    Losses losses() const;
+
+    // Test hook: engines made while set cannot start their worker thread, as
+    // when the system has no thread left to give.
+    static void failWorkerStartForTesting(bool fail);
+
+    // Test hook: the worker's next pass sleeps this long before it fetches,
+    // as a worker held up by a slow destination would.
+    void stallNextPass(std::chrono::milliseconds duration);
 
 private:
     void workerMain();
     void wakeWorker();
     void storeInput(const tsl::AudioBufferList& input);
+    void noteDropped(std::uint32_t frames);
     void fillOutput(tsl::AudioBufferList& output);
     // Fetches every frame stored since the last pass into the buffer list and
     // restarts the count; answers how many frames arrived intact.
     std::uint32_t takeInput();
     void deliverInput(std::uint32_t frames);
     void resizeChannelState();
+    void reportCallbackFailures();
 
     const ChannelList& inputs_;
     const ChannelList& outputs_;
@@ -147,4 +179,12 @@ private:
     std::mutex drainMutex_;
     std::condition_variable drained_;
     std::thread worker_;
+    std::string startFailure_;
+
+    std::atomic<std::uint64_t> framesOffered_ {0};
+    std::atomic<std::uint64_t> droppedFrames_ {0};
+    std::atomic<std::uint64_t> droppedBlocks_ {0};
+    std::atomic<std::uint64_t> callbackFailures_ {0};
+    bool callbackFailureReported_ = false; // worker only
+    std::atomic<std::int64_t> stallMilliseconds_ {0};
 };

@@ -80,7 +80,7 @@ TEST_F(JackDevice, EveryFrameComesBackInOrderThroughTheServer)
             return connected >= 2;
         },
         std::chrono::seconds(5)));
-    ASSERT_TRUE(devtest::waitFor([&] { return checker.received.load() > 0; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(devtest::waitFor([&] { return checker.received.load() > 0; }));
     std::this_thread::sleep_for(std::chrono::seconds(2));
     ASSERT_TRUE(device.StopIO());
     device.ioEngine().drain();

@@ -1,7 +1,8 @@
 // The whole data path in real time: a device object on a loopback device
 // paced by its clock at 48000 Hz with 64-frame buffers, a source counting on
-// output 1 and a destination on input 1. Every frame must come back, in
-// order, none lost or doubled.
+// output 1 and a destination on input 1. Five seconds' worth of frames must
+// come back in order, none lost or doubled, however long a busy machine
+// takes for them; the pace itself is measured by bench_ZEVODeviceEngine.
 
 #include "AudioHardware.h"
 #include "DeviceTestSupport.h"
@@ -13,10 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
-TEST(DeviceLoopRealTime, EveryFrameComesBackInOrderForFiveSeconds)
+TEST(DeviceLoopRealTime, EveryFrameOfFiveSecondsComesBackInOrder)
 {
     tsl::test::useLoopbackOnlyProcess();
     devtest::setFreeRunning(false);
@@ -34,7 +32,7 @@ TEST(DeviceLoopRealTime, EveryFrameComesBackInOrderForFiveSeconds)
         device.getChannelAtIndex(0, false)->addDataSource(&source);
         device.getChannelAtIndex(0, true)->addDataDestination(&checker);
         ASSERT_TRUE(device.StartIO());
-        std::this_thread::sleep_for(std::chrono::seconds(5));
+        EXPECT_TRUE(devtest::waitFor([&] { return checker.received.load() >= 48000u * 5; }));
         ASSERT_TRUE(device.StopIO());
         device.ioEngine().drain();
 
@@ -43,7 +41,7 @@ TEST(DeviceLoopRealTime, EveryFrameComesBackInOrderForFiveSeconds)
         EXPECT_EQ(checker.last, double(checker.received.load()));
         // All but the loop's one-buffer latency of what was played.
         EXPECT_EQ(checker.received.load() + 64, source.count);
-        EXPECT_GE(checker.received.load(), 48000u * 49 / 10);
+        EXPECT_EQ(device.losses().engineFrames, 0u) << "the worker kept up";
         device.getChannelAtIndex(0, false)->removeDataSource(&source);
         device.getChannelAtIndex(0, true)->removeDataDestination(&checker);
     }

@@ -4,6 +4,7 @@
 
 #include "AudioHardware.h"
 #include "AudioHardwareTypes.h"
+#include "ConditionWait.h"
 #include "LoopbackSettings.h"
 #include "UserDefaults.h"
 #include "ZEVODataProtocols.h"
@@ -103,13 +104,6 @@ struct SequenceChecker : ZEVODataDestination {
     double last = 0.0;
 };
 
-// Polls until pred holds or the deadline passes; answers pred().
-inline bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds limit = std::chrono::seconds(10))
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!pred() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    return pred();
-}
+using testsupport::waitFor;
 
 } // namespace devtest

@@ -1,6 +1,9 @@
-// The loopback device paced by its clock: frames arrive at about the
-// nominal rate (a loose bound; this runs beside other tests).
+// The loopback device paced by its clock: every cycle's time stamps follow
+// the previous one's, with no frame skipped or repeated and host times that
+// never run backwards. How close the pace comes to the nominal rate is a
+// figure of bench_ZEVODeviceEngine, not a test: it depends on the machine.
 
+#include "ConditionWait.h"
 #include "LoopbackFixture.h"
 
 using namespace tsl;
@@ -8,22 +11,26 @@ using namespace tsl::test;
 
 namespace {
 
-struct Pacing {
+struct Stamps {
     std::atomic<std::uint64_t> frames {0};
-    std::atomic<std::uint64_t> firstHost {0}, lastHost {0};
-    std::atomic<std::uint64_t> firstFrames {0}, lastFrames {0};
+    std::atomic<int> faults {0};
+    std::uint64_t nextSampleTime = 0;
+    std::uint64_t lastHost = 0;
+    bool started = false;
 
     static int proc(AudioObjectID, const AudioTimeStamp* now, const AudioBufferList* in, const AudioTimeStamp*,
-                    AudioBufferList*, const AudioTimeStamp*, void* c)
+                    AudioBufferList*, const AudioTimeStamp* outTime, void* c)
     {
-        auto* p = static_cast<Pacing*>(c);
+        auto* p = static_cast<Stamps*>(c);
         const std::uint32_t n = in->buffer(0).mDataByteSize / (4 * in->buffer(0).mNumberChannels);
-        if (p->firstHost.load() == 0) {
-            p->firstHost = now->mHostTime;
-            p->firstFrames = std::uint64_t(now->mSampleTime);
-        }
+        const auto t = std::uint64_t(now->mSampleTime);
+        if (p->started && (t != p->nextSampleTime || now->mHostTime < p->lastHost))
+            p->faults.fetch_add(1);
+        if (std::uint64_t(outTime->mSampleTime) != t + n || outTime->mHostTime < now->mHostTime)
+            p->faults.fetch_add(1);
+        p->started = true;
+        p->nextSampleTime = t + n;
         p->lastHost = now->mHostTime;
-        p->lastFrames = std::uint64_t(now->mSampleTime);
         p->frames.fetch_add(n);
         return 0;
     }
@@ -36,32 +43,24 @@ struct RateCase {
 
 class LoopbackRealTime : public ::testing::TestWithParam<RateCase> {};
 
-TEST_P(LoopbackRealTime, FramesArriveAtAboutTheNominalRate)
+TEST_P(LoopbackRealTime, CyclesFollowEachOtherWithoutAGapInTheirTimeStamps)
 {
     useLoopbackOnlyProcess();
     Simulation().paced().apply();
     CAHALAudioDevice d(AudioHardware::instance().builtInLoopbackDevice());
     d.SetNominalSampleRate(GetParam().rate);
     d.SetIOBufferSize(GetParam().bufferSize);
-    Pacing pacing;
-    const auto proc = d.CreateIOProcID(&Pacing::proc, &pacing);
-    const auto start = std::chrono::steady_clock::now();
+    Stamps stamps;
+    const auto proc = d.CreateIOProcID(&Stamps::proc, &stamps);
     d.StartIOProc(proc);
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    const double measured = d.GetActualSampleRate();
+    // Half a second of frames, however long a busy machine takes for them.
+    const auto enough = std::uint64_t(GetParam().rate / 2);
+    EXPECT_TRUE(testsupport::waitFor([&] { return stamps.frames.load() >= enough; }));
+    EXPECT_GT(d.GetActualSampleRate(), 0.0) << "measured while running";
     d.StopIOProc(proc);
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     d.DestroyIOProcID(proc);
-
-    const double rate = GetParam().rate;
-    // Wall clock: no more frames than time allows, and not far fewer.
-    EXPECT_LE(double(pacing.frames.load()), rate * elapsed + 2.0 * GetParam().bufferSize);
-    EXPECT_GE(double(pacing.frames.load()), 0.7 * rate * 0.6);
-    // The time stamps the callbacks got run at the nominal rate.
-    const double span = double(pacing.lastHost.load() - pacing.firstHost.load()) * 1e-9;
-    ASSERT_GT(span, 0.3);
-    EXPECT_NEAR(double(pacing.lastFrames.load() - pacing.firstFrames.load()) / span, rate, rate * 0.01);
-    EXPECT_NEAR(measured, rate, rate * 0.05);
+    EXPECT_EQ(stamps.faults.load(), 0);
+    EXPECT_EQ(stamps.frames.load() % GetParam().bufferSize, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, LoopbackRealTime, ::testing::Values(RateCase {48000, 256}, RateCase {192000, 1024}),

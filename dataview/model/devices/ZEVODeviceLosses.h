@@ -1,0 +1,30 @@
+#pragma once
+// What a device's data path lost, by cause. lostFrames() is every frame
+// known to be missing; overruns() every event that made a gap, including
+// those whose size the hardware does not tell (a PortAudio overflow says
+// that samples were lost, not how many).
+
+#include <cstdint>
+
+struct ZEVODeviceLosses {
+    // The engine: blocks the ring buffer refused because the worker fell
+    // behind by more than it holds, and their frames.
+    std::uint64_t engineBlocks = 0;
+    std::uint64_t engineFrames = 0;
+    // The hardware: overflowed input and underflowed output cycles.
+    std::uint64_t inputOverflows = 0;
+    std::uint64_t outputUnderflows = 0;
+    // The device's clock skipped cycles.
+    std::uint64_t clockSlips = 0;
+    std::uint64_t clockSlippedFrames = 0;
+    // Cycles whose output walk a failing source or destination cut short.
+    std::uint64_t callbackFailures = 0;
+
+    std::uint64_t lostFrames() const { return engineFrames + clockSlippedFrames; }
+    std::uint64_t overruns() const
+    {
+        return engineBlocks + inputOverflows + outputUnderflows + clockSlips + callbackFailures;
+    }
+    ZEVODeviceLosses& operator+=(const ZEVODeviceLosses& o);
+    ZEVODeviceLosses operator-(const ZEVODeviceLosses& o) const;
+};
