@@ -22,6 +22,10 @@ int scopeIndex(std::uint32_t scope)
     return -1;
 }
 
+// How late the clock may be and still catch up: short cycles would slip on
+// every scheduling hiccup of a busy machine otherwise.
+constexpr std::uint64_t kCatchUpNanoseconds = 100'000'000;
+
 void sleepUntil(std::uint64_t hostTime)
 {
     timespec ts;
@@ -204,6 +208,7 @@ void LoopbackDevice::clockThread()
 {
     const std::uint32_t n = frames_;
     const std::uint64_t period = std::uint64_t(std::llround(double(n) * 1e9 / rate_));
+    const std::uint64_t slack = std::max<std::uint64_t>(8 * period, kCatchUpNanoseconds);
     std::uint64_t next = audioHostTimeNow();
     float* in = inputChannels_ ? input_.data() : nullptr;
     float* out = outputChannels_ ? output_.data() : nullptr;
@@ -219,10 +224,11 @@ void LoopbackDevice::clockThread()
             next += period;
             sleepUntil(next);
             host = next;
-            // After a long stall (a debugger, a suspended machine) skip the
-            // missed cycles rather than race to catch up, and count them.
+            // A late clock catches up with cycles back to back, as a card's
+            // own buffer would; after a long stall (a debugger, a suspended
+            // machine) it skips the missed cycles instead, and counts them.
             const std::uint64_t now = audioHostTimeNow();
-            if (now > next + 8 * period) {
+            if (now > next + slack) {
                 const std::uint64_t missed = (now - next) / period;
                 next += missed * period;
                 noteSlip(missed * n);
