@@ -407,3 +407,31 @@ TEST_F(FFTChannelExport, TextRowsCarryTheSameNumbersAsTheMatFile)
     for (std::size_t k = 0; k < magnitude.size(); ++k)
         EXPECT_EQ(lines[first + k], g7(frequency[k]) + "\t" + g7(magnitude[k])) << k;
 }
+
+TEST_F(FFTChannelExport, AnExportRightAfterARateChangeHoldsTheLastSpectrumAtItsOwnRate)
+{
+    ffttest::RecordingWindow window;
+    ZEVOFFTDataChannel bench(&window, 0);
+    setUpBench(bench);
+    ASSERT_TRUE(bench.isReadyForDisplay());
+    bench.setChannelSampleRate(16000.0);
+    ASSERT_FALSE(bench.isReadyForDisplay()) << "the buffers were emptied for the new rate";
+
+    ASSERT_TRUE(bench.writeDataToFile(dir_ / "before.mat"));
+    const MatContent before = exporttest::readWithMatio(dir_ / "before.mat");
+    EXPECT_EQ(before.numbers("before.Parameters.SampleRate"), std::vector<double> {8000.0});
+    const std::vector<double> magnitude = before.numbers("before.Data.Magnitude");
+    const std::vector<double> frequency = before.numbers("before.Data.Frequency");
+    ASSERT_GT(magnitude.size(), 8u);
+    EXPECT_NEAR(magnitude[8], 0.5, 1e-5) << "the 250 Hz line measured at 8 kHz";
+    EXPECT_NEAR(frequency[8], 250.0, 1e-9);
+
+    // Once the new rate has given a spectrum, that one is written.
+    ffttest::feed(bench, ffttest::sine(8.0, 256, 0.25, 256 + 3 * 128), {64});
+    ASSERT_TRUE(bench.isReadyForDisplay());
+    ASSERT_TRUE(bench.writeDataToFile(dir_ / "after.mat"));
+    const MatContent after = exporttest::readWithMatio(dir_ / "after.mat");
+    EXPECT_EQ(after.numbers("after.Parameters.SampleRate"), std::vector<double> {16000.0});
+    EXPECT_NEAR(after.numbers("after.Data.Frequency")[8], 500.0, 1e-9);
+    EXPECT_NEAR(after.numbers("after.Data.Magnitude")[8], 0.5, 1e-5);
+}

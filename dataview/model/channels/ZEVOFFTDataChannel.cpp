@@ -2,6 +2,7 @@
 
 #include "ZEVODataChannelClient.h"
 #include "ZEVODeviceChannel.h"
+#include "ZEVOFFTDataChannelExport.h"
 #include "ZEVOInputTrigger.h"
 #include "ZEVOWeightingTables.h"
 
@@ -249,6 +250,12 @@ void ZEVOFFTDataChannel::setChannelSampleRate(double rate)
 {
     if (rate == channelSampleRate_)
         return;
+    {
+        std::lock_guard buffer(dataBufferLock_);
+        std::lock_guard function(functionLock_);
+        if (isReadyForDisplay_)
+            spectrumBeforeRateChange_ = std::make_shared<const ZEVOFFTDataChannelExport>(*this);
+    }
     channelSampleRate_ = rate;
     setValidSampleRateSelection(ZEVOWeightingTables::sampleRateSelectionForRate(rate));
     {

@@ -50,6 +50,8 @@
 #include <string_view>
 #include <vector>
 
+class ZEVOFFTDataChannelExport;
+
 class ZEVOFFTDataChannel : public ZEVODataChannel {
 public:
     using Complex = ZEVOKissFFT::Complex;
@@ -430,4 +432,8 @@ protected:
     std::uint32_t deliveryPhase_ = 0;
     std::uint32_t deliveryTaken_ = 0;
     std::atomic<std::uint64_t> analysedBlocks_ {0};
+    // The last spectrum analysed before a rate change, with its own rate and
+    // axis: exports write it until the new rate has given a spectrum, rather
+    // than the zeros of the emptied buffers. Under both locks.
+    std::shared_ptr<const ZEVOFFTDataChannelExport> spectrumBeforeRateChange_;
 };

@@ -5,6 +5,7 @@
 #include "ZEVOFFTDataChannel.h"
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 
 bool ZEVOFFTDataChannel::writeDataToFile(const std::string& path)
@@ -13,10 +14,13 @@ bool ZEVOFFTDataChannel::writeDataToFile(const std::string& path)
     // and written after the analysis is free again.
     std::unique_lock buffer(dataBufferLock_);
     std::unique_lock function(functionLock_);
-    const ZEVOFFTDataChannelExport data(*this);
+    if (isReadyForDisplay_)
+        spectrumBeforeRateChange_.reset();
+    const std::shared_ptr<const ZEVOFFTDataChannelExport> data =
+        spectrumBeforeRateChange_ ? spectrumBeforeRateChange_ : std::make_shared<const ZEVOFFTDataChannelExport>(*this);
     function.unlock();
     buffer.unlock();
-    return data.writeDataToFile(path);
+    return data->writeDataToFile(path);
 }
 
 namespace {
