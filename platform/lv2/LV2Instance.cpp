@@ -222,7 +222,7 @@ void LV2Instance::Impl::scanPorts()
                 continue;
             }
         }
-        if (!lilv_port_has_property(lilvPlugin, port, world.connectionOptional.get()))
+        if (!world.canConnect(lilvPlugin, port))
             throw LV2Error(LV2ErrorKind::UnsupportedPort,
                            "The LV2 plug-in " + displayName(info) + " has a port \""
                                + lilv_node_as_string(lilv_port_get_symbol(lilvPlugin, port))

@@ -18,13 +18,18 @@ struct LV2PluginInfo {
     bool hasEventInput = false;
     std::vector<std::string> requiredFeatures;
     // The required features and options this host does not give; such a
-    // plug-in is listed but refused when instantiated.
+    // plug-in is refused when instantiated.
     std::vector<std::string> missingFeatures;
+    // Symbols of ports of a kind this host cannot connect.
+    std::vector<std::string> unconnectablePorts;
 
     // Makes sound of its own: audio out, no audio in.
     bool isGenerator() const { return audioInputs == 0 && audioOutputs > 0; }
     // Processes audio: audio in and out.
     bool isEffect() const { return audioInputs > 0 && audioOutputs > 0; }
+    // Nothing that this host lacks: the generator and effect lists offer
+    // only such plug-ins.
+    bool canBeInstantiated() const { return missingFeatures.empty() && unconnectablePorts.empty(); }
 };
 
 struct LV2ScalePoint {

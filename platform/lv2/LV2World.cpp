@@ -109,7 +109,23 @@ LV2PluginInfo LV2World::Impl::describe(const LilvPlugin* plugin) const
          texts(lilv_world_find_nodes(world, lilv_plugin_get_uri(plugin), requiredOption.get(), nullptr)))
         if (!contains(supportedOptions(), option))
             info.missingFeatures.push_back(option);
+    for (std::uint32_t i = 0, n = lilv_plugin_get_num_ports(plugin); i < n; ++i) {
+        const LilvPort* port = lilv_plugin_get_port_by_index(plugin, i);
+        if (!canConnect(plugin, port))
+            info.unconnectablePorts.push_back(lilv_node_as_string(lilv_port_get_symbol(plugin, port)));
+    }
     return info;
+}
+
+bool LV2World::Impl::canConnect(const LilvPlugin* plugin, const LilvPort* port) const
+{
+    const bool directed =
+        lilv_port_is_a(plugin, port, inputPort.get()) || lilv_port_is_a(plugin, port, outputPort.get());
+    if (directed)
+        for (const LV2Node* kind : {&audioPort, &controlPort, &cvPort, &atomPort})
+            if (lilv_port_is_a(plugin, port, kind->get()))
+                return true;
+    return lilv_port_has_property(plugin, port, connectionOptional.get());
 }
 
 LV2World::LV2World() : impl_(std::make_unique<Impl>(nullptr)) {}
@@ -131,7 +147,7 @@ std::vector<LV2PluginInfo> LV2World::generators() const
 {
     std::vector<LV2PluginInfo> out;
     std::copy_if(impl_->plugins.begin(), impl_->plugins.end(), std::back_inserter(out),
-                 [](const LV2PluginInfo& p) { return p.isGenerator(); });
+                 [](const LV2PluginInfo& p) { return p.isGenerator() && p.canBeInstantiated(); });
     return out;
 }
 
@@ -139,7 +155,7 @@ std::vector<LV2PluginInfo> LV2World::effects() const
 {
     std::vector<LV2PluginInfo> out;
     std::copy_if(impl_->plugins.begin(), impl_->plugins.end(), std::back_inserter(out),
-                 [](const LV2PluginInfo& p) { return p.isEffect(); });
+                 [](const LV2PluginInfo& p) { return p.isEffect() && p.canBeInstantiated(); });
     return out;
 }
 

@@ -41,6 +41,9 @@ struct LV2World::Impl {
 
     const LilvPlugin* find(const std::string& uri) const;
     LV2PluginInfo describe(const LilvPlugin* plugin) const;
+    // Whether an instance can connect the port: audio, control, CV and atom
+    // ports, and any port whose connection is optional.
+    bool canConnect(const LilvPlugin* plugin, const LilvPort* port) const;
     // Loads each preset's description to read its label; sorted by label.
     std::vector<LV2Preset> presets(const LilvPlugin* plugin) const;
     LV2Node uri(const char* text) const { return LV2Node(lilv_new_uri(world, text)); }

@@ -22,7 +22,7 @@ std::vector<ZEVOAUComponent> componentsOfType(std::uint32_t type, const tsl::LV2
     if (type != kZEVOAUTypeGenerator && type != kZEVOAUTypeEffect)
         return out;
     for (const tsl::LV2PluginInfo& plugin : world.plugins()) {
-        if (type == kZEVOAUTypeGenerator ? !plugin.isGenerator() : !plugin.isEffect())
+        if (!plugin.canBeInstantiated() || (type == kZEVOAUTypeGenerator ? !plugin.isGenerator() : !plugin.isEffect()))
             continue;
         out.push_back({{type, plugin.uri}, plugin.author, plugin.name, plugin.uri});
     }
@@ -232,6 +232,17 @@ bool ZEVOAUGenerator::setAUWithCompName(const std::string& name)
         getAUCompCount();
     const int index = indexWithName(name);
     if (index < 0) {
+        // Installed but not offered: say what this host lacks for it.
+        for (const tsl::LV2PluginInfo& plugin : world_->plugins()) {
+            if (plugin.name != name || !plugin.isGenerator() || plugin.canBeInstantiated())
+                continue;
+            try {
+                world_->instantiate(plugin.uri, kDefaultSampleRate, kMaximumFramesPerSlice);
+            } catch (const tsl::LV2Error& e) {
+                fail(e.what());
+                return false;
+            }
+        }
         fail(mAUList_.empty() ? "No LV2 generator plug-in is installed, so \"" + name + "\" cannot be played."
                               : "No installed LV2 generator plug-in is named \"" + name + "\".");
         return false;

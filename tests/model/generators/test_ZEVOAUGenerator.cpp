@@ -85,6 +85,8 @@ TEST(ZEVOAUGenerator, ListsTheInstalledGenerators)
     EXPECT_EQ(count, componentCountForAUType(kZEVOAUTypeGenerator));
     ASSERT_GT(count, 3);
 
+    for (int i = 0; i < count; ++i)
+        EXPECT_NE(generator.getAUCompNameAtIndex(i), kSamplerName) << "a plug-in this host cannot run is not offered";
     const int impulses = generator.getCompIndexWithName(kImpulsesName);
     EXPECT_EQ(generator.getAUCompNameAtIndex(impulses), kImpulsesName);
     EXPECT_EQ(generator.getAUCompDescAtIndex(impulses),
@@ -127,7 +129,7 @@ TEST(ZEVOAUGenerator, RefusedNamesKeepTheHostedPlugin)
     const std::vector<RefusalCase> cases = {
         {"No Such Plug-in", "\"No Such Plug-in\""},
         {"", "\"\""},
-        // Listed, but it needs a feature this host does not give.
+        // Installed but not offered: it needs a feature this host does not give.
         {kSamplerName, "http://lv2plug.in/ns/ext/worker#schedule"},
     };
     for (const RefusalCase& c : cases) {

@@ -67,6 +67,16 @@ TEST(LV2World, GeneratorAndEffectListsFollowTheAudioPorts)
     EXPECT_FALSE(has(generators, kAmp));
     EXPECT_TRUE(has(effects, kAmp));
     EXPECT_FALSE(has(effects, kSinCos));
+    // Offered are only plug-ins this host can run: the sampler needs a
+    // worker it is not given, so it is known but not listed.
+    EXPECT_NE(world.plugin(kSampler), nullptr);
+    EXPECT_FALSE(world.plugin(kSampler)->canBeInstantiated());
+    EXPECT_FALSE(has(generators, kSampler));
+    for (const auto* list : {&generators, &effects})
+        for (const LV2PluginInfo& p : *list) {
+            EXPECT_TRUE(p.canBeInstantiated()) << p.uri;
+            EXPECT_TRUE(p.unconnectablePorts.empty()) << p.uri;
+        }
     // Both lists keep the world's order.
     EXPECT_TRUE(std::is_sorted(generators.begin(), generators.end(),
                                [](const LV2PluginInfo& a, const LV2PluginInfo& b) { return a.uri < b.uri; }));
