@@ -343,6 +343,9 @@ public:
     void encode(tsl::KeyedArchiver& archiver) const override;
     void decode(tsl::KeyedUnarchiver& unarchiver) override;
     bool restoredFromArchive() const { return restoredFromArchive_; }
+    // What the inputs of the live data channels lost since they were bound
+    // (the scripting properties "lostFrames" and "overruns").
+    ZEVODeviceLosses inputLosses() const;
     const std::array<float, 4>& windowRect() const { return windowRect_; }
     const std::vector<ZEVOIndexSet>& channelSelectionsArray() const { return channelSelectionsArray_; }
     std::uint32_t numCapturedChannelsSelected() const { return numCapturedChannelsSelected_; }
@@ -537,6 +540,9 @@ private:
     bool selectedDeviceIsListed() const;
     void requestDisplay();
     void performDisplay();
+    // Shows the input-loss line under the info text when it changed; at
+    // most once a second, from the display pass.
+    void refreshInputLossesInfo();
     void retitleStartItem();
     void detachDataView();
 
@@ -546,5 +552,7 @@ private:
     double displayRefreshRate_ = 30.0;
     std::atomic<bool> displayScheduled_ {false};
     std::chrono::steady_clock::time_point lastDisplay_ {};
+    std::chrono::steady_clock::time_point lastLossCheck_ {};
+    std::string shownLossLine_;
     tsl::ScriptProperties scriptProperties_;
 };

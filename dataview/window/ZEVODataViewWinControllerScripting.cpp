@@ -73,6 +73,8 @@ void ZEVODataViewWinController::buildScripting()
         "running", [this] { return toolIsRunning(); }, [this](bool running) { setToolIsRunning(running); });
     p.addBoolean(
         "armed", [this] { return isArmed(); }, [this](bool armed) { setIsArmed(armed); });
+    p.addInteger("lostFrames", [this] { return static_cast<std::int64_t>(inputLosses().lostFrames()); });
+    p.addInteger("overruns", [this] { return static_cast<std::int64_t>(inputLosses().overruns()); });
     p.addObject(
         "selectedDevice", [this]() -> tsl::ScriptableObject* { return selectedDevice(); },
         [this](tsl::ScriptableObject* object) {

@@ -732,6 +732,7 @@ void ZEVODataViewWinController::performDisplay()
         dataView_->setNewData(true);
         dataView_->setNeedsDisplay(true);
     }
+    refreshInputLossesInfo();
 }
 
 void ZEVODataViewWinController::redrawChannel(ZEVODataChannel* channel)

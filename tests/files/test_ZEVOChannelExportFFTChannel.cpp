@@ -7,7 +7,9 @@
 #include "TestSignals.h"
 
 #include "../model/channels/FFTChannelTestSupport.h"
+#include "../model/support/ZEVODeviceChannelTestOwner.h"
 
+#include "ZEVODeviceChannel.h"
 #include "ZEVOFFTDataChannel.h"
 
 #include <gtest/gtest.h>
@@ -434,4 +436,47 @@ TEST_F(FFTChannelExport, AnExportRightAfterARateChangeHoldsTheLastSpectrumAtItsO
     EXPECT_EQ(after.numbers("after.Parameters.SampleRate"), std::vector<double> {16000.0});
     EXPECT_NEAR(after.numbers("after.Data.Frequency")[8], 500.0, 1e-9);
     EXPECT_NEAR(after.numbers("after.Data.Magnitude")[8], 0.5, 1e-5);
+}
+
+TEST_F(FFTChannelExport, OpeningLinesTellWhatTheInputLostSinceTheChannelWasBound)
+{
+    ZEVODeviceChannelTestOwner device;
+    // Lost before the channel was bound: not the channel's.
+    device.reportedLosses.engineBlocks = 1;
+    device.reportedLosses.engineFrames = 100;
+    ZEVODeviceChannel input(&device, device.id, 1, true);
+    ffttest::RecordingWindow window;
+    ZEVOFFTDataChannel bench(&window, 0);
+    setUpBench(bench);
+    bench.setSourceChannel(&input);
+
+    ASSERT_TRUE(bench.writeDataToFile(dir_ / "clean.txt"));
+    ASSERT_TRUE(bench.writeDataToFile(dir_ / "clean.mat"));
+    for (const std::string& line : exporttest::readLines(dir_ / "clean.txt"))
+        EXPECT_EQ(line.find("Lost Frames"), std::string::npos) << "nothing lost, nothing said";
+    EXPECT_EQ(exporttest::readWithMatio(dir_ / "clean.mat").array("clean.Parameters.LostFrames"), nullptr);
+
+    // Two refused blocks of 2048 frames and one clock slip of 640.
+    device.reportedLosses.engineBlocks += 2;
+    device.reportedLosses.engineFrames += 4096;
+    device.reportedLosses.clockSlips = 1;
+    device.reportedLosses.clockSlippedFrames = 640;
+    ASSERT_TRUE(bench.writeDataToFile(dir_ / "lossy.txt"));
+    ASSERT_TRUE(bench.writeDataToFile(dir_ / "lossy.mat"));
+    const std::vector<std::string> lines = exporttest::readLines(dir_ / "lossy.txt");
+    const auto module = std::find(lines.begin(), lines.end(), "Module Name:\tFFT Analyzer 1");
+    ASSERT_NE(module, lines.end());
+    ASSERT_LT(module + 3, lines.end());
+    EXPECT_EQ(module[1], "Lost Frames:\t4736");
+    EXPECT_EQ(module[2], "Overruns:\t3");
+    EXPECT_EQ(module[3], "");
+    const MatContent mat = exporttest::readWithMatio(dir_ / "lossy.mat");
+    EXPECT_EQ(mat.numbers("lossy.Parameters.LostFrames"), std::vector<double> {4736});
+    EXPECT_EQ(mat.numbers("lossy.Parameters.Overruns"), std::vector<double> {3});
+
+    // A capture keeps what its channel had lost when it was taken.
+    const std::unique_ptr<ZEVODataChannel> capture = bench.copy();
+    device.reportedLosses.engineFrames += 1000;
+    EXPECT_EQ(capture->inputLosses().lostFrames(), 4736u);
+    EXPECT_EQ(bench.inputLosses().lostFrames(), 5736u);
 }

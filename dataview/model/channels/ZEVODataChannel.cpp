@@ -3,6 +3,7 @@
 #include "ZEVODataChannelClient.h"
 #include "ZEVODataChannelExport.h"
 #include "ZEVODeviceChannel.h"
+#include "ZEVODeviceChannelOwner.h"
 #include "ZEVOInputTrigger.h"
 
 #include <algorithm>
@@ -140,6 +141,22 @@ void ZEVODataChannel::setDeviceUID(const std::string& uid)
 }
 
 // ---- geometry ------------------------------------------------------------
+
+void ZEVODataChannel::setSourceChannel(ZEVODeviceChannel* channel)
+{
+    if (channel != sourceChannel_)
+        inputLossBase_ = channel && channel->parent() ? channel->parent()->losses() : ZEVODeviceLosses {};
+    sourceChannel_ = channel;
+}
+
+ZEVODeviceLosses ZEVODataChannel::inputLosses() const
+{
+    if (capturedInputLosses_)
+        return *capturedInputLosses_;
+    if (!sourceChannel_ || !sourceChannel_->parent())
+        return {};
+    return sourceChannel_->parent()->losses() - inputLossBase_;
+}
 
 void ZEVODataChannel::setChannelSampleRate(double rate)
 {

@@ -27,6 +27,7 @@
 
 #include "OVRAElement.h"
 #include "ZEVODataProtocols.h"
+#include "ZEVODeviceLosses.h"
 #include "ZVODataChannelCore.h"
 
 #include <array>
@@ -35,6 +36,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,7 +75,11 @@ public:
     void setChannelIndex(std::uint32_t index) { channelIndex_ = index; }
     // Not owned.
     ZEVODeviceChannel* sourceChannel() const { return sourceChannel_; }
-    void setSourceChannel(ZEVODeviceChannel* channel) { sourceChannel_ = channel; }
+    // Binding a new source starts the count of its input losses afresh.
+    void setSourceChannel(ZEVODeviceChannel* channel);
+    // What the source's device lost since this channel was bound to it; a
+    // capture keeps what its channel had lost when it was taken. Main thread.
+    ZEVODeviceLosses inputLosses() const;
     // Copies buffer size, sensitivities, rate, units and device identity from
     // the source; nothing without one.
     virtual void synchronizeWithSourceChannel();
@@ -322,6 +328,8 @@ protected:
     void tellViewInstrumentChanged();
 
     mutable std::recursive_mutex dataBufferLock_;
+    ZEVODeviceLosses inputLossBase_;
+    std::optional<ZEVODeviceLosses> capturedInputLosses_;
     // Not taken here; the FFT channel holds it around its whole input path.
     std::recursive_mutex workerThreadLock_;
 

@@ -110,6 +110,7 @@ void ZEVODataChannel::copyStateInto(ZEVODataChannel& copy, Clock::time_point whe
     // cannot tear it.
     std::lock_guard lock(dataBufferLock_);
     copy.setSourceChannel(sourceChannel_);
+    copy.capturedInputLosses_ = inputLosses();
     copy.setName(label_);
     copy.setContainer(container(), containerProperty());
 

@@ -18,7 +18,7 @@ ZEVODataChannelExport::ZEVODataChannelExport(const ZEVODataChannel& channel)
       samplePeriod_(channel.channelPeriod()),
       transducerSensitivity_(channel.transducerSensitivity())
 {
-    module_ = ZEVOExportTool::of(channel.viewController());
+    module_ = ZEVOExportTool::ofChannel(channel);
 
     // The values the window was last told about, from the start of the block
     // (not from the screen's offset). This class's own accessors are called

@@ -142,7 +142,7 @@ ZEVODualFFTDataChannel::MatLayout ZEVODualFFTDataChannel::matFileStructure(const
     MatLayout s;
     auto& p = s.parameters;
     ZEVOChannelExportFrame::addOpeningParameters(p, context.projectName, captureDate_, captureTime_,
-                                                 ZEVOExportTool::of(viewController_), deviceName_, deviceUID_);
+                                                 ZEVOExportTool::ofChannel(*this), deviceName_, deviceUID_);
     p.push_back(Field::text("MeasurementName", name_));
     p.push_back(Field::text("DUTOutChannelLabel", label_));
     p.push_back(Field::text("DUTOutChannelUnits", channelUnitLabel_));
@@ -205,7 +205,7 @@ std::string ZEVODualFFTDataChannel::textFileContents(const ZEVOExportContext& co
     const std::uint32_t averages = currentAverageCount();
     const double block = FFTBlockLength_;
     ZEVOChannelExportText t(context);
-    t.addOpeningLines(context.projectName, captureDate_, captureTime_, ZEVOExportTool::of(viewController_));
+    t.addOpeningLines(context.projectName, captureDate_, captureTime_, ZEVOExportTool::ofChannel(*this));
     t.addLine("Device:", deviceName_);
     t.addLine("Device Unique ID:", deviceUID_);
     t.addLine("Measurement Name:", name_);

@@ -72,7 +72,7 @@ ZEVOFFTDataChannelExport::ZEVOFFTDataChannelExport(const ZEVOFFTDataChannel& cha
       antialiasing_(channel.antialiasing()),
       guardbanding_(channel.guardbanding())
 {
-    module_ = ZEVOExportTool::of(channel.viewController());
+    module_ = ZEVOExportTool::ofChannel(channel);
 
     const std::string suffix = levelSuffix(channel.levelType());
     if (channel.verticalScaleType() == ZEVOFFTDataChannel::ScaleDecibel) {

@@ -6,6 +6,8 @@
 // Every hardware operation may throw on a failure of the hardware layer; the
 // channel catches it and falls back on its cached values.
 
+#include "ZEVODeviceLosses.h"
+
 #include <cstdint>
 #include <string>
 
@@ -30,6 +32,10 @@ public:
     virtual std::string deviceUnitLabel() const = 0;
     virtual void setDeviceUnitLabel(const std::string& label) = 0;
     virtual double sensitivityForInput(bool input) const = 0;
+
+    // What the device's data path lost so far; nothing for an owner that
+    // moves no samples.
+    virtual ZEVODeviceLosses losses() const { return {}; }
 
     // Channels of one direction, combined input channels included; index 0 is
     // channel number 1. nullptr beyond the end.

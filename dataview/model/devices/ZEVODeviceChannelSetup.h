@@ -219,7 +219,7 @@ public:
 
     // What the data path lost since this object was made, whatever hardware
     // it was bound to meanwhile.
-    ZEVODeviceLosses losses() const;
+    ZEVODeviceLosses losses() const override;
 
     // Hardware volume controls for the channels.
     bool hasVolumeControl(std::uint32_t deviceID, std::uint32_t scope, std::uint32_t channel) const override;

@@ -1,5 +1,14 @@
 #include "ZEVODeviceLosses.h"
 
+#include <cstdio>
+
+namespace {
+
+// A count that went back (the device object was made anew) gives 0.
+std::uint64_t since(std::uint64_t now, std::uint64_t then) { return now > then ? now - then : 0; }
+
+} // namespace
+
 ZEVODeviceLosses& ZEVODeviceLosses::operator+=(const ZEVODeviceLosses& o)
 {
     engineBlocks += o.engineBlocks;
@@ -14,8 +23,23 @@ ZEVODeviceLosses& ZEVODeviceLosses::operator+=(const ZEVODeviceLosses& o)
 
 ZEVODeviceLosses ZEVODeviceLosses::operator-(const ZEVODeviceLosses& o) const
 {
-    return {
-        engineBlocks - o.engineBlocks,         engineFrames - o.engineFrames, inputOverflows - o.inputOverflows,
-        outputUnderflows - o.outputUnderflows, clockSlips - o.clockSlips,     clockSlippedFrames - o.clockSlippedFrames,
-        callbackFailures - o.callbackFailures};
+    ZEVODeviceLosses d;
+    d.engineBlocks = since(engineBlocks, o.engineBlocks);
+    d.engineFrames = since(engineFrames, o.engineFrames);
+    d.inputOverflows = since(inputOverflows, o.inputOverflows);
+    d.outputUnderflows = since(outputUnderflows, o.outputUnderflows);
+    d.clockSlips = since(clockSlips, o.clockSlips);
+    d.clockSlippedFrames = since(clockSlippedFrames, o.clockSlippedFrames);
+    d.callbackFailures = since(callbackFailures, o.callbackFailures);
+    return d;
+}
+
+std::string ZEVODeviceLosses::infoLine() const
+{
+    if (overruns() == 0)
+        return {};
+    char line[128];
+    std::snprintf(line, sizeof line, "Lost input: %llu frames in %llu overruns",
+                  static_cast<unsigned long long>(lostFrames()), static_cast<unsigned long long>(overruns()));
+    return line;
 }

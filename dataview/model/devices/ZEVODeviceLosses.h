@@ -5,6 +5,7 @@
 // that samples were lost, not how many).
 
 #include <cstdint>
+#include <string>
 
 struct ZEVODeviceLosses {
     // The engine: blocks the ring buffer refused because the worker fell
@@ -26,5 +27,8 @@ struct ZEVODeviceLosses {
         return engineBlocks + inputOverflows + outputUnderflows + clockSlips + callbackFailures;
     }
     ZEVODeviceLosses& operator+=(const ZEVODeviceLosses& o);
+    // Saturates at 0.
     ZEVODeviceLosses operator-(const ZEVODeviceLosses& o) const;
+    // "Lost input: 320 frames in 1 overruns"; empty when nothing was lost.
+    std::string infoLine() const;
 };

@@ -73,6 +73,10 @@ void ZEVOChannelExportFrame::addOpeningParameters(std::vector<ZEVOExportField>& 
     if (tool) {
         parameters.push_back(Field::text("ModuleType", tool->type));
         parameters.push_back(Field::text("ModuleName", tool->name));
+        if (tool->overruns > 0) {
+            parameters.push_back(Field::scalar("LostFrames", double(tool->lostFrames)));
+            parameters.push_back(Field::scalar("Overruns", double(tool->overruns)));
+        }
     }
     parameters.push_back(Field::text("DeviceName", deviceName));
     parameters.push_back(Field::text("DeviceUniqueID", deviceUID));
@@ -89,6 +93,10 @@ void ZEVOChannelExportText::addOpeningLines(const std::string& projectName, cons
     if (tool) {
         addLine("Module Type:", tool->type);
         addLine("Module Name:", tool->name);
+        if (tool->overruns > 0) {
+            addLine("Lost Frames:", std::to_string(tool->lostFrames));
+            addLine("Overruns:", std::to_string(tool->overruns));
+        }
         addEmptyLine();
     }
 }

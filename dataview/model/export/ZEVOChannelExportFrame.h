@@ -17,14 +17,18 @@
 #include "ZEVOChannelExportWriter.h"
 #include "ZEVONumberUnitFormatter.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 
-// The tool a channel belongs to, as its exports name it.
+// The tool a channel belongs to, as its exports name it, with what its
+// input lost (written only when something was).
 struct ZEVOExportTool {
     std::string type;
     std::string name;
+    std::uint64_t lostFrames = 0;
+    std::uint64_t overruns = 0;
 
     // Nothing for a channel outside a tool.
     template <class Window> static std::optional<ZEVOExportTool> of(const Window* window)
@@ -32,6 +36,17 @@ struct ZEVOExportTool {
         if (!window)
             return std::nullopt;
         return ZEVOExportTool {window->plugInPreferredName(), window->moduleName()};
+    }
+    // The channel's tool and the losses of the channel's input.
+    template <class Channel> static std::optional<ZEVOExportTool> ofChannel(const Channel& channel)
+    {
+        std::optional<ZEVOExportTool> tool = of(channel.viewController());
+        if (tool) {
+            const auto losses = channel.inputLosses();
+            tool->lostFrames = losses.lostFrames();
+            tool->overruns = losses.overruns();
+        }
+        return tool;
     }
 };
 
@@ -47,7 +62,8 @@ public:
     static std::string formatted(double value);
     // The parameters every channel's MAT export opens with: the project, the
     // capture date and time (a live channel has none), the tool (a channel
-    // outside a tool has none) and the device.
+    // outside a tool has none) with its input's losses when there were any,
+    // and the device.
     static void addOpeningParameters(std::vector<ZEVOExportField>& parameters, const std::string& projectName,
                                      const std::string& captureDate, const std::string& captureTime,
                                      const std::optional<ZEVOExportTool>& tool, const std::string& deviceName,
@@ -78,8 +94,9 @@ public:
     void addLine(const std::string& label, const std::string& value);
     void addEmptyLine() { text_ += '\n'; }
     // The lines every channel export opens with: the project, the capture
-    // date and time (a live channel has none), and the tool with an empty
-    // line after it (a channel outside a tool has none).
+    // date and time (a live channel has none), and the tool, its input's
+    // losses when there were any, and an empty line (a channel outside a
+    // tool has none).
     void addOpeningLines(const std::string& projectName, const std::string& captureDate, const std::string& captureTime,
                          const std::optional<ZEVOExportTool>& tool);
     // An empty line, then the titles separated by a tab.

@@ -14,6 +14,7 @@
 
 class ZEVODeviceChannelTestOwner : public ZEVODeviceChannelOwner {
 public:
+    ZEVODeviceLosses losses() const override { return reportedLosses; }
     struct Control {
         bool settable = true;
         float scalar = 0.0f;
@@ -35,6 +36,8 @@ public:
     double inputSensitivity = 2.5;
     double outputSensitivity = 0.75;
     std::vector<ZEVODeviceChannel*> inputs;
+    // What the device reports as lost; tests move it on.
+    ZEVODeviceLosses reportedLosses;
     std::vector<ZEVODeviceChannel*> outputs;
     // Keyed by (scope, channel number).
     std::map<std::pair<std::uint32_t, std::uint32_t>, Control> controls;
