@@ -10,7 +10,9 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QElapsedTimer>
+#include <QPlainTextEdit>
 
 #include <cmath>
 
@@ -217,4 +219,33 @@ TEST_F(WindowDataPath, ClosingASiblingLetsGoOfItsCapturedCopies)
     ZEVODataChannel stranger;
     sibling->capturedDataWasRemoved(&stranger);
     EXPECT_EQ(sibling->numSelectedLiveSources(), live);
+}
+
+TEST_F(WindowDataPath, WhatTheInputsLostIsReadByScriptsAndShownInTheInfoDrawer)
+{
+    tsl::UserDefaults::standard().setInteger(0, ZEVODataViewWinController::kModuleStartDeviceKey);
+    const auto property = [&](const char* name) {
+        return window->scriptProperties().property(name)->get().value().toInt(-1);
+    };
+    auto* info = qobject_cast<QPlainTextEdit*>(window->infoDrawer()->widget());
+    ASSERT_NE(info, nullptr);
+    loop->setDeviceIOBufferSize(1024);
+    window->runAnalyzerToolbarItem()->trigger();
+    ASSERT_TRUE(loop->deviceIsRunning());
+    ASSERT_TRUE(waitFor([&] { return window->view->displays.load() > 2; }, std::chrono::seconds(120)));
+    EXPECT_EQ(property("lostFrames"), 0);
+    EXPECT_EQ(property("overruns"), 0);
+    EXPECT_EQ(info->toPlainText().indexOf("Lost input"), -1);
+
+    // Both live channels listen to the same device, so each counts the slip.
+    tsl::AudioHardware::instance().slipLoopback(loop->deviceID(), 3);
+    ASSERT_TRUE(waitFor([&] { return loop->losses().clockSlips == 1; }, std::chrono::seconds(120)));
+    const std::int64_t live = window->numSelectedLiveSources();
+    ASSERT_GT(live, 0);
+    EXPECT_EQ(property("lostFrames"), live * 3 * 1024);
+    EXPECT_EQ(property("overruns"), live);
+    const QString line = QString("Lost input: %1 frames in %2 overruns").arg(live * 3 * 1024).arg(live);
+    EXPECT_TRUE(waitFor([&] { return info->toPlainText().contains(line); }, std::chrono::seconds(120)))
+        << info->toPlainText().toStdString();
+    window->runAnalyzerToolbarItem()->trigger();
 }
