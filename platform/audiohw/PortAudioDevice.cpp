@@ -123,14 +123,19 @@ AudioValueRange PortAudioDevice::bufferSizeRange() const
     return {32.0, 8192.0};
 }
 
+PortAudioDevice::StatusLosses PortAudioDevice::statusLosses(PaStreamCallbackFlags flags)
+{
+    // An input underflow means PortAudio padded the input, an output
+    // overflow that it dropped output: gaps as well. Priming is no loss.
+    return {(flags & (paInputOverflow | paInputUnderflow)) != 0, (flags & (paOutputUnderflow | paOutputOverflow)) != 0};
+}
+
 int PortAudioDevice::streamCallback(const void* input, void* output, unsigned long frames,
                                     const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags flags, void* user)
 {
     auto* self = static_cast<PortAudioDevice*>(user);
-    // An input underflow means PortAudio padded the input; an output
-    // overflow that it discarded output: both are gaps as well.
-    self->noteStreamStatus(flags & (paInputOverflow | paInputUnderflow),
-                           flags & (paOutputUnderflow | paOutputOverflow));
+    const StatusLosses lost = statusLosses(flags);
+    self->noteStreamStatus(lost.input, lost.output);
     self->runCycle(static_cast<const float*>(input), static_cast<float*>(output), std::uint32_t(frames),
                    audioHostTimeNow());
     return paContinue;

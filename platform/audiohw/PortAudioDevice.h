@@ -34,6 +34,14 @@ public:
     std::vector<AudioValueRange> rateRanges() const override;
     AudioValueRange bufferSizeRange() const override;
 
+    // What a callback's status flags say was lost: input (PortAudio dropped
+    // or padded input) and output (it played silence or dropped output).
+    struct StatusLosses {
+        bool input = false;
+        bool output = false;
+    };
+    static StatusLosses statusLosses(PaStreamCallbackFlags flags);
+
 protected:
     void openEngine() override;
     void closeEngine() override;

@@ -433,8 +433,17 @@ TEST_F(Engine, CountsEveryProvokedLossExactly)
         RecordingDestination d;
         in[0]->addDataDestination(&d);
         HardwareBuffers hw({1}, 4096);
+        ::testing::internal::CaptureStderr();
         c.provoke(hw);
         engine->drain();
+        engine->drain();
+        const std::string console = ::testing::internal::GetCapturedStderr();
+        // A failing callback is told once, off the real-time thread.
+        std::size_t told = 0;
+        for (std::size_t at = console.find("I/O callback"); at != std::string::npos;
+             at = console.find("I/O callback", at + 1))
+            ++told;
+        EXPECT_EQ(told, c.expected.callbackFailures > 0 ? 1u : 0u) << c.what << ": " << console;
         const ZEVODeviceIOEngine::Losses got = engine->losses();
         EXPECT_EQ(got.droppedFrames, c.expected.droppedFrames) << c.what;
         EXPECT_EQ(got.droppedBlocks, c.expected.droppedBlocks) << c.what;

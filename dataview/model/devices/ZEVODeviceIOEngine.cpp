@@ -111,7 +111,6 @@ void ZEVODeviceIOEngine::workerMain()
         if (const std::int64_t stall = stallMilliseconds_.exchange(0); stall > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(stall));
         handleNewIOData();
-        reportCallbackFailures();
     }
 }
 
@@ -271,6 +270,7 @@ void ZEVODeviceIOEngine::handleNewIOData()
         const std::uint32_t frames = takeInput();
         if (frames > 0 && !inputs_.empty())
             deliverInput(frames);
+        reportCallbackFailures();
         passesFinished_.fetch_add(1);
     }
     std::lock_guard<std::mutex> lock(drainMutex_);

@@ -185,6 +185,6 @@ private:
     std::atomic<std::uint64_t> droppedFrames_ {0};
     std::atomic<std::uint64_t> droppedBlocks_ {0};
     std::atomic<std::uint64_t> callbackFailures_ {0};
-    bool callbackFailureReported_ = false; // worker only
+    bool callbackFailureReported_ = false; // under deliveryMutex_
     std::atomic<std::int64_t> stallMilliseconds_ {0};
 };
