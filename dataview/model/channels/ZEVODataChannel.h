@@ -79,7 +79,7 @@ public:
     void setSourceChannel(ZEVODeviceChannel* channel);
     // What the source's device lost since this channel was bound to it; a
     // capture keeps what its channel had lost when it was taken. Main thread.
-    ZEVODeviceLosses inputLosses() const;
+    virtual ZEVODeviceLosses inputLosses() const;
     // Copies buffer size, sensitivities, rate, units and device identity from
     // the source; nothing without one.
     virtual void synchronizeWithSourceChannel();

@@ -198,7 +198,9 @@ void ZEVODualFFTDataChannel::resetCurrentBuffer()
 
 void ZEVODualFFTDataChannel::setSourceChannel(ZEVODeviceChannel* channel)
 {
-    sourceChannel_ = channel;
+    if (channel != sourceChannel_)
+        replacedPairsBase_ = replacedPairCount();
+    ZEVODataChannel::setSourceChannel(channel);
     if (!channel)
         return;
     setChannelSensitivity(channel->sensitivityRelative2FS());
@@ -483,8 +485,10 @@ void ZEVODualFFTDataChannel::blockCompleted(bool measurement)
     {
         std::lock_guard pair(pairLock_);
         ++completedPairs_;
-        if (pairPending_)
+        if (pairPending_) {
             ++droppedPairs_;
+            ++replacedPairs_;
+        }
         pending_.measurement.swap(y.samples);
         pending_.reference.swap(x.samples);
         pending_.peakPos = y.peakPos;
@@ -507,6 +511,8 @@ void ZEVODualFFTDataChannel::analysisThreadMain()
             if (stopAnalysis_)
                 return;
         }
+        if (const std::int64_t stall = analysisStallMilliseconds_.exchange(0); stall > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(stall));
         analysePendingPair();
     }
 }
@@ -558,4 +564,23 @@ std::uint64_t ZEVODualFFTDataChannel::droppedPairCount() const
 {
     std::lock_guard pair(pairLock_);
     return droppedPairs_;
+}
+
+std::uint64_t ZEVODualFFTDataChannel::replacedPairCount() const
+{
+    std::lock_guard pair(pairLock_);
+    return replacedPairs_;
+}
+
+ZEVODeviceLosses ZEVODualFFTDataChannel::inputLosses() const
+{
+    ZEVODeviceLosses losses = ZEVODataChannel::inputLosses();
+    if (isLive())
+        losses.replacedPairs += replacedPairCount() - replacedPairsBase_;
+    return losses;
+}
+
+void ZEVODualFFTDataChannel::stallNextAnalysis(std::chrono::milliseconds duration)
+{
+    analysisStallMilliseconds_.store(duration.count());
 }

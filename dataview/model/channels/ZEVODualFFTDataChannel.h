@@ -39,6 +39,7 @@
 #include "ZEVOFFTDataChannel.h"
 
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -133,10 +134,18 @@ public:
     std::int32_t numberOfSamplesInCurrentRefBuffer() const { return numberOfSamplesInCurrentRefBuffer_; }
     bool currentRefBufferIsPing() const { return currentRefBufferIsPing_; }
 
-    // Pairs completed, analysed, and replaced before the analysis took them.
+    // Pairs completed, analysed, and dropped unanalysed: replaced by a newer
+    // pair before the analysis took them (replacedPairCount, a gap in the
+    // measurement), or discarded by a reset or a change of settings.
     std::uint64_t completedPairCount() const;
     std::uint64_t analysedPairCount() const;
     std::uint64_t droppedPairCount() const;
+    std::uint64_t replacedPairCount() const;
+    // The source's losses and the pairs replaced since the channel was bound.
+    ZEVODeviceLosses inputLosses() const override;
+    // Test hook: the analysis thread waits this long before it takes the
+    // next pair, as a slow analysis would.
+    void stallNextAnalysis(std::chrono::milliseconds duration);
     // Returns once no pair is pending or being analysed.
     void waitForAnalyses();
 
@@ -390,5 +399,8 @@ private:
     std::uint64_t completedPairs_ = 0;
     std::uint64_t analysedPairs_ = 0;
     std::uint64_t droppedPairs_ = 0;
+    std::uint64_t replacedPairs_ = 0;
+    std::uint64_t replacedPairsBase_ = 0;
+    std::atomic<std::int64_t> analysisStallMilliseconds_ {0};
     std::thread analysisThread_;
 };

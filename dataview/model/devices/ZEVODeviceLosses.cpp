@@ -18,6 +18,7 @@ ZEVODeviceLosses& ZEVODeviceLosses::operator+=(const ZEVODeviceLosses& o)
     clockSlips += o.clockSlips;
     clockSlippedFrames += o.clockSlippedFrames;
     callbackFailures += o.callbackFailures;
+    replacedPairs += o.replacedPairs;
     return *this;
 }
 
@@ -31,6 +32,7 @@ ZEVODeviceLosses ZEVODeviceLosses::operator-(const ZEVODeviceLosses& o) const
     d.clockSlips = since(clockSlips, o.clockSlips);
     d.clockSlippedFrames = since(clockSlippedFrames, o.clockSlippedFrames);
     d.callbackFailures = since(callbackFailures, o.callbackFailures);
+    d.replacedPairs = since(replacedPairs, o.replacedPairs);
     return d;
 }
 

@@ -20,11 +20,14 @@ struct ZEVODeviceLosses {
     std::uint64_t clockSlippedFrames = 0;
     // Cycles whose output walk a failing source or destination cut short.
     std::uint64_t callbackFailures = 0;
+    // Downstream of the device: block pairs an analysis replaced before it
+    // took them (the dual-channel FFT).
+    std::uint64_t replacedPairs = 0;
 
     std::uint64_t lostFrames() const { return engineFrames + clockSlippedFrames; }
     std::uint64_t overruns() const
     {
-        return engineBlocks + inputOverflows + outputUnderflows + clockSlips + callbackFailures;
+        return engineBlocks + inputOverflows + outputUnderflows + clockSlips + callbackFailures + replacedPairs;
     }
     ZEVODeviceLosses& operator+=(const ZEVODeviceLosses& o);
     // Saturates at 0.

@@ -505,3 +505,31 @@ TEST(ZEVODualFFTChannel, ExportLayoutsHoldEveryStructureWithItsRows)
     EXPECT_EQ(rows, 401);
     EXPECT_NE(text.find("IR Window Left Edge:\t"), std::string::npos);
 }
+
+TEST(ZEVODualFFTChannel, PairsReplacedWhileTheAnalysisIsBusyAreCountedAsLosses)
+{
+    // Four pairs complete while the analysis thread is held up by the first:
+    // each newer pair replaces the one still waiting, so one is analysed
+    // and three are lost.
+    const std::uint32_t N = 256;
+    ZEVODualFFTDataChannel ch;
+    configure(ch, N, 0, 1);
+    ch.setOverlapPercentage(0.0f);
+    const std::vector<float> x = noise(4 * N, 1.0, 3);
+    ch.stallNextAnalysis(std::chrono::milliseconds(500));
+    for (std::size_t at = 0; at < x.size(); at += N) {
+        ch.addData(x.data() + at, N, 1);
+        ch.addReferenceData(x.data() + at, N, 1);
+    }
+    ch.waitForAnalyses();
+    EXPECT_EQ(ch.completedPairCount(), 4u);
+    EXPECT_EQ(ch.replacedPairCount(), 3u);
+    EXPECT_EQ(ch.analysedPairCount(), 1u);
+    EXPECT_EQ(ch.inputLosses().replacedPairs, 3u);
+    EXPECT_EQ(ch.inputLosses().overruns(), 3u);
+    EXPECT_EQ(ch.inputLosses().lostFrames(), 0u) << "the frames arrived; their analysis was lost";
+
+    // A reset discards a pending pair on purpose: dropped, not replaced.
+    ch.resetCurrentBuffer();
+    EXPECT_EQ(ch.replacedPairCount(), 3u);
+}
