@@ -74,6 +74,7 @@ class ZEVODeviceChannelDataSource;
 class ZEVODeviceChannelSetup;
 class ZEVODeviceSetupWindowController;
 class ZEVOInfoPanel;
+struct ZEVOInfoRow;
 class ZEVOOpenGLDataView;
 class ZEVOQuartzAxisView;
 class ZEVOTraceDisplay;
@@ -344,8 +345,11 @@ public:
     void decode(tsl::KeyedUnarchiver& unarchiver) override;
     bool restoredFromArchive() const { return restoredFromArchive_; }
     // What the inputs of the live data channels lost since they were bound
-    // (the scripting properties "lostFrames" and "overruns").
+    // (the scripting properties "lostFrames" and "overruns"). Main thread.
     ZEVODeviceLosses inputLosses() const;
+    // Adds the info panel's "Lost input:" row when anything was lost; tools
+    // call it where they hand their rows to the panel. Main thread.
+    void appendInputLossesRow(std::vector<ZEVOInfoRow>& rows) const;
     const std::array<float, 4>& windowRect() const { return windowRect_; }
     const std::vector<ZEVOIndexSet>& channelSelectionsArray() const { return channelSelectionsArray_; }
     std::uint32_t numCapturedChannelsSelected() const { return numCapturedChannelsSelected_; }
@@ -540,9 +544,6 @@ private:
     bool selectedDeviceIsListed() const;
     void requestDisplay();
     void performDisplay();
-    // Shows the input-loss line under the info text when it changed; at
-    // most once a second, from the display pass.
-    void refreshInputLossesInfo();
     void retitleStartItem();
     void detachDataView();
 
@@ -552,7 +553,5 @@ private:
     double displayRefreshRate_ = 30.0;
     std::atomic<bool> displayScheduled_ {false};
     std::chrono::steady_clock::time_point lastDisplay_ {};
-    std::chrono::steady_clock::time_point lastLossCheck_ {};
-    std::string shownLossLine_;
     tsl::ScriptProperties scriptProperties_;
 };

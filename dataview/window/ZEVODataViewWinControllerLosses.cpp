@@ -1,10 +1,9 @@
 // What the tool's live inputs lost: counted by the devices' data paths,
-// read here on the main thread for scripts and the info drawer.
+// read here on the main thread for scripts and the info panel.
 #include "ZEVODataViewWinController.h"
 
 #include "ZEVODataChannel.h"
-
-#include <QPlainTextEdit>
+#include "ZEVOInfoPanel.h"
 
 ZEVODeviceLosses ZEVODataViewWinController::inputLosses() const
 {
@@ -15,18 +14,9 @@ ZEVODeviceLosses ZEVODataViewWinController::inputLosses() const
     return total;
 }
 
-void ZEVODataViewWinController::refreshInputLossesInfo()
+void ZEVODataViewWinController::appendInputLossesRow(std::vector<ZEVOInfoRow>& rows) const
 {
-    const auto now = std::chrono::steady_clock::now();
-    if (!infoTextView_ || now - lastLossCheck_ < std::chrono::seconds(1))
-        return;
-    lastLossCheck_ = now;
-    const std::string line = inputLosses().infoLine();
-    if (line == shownLossLine_)
-        return;
-    shownLossLine_ = line;
-    std::string text = infoString_;
-    if (!line.empty())
-        text += (text.empty() ? "" : "\n") + line;
-    infoTextView_->setPlainText(QString::fromStdString(text));
+    const std::string summary = inputLosses().summary();
+    if (!summary.empty())
+        rows.push_back({"Lost input:", summary});
 }

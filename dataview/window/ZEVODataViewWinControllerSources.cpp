@@ -732,7 +732,6 @@ void ZEVODataViewWinController::performDisplay()
         dataView_->setNewData(true);
         dataView_->setNeedsDisplay(true);
     }
-    refreshInputLossesInfo();
 }
 
 void ZEVODataViewWinController::redrawChannel(ZEVODataChannel* channel)

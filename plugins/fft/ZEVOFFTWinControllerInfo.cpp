@@ -101,6 +101,7 @@ void ZEVOFFTWinController::refreshInfoPanel()
         std::lock_guard lock(infoViewLock_);
         rows = infoRows();
     }
+    appendInputLossesRow(rows);
     infoPanel()->setRows(rows);
 }
 
@@ -119,9 +120,12 @@ void ZEVOFFTWinController::postInfoRows()
     QPointer<ZEVOFFTWinController> self(this);
     QMetaObject::invokeMethod(
         this,
-        [self, rows = std::move(rows)] {
-            if (self && self->infoPanel())
-                self->infoPanel()->setRows(rows);
+        [self, rows = std::move(rows)]() mutable {
+            if (!self || !self->infoPanel())
+                return;
+            // The devices' counts are read here, on the main thread.
+            self->appendInputLossesRow(rows);
+            self->infoPanel()->setRows(rows);
         },
         Qt::QueuedConnection);
 }

@@ -7,12 +7,11 @@
 
 #include "ScriptCommand.h"
 #include "UIStrings.h"
+#include "ZEVOInfoPanel.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QDockWidget>
 #include <QElapsedTimer>
-#include <QPlainTextEdit>
 
 #include <cmath>
 
@@ -221,31 +220,33 @@ TEST_F(WindowDataPath, ClosingASiblingLetsGoOfItsCapturedCopies)
     EXPECT_EQ(sibling->numSelectedLiveSources(), live);
 }
 
-TEST_F(WindowDataPath, WhatTheInputsLostIsReadByScriptsAndShownInTheInfoDrawer)
+TEST_F(WindowDataPath, WhatTheInputsLostIsReadByScriptsAndGivesAnInfoRow)
 {
     tsl::UserDefaults::standard().setInteger(0, ZEVODataViewWinController::kModuleStartDeviceKey);
     const auto property = [&](const char* name) {
         return window->scriptProperties().property(name)->get().value().toInt(-1);
     };
-    auto* info = qobject_cast<QPlainTextEdit*>(window->infoDrawer()->widget());
-    ASSERT_NE(info, nullptr);
+    const auto lossRows = [&] {
+        std::vector<ZEVOInfoRow> rows;
+        window->appendInputLossesRow(rows);
+        return rows;
+    };
     loop->setDeviceIOBufferSize(1024);
     window->runAnalyzerToolbarItem()->trigger();
     ASSERT_TRUE(loop->deviceIsRunning());
     ASSERT_TRUE(waitFor([&] { return window->view->displays.load() > 2; }, std::chrono::seconds(120)));
     EXPECT_EQ(property("lostFrames"), 0);
     EXPECT_EQ(property("overruns"), 0);
-    EXPECT_EQ(info->toPlainText().indexOf("Lost input"), -1);
+    EXPECT_TRUE(lossRows().empty()) << "nothing lost, no row";
 
-    // Both live channels listen to the same device, so each counts the slip.
+    // Every live channel listens to the same device, so each counts the slip.
     tsl::AudioHardware::instance().slipLoopback(loop->deviceID(), 3);
     ASSERT_TRUE(waitFor([&] { return loop->losses().clockSlips == 1; }, std::chrono::seconds(120)));
     const std::int64_t live = window->numSelectedLiveSources();
     ASSERT_GT(live, 0);
     EXPECT_EQ(property("lostFrames"), live * 3 * 1024);
     EXPECT_EQ(property("overruns"), live);
-    const QString line = QString("Lost input: %1 frames in %2 overruns").arg(live * 3 * 1024).arg(live);
-    EXPECT_TRUE(waitFor([&] { return info->toPlainText().contains(line); }, std::chrono::seconds(120)))
-        << info->toPlainText().toStdString();
+    const std::string summary = std::to_string(live * 3 * 1024) + " frames in " + std::to_string(live) + " overruns";
+    EXPECT_EQ(lossRows(), (std::vector<ZEVOInfoRow> {{"Lost input:", summary}}));
     window->runAnalyzerToolbarItem()->trigger();
 }

@@ -36,12 +36,12 @@ ZEVODeviceLosses ZEVODeviceLosses::operator-(const ZEVODeviceLosses& o) const
     return d;
 }
 
-std::string ZEVODeviceLosses::infoLine() const
+std::string ZEVODeviceLosses::summary() const
 {
     if (overruns() == 0)
         return {};
     char line[128];
-    std::snprintf(line, sizeof line, "Lost input: %llu frames in %llu overruns",
-                  static_cast<unsigned long long>(lostFrames()), static_cast<unsigned long long>(overruns()));
+    std::snprintf(line, sizeof line, "%llu frames in %llu overruns", static_cast<unsigned long long>(lostFrames()),
+                  static_cast<unsigned long long>(overruns()));
     return line;
 }

@@ -32,6 +32,6 @@ struct ZEVODeviceLosses {
     ZEVODeviceLosses& operator+=(const ZEVODeviceLosses& o);
     // Saturates at 0.
     ZEVODeviceLosses operator-(const ZEVODeviceLosses& o) const;
-    // "Lost input: 320 frames in 1 overruns"; empty when nothing was lost.
-    std::string infoLine() const;
+    // "320 frames in 1 overruns"; empty when nothing was lost.
+    std::string summary() const;
 };
