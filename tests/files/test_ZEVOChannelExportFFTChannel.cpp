@@ -429,7 +429,7 @@ TEST_F(FFTChannelExport, AnExportRightAfterARateChangeHoldsTheLastSpectrumAtItsO
     EXPECT_NEAR(frequency[8], 250.0, 1e-9);
 
     // Once the new rate has given a spectrum, that one is written.
-    ffttest::feed(bench, ffttest::sine(8.0, 256, 0.25, 256 + 3 * 128), {64});
+    ffttest::feed(bench, tsl::test::sine(8.0, 256, 0.25, 256 + 3 * 128), {64});
     ASSERT_TRUE(bench.isReadyForDisplay());
     ASSERT_TRUE(bench.writeDataToFile(dir_ / "after.mat"));
     const MatContent after = exporttest::readWithMatio(dir_ / "after.mat");

@@ -515,7 +515,7 @@ TEST(ZEVODualFFTChannel, PairsReplacedWhileTheAnalysisIsBusyAreCountedAsLosses)
     ZEVODualFFTDataChannel ch;
     configure(ch, N, 0, 1);
     ch.setOverlapPercentage(0.0f);
-    const std::vector<float> x = noise(4 * N, 1.0, 3);
+    const std::vector<float> x = tsl::test::gaussianNoise(4 * N, 1.0, 3);
     ch.stallNextAnalysis(std::chrono::milliseconds(500));
     for (std::size_t at = 0; at < x.size(); at += N) {
         ch.addData(x.data() + at, N, 1);
