@@ -426,6 +426,8 @@ void ZEVODataChannel::realignOnTrigger(std::uint32_t pointIndex)
 
 void ZEVODataChannel::setTriggerPointIndex(std::uint32_t pointIndex, std::uint32_t inputBufferIndex)
 {
+    // The trigger's worker may not be the one appending to this channel.
+    std::lock_guard lock(dataBufferLock_);
     if (!channelIsRunning() || !trigger_ || !trigger_->triggerTheData() || triggerPointIndex_[1] >= 0)
         return;
     const auto t =
@@ -433,12 +435,10 @@ void ZEVODataChannel::setTriggerPointIndex(std::uint32_t pointIndex, std::uint32
     triggered_ = true;
     triggerPointIndex_[0] = t;
     triggerPointIndex_[1] = t;
-    if (inputBufferIndex == inputBufferIndex_) {
+    if (inputBufferIndex == inputBufferIndex_)
         adjustPointersForTriggerIndex_ = true;
-    } else {
-        std::lock_guard lock(dataBufferLock_);
+    else
         realignOnTrigger(static_cast<std::uint32_t>(t));
-    }
 }
 
 // ---- display -------------------------------------------------------------

@@ -17,8 +17,9 @@
 //
 // Threads: addData() and setTriggerPointIndex() run on the source device's
 // worker thread; the setters, capture, archive and export on the main
-// thread. dataBufferLock_ (recursive) guards the buffers and counters; the
-// window callbacks arrive with it held. Nothing is allocated on the worker
+// thread. dataBufferLock_ (recursive) guards the buffers and counters, and
+// the trigger point a trigger hands over; the window callbacks arrive with it
+// held. Nothing is allocated on the worker
 // thread: the buffers are allocated when N changes and completed blocks are
 // swapped, not copied.
 //
@@ -341,7 +342,8 @@ protected:
     bool isLive_ = true;
     std::string captureDate_;
     std::string captureTime_;
-    bool isReadyForDisplay_ = false;
+    // Set by the worker's analysis, read by the window on the main thread.
+    std::atomic<bool> isReadyForDisplay_ {false};
     ZEVODataChannelClient* viewController_ = nullptr;
     ZEVODeviceChannel* sourceChannel_ = nullptr;
 

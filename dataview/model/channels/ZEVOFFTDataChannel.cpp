@@ -683,6 +683,7 @@ void ZEVOFFTDataChannel::appendSamples(const float* samples, std::uint32_t count
 
 void ZEVOFFTDataChannel::setTriggerPointIndex(std::uint32_t pointIndex, std::uint32_t inputBufferIndex)
 {
+    std::lock_guard buffer(dataBufferLock_);
     if (!channelIsRunning() || !trigger_ || !trigger_->triggerTheData() || triggerPointIndex_[1] >= 0)
         return;
     const auto t =
@@ -690,7 +691,6 @@ void ZEVOFFTDataChannel::setTriggerPointIndex(std::uint32_t pointIndex, std::uin
     triggered_ = true;
     triggerPointIndex_[0] = t;
     triggerPointIndex_[1] = t;
-    std::lock_guard buffer(dataBufferLock_);
     if (inputBufferIndex == inputBufferIndex_) {
         adjustPointersForTriggerIndex_ = true;
         triggerSkip_ = t;
@@ -801,4 +801,11 @@ void ZEVOFFTDataChannel::computeAmplitudeSpectrum(const float* block)
         R[i] = static_cast<float>(std::sqrt(re * re + im * im) * inner);
     }
     R[last] = static_cast<float>(std::abs(X[last].real()) * edge);
+}
+
+std::vector<float> ZEVOFFTDataChannel::averagedSpectrum() const
+{
+    std::lock_guard function(functionLock_);
+    const float* R = functionResultBuffer_.data();
+    return std::vector<float>(R, R + binCount());
 }

@@ -245,8 +245,12 @@ public:
     // other analyses replace it.
     virtual void performSelectedFunction();
 
-    // The averaged spectrum: N floats, bins 0 … N / 2 used.
+    // The averaged spectrum: N floats, bins 0 … N / 2 used. Written by the
+    // analysis; read it there or under the function lock.
     const float* functionResultBuffer() const { return functionResultBuffer_.data(); }
+    // Bins 0 … N / 2 of the averaged spectrum, copied under the function
+    // lock: for readers on another thread than the analysis.
+    std::vector<float> averagedSpectrum() const;
     // The average before the last block was folded in (N / 2 + 1 bins).
     const float* previousResultBuffer() const { return averager_.previousResultBuffer(); }
     // Blocks analysed since the channel was made (for the tools' statistics).
@@ -270,7 +274,8 @@ public:
     void computePeakValues(const float* values, std::uint32_t count);
     float spectrumMaxValue() const { return spectrumMaxValue_; }
     float spectrumMinValue() const { return spectrumMinValue_; }
-    std::uint32_t spectrumMaxValueIndex() const { return spectrumMaxValueIndex_; }
+    // Published for the peak tracking of windows on other threads.
+    std::uint32_t spectrumMaxValueIndex() const { return spectrumMaxValueIndex_.load(std::memory_order_relaxed); }
     std::uint32_t spectrumMinValueIndex() const { return spectrumMinValueIndex_; }
     void autoSetVerticalScale() override;
 
@@ -408,7 +413,7 @@ protected:
     std::uint32_t functionIndex_ = 0;
     float spectrumMaxValue_ = 0.0f;
     float spectrumMinValue_ = 0.0f;
-    std::uint32_t spectrumMaxValueIndex_ = 0;
+    std::atomic<std::uint32_t> spectrumMaxValueIndex_ {0};
     std::uint32_t spectrumMinValueIndex_ = 0;
     float dBMultiplier_ = 20.0f;
     std::uint32_t levelType_ = LevelPeak;

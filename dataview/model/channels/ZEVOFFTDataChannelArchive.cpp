@@ -87,7 +87,7 @@ void ZEVOFFTDataChannel::copyStateInto(ZEVODataChannel& target, Clock::time_poin
     copy->numberOfVisibleSpectralLines_ = numberOfVisibleSpectralLines_;
     copy->spectrumMaxValue_ = spectrumMaxValue_;
     copy->spectrumMinValue_ = spectrumMinValue_;
-    copy->spectrumMaxValueIndex_ = spectrumMaxValueIndex_;
+    copy->spectrumMaxValueIndex_ = spectrumMaxValueIndex();
     copy->spectrumMinValueIndex_ = spectrumMinValueIndex_;
     copy->dBMultiplier_ = dBMultiplier_;
     copy->levelType_ = levelType_;

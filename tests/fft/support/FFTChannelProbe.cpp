@@ -8,7 +8,8 @@ ZEVOFFTDataChannel* asFFT(ZEVODataChannel* channel) { return dynamic_cast<ZEVOFF
 std::uint32_t peakLine(const ZEVOFFTDataChannel* channel) { return channel->spectrumMaxValueIndex(); }
 float lineAmplitude(const ZEVOFFTDataChannel* channel, std::uint32_t line)
 {
-    return channel->functionResultBuffer()[line];
+    const std::vector<float> lines = channel->averagedSpectrum();
+    return line < lines.size() ? lines[line] : 0.0f;
 }
 std::uint32_t fftLength(const ZEVOFFTDataChannel* channel) { return channel->fftLength(); }
 std::uint32_t windowingSelection(const ZEVOFFTDataChannel* channel) { return channel->windowingSelection(); }
@@ -56,10 +57,6 @@ std::vector<std::pair<std::string, double>> keptSettings(ZEVOFFTDataChannel* cha
     };
 }
 
-std::vector<float> spectrum(const ZEVOFFTDataChannel* channel)
-{
-    const float* R = channel->functionResultBuffer();
-    return std::vector<float>(R, R + channel->fftLength() / 2 + 1);
-}
+std::vector<float> spectrum(const ZEVOFFTDataChannel* channel) { return channel->averagedSpectrum(); }
 
 } // namespace ffttest
