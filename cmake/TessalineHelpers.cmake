@@ -53,9 +53,11 @@ function(tessaline_gtest)
   if(NOT T_LABELS)
     set(T_LABELS unit)
   endif()
+  # The executable's name is a label too, so that a run can pick rooms
+  # (ctest -L 'model_tests|window_tests').
   gtest_discover_tests(${T_NAME}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS "${T_LABELS}"
+    PROPERTIES LABELS "${T_LABELS};${T_NAME}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

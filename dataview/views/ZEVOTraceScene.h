@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 struct ZEVOSceneColor {
@@ -61,6 +62,8 @@ public:
 
     // Forgets the primitives, keeping their buffers for the next frame.
     void clear() { count_ = 0; }
+    // The primitive stays where it is while more are added, so a caller may
+    // fill several at once.
     ZEVOScenePrimitive& add(ZEVOScenePrimitive::Kind kind, const ZEVOSceneColor& color, float width);
     // The frame of width 3 along the window the camera at (cx, cy) sees
     // at those zoom levels.
@@ -74,6 +77,7 @@ public:
     std::size_t vertexCount() const;
 
 private:
-    std::vector<ZEVOScenePrimitive> primitives_;
+    // A deque: growing it never moves the primitives handed out.
+    std::deque<ZEVOScenePrimitive> primitives_;
     std::size_t count_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "ShellFixture.h"
 
+#include "EndsWithTest.h"
 #include "UIStrings.h"
 #include "ZEVODocumentCenterWinController.h"
 #include "ZEVOProjectWindow.h"
@@ -214,6 +215,7 @@ TEST(Program, LaunchesAndQuitsNormallyOnAnInterrupt)
     QProcess app;
     app.setProcessEnvironment(env);
     app.setProcessChannelMode(QProcess::SeparateChannels);
+    app.setChildProcessModifier(tessaline_test::endWithTest);
     app.start(QStringLiteral(TESSALINE_EXECUTABLE), {});
     ASSERT_TRUE(app.waitForStarted(5000));
     QByteArray out;

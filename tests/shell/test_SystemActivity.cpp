@@ -1,5 +1,7 @@
 #include "ZEVOSystemActivity.h"
 
+#include "EndsWithTest.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QObject>
@@ -32,6 +34,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
+        daemon.setChildProcessModifier(tessaline_test::endWithTest);
         daemon.start(QStringLiteral("dbus-daemon"),
                      {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
                       QStringLiteral("--address=unix:path=") + dir.filePath(QStringLiteral("bus"))});

@@ -3,6 +3,8 @@
 // period), named after the test process so parallel tests stay apart,
 // started with its output silenced and stopped by its PID.
 
+#include "EndsWithTest.h"
+
 #include <jack/jack.h>
 
 #include <chrono>
@@ -34,8 +36,8 @@ public:
         name_ = namePrefix + std::to_string(getpid());
         setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
         // A generous client time-out: the test machine is busy with other tests.
-        const std::vector<std::string> args = {"jackd", "--no-realtime", "-t", "5000",  "-n", name_,
-                                               "-d",    "dummy",         "-r", "48000", "-p", "256"};
+        const std::vector<std::string> args = endingWithTest(
+            {"jackd", "--no-realtime", "-t", "5000", "-n", name_, "-d", "dummy", "-r", "48000", "-p", "256"});
         std::vector<char*> argv;
         for (const auto& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
@@ -55,7 +57,7 @@ public:
             posix_spawn_file_actions_addopen(&io, 1, "/dev/null", O_WRONLY, 0);
             posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);
         }
-        const int err = posix_spawnp(&pid_, "jackd", &io, nullptr, argv.data(), environ);
+        const int err = posix_spawnp(&pid_, argv[0], &io, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&io);
         if (err != 0) {
             pid_ = 0;

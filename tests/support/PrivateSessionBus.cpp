@@ -1,5 +1,7 @@
 #include "PrivateSessionBus.h"
 
+#include "EndsWithTest.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -74,12 +76,13 @@ void PrivateSessionBus::start()
     // Its complaints about limits it may not raise here are noise.
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const std::string configArgument = "--config-file=" + configPath;
-    std::vector<std::string> args = {"dbus-daemon", configArgument, "--print-address=1", "--nofork", "--nosyslog"};
+    std::vector<std::string> args =
+        tessaline_test::endingWithTest({"dbus-daemon", configArgument, "--print-address=1", "--nofork", "--nosyslog"});
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    const int spawned = posix_spawnp(&pid_, "dbus-daemon", &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     if (spawned != 0) {

@@ -5,6 +5,7 @@
 // presenter under the test run's display. Stopped by its process, also when
 // a test fails.
 
+#include "EndsWithTest.h"
 #include "PrivateSessionBus.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,7 @@ protected:
         app_.setProcessEnvironment(environment);
         app_.setWorkingDirectory(workingFolder_.path());
         app_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        app_.setChildProcessModifier(tessaline_test::endWithTest);
         app_.start(QStringLiteral(TESSALINE_EXECUTABLE), {});
         ASSERT_TRUE(app_.waitForStarted(5000));
         // A loaded test machine can take a while to bring the application up.

@@ -68,7 +68,8 @@ protected:
 
     void TearDown() override
     {
-        if (presenter) {
+        // The presenter goes with its delegate, which a test may have ended.
+        if (delegate && presenter) {
             EXPECT_TRUE(presenter->scriptDone()) << "scripted answers left over";
         }
         delegate.reset();

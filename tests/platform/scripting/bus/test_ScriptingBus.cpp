@@ -1,6 +1,7 @@
 // The toy model served by a separate process on a private session bus,
 // driven through QtDBus and through the real tessaline-script.
 
+#include "EndsWithTest.h"
 #include "FourCharCode.h"
 #include "PrivateSessionBus.h"
 #include "ScriptBusValue.h"
@@ -82,6 +83,7 @@ protected:
     static std::unique_ptr<QProcess> startServer(const QString& name = QString())
     {
         auto p = std::make_unique<QProcess>();
+        p->setChildProcessModifier(tessaline_test::endWithTest);
         p->start(QStringLiteral(TOY_SERVER), name.isEmpty() ? QStringList() : QStringList {name});
         if (!p->waitForStarted(5000))
             return nullptr;
@@ -530,6 +532,7 @@ TEST_F(ScriptingBusTest, MalformedCallsGetAnErrorAnswerAndTheServerCarriesOn)
 TEST_F(ScriptingBusTest, ASecondServerDoesNotTakeTheName)
 {
     QProcess second;
+    second.setChildProcessModifier(tessaline_test::endWithTest);
     second.start(QStringLiteral(TOY_SERVER));
     ASSERT_TRUE(second.waitForFinished(5000));
     EXPECT_EQ(second.exitCode(), 1);
