@@ -23,10 +23,11 @@ endfunction()
 # A GoogleTest executable made of every test_*.cpp in a folder (with
 # RECURSE, in its sub-rooms too), linked with the shared test helpers
 # (tests/support). WINDOWS adds the tool-window doubles and the Qt
-# application; COUNT_ALLOCATIONS replaces the global operator new.
+# application; COUNT_ALLOCATIONS replaces the global operator new;
+# ENVIRONMENT holds VAR=value entries for its tests.
 #   tessaline_gtest(NAME model_tests DIR model LIBS ... LABELS unit)
 function(tessaline_gtest)
-  cmake_parse_arguments(T "RECURSE;WINDOWS;COUNT_ALLOCATIONS" "NAME;DIR" "LIBS;LABELS;SOURCES" ${ARGN})
+  cmake_parse_arguments(T "RECURSE;WINDOWS;COUNT_ALLOCATIONS" "NAME;DIR" "LIBS;LABELS;SOURCES;ENVIRONMENT" ${ARGN})
   if(T_RECURSE)
     file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${T_DIR}/test_*.cpp)
   else()
@@ -57,7 +58,7 @@ function(tessaline_gtest)
   # (ctest -L 'model_tests|window_tests').
   gtest_discover_tests(${T_NAME}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS "${T_LABELS};${T_NAME}"
+    PROPERTIES LABELS "${T_LABELS};${T_NAME}" ENVIRONMENT "${T_ENVIRONMENT}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
