@@ -117,8 +117,9 @@ TEST_F(HostileScripts, EachAnswersAtOnceAndTheApplicationServesOn)
             EXPECT_EQ(a.status, 0) << a.out;
         } else {
             EXPECT_NE(a.status, 0) << a.out;
-            if (c.error != kAnyError)
+            if (c.error != kAnyError) {
                 EXPECT_EQ(a.error, c.error) << a.out;
+            }
         }
         ASSERT_TRUE(applicationIsServing()) << "after " << c.what;
         if (!c.made.empty()) {
