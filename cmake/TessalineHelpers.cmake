@@ -54,11 +54,13 @@ function(tessaline_gtest)
   if(NOT T_LABELS)
     set(T_LABELS unit)
   endif()
-  # The executable's name is a label too, so that a run can pick rooms
-  # (ctest -L 'model_tests|window_tests').
+  set(_environment)
+  if(T_ENVIRONMENT)
+    set(_environment ENVIRONMENT "${T_ENVIRONMENT}")
+  endif()
   gtest_discover_tests(${T_NAME}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS "${T_LABELS};${T_NAME}" ENVIRONMENT "${T_ENVIRONMENT}"
+    PROPERTIES LABELS "${T_LABELS}" ${_environment}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
