@@ -215,7 +215,7 @@ TEST(Program, LaunchesAndQuitsNormallyOnAnInterrupt)
     QProcess app;
     app.setProcessEnvironment(env);
     app.setProcessChannelMode(QProcess::SeparateChannels);
-    app.setChildProcessModifier(tessaline_test::endWithTest);
+    app.setChildProcessModifier(tsl::test::endWithTest);
     app.start(QStringLiteral(TESSALINE_EXECUTABLE), {});
     ASSERT_TRUE(app.waitForStarted(5000));
     QByteArray out;

@@ -34,7 +34,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        daemon.setChildProcessModifier(tessaline_test::endWithTest);
+        daemon.setChildProcessModifier(tsl::test::endWithTest);
         daemon.start(QStringLiteral("dbus-daemon"),
                      {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
                       QStringLiteral("--address=unix:path=") + dir.filePath(QStringLiteral("bus"))});

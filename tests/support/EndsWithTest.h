@@ -9,7 +9,7 @@
 #include <sys/prctl.h>
 #include <vector>
 
-namespace tessaline_test {
+namespace tsl::test {
 
 // For a child between fork and exec (QProcess::setChildProcessModifier).
 inline void endWithTest() { prctl(PR_SET_PDEATHSIG, SIGKILL); }
@@ -22,4 +22,4 @@ inline std::vector<std::string> endingWithTest(std::vector<std::string> argv)
     return argv;
 }
 
-} // namespace tessaline_test
+} // namespace tsl::test

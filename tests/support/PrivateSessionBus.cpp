@@ -77,7 +77,7 @@ void PrivateSessionBus::start()
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const std::string configArgument = "--config-file=" + configPath;
     std::vector<std::string> args =
-        tessaline_test::endingWithTest({"dbus-daemon", configArgument, "--print-address=1", "--nofork", "--nosyslog"});
+        tsl::test::endingWithTest({"dbus-daemon", configArgument, "--print-address=1", "--nofork", "--nosyslog"});
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());

@@ -47,7 +47,7 @@ protected:
         app_.setProcessEnvironment(environment);
         app_.setWorkingDirectory(workingFolder_.path());
         app_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        app_.setChildProcessModifier(tessaline_test::endWithTest);
+        app_.setChildProcessModifier(tsl::test::endWithTest);
         app_.start(QStringLiteral(TESSALINE_EXECUTABLE), {});
         ASSERT_TRUE(app_.waitForStarted(5000));
         // A loaded test machine can take a while to bring the application up.

@@ -18,6 +18,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using tsl::test::PrivateSessionBus;
+
 namespace {
 
 // The socket of a "unix:path=…,guid=…" address.

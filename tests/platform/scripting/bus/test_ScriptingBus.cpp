@@ -83,7 +83,7 @@ protected:
     static std::unique_ptr<QProcess> startServer(const QString& name = QString())
     {
         auto p = std::make_unique<QProcess>();
-        p->setChildProcessModifier(tessaline_test::endWithTest);
+        p->setChildProcessModifier(tsl::test::endWithTest);
         p->start(QStringLiteral(TOY_SERVER), name.isEmpty() ? QStringList() : QStringList {name});
         if (!p->waitForStarted(5000))
             return nullptr;
@@ -532,7 +532,7 @@ TEST_F(ScriptingBusTest, MalformedCallsGetAnErrorAnswerAndTheServerCarriesOn)
 TEST_F(ScriptingBusTest, ASecondServerDoesNotTakeTheName)
 {
     QProcess second;
-    second.setChildProcessModifier(tessaline_test::endWithTest);
+    second.setChildProcessModifier(tsl::test::endWithTest);
     second.start(QStringLiteral(TOY_SERVER));
     ASSERT_TRUE(second.waitForFinished(5000));
     EXPECT_EQ(second.exitCode(), 1);
