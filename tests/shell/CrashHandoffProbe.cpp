@@ -17,6 +17,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+// A real invalid store, which the undefined-behaviour sanitizer must let
+// reach the signal handler it is meant to provoke.
+__attribute__((no_sanitize("undefined"))) static void storeThroughNull()
+{
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 3)
@@ -31,8 +39,7 @@ int main(int argc, char** argv)
         return 4;
     }
     if (mode == "fault") {
-        volatile int* nowhere = nullptr;
-        *nowhere = 1;
+        storeThroughNull();
         return 4;
     }
     if (mode == "pipe") {

@@ -19,7 +19,8 @@ constexpr float kUntouched = 4242.0f;
 // channel and generation, never zero, exact in a float.
 float sampleAt(int64_t time, uint32_t buffer, uint32_t channel, int generation = 1)
 {
-    return static_cast<float>(generation) * (static_cast<float>(time + 1) + 0.125f * (channel + 1) + 20000.0f * buffer);
+    return static_cast<float>(generation)
+        * (static_cast<float>(time) + 1.0f + 0.125f * (channel + 1) + 20000.0f * buffer);
 }
 
 // Owns the samples behind a buffer list, with guard values past the end of
@@ -56,7 +57,8 @@ public:
         for (uint32_t b = 0; b < bufferCount(); ++b)
             for (uint32_t k = 0; k < frames; ++k)
                 for (uint32_t c = 0; c < mChannels[b]; ++c)
-                    at(b, k, c) = sampleAt(startTime + k, b, c, generation);
+                    at(b, k, c) =
+                        sampleAt(static_cast<int64_t>(static_cast<uint64_t>(startTime) + k), b, c, generation);
     }
 
     float& at(uint32_t buffer, uint32_t frame, uint32_t channel)
