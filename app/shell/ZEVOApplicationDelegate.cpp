@@ -8,7 +8,6 @@
 #include "ZEVOApplicationDefaults.h"
 #include "ZEVOCrashHandoff.h"
 #include "ZEVODataExport.h"
-#include "ZEVODataViewWinController.h"
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVODeviceSetupWindowController.h"
 #include "ZEVODocumentCenterWinController.h"
@@ -104,7 +103,6 @@ void ZEVOApplicationDelegate::connectWindows()
     ZEVOProjectWindow* w = projectWindow_.get();
     connect(registry_.get(), &ZEVOToolRegistry::kindRegistered, w,
             [this](int index) { projectWindow_->addToolKind(registry_->kind(std::size_t(index)), index + 1); });
-    connect(registry_.get(), &ZEVOToolRegistry::modulesChanged, this, &ZEVOApplicationDelegate::updateDataViewWindows);
     connect(w, &ZEVOProjectWindow::newProjectRequested, this, &ZEVOApplicationDelegate::newProject);
     connect(w, &ZEVOProjectWindow::openProjectRequested, this, &ZEVOApplicationDelegate::openProject);
     connect(w, &ZEVOProjectWindow::saveProjectRequested, this, &ZEVOApplicationDelegate::saveProject);
@@ -390,46 +388,7 @@ void ZEVOApplicationDelegate::showRunningState(bool running) { projectWindow_->s
 
 void ZEVOApplicationDelegate::enableToolActions(bool enabled) { projectWindow_->setToolActionsEnabled(enabled); }
 
-// The tool-window base names its windows by its own class; they are tool
-// windows of the registry like any other. The per-kind lists of them are
-// kept beside the registry's own.
-
-void ZEVOApplicationDelegate::notifyOfModuleStart(ZEVODataViewWinController*)
-{
-    notifyOfModuleStart(static_cast<ZEVOPlugIn*>(nullptr));
-}
-
-void ZEVOApplicationDelegate::removeModule(ZEVODataViewWinController* module)
-{
-    removeModule(static_cast<ZEVOPlugIn*>(module));
-}
-
-const std::vector<ZEVODataViewWinController*>* ZEVOApplicationDelegate::getModuleArrayForPlugIn(const std::string& kind)
-{
-    if (!registry_->getModuleArrayForPlugIn(kind))
-        return nullptr;
-    if (!dataViewWindows_.count(kind))
-        updateDataViewWindows();
-    return &dataViewWindows_[kind];
-}
-
-void ZEVOApplicationDelegate::updateDataViewWindows()
-{
-    // The lists stay where they are, so that callers may keep them.
-    for (std::size_t k = 0; k < registry_->kindCount(); ++k) {
-        const ZEVOToolKind& kind = registry_->kind(k);
-        std::vector<ZEVODataViewWinController*>& windows = dataViewWindows_[kind.name];
-        windows.clear();
-        for (ZEVOPlugIn* module : kind.modules)
-            if (auto* window = dynamic_cast<ZEVODataViewWinController*>(module))
-                windows.push_back(window);
-    }
-}
-
-void ZEVOApplicationDelegate::exportDataFromModule(ZEVODataViewWinController* module)
-{
-    dataExport_->exportDataFromModule(module);
-}
+void ZEVOApplicationDelegate::exportDataFromModule(ZEVOPlugIn* module) { dataExport_->exportDataFromModule(module); }
 
 void ZEVOApplicationDelegate::captureAllData(QObject*) { dataExport_->captureAllData(); }
 

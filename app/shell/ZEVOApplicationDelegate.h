@@ -14,7 +14,6 @@
 #include "ZEVOProjectFile.h"
 #include "ZEVOProjectSaving.h"
 #include "ZEVOToolRunner.h"
-#include "ZVOMainWindowController.h"
 
 #include <QIcon>
 #include <QObject>
@@ -25,6 +24,7 @@
 #include <string>
 #include <vector>
 
+class QAction;
 class ZEVOAlertPresenter;
 class ZEVODataExport;
 class ZEVODocumentCenterWinController;
@@ -73,7 +73,6 @@ struct ZEVOLaunchOptions {
 };
 
 class ZEVOApplicationDelegate : public QObject,
-                                public ZVOMainWindowController,
                                 public ZEVOPlugInHost,
                                 public ZEVOProjectSaving,
                                 public ZEVOToolRunner::Host {
@@ -147,34 +146,37 @@ public:
     bool shouldSaveProjectAs(QObject* sender);
     void closeProject(QObject* sender);
 
+    // The four mouse-mode menu items: select, pan, zoom, 3-D track.
+    QAction* mouseDataCursorMenuItem();
+    QAction* mousePanCursorMenuItem();
+    QAction* mouseZoomCursorMenuItem();
+    QAction* mouseTrackballCursorMenuItem();
+    // Shows the device set-up window, or closes it when it is visible.
+    void ShowZEVODeviceSetupWindow(QObject* sender);
+    void showDeviceCalibrationWindow(QObject* sender);
+    // The scripting element list "devices": the set-up controller's devices.
+    std::vector<ZEVODeviceChannelSetup*> devices();
+    // Stops the tools and devices and closes every tool.
+    void closeProject();
+    // Answers whether the project file could be read.
+    bool loadProjectFile(const std::string& path);
+
     // ZVOMainWindowController
-    ZEVODeviceSetupWindowController* getDeviceSetupWinController() override;
-    void setProjectNeedsSave(bool needsSave) override;
-    std::string UIStringsFileName() const override;
     std::string projectName() const override;
     void notifyModulesOfDevicePropertiesChange() override;
     void notifyModulesOfDeviceParametersChange() override;
-    void notifyOfDeviceParametersChange() override;
-    void notifyOfModuleStart(ZEVODataViewWinController* module) override;
-    void removeModule(ZEVODataViewWinController* module) override;
-    void refreshProjectOutlineView() override;
-    const std::vector<ZEVODataViewWinController*>* getModuleArrayForPlugIn(const std::string& kind) override;
-    void exportDataFromModule(ZEVODataViewWinController* module) override;
-    void saveProject(QObject* sender) override;
-    void openPreferencesWindowWithDisplay() override;
-    QAction* mouseDataCursorMenuItem() override;
-    QAction* mousePanCursorMenuItem() override;
-    QAction* mouseZoomCursorMenuItem() override;
-    QAction* mouseTrackballCursorMenuItem() override;
-    void ShowZEVODeviceSetupWindow(QObject* sender) override;
-    void showDeviceCalibrationWindow(QObject* sender) override;
-    std::vector<ZEVODeviceChannelSetup*> devices() override;
-    void closeProject() override;
-    bool loadProjectFile(const std::string& path) override;
 
     // ZEVOPlugInHost
+    ZEVODeviceSetupWindowController* getDeviceSetupWinController() override;
+    void setProjectNeedsSave(bool needsSave) override;
+    std::string UIStringsFileName() const override;
+    void notifyOfDeviceParametersChange() override;
+    void refreshProjectOutlineView() override;
+    void saveProject(QObject* sender) override;
+    void openPreferencesWindowWithDisplay() override;
     void removeModule(ZEVOPlugIn* module) override;
     void notifyOfModuleStart(ZEVOPlugIn* module) override;
+    void exportDataFromModule(ZEVOPlugIn* module) override;
     const std::vector<ZEVOPlugIn*>* modulesOfKind(const std::string& kind) override;
 
     // ZEVOProjectSaving: a tool window's "save first?" before it closes.
@@ -205,7 +207,6 @@ private:
     // Runs fn now on the main thread, or hands it there.
     bool handOffToMainThread(void (ZEVOApplicationDelegate::*fn)());
     void runModuleStartNotice();
-    void updateDataViewWindows();
 
     ZEVOLaunchOptions options_;
     std::unique_ptr<ZEVOAlertPresenter> presenter_;
@@ -219,8 +220,6 @@ private:
     std::unique_ptr<ZEVOProjectDocument> document_;
     std::unique_ptr<ZEVODataExport> dataExport_;
     std::unique_ptr<ZEVOHelpCommands> help_;
-    // The registry's windows of each kind that are tool-window-base windows.
-    std::map<std::string, std::vector<ZEVODataViewWinController*>> dataViewWindows_;
     bool appWillTerminate_ = false;
     bool launched_ = false;
     ZVOMainWindowController* previousShared_ = nullptr;

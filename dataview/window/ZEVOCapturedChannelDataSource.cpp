@@ -1,8 +1,8 @@
 #include "ZEVOCapturedChannelDataSource.h"
 
-#include "ZEVODataChannel.h"
 #include "ZEVODataViewWinController.h"
-#include "ZVOMainWindowController.h"
+#include "ZEVOPlugInHost.h"
+#include "ZVODataChannelCore.h"
 
 #include <algorithm>
 
@@ -14,20 +14,34 @@ const std::string kLabel = "Label";
 // Child rows carry their tool's top row + 1 as internal id; tool rows 0.
 constexpr quintptr kTopLevel = 0;
 
+// Captured stores are channels of the tool's kind; any other element counts
+// as a frozen copy without a label.
+bool isLive(const OVRAElement* item)
+{
+    const auto* channel = dynamic_cast<const ZVODataChannelCore*>(item);
+    return channel && channel->isLive();
+}
+
+std::string channelLabel(const OVRAElement* item)
+{
+    const auto* channel = dynamic_cast<const ZVODataChannelCore*>(item);
+    return channel ? channel->label() : std::string();
+}
+
 } // namespace
 
 std::vector<ZEVOCapturedChannelDataSource::Row>
-ZEVOCapturedChannelDataSource::capturedOutlineRows(const std::vector<ZEVODataViewWinController*>* tools)
+ZEVOCapturedChannelDataSource::capturedOutlineRows(const std::vector<ZEVOPlugIn*>* tools)
 {
     std::vector<Row> rows;
     if (!tools)
         return rows;
-    for (ZEVODataViewWinController* tool : *tools) {
+    for (ZEVOPlugIn* tool : *tools) {
         rows.push_back({tool, nullptr});
         if (!tool)
             continue;
         for (unsigned i = 0; i < tool->numberOfCapturedDataStores(); ++i)
-            if (ZEVODataChannel* channel = tool->capturedDataStoreAtIndex(i))
+            if (OVRAElement* channel = tool->capturedDataStoreAtIndex(i))
                 rows.push_back({tool, channel});
     }
     return rows;
@@ -51,7 +65,7 @@ void ZEVOCapturedChannelDataSource::setColumns(std::vector<std::string> identifi
     endResetModel();
 }
 
-ZEVODataViewWinController* ZEVOCapturedChannelDataSource::objectAtIndex(std::size_t index) const
+ZEVOPlugIn* ZEVOCapturedChannelDataSource::objectAtIndex(std::size_t index) const
 {
     return index < tops_.size() ? rows_[tops_[index]].tool : nullptr;
 }
@@ -73,18 +87,18 @@ void ZEVOCapturedChannelDataSource::selectionDidChange()
         observer->outlineViewSelectionDidChange(this);
 }
 
-void ZEVOCapturedChannelDataSource::delayedItemRemoval(ZEVODataViewWinController* tool)
+void ZEVOCapturedChannelDataSource::delayedItemRemoval(ZEVOPlugIn* tool)
 {
     if (tool)
         tool->closeModule(this);
 }
 
-const std::vector<ZEVODataViewWinController*>* ZEVOCapturedChannelDataSource::tools() const
+const std::vector<ZEVOPlugIn*>* ZEVOCapturedChannelDataSource::tools() const
 {
-    ZVOMainWindowController* application = ZVOMainWindowController::shared();
+    ZEVOPlugInHost* application = ZEVOPlugInHost::shared();
     // The parent learns its kind only once its window is set up.
     const std::string kind = !plugInName_.empty() || !parent_ ? plugInName_ : parent_->plugInPreferredName();
-    return application ? application->getModuleArrayForPlugIn(kind) : nullptr;
+    return application ? application->modulesOfKind(kind) : nullptr;
 }
 
 ZEVOCapturedChannelDataSource::Row ZEVOCapturedChannelDataSource::stillShown(const Row& row) const
@@ -121,7 +135,7 @@ ZEVOCapturedChannelDataSource::Row ZEVOCapturedChannelDataSource::rowForIndex(co
     return at < last ? stillShown(rows_[at]) : Row {};
 }
 
-QModelIndex ZEVOCapturedChannelDataSource::indexForChannel(const ZEVODataChannel* channel, int column) const
+QModelIndex ZEVOCapturedChannelDataSource::indexForChannel(const OVRAElement* channel, int column) const
 {
     for (std::size_t top = 0; top < tops_.size(); ++top) {
         const auto [first, last] = childrenOf(top);
@@ -193,7 +207,7 @@ QVariant ZEVOCapturedChannelDataSource::data(const QModelIndex& index, int role)
         if (!row.channel)
             return QString::fromStdString(row.tool->moduleName());
         const std::string name = row.channel->name();
-        return QString::fromStdString(name.empty() ? row.channel->label() : name);
+        return QString::fromStdString(name.empty() ? channelLabel(row.channel) : name);
     }
     return {};
 }
@@ -212,11 +226,11 @@ bool ZEVOCapturedChannelDataSource::setData(const QModelIndex& index, const QVar
         return true;
     }
     if (column == kLabel) {
-        if (role != Qt::EditRole || row.channel->isLive())
+        if (role != Qt::EditRole || isLive(row.channel))
             return false;
         row.channel->setName(value.toString().toStdString());
         emit dataChanged(index, index);
-        if (ZVOMainWindowController* application = ZVOMainWindowController::shared())
+        if (ZEVOPlugInHost* application = ZEVOPlugInHost::shared())
             application->refreshProjectOutlineView();
         return true;
     }
@@ -235,7 +249,7 @@ Qt::ItemFlags ZEVOCapturedChannelDataSource::flags(const QModelIndex& index) con
     const std::string& column = columns_[index.column()];
     if (column == kSelect)
         f |= Qt::ItemIsUserCheckable;
-    else if (column != kLabel || !row.channel->isLive())
+    else if (column != kLabel || !isLive(row.channel))
         f |= Qt::ItemIsEditable;
     return f;
 }

@@ -20,8 +20,9 @@
 #include <string>
 #include <vector>
 
-class ZEVODataChannel;
+class OVRAElement;
 class ZEVODataViewWinController;
+class ZEVOPlugIn;
 
 class ZEVOCapturedChannelDataSource : public QAbstractItemModel {
     Q_OBJECT
@@ -29,13 +30,13 @@ public:
     // One row of the outline: a tool (channel nullptr) or one of its
     // captured channels.
     struct Row {
-        ZEVODataViewWinController* tool = nullptr;
-        ZEVODataChannel* channel = nullptr;
+        ZEVOPlugIn* tool = nullptr;
+        OVRAElement* channel = nullptr;
     };
     // Every tool of the list, each followed by its captured channels: the
     // rows as the outline shows them, and as the tool windows' archives
     // number captured selections.
-    static std::vector<Row> capturedOutlineRows(const std::vector<ZEVODataViewWinController*>* tools);
+    static std::vector<Row> capturedOutlineRows(const std::vector<ZEVOPlugIn*>* tools);
 
     // The tools of the parent's kind, or of kind `plugInName` when one is
     // given; the parent (not owned; may be nullptr) answers "Select" and is
@@ -51,19 +52,19 @@ public:
 
     // The tools shown now and the one at an index (nullptr out of range).
     std::size_t count() const { return tops_.size(); }
-    ZEVODataViewWinController* objectAtIndex(std::size_t index) const;
+    ZEVOPlugIn* objectAtIndex(std::size_t index) const;
 
     // Reads the tools and their captured channels again.
     void reloadData();
     // The outline view's selection changed: tells the parent.
     void selectionDidChange();
     // Closes the tool with this data source as the sender.
-    void delayedItemRemoval(ZEVODataViewWinController* tool);
+    void delayedItemRemoval(ZEVOPlugIn* tool);
 
     // The row an index shows; an empty row for an invalid index.
     Row rowForIndex(const QModelIndex& index) const;
     // The index of a channel's row, invalid when it is not shown.
-    QModelIndex indexForChannel(const ZEVODataChannel* channel, int column = 0) const;
+    QModelIndex indexForChannel(const OVRAElement* channel, int column = 0) const;
 
     // QAbstractItemModel
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
@@ -78,7 +79,7 @@ public:
 
 private:
     // The application's live list of this kind's tools.
-    const std::vector<ZEVODataViewWinController*>* tools() const;
+    const std::vector<ZEVOPlugIn*>* tools() const;
     // The row as read, or an empty row when its tool has closed or the
     // channel has left the tool since (the snapshot keeps plain pointers).
     Row stillShown(const Row& row) const;

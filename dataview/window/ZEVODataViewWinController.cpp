@@ -4,6 +4,7 @@
 
 #include "ScriptingApplication.h"
 #include "UIStrings.h"
+#include "UserDefaults.h"
 #include "ZEVOCapturedChannelOutline.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelDataSource.h"
@@ -16,7 +17,6 @@
 #include "ZEVOTraceDisplay.h"
 #include "ZEVOWindowAlertPresenter.h"
 #include "ZEVOWindowPlacement.h"
-#include "ZVOMainWindowController.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -90,14 +90,13 @@ void ZEVODataViewWinController::initialize()
     controlsDrawerIsVisible_ = true;
     channelUpdate_ = false;
     channelSelectionsArray_.clear();
-    zevoAppDelegate_ = ZVOMainWindowController::shared();
-    deviceSetupController_ = zevoAppDelegate_ ? zevoAppDelegate_->getDeviceSetupWinController() : nullptr;
+    ZEVOPlugInHost* application = ZEVOPlugInHost::shared();
+    deviceSetupController_ = application ? application->getDeviceSetupWinController() : nullptr;
     if (ZEVODeviceChannelSetup* first =
             deviceSetupController_ ? deviceSetupController_->getDeviceAtIndex(0) : nullptr) {
         setMMasterInputChannel(first->masterInputChannel());
         setMMasterOutputChannel(first->masterOutputChannel());
     }
-    numSelectedLiveSources_ = numSelectedCapturedSources_ = numSelectedDataSources_ = 0;
     isAnalyzerRunning_ = false;
     isArmed_ = true;
     restoredFromArchive_ = false;
@@ -108,6 +107,7 @@ void ZEVODataViewWinController::initialize()
 void ZEVODataViewWinController::buildWindow()
 {
     setDataChannelClass<ZEVODataChannel>();
+    selection_.setOtherUses([this](const ZEVODeviceChannel* channel) { return otherDeviceChannelUses(channel); });
     valueFormatter_.setStringBeforeSuffix(" ");
     inputChannelViewDataSource_ = ZEVODeviceChannelDataSource::withWinController(this, true, true);
     inputChannelViewDataSource_->setColumns({"Select", "Label", "Sensitivity"});
@@ -200,6 +200,16 @@ void ZEVODataViewWinController::windowDidLoad()
     }
 }
 
+ZEVOPlugInHost* ZEVODataViewWinController::host() { return ZEVOPlugInHost::shared(); }
+
+void ZEVODataViewWinController::markProjectChanged()
+{
+    if (ZEVOPlugInHost* application = ZEVOPlugInHost::shared())
+        application->setProjectNeedsSave(true);
+}
+
+tsl::UserDefaults& ZEVODataViewWinController::defaults() { return tsl::UserDefaults::standard(); }
+
 // Window life ------------------------------------------------------------------
 
 void ZEVODataViewWinController::setModuleName(const std::string& name)
@@ -228,7 +238,7 @@ void ZEVODataViewWinController::setModuleHidden(bool hide)
 
 void ZEVODataViewWinController::closeModule(QObject* sender)
 {
-    QObject* application = dynamic_cast<QObject*>(ZVOMainWindowController::shared());
+    QObject* application = dynamic_cast<QObject*>(ZEVOPlugInHost::shared());
     closingWithoutPrompt_ = sender && sender == application;
     close();
     closingWithoutPrompt_ = false;
@@ -261,7 +271,7 @@ bool ZEVODataViewWinController::windowShouldClose()
     case 0: {
         // Close only when the project was saved: a cancelled or failed save
         // keeps the window and the project's changed mark.
-        ZVOMainWindowController* application = ZVOMainWindowController::shared();
+        ZEVOPlugInHost* application = ZEVOPlugInHost::shared();
         if (!application)
             return false;
         auto* saver = dynamic_cast<ZEVOProjectSaving*>(application);
@@ -289,35 +299,28 @@ void ZEVODataViewWinController::windowWillClose()
 
     // Sibling tools may show this tool's captured copies: they let go of
     // them before the copies go.
-    if (ZVOMainWindowController* application = ZVOMainWindowController::shared()) {
-        if (const auto* siblings = application->getModuleArrayForPlugIn(plugInPreferredName_)) {
-            const std::vector<ZEVODataViewWinController*> others = *siblings;
+    if (ZEVOPlugInHost* application = ZEVOPlugInHost::shared()) {
+        if (const auto* siblings = application->modulesOfKind(plugInPreferredName_)) {
+            const std::vector<ZEVOPlugIn*> others = *siblings;
             for (unsigned i = numberOfCapturedDataStores(); i-- > 0;) {
-                ZEVODataChannel* copy = capturedDataStoreAtIndex(i);
-                for (ZEVODataViewWinController* other : others)
-                    if (other && other != this && other->isDataSourceInUse(copy))
-                        other->capturedDataWasRemoved(copy);
+                OVRAElement* copy = capturedDataStoreAtIndex(i);
+                for (ZEVOPlugIn* other : others) {
+                    auto* client = dynamic_cast<ZEVOCapturedDataClient*>(other);
+                    if (client && other != this && other->isDataSourceInUse(copy))
+                        client->capturedDataWasRemoved(copy);
+                }
             }
         }
     }
-    {
-        std::lock_guard lock(dataPathLock_);
-        selectedDataSources_.clear();
-        numSelectedLiveSources_ = numSelectedCapturedSources_ = numSelectedDataSources_ = 0;
-        for (auto& channel : restoredDataChannels_)
-            channel->destroy();
-        for (auto& channel : dataChannels_)
-            channel->destroy();
-        restoredDataChannels_.clear();
-        dataChannels_.clear();
-    }
+    for (auto& channel : restoredDataChannels_)
+        channel->destroy();
+    selection_.clear();
+    restoredDataChannels_.clear();
     if (dataSourceOutlineView_)
         dataSourceOutlineView_->setModel(nullptr);
     detachDataView();
 
-    if (ZEVOPlugInHost* host = ZEVOPlugInHost::shared())
-        host->removeModule(this);
-    else if (ZVOMainWindowController* application = ZVOMainWindowController::shared())
+    if (ZEVOPlugInHost* application = host())
         application->removeModule(this);
 }
 
@@ -326,16 +329,14 @@ void ZEVODataViewWinController::moveEvent(QMoveEvent* event)
     QMainWindow::moveEvent(event);
     // Only the user's moves change the project, not those of the program.
     if (event->spontaneous() && isVisible())
-        if (ZVOMainWindowController* application = ZVOMainWindowController::shared())
-            application->setProjectNeedsSave(true);
+        markProjectChanged();
 }
 
 void ZEVODataViewWinController::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     if (event->spontaneous() && isVisible())
-        if (ZVOMainWindowController* application = ZVOMainWindowController::shared())
-            application->setProjectNeedsSave(true);
+        markProjectChanged();
 }
 
 void ZEVODataViewWinController::refreshModuleWindowPosition()

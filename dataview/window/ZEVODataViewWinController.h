@@ -8,13 +8,14 @@
 // toolbar and the three side panels (signals left, information right,
 // controls bottom).
 //
-// A tool subclass:
+// A tool subclass (docs/WRITING_A_TOOL.md) uses the protected interface
+// only; every field of the base is private:
 // - in each constructor (new, scripting, DecodeTag) picks its data channel
-//   class with setDataChannelClass<T>() (T is a ZEVODataChannel made from
-//   (ZEVODataChannelClient*, std::uint32_t index));
-// - in awakeFromNib() builds its controls, sets plugInPreferredName_,
-//   installs its plot view (setDataView), its display frame
-//   (setViewBorder) and controls (setControlsView), and calls
+//   class with setDataChannelClass<T>() (a time-domain or spectrum channel
+//   or a level channel: the base holds every kind in one list);
+// - in awakeFromNib() builds its controls, names its kind
+//   (setPlugInPreferredName), installs its plot view (setDataView), its
+//   display frame (setViewBorder) and controls (setControlsView), and calls
 //   setupStandardWindow() (or the toolbar and panel set-ups one by one);
 // - overrides the hooks it needs (updateDataChannels, setData,
 //   dataIsReadyForDisplay, ...), and writes its own archive keys after
@@ -26,13 +27,8 @@
 //
 // Threads: everything runs on the main thread except setData() (the
 // device's worker thread), dataIsReadyForDisplay() and
-// updateInstrumentChannel() (the thread that analysed the block). The
-// sample path holds dataPathLock_ while it walks the live data channels;
-// every change of the channel list or the selection on the main thread takes
-// it too, so no channel is changed or destroyed while the worker is in it.
-// Lock order: dataPathLock_, then a channel's buffer lock, then drawingLock_.
-// The main thread never takes drawingLock_ and then one of the others, and
-// never waits for the worker while it holds dataPathLock_.
+// updateInstrumentChannel() (the thread that analysed the block). The locks
+// and their order are those of the lock helpers below.
 
 #include "OVRAElement.h"
 #include "ScriptProperties.h"
@@ -43,8 +39,10 @@
 #include "ZEVODeviceChannelOutlineOwner.h"
 #include "ZEVOExportableModule.h"
 #include "ZEVOIndexSet.h"
+#include "ZEVOLevelChannelClient.h"
 #include "ZEVONumberUnitFormatter.h"
 #include "ZEVOPlugIn.h"
+#include "ZEVOSourceSelection.h"
 #include "ZEVOTraceViewWindow.h"
 #include "ZVOLiveModuleCore.h"
 
@@ -59,6 +57,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 class QAction;
@@ -78,10 +77,11 @@ struct ZEVOInfoRow;
 class ZEVOOpenGLDataView;
 class ZEVOQuartzAxisView;
 class ZEVOTraceDisplay;
-class ZVOMainWindowController;
+class ZEVOPlugInHost;
 
 namespace tsl {
 class ScriptCommand;
+class UserDefaults;
 }
 
 class ZEVODataViewWinController : public QMainWindow,
@@ -89,6 +89,7 @@ class ZEVODataViewWinController : public QMainWindow,
                                   public ZVOLiveModuleCore,
                                   public ZEVOExportableModule,
                                   public ZEVODataChannelClient,
+                                  public ZEVOLevelChannelClient,
                                   public ZEVODataDestination,
                                   public ZEVODeviceChannelOutlineOwner,
                                   public ZEVOProjectOutlineClient,
@@ -146,7 +147,7 @@ public:
     bool supportsDataCapture() const override { return true; }
     bool hasSavePanelAccessoryView() const override { return false; }
     unsigned numberOfCapturedDataStores() const override;
-    ZEVODataChannel* capturedDataStoreAtIndex(unsigned index) const override;
+    OVRAElement* capturedDataStoreAtIndex(unsigned index) const override;
     long isDataSourceInUse(const OVRAElement* item) const override;
     void updateDataSourceSelectionWithItem(OVRAElement* item) override;
     void synchWithPreferences() override {}
@@ -164,8 +165,18 @@ public:
     void stopTool() override;
     ZEVODeviceChannelSetup* selectedDevice() override;
     void captureCurrentData(QObject* sender) override;
-    unsigned dataChannelCount() const override { return static_cast<unsigned>(dataChannels_.size()); }
-    ZEVODataChannel* dataChannelAtIndex(unsigned index) const override;
+    unsigned dataChannelCount() const override { return static_cast<unsigned>(dataChannels().size()); }
+    ZVODataChannelCore* dataChannelAtIndex(unsigned index) const override;
+    // The channel, or captured copy, as the tool's class; nullptr out of
+    // range or for another class.
+    template <class T = ZEVODataChannel> T* dataChannel(unsigned index) const
+    {
+        return dynamic_cast<T*>(dataChannelAtIndex(index));
+    }
+    template <class T = ZEVODataChannel> T* capturedDataStore(unsigned index) const
+    {
+        return dynamic_cast<T*>(capturedDataStoreAtIndex(index));
+    }
     void devicePropertiesChanged() override;
     void deviceParametersChanged() override;
     void refreshModuleWindowPosition() override;
@@ -185,16 +196,22 @@ public:
     void incAveragingComplete() override {}
     void removeCapturedDataChannel(ZEVODataChannel* channel) override;
 
+    // ---- ZEVOLevelChannelClient -----------------------------------------
+    // Any thread: the plot view takes new data and redraws on the main
+    // thread, paced as dataIsReadyForDisplay().
+    void updateDisplay(ZEVOSLMDataChannel* channel) override;
+    void removeCapturedDataChannel(ZEVOSLMDataChannel* channel) override;
+
     // ---- sample path ----------------------------------------------------
     // Worker thread: while running, each live data channel whose source is
     // channel appends the block.
     void setData(const float* data, ZEVODeviceChannel* channel, int length, int stride) override;
 
     // ---- device choice ----------------------------------------------------
-    ZEVODeviceChannel* mMasterInputChannel() const override { return mMasterInputChannel_.load(); }
-    ZEVODeviceChannel* mMasterOutputChannel() const override { return mMasterOutputChannel_.load(); }
-    void setMMasterInputChannel(ZEVODeviceChannel* channel) { mMasterInputChannel_.store(channel); }
-    void setMMasterOutputChannel(ZEVODeviceChannel* channel) { mMasterOutputChannel_.store(channel); }
+    ZEVODeviceChannel* mMasterInputChannel() const override { return selection_.masterInputChannel(); }
+    ZEVODeviceChannel* mMasterOutputChannel() const override { return selection_.masterOutputChannel(); }
+    void setMMasterInputChannel(ZEVODeviceChannel* channel) { selection_.setMasterInputChannel(channel); }
+    void setMMasterOutputChannel(ZEVODeviceChannel* channel) { selection_.setMasterOutputChannel(channel); }
     ZEVODeviceChannelSetup* currentIODevice() const { return currentIODevice_; }
     void setCurrentIODevice(ZEVODeviceChannelSetup* device) { currentIODevice_ = device; }
     // Scripting: selects the device with the same unique identifier.
@@ -220,11 +237,11 @@ public:
     QComboBox* outputDevicePopup() const { return outputDevicePopup_; }
 
     // ---- sources and data channels --------------------------------------
-    const std::vector<std::unique_ptr<ZEVODataChannel>>& dataChannels() const { return dataChannels_; }
-    const std::vector<OVRAElement*>& selectedDataSources() const { return selectedDataSources_; }
-    std::uint32_t numSelectedLiveSources() const { return numSelectedLiveSources_; }
-    std::uint32_t numSelectedCapturedSources() const { return numSelectedCapturedSources_; }
-    std::uint32_t numSelectedDataSources() const { return numSelectedDataSources_; }
+    const std::vector<std::unique_ptr<ZVODataChannelCore>>& dataChannels() const { return selection_.channels(); }
+    const std::vector<OVRAElement*>& selectedDataSources() const { return selection_.sources(); }
+    std::uint32_t numSelectedLiveSources() const { return selection_.liveCount(); }
+    std::uint32_t numSelectedCapturedSources() const { return selection_.capturedCount(); }
+    std::uint32_t numSelectedDataSources() const { return selection_.sourceCount(); }
     void addNewDataChannel(OVRAElement* source);
     void removeDataChannelForSourceChannel(OVRAElement* source);
     void removeChannelSelections();
@@ -233,14 +250,14 @@ public:
     // Each object through updateDataSourceSelectionWithItem(), after the
     // live selection is dropped.
     void setSelectedChannels(const std::vector<tsl::ScriptableObject*>& channels);
-    ZEVODataChannel* getDataChannelForSourceChannel(const ZEVODeviceChannel* channel) const;
+    ZVODataChannelCore* getDataChannelForSourceChannel(const ZEVODeviceChannel* channel) const;
     // The window stays a destination of a device channel while this is
-    // above 0: here the data channels fed by it; tools add their other uses.
-    virtual std::uint32_t deviceChannelUseCount(const ZEVODeviceChannel* channel) const;
+    // above 0: the data channels fed by it and the tool's other uses.
+    std::uint32_t deviceChannelUseCount(const ZEVODeviceChannel* channel) const;
     // Analyser channels: added by a button, then given a source.
     void addAnalyzerChannelAction();
-    void removeSelectedDataSourceForAnalyzer(ZEVODataChannel* channel);
-    void removeAnalyzerChannel(ZEVODataChannel* channel);
+    void removeSelectedDataSourceForAnalyzer(ZVODataChannelCore* channel);
+    void removeAnalyzerChannel(ZVODataChannelCore* channel);
     // The live channel at position takes channel as its source.
     void moveAnalyzerChannelToSource(std::uint32_t position, ZEVODeviceChannel* channel);
     // The item at a row of the device outline with every master expanded:
@@ -355,32 +372,89 @@ public:
     std::uint32_t numCapturedChannelsSelected() const { return numCapturedChannelsSelected_; }
 
 protected:
+    // ---- the interface of tool subclasses ---------------------------------
     // A tool adds the properties of its own settings to the window's.
     tsl::ScriptProperties& scriptPropertiesToExtend() { return scriptProperties_; }
-    struct DataChannelClass {
-        std::function<std::unique_ptr<ZEVODataChannel>(ZEVODataViewWinController*, std::uint32_t)> make;
-        std::function<bool(const OVRAElement*)> isInstance;
-    };
+    // The data channel class made for each live source: a ZEVODataChannel
+    // made from (ZEVODataChannelClient*, index) or a level channel made from
+    // (ZEVOLevelChannelClient*).
     template <class T> void setDataChannelClass()
     {
-        dataChannelClass_.make = [](ZEVODataViewWinController* window, std::uint32_t index) {
-            return std::unique_ptr<ZEVODataChannel>(std::make_unique<T>(window, index));
-        };
-        dataChannelClass_.isInstance = [](const OVRAElement* item) { return dynamic_cast<const T*>(item) != nullptr; };
+        selection_.setChannelClass(
+            [this](std::uint32_t index) {
+                std::unique_ptr<T> channel;
+                if constexpr (std::is_constructible_v<T, ZEVODataChannelClient*, std::uint32_t>)
+                    channel = std::make_unique<T>(static_cast<ZEVODataChannelClient*>(this), index);
+                else
+                    channel = std::make_unique<T>(static_cast<ZEVOLevelChannelClient*>(this));
+                channel->setContainer(this, "dataChannels");
+                return std::unique_ptr<ZVODataChannelCore>(std::move(channel));
+            },
+            [](const OVRAElement* item) { return dynamic_cast<const T*>(item) != nullptr; });
     }
     // A captured channel of this tool kind.
-    bool isCapturedSource(const OVRAElement* item) const;
+    bool isCapturedSource(const OVRAElement* item) const { return selection_.isCaptured(item); }
+    void setPlugInPreferredName(const std::string& name) { plugInPreferredName_ = name; }
 
+    // The device choice, the sources and the channels, read only: changes
+    // go through the operations above, which keep them in step.
+    const ZEVOSourceSelection& sourceSelection() const { return selection_; }
+    // Live channel index; nullptr beyond the live channels.
+    ZVODataChannelCore* liveDataChannel(std::size_t index) const { return selection_.liveChannel(index); }
+    // The selected device's channels, inputs then outputs (none without a
+    // device).
+    std::vector<ZEVODeviceChannel*> selectedDeviceChannels() const;
+    // The unique identifier of the device a restored window was saved with.
+    const std::string& restoredDeviceUID() const { return deviceUID_; }
+    // A live channel decoded by the tool takes the place and source of the
+    // one the base made; the base's is answered, for the tool to destroy.
+    std::unique_ptr<ZVODataChannelCore> replaceLiveChannel(std::size_t index,
+                                                           std::unique_ptr<ZVODataChannelCore> channel);
+    // A captured copy decoded by the tool.
+    void adoptCapturedChannel(std::unique_ptr<ZVODataChannelCore> channel);
+    void resetLiveChannelBuffers() { selection_.resetLiveBuffers(); }
     // The device choice moved to another device: the base starts the
     // selection over on the new device's first channel.
     virtual void selectedDeviceChanged();
     // Live channel i leaves its source for channel i of the selected device
-    // (its first channel when it has fewer); the channels keep their
-    // settings and their places.
+    // (its first when it has fewer); the channels keep their settings and
+    // their places.
     void rebindLiveChannelsByPosition();
     // Live channels whose source is no channel of the selected device go;
     // the later ones move up.
     void dropLiveChannelsOffSelectedDevice();
+    // Uses of a device channel beside the data channels (triggers), so that
+    // the window stays its destination while they last.
+    virtual std::uint32_t otherDeviceChannelUses(const ZEVODeviceChannel* channel) const
+    {
+        (void)channel;
+        return 0;
+    }
+    // The live channels that are not frozen; archived for the tool.
+    std::uint32_t channelsPlotting() const { return channelsPlotting_; }
+    void setChannelsPlotting(std::uint32_t count) { channelsPlotting_ = count; }
+
+    // Locks, in this order and never the other way: the data path (held by
+    // setData() while it walks the live channels, and by every change of the
+    // channel list), then a channel's buffer lock, then drawing (held while
+    // the plot view's traces change). The main thread never takes drawing and
+    // then another, and never waits for the worker while it holds the data
+    // path. The channel-update lock guards the single live channel of the
+    // level tools; the info-view lock the information text (the worker
+    // takes it with try and skips a busy rebuild).
+    std::unique_lock<std::mutex> lockDataPath() { return selection_.lockDataPath(); }
+    std::unique_lock<std::recursive_mutex> lockDrawing() { return std::unique_lock(drawingLock_); }
+    std::unique_lock<std::mutex> lockChannelUpdate() { return std::unique_lock(channelUpdateLock_); }
+    std::unique_lock<std::mutex> lockInfoView() { return std::unique_lock(infoViewLock_); }
+    // Owns the lock only when it was free.
+    std::unique_lock<std::mutex> tryLockInfoView() { return std::unique_lock(infoViewLock_, std::try_to_lock); }
+
+    // The application as tools reach it; nullptr without one (tests).
+    static ZEVOPlugInHost* host();
+    // Marks the project changed.
+    static void markProjectChanged();
+    // The user defaults the tool's options start from.
+    static tsl::UserDefaults& defaults();
 
     // Hooks, empty in the base.
     virtual void awakeFromNib() {}
@@ -430,14 +504,38 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-    ZVOMainWindowController* zevoAppDelegate_ = nullptr;
+private:
+    void initialize();
+    void buildWindow();
+    void buildScripting();
+    void setDrawerOpen(QDockWidget* drawer, bool& flag, QAction* item, bool open, const char* closeTip,
+                       const char* openTip);
+    void expandDeviceOutline();
+    void reloadDeviceOutline();
+    void reduceTracesToSources();
+    void redrawAfterSelectionChange();
+    void replayRestoredSelection();
+    void selectRestoredCapturedRows();
+    // Tool rows and captured channel rows of the tools of this kind, as the
+    // captured-data outline lists them.
+    std::vector<OVRAElement*> capturedOutlineRows() const;
+    void startDeviceOfInputPopup();
+    void notifyApplicationOfStart();
+    // Detaches the window from every device channel it listens to and waits
+    // until no delivery is inside it.
+    void detachFromSources();
+    bool selectedDeviceIsListed() const;
+    void requestDisplay();
+    void performDisplay();
+    void retitleStartItem();
+    void detachDataView();
+
     ZEVODeviceSetupWindowController* deviceSetupController_ = nullptr;
     std::string plugInPreferredName_ = "Data View";
     ZEVODeviceChannelSetup* currentIODevice_ = nullptr;
     std::unique_ptr<ZEVODeviceChannelDataSource> inputChannelViewDataSource_;
     ZEVOCapturedChannelOutline* capturedChannelOutline_ = nullptr;
-    std::atomic<ZEVODeviceChannel*> mMasterInputChannel_ {nullptr};
-    std::atomic<ZEVODeviceChannel*> mMasterOutputChannel_ {nullptr};
+    ZEVOSourceSelection selection_ {this};
     std::string deviceUID_;
     // Outline rows of an archive in the older form, until replayed.
     std::vector<std::uint32_t> channelSelections_;
@@ -449,20 +547,9 @@ protected:
     mutable std::uint32_t numCapturedChannelsSelected_ = 0;
     std::uint32_t channelsPlotting_ = 0;
     std::vector<std::unique_ptr<ZEVODataChannel>> restoredDataChannels_;
-    // Live channels first (one per live entry of selectedDataSources_),
-    // then the captured copies this tool owns.
-    std::vector<std::unique_ptr<ZEVODataChannel>> dataChannels_;
     std::atomic<bool> channelUpdate_ {false};
-    DataChannelClass dataChannelClass_;
     bool hideDeviceSelection_ = false;
-    std::uint32_t numSelectedLiveSources_ = 0;
-    std::uint32_t numSelectedCapturedSources_ = 0;
-    std::uint32_t numSelectedDataSources_ = 0;
-    // Device channels first (in the order of their live channels), then
-    // selected captured channels.
-    std::vector<OVRAElement*> selectedDataSources_;
 
-    std::mutex dataPathLock_;
     std::recursive_mutex drawingLock_;
     std::mutex infoViewLock_;
     std::mutex channelUpdateLock_;
@@ -519,33 +606,6 @@ protected:
     std::string containerProperty_;
     std::string uniqueID_;
     std::string name_;
-
-private:
-    void initialize();
-    void buildWindow();
-    void buildScripting();
-    void setDrawerOpen(QDockWidget* drawer, bool& flag, QAction* item, bool open, const char* closeTip,
-                       const char* openTip);
-    void expandDeviceOutline();
-    void reloadDeviceOutline();
-    void recountSources();
-    void reduceTracesToSources();
-    void redrawAfterSelectionChange();
-    void replayRestoredSelection();
-    void selectRestoredCapturedRows();
-    // Tool rows and captured channel rows of the tools of this kind, as the
-    // captured-data outline lists them.
-    std::vector<OVRAElement*> capturedOutlineRows() const;
-    void startDeviceOfInputPopup();
-    void notifyApplicationOfStart();
-    // Detaches the window from every device channel it listens to and waits
-    // until no delivery is inside it.
-    void detachFromSources();
-    bool selectedDeviceIsListed() const;
-    void requestDisplay();
-    void performDisplay();
-    void retitleStartItem();
-    void detachDataView();
 
     bool windowLoaded_ = false;
     bool closed_ = false;

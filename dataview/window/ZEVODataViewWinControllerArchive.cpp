@@ -12,7 +12,7 @@
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVODeviceSetupWindowController.h"
-#include "ZVOMainWindowController.h"
+#include "ZEVOPlugInHost.h"
 
 #include <QComboBox>
 #include <QToolBar>
@@ -78,9 +78,9 @@ std::string ZEVODataViewWinController::archiveClassName() const { return "ZEVODa
 std::vector<OVRAElement*> ZEVODataViewWinController::capturedOutlineRows() const
 {
     std::vector<OVRAElement*> rows;
-    ZVOMainWindowController* application = ZVOMainWindowController::shared();
+    ZEVOPlugInHost* application = ZEVOPlugInHost::shared();
     for (const auto& row : ZEVOCapturedChannelDataSource::capturedOutlineRows(
-             application ? application->getModuleArrayForPlugIn(plugInPreferredName_) : nullptr))
+             application ? application->modulesOfKind(plugInPreferredName_) : nullptr))
         rows.push_back(row.channel);
     return rows;
 }
@@ -107,23 +107,10 @@ void ZEVODataViewWinController::encode(tsl::KeyedArchiver& archiver) const
     ZEVODeviceChannelSetup* device = asRead ? nullptr : self->selectedDevice();
     archiver.encodeString(kDeviceUIDKey, asRead ? deviceUID_ : device ? device->deviceUID() : std::string());
 
-    if (!asRead) {
-        channelSelectionsArray_.clear();
-        if (numSelectedLiveSources_ == 0) {
-            channelSelectionsArray_.emplace_back();
-        } else {
-            channelSelectionsArray_.push_back(ZEVOIndexSet {0});
-            ZEVOIndexSet indexes;
-            const std::vector<ZEVODeviceChannel*> all =
-                device ? device->allChannels() : std::vector<ZEVODeviceChannel*> {};
-            for (std::uint32_t i = 0; i < numSelectedLiveSources_ && i < dataChannels_.size(); ++i) {
-                const auto it = std::find(all.begin(), all.end(), dataChannels_[i]->sourceChannel());
-                if (it != all.end())
-                    indexes.addIndex(static_cast<std::uint32_t>(it - all.begin()));
-            }
-            channelSelectionsArray_.push_back(indexes);
-        }
-    } else if (channelSelectionsArray_.empty()) {
+    if (!asRead)
+        channelSelectionsArray_ =
+            selection_.archiveForm(device ? device->allChannels() : std::vector<ZEVODeviceChannel*> {});
+    else if (channelSelectionsArray_.empty()) {
         channelSelectionsArray_.emplace_back();
     }
     std::vector<const tsl::Archivable*> sets;
@@ -223,10 +210,9 @@ void ZEVODataViewWinController::decode(tsl::KeyedUnarchiver& unarchiver)
 
     // The devices are looked up when the window loads: a project's devices
     // are rebound to the hardware only after the whole project is read.
-    zevoAppDelegate_ = ZVOMainWindowController::shared();
-    deviceSetupController_ = zevoAppDelegate_ ? zevoAppDelegate_->getDeviceSetupWinController() : nullptr;
+    ZEVOPlugInHost* application = ZEVOPlugInHost::shared();
+    deviceSetupController_ = application ? application->getDeviceSetupWinController() : nullptr;
 
-    numSelectedLiveSources_ = numSelectedCapturedSources_ = numSelectedDataSources_ = 0;
     channelUpdate_ = false;
     isAnalyzerRunning_ = false;
     wasAnalyzerRunning_ = unarchiver.decodeBool(kIsAnalyzerRunningKey);
@@ -268,30 +254,19 @@ void ZEVODataViewWinController::replayRestoredSelection()
     setMMasterOutputChannel(device ? device->masterOutputChannel() : nullptr);
     reloadDeviceOutline();
 
-    const std::vector<ZEVODeviceChannel*> all = device ? device->allChannels() : std::vector<ZEVODeviceChannel*> {};
     if (!channelSelectionsArray_.empty() && found) {
-        const std::vector<std::uint32_t> groups = channelSelectionsArray_.front().indexes();
-        for (std::size_t g = 0; g < groups.size() && g + 1 < channelSelectionsArray_.size(); ++g) {
-            const std::uint32_t offset = groups[g] == 1 ? device->numInputChannels() : 0;
-            for (std::uint32_t channelIndex : channelSelectionsArray_[g + 1].indexes()) {
-                if (dataSourceOutlineView_) {
-                    if (channelIndex < all.size())
-                        updateDataSourceSelectionWithItem(all[channelIndex]);
-                    continue;
-                }
-                const std::uint32_t before = numSelectedLiveSources_;
-                addAnalyzerChannelAction();
-                if (numSelectedLiveSources_ == before)
-                    continue;
-                const std::size_t position = std::size_t(offset) + channelIndex;
-                if (position >= all.size()) {
-                    // No such channel now: the analyser channel made for it
-                    // goes again.
-                    removeAnalyzerChannel(dataChannels_[numSelectedLiveSources_ - 1].get());
-                    continue;
-                }
-                moveAnalyzerChannelToSource(numSelectedLiveSources_ - 1, all[position]);
+        // Tools without the outline list their channels by group.
+        const bool byGroup = dataSourceOutlineView_ == nullptr;
+        for (ZEVODeviceChannel* channel : ZEVOSourceSelection::archivedChannels(
+                 channelSelectionsArray_, device->allChannels(), device->numInputChannels(), byGroup)) {
+            if (!byGroup) {
+                updateDataSourceSelectionWithItem(channel);
+                continue;
             }
+            const std::uint32_t before = numSelectedLiveSources();
+            addAnalyzerChannelAction();
+            if (numSelectedLiveSources() != before)
+                moveAnalyzerChannelToSource(numSelectedLiveSources() - 1, channel);
         }
     } else {
         if (dataSourceOutlineView_) {

@@ -8,9 +8,10 @@
 ZEVODeviceLosses ZEVODataViewWinController::inputLosses() const
 {
     ZEVODeviceLosses total;
-    const std::size_t live = std::min<std::size_t>(numSelectedLiveSources_, dataChannels_.size());
-    for (std::size_t i = 0; i < live; ++i)
-        total += dataChannels_[i]->inputLosses();
+    // Level channels keep no loss count.
+    for (std::size_t i = 0; ZVODataChannelCore* live = selection_.liveChannel(i); ++i)
+        if (const auto* channel = dynamic_cast<const ZEVODataChannel*>(live))
+            total += channel->inputLosses();
     return total;
 }
 

@@ -3,8 +3,8 @@
 
 #include "ZEVODataViewWinController.h"
 
+#include "ZEVOPlugInHost.h"
 #include "ZEVOWindowPlacement.h"
-#include "ZVOMainWindowController.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -12,12 +12,6 @@
 #include <QToolBar>
 
 namespace {
-
-void markProjectChanged()
-{
-    if (ZVOMainWindowController* application = ZVOMainWindowController::shared())
-        application->setProjectNeedsSave(true);
-}
 
 QWidget* flexibleSpace(QWidget* parent)
 {
@@ -67,7 +61,7 @@ void ZEVODataViewWinController::setupToolbarWithIdentifier(const std::string& id
     openControlsDrawerToolbarItem_ = addToolbarItem(kControlsDrawerItem, "Controls", "Controls Drawer",
                                                     "Open the controls drawer", [this] { toggleControlsDrawer(); });
     addToolbarItem(kDisplayPrefsItem, "Display", "Display Prefs", "Open the display preferences", [] {
-        if (ZVOMainWindowController* application = ZVOMainWindowController::shared())
+        if (ZEVOPlugInHost* application = ZEVOPlugInHost::shared())
             application->openPreferencesWindowWithDisplay();
     });
     const bool running = toolIsRunning();

@@ -6,8 +6,8 @@
 #include "UserDefaults.h"
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVODeviceSetupWindowController.h"
+#include "ZEVOPlugInHost.h"
 #include "ZEVOWindowAlertPresenter.h"
-#include "ZVOMainWindowController.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -15,11 +15,7 @@
 
 void ZEVODataViewWinController::startTool()
 {
-    {
-        std::lock_guard lock(dataPathLock_);
-        for (std::uint32_t i = 0; i < numSelectedLiveSources_ && i < dataChannels_.size(); ++i)
-            dataChannels_[i]->resetCurrentBuffer();
-    }
+    selection_.resetLiveBuffers();
     isAnalyzerRunning_.store(true, std::memory_order_release);
     retitleStartItem();
 }
@@ -49,7 +45,7 @@ void ZEVODataViewWinController::setToolIsRunning(bool running)
 
 void ZEVODataViewWinController::notifyApplicationOfStart()
 {
-    if (ZVOMainWindowController* application = ZVOMainWindowController::shared())
+    if (ZEVOPlugInHost* application = ZEVOPlugInHost::shared())
         application->notifyOfModuleStart(this);
 }
 
@@ -108,13 +104,8 @@ void ZEVODataViewWinController::captureCurrentData(QObject*)
     const bool wasRunning = toolIsRunning();
     if (wasRunning)
         stopTool();
-    {
-        std::lock_guard lock(dataPathLock_);
-        const std::uint32_t live = std::min<std::uint32_t>(numSelectedLiveSources_, dataChannels_.size());
-        for (std::uint32_t i = 0; i < live; ++i)
-            dataChannels_.push_back(dataChannels_[i]->copy());
-    }
-    if (ZVOMainWindowController* application = ZVOMainWindowController::shared())
+    selection_.captureLive();
+    if (ZEVOPlugInHost* application = ZEVOPlugInHost::shared())
         application->refreshProjectOutlineView();
     if (wasRunning)
         startTool();
@@ -122,6 +113,6 @@ void ZEVODataViewWinController::captureCurrentData(QObject*)
 
 void ZEVODataViewWinController::exportData(QObject*)
 {
-    if (ZVOMainWindowController* application = ZVOMainWindowController::shared())
+    if (ZEVOPlugInHost* application = ZEVOPlugInHost::shared())
         application->exportDataFromModule(this);
 }

@@ -105,8 +105,8 @@ void ZEVODataViewWinController::buildScripting()
     tsl::ScriptElementsDefinition channels;
     channels.list = [this] {
         std::vector<tsl::ScriptableObject*> list;
-        for (const auto& channel : dataChannels_)
-            list.push_back(channel.get());
+        for (const auto& channel : dataChannels())
+            list.push_back(dynamic_cast<tsl::ScriptableObject*>(channel.get()));
         return list;
     };
     p.addElements("dataChannels", channels);

@@ -8,8 +8,9 @@
 #include "ZEVODeviceChannelDataSource.h"
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVODeviceSetupWindowController.h"
+#include "ZEVOPlugInHost.h"
+#include "ZEVOSLMDataChannel.h"
 #include "ZEVOTraceDisplay.h"
-#include "ZVOMainWindowController.h"
 
 #include <QComboBox>
 #include <QMetaObject>
@@ -20,23 +21,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <set>
-
-namespace {
-
-// The device a channel belongs to, compared by address only: the channel's
-// device may have left the list.
-const void* deviceOf(const ZEVODeviceChannel* channel)
-{
-    return channel ? static_cast<const void*>(channel->parent()) : nullptr;
-}
-
-const void* asOwner(const ZEVODeviceChannelSetup* device)
-{
-    return device ? static_cast<const void*>(static_cast<const ZEVODeviceChannelOwner*>(device)) : nullptr;
-}
-
-} // namespace
 
 // Device choice -------------------------------------------------------------
 
@@ -181,16 +165,7 @@ void ZEVODataViewWinController::inputDevicePopupAction()
     const bool paused = toolIsRunning();
     if (paused)
         stopTool();
-    ZEVODeviceChannelSetup* device = selectedDevice();
-    bool changed = false;
-    if (deviceOf(mMasterInputChannel()) != asOwner(device)) {
-        setMMasterInputChannel(device ? device->masterInputChannel() : nullptr);
-        changed = true;
-    }
-    if (deviceOf(mMasterOutputChannel()) != asOwner(device)) {
-        setMMasterOutputChannel(device ? device->masterOutputChannel() : nullptr);
-        changed = true;
-    }
+    const bool changed = selection_.chooseDevice(selectedDevice());
     reloadDeviceOutline();
     if (changed)
         selectedDeviceChanged();
@@ -225,15 +200,13 @@ void ZEVODataViewWinController::outputDevicePopupAction()
 
 bool ZEVODataViewWinController::selectedDeviceIsListed() const
 {
-    const void* device = deviceOf(mMasterInputChannel());
-    if (!device)
-        device = deviceOf(mMasterOutputChannel());
-    if (!device || !deviceSetupController_)
-        return true;
-    for (const ZEVODeviceChannelSetup* listed : deviceSetupController_->getDeviceList())
-        if (asOwner(listed) == device)
-            return true;
-    return false;
+    return !deviceSetupController_ || selection_.deviceIsAmong(deviceSetupController_->getDeviceList());
+}
+
+std::vector<ZEVODeviceChannel*> ZEVODataViewWinController::selectedDeviceChannels() const
+{
+    ZEVODeviceChannelSetup* device = const_cast<ZEVODataViewWinController*>(this)->selectedDevice();
+    return device ? device->allChannels() : std::vector<ZEVODeviceChannel*> {};
 }
 
 // Device outline --------------------------------------------------------------
@@ -278,17 +251,9 @@ ZEVODeviceChannel* ZEVODataViewWinController::deviceOutlineItemAtRow(std::uint32
 
 // Sources ---------------------------------------------------------------------
 
-bool ZEVODataViewWinController::isCapturedSource(const OVRAElement* item) const
-{
-    return item && dataChannelClass_.isInstance && dataChannelClass_.isInstance(item);
-}
-
 long ZEVODataViewWinController::isDataSourceInUse(const OVRAElement* item) const
 {
-    return item
-            && std::find(selectedDataSources_.begin(), selectedDataSources_.end(), item) != selectedDataSources_.end()
-        ? 1
-        : 0;
+    return selection_.isSelected(item) ? 1 : 0;
 }
 
 void ZEVODataViewWinController::updateDataSourceSelectionWithItem(OVRAElement* item)
@@ -300,112 +265,40 @@ void ZEVODataViewWinController::updateDataSourceSelectionWithItem(OVRAElement* i
         removeDataChannelForSourceChannel(item);
     } else {
         addNewDataChannel(item);
-        if (wasRunning) {
-            std::lock_guard lock(dataPathLock_);
-            for (std::uint32_t i = 0; i < numSelectedLiveSources_; ++i)
-                dataChannels_[i]->resetCurrentBuffer();
-        }
+        if (wasRunning)
+            selection_.resetLiveBuffers();
     }
     if (wasRunning)
         isAnalyzerRunning_ = true;
     redrawAfterSelectionChange();
 }
 
-void ZEVODataViewWinController::recountSources()
-{
-    numSelectedDataSources_ = static_cast<std::uint32_t>(selectedDataSources_.size());
-}
-
 void ZEVODataViewWinController::reduceTracesToSources()
 {
-    if (dataView_ && numSelectedDataSources_ < dataView_->numberOfTraces()) {
+    if (dataView_ && numSelectedDataSources() < dataView_->numberOfTraces()) {
         std::lock_guard lock(drawingLock_);
-        dataView_->reduceNumberOfTracesTo(numSelectedDataSources_);
+        dataView_->reduceNumberOfTracesTo(numSelectedDataSources());
     }
 }
 
 void ZEVODataViewWinController::addNewDataChannel(OVRAElement* source)
 {
-    if (isCapturedSource(source)) {
-        std::lock_guard lock(dataPathLock_);
-        selectedDataSources_.push_back(source);
-        ++numSelectedCapturedSources_;
-        recountSources();
-    } else if (auto* channel = dynamic_cast<ZEVODeviceChannel*>(source)) {
-        std::unique_ptr<ZEVODataChannel> dataChannel = dataChannelClass_.make(this, numSelectedLiveSources_);
-        dataChannel->setContainer(this, "dataChannels");
-        dataChannel->setSourceChannel(channel);
-        dataChannel->synchronizeWithSourceChannel();
-        {
-            std::lock_guard lock(dataPathLock_);
-            selectedDataSources_.insert(selectedDataSources_.begin() + numSelectedLiveSources_, channel);
-            dataChannels_.insert(dataChannels_.begin() + numSelectedLiveSources_, std::move(dataChannel));
-            ++numSelectedLiveSources_;
-            recountSources();
-        }
-        channel->addDataDestination(this);
-    } else {
+    if (!selection_.add(source))
         return;
-    }
     reduceTracesToSources();
     updateDataChannels();
 }
 
 void ZEVODataViewWinController::removeDataChannelForSourceChannel(OVRAElement* source)
 {
-    if (isCapturedSource(source)) {
-        std::lock_guard lock(dataPathLock_);
-        const auto it =
-            std::find(selectedDataSources_.begin() + numSelectedLiveSources_, selectedDataSources_.end(), source);
-        if (it != selectedDataSources_.end()) {
-            selectedDataSources_.erase(it);
-            --numSelectedCapturedSources_;
-        }
-        recountSources();
-    } else {
-        if (auto* list = dynamic_cast<ZEVODataDestinationList*>(source))
-            list->removeDataDestination(this);
-        std::lock_guard lock(dataPathLock_);
-        // Every live channel that reads it goes with its entry, so the live
-        // entries and the live channels stay in step.
-        for (std::uint32_t i = numSelectedLiveSources_; i-- > 0;) {
-            if (selectedDataSources_[i] != source)
-                continue;
-            dataChannels_[i]->destroy();
-            dataChannels_.erase(dataChannels_.begin() + i);
-            selectedDataSources_.erase(selectedDataSources_.begin() + i);
-            --numSelectedLiveSources_;
-        }
-        recountSources();
-    }
+    selection_.remove(source);
     reduceTracesToSources();
     updateDataChannels();
 }
 
 void ZEVODataViewWinController::removeChannelSelections()
 {
-    std::set<ZEVODeviceChannel*> left;
-    {
-        std::lock_guard lock(dataPathLock_);
-        while (numSelectedLiveSources_ != 0 && !dataChannels_.empty()) {
-            if (ZEVODeviceChannel* channel = dataChannels_.front()->sourceChannel())
-                left.insert(channel);
-            dataChannels_.front()->destroy();
-            dataChannels_.erase(dataChannels_.begin());
-            --numSelectedLiveSources_;
-        }
-        numSelectedLiveSources_ = 0;
-        // The live entries are the device channels in front of the captured
-        // ones.
-        while (!selectedDataSources_.empty() && !isCapturedSource(selectedDataSources_.front())) {
-            if (auto* channel = dynamic_cast<ZEVODeviceChannel*>(selectedDataSources_.front()))
-                left.insert(channel);
-            selectedDataSources_.erase(selectedDataSources_.begin());
-        }
-        recountSources();
-    }
-    for (ZEVODeviceChannel* channel : left)
-        channel->removeDataDestination(this);
+    selection_.removeLive();
     reloadDeviceOutline();
 }
 
@@ -420,11 +313,7 @@ void ZEVODataViewWinController::resetChannelSelection()
 
 std::vector<ZEVODeviceChannel*> ZEVODataViewWinController::selectedChannels() const
 {
-    std::vector<ZEVODeviceChannel*> channels;
-    for (std::uint32_t i = 0; i < numSelectedLiveSources_; ++i)
-        if (auto* channel = dynamic_cast<ZEVODeviceChannel*>(selectedDataSources_[i]))
-            channels.push_back(channel);
-    return channels;
+    return selection_.selectedDeviceChannels();
 }
 
 void ZEVODataViewWinController::setSelectedChannels(const std::vector<tsl::ScriptableObject*>& channels)
@@ -434,45 +323,26 @@ void ZEVODataViewWinController::setSelectedChannels(const std::vector<tsl::Scrip
         updateDataSourceSelectionWithItem(dynamic_cast<OVRAElement*>(object));
 }
 
-ZEVODataChannel* ZEVODataViewWinController::getDataChannelForSourceChannel(const ZEVODeviceChannel* channel) const
+ZVODataChannelCore* ZEVODataViewWinController::getDataChannelForSourceChannel(const ZEVODeviceChannel* channel) const
 {
-    for (std::uint32_t i = 0; i < numSelectedLiveSources_ && i < dataChannels_.size(); ++i)
-        if (dataChannels_[i]->sourceChannel() == channel)
-            return dataChannels_[i].get();
-    return nullptr;
+    return selection_.channelForSource(channel);
 }
 
 std::uint32_t ZEVODataViewWinController::deviceChannelUseCount(const ZEVODeviceChannel* channel) const
 {
-    return static_cast<std::uint32_t>(
-        std::count_if(dataChannels_.begin(), dataChannels_.end(),
-                      [channel](const auto& c) { return c->sourceChannel() == channel; }));
+    return selection_.channelUseCount(channel) + otherDeviceChannelUses(channel);
 }
 
 // Analyser channels ---------------------------------------------------------
 
 void ZEVODataViewWinController::addAnalyzerChannelAction()
 {
-    ZEVODeviceChannelSetup* device = selectedDevice();
-    const std::vector<ZEVODeviceChannel*> all = device ? device->allChannels() : std::vector<ZEVODeviceChannel*> {};
+    const std::vector<ZEVODeviceChannel*> all = selectedDeviceChannels();
     if (all.empty())
         return;
-    ZEVODeviceChannel* channel = all.front();
-    std::unique_ptr<ZEVODataChannel> dataChannel = dataChannelClass_.make(this, numSelectedLiveSources_);
-    dataChannel->setContainer(this, "dataChannels");
-    dataChannel->setSourceChannel(channel);
-    dataChannel->synchronizeWithSourceChannel();
     char label[64];
-    std::snprintf(label, sizeof label, "Analyzer %u", numSelectedLiveSources_ + 1);
-    dataChannel->setLabel(label);
-    {
-        std::lock_guard lock(dataPathLock_);
-        selectedDataSources_.insert(selectedDataSources_.begin() + numSelectedLiveSources_, channel);
-        dataChannels_.insert(dataChannels_.begin() + numSelectedLiveSources_, std::move(dataChannel));
-        ++numSelectedLiveSources_;
-        recountSources();
-    }
-    channel->addDataDestination(this);
+    std::snprintf(label, sizeof label, "Analyzer %u", numSelectedLiveSources() + 1);
+    selection_.addAnalyzerChannel(all.front(), label);
     reduceTracesToSources();
     updateDataChannels();
     redrawAfterSelectionChange();
@@ -480,130 +350,79 @@ void ZEVODataViewWinController::addAnalyzerChannelAction()
 
 void ZEVODataViewWinController::moveAnalyzerChannelToSource(std::uint32_t position, ZEVODeviceChannel* channel)
 {
-    if (position >= numSelectedLiveSources_ || position >= dataChannels_.size() || !channel)
-        return;
-    ZEVODataChannel* dataChannel = dataChannels_[position].get();
-    removeSelectedDataSourceForAnalyzer(dataChannel);
-    {
-        std::lock_guard lock(dataPathLock_);
-        dataChannel->setSourceChannel(channel);
-        const std::size_t at = std::min<std::size_t>(position, selectedDataSources_.size());
-        selectedDataSources_.insert(selectedDataSources_.begin() + static_cast<std::ptrdiff_t>(at), channel);
-        recountSources();
-    }
-    dataChannel->synchronizeWithSourceChannel();
-    channel->addDataDestination(this);
+    selection_.moveToSource(position, channel);
 }
 
 void ZEVODataViewWinController::rebindLiveChannelsByPosition()
 {
-    ZEVODeviceChannelSetup* device = selectedDevice();
-    const std::vector<ZEVODeviceChannel*> all = device ? device->allChannels() : std::vector<ZEVODeviceChannel*> {};
-    if (all.empty()) {
+    const std::vector<ZEVODeviceChannel*> all = selectedDeviceChannels();
+    if (all.empty())
         resetChannelSelection();
-        return;
-    }
-    for (std::uint32_t i = 0; i < numSelectedLiveSources_; ++i)
-        moveAnalyzerChannelToSource(i, all[i < all.size() ? i : 0]);
+    else
+        selection_.rebindByPosition(all);
 }
 
 void ZEVODataViewWinController::dropLiveChannelsOffSelectedDevice()
 {
     if (!windowLoaded_)
         return;
-    ZEVODeviceChannelSetup* device = selectedDevice();
-    const std::vector<ZEVODeviceChannel*> all = device ? device->allChannels() : std::vector<ZEVODeviceChannel*> {};
-    for (std::uint32_t i = 0; i < numSelectedLiveSources_ && i < dataChannels_.size();) {
-        ZEVODataChannel* channel = dataChannels_[i].get();
-        if (std::find(all.begin(), all.end(), channel->sourceChannel()) != all.end())
-            ++i;
-        else
-            removeAnalyzerChannel(channel);
-    }
-}
-
-void ZEVODataViewWinController::removeSelectedDataSourceForAnalyzer(ZEVODataChannel* channel)
-{
-    ZEVODeviceChannel* source = channel ? channel->sourceChannel() : nullptr;
-    if (!source)
+    if (selection_.dropLiveOff(selectedDeviceChannels()) == 0)
         return;
-    {
-        std::lock_guard lock(dataPathLock_);
-        channel->setSourceChannel(nullptr);
-        // The entry of this channel leaves; the others keep their places.
-        for (std::uint32_t i = 0; i < numSelectedLiveSources_ && i < dataChannels_.size(); ++i) {
-            if (dataChannels_[i].get() == channel && i < selectedDataSources_.size()
-                && selectedDataSources_[i] == source) {
-                selectedDataSources_.erase(selectedDataSources_.begin() + i);
-                break;
-            }
-        }
-        recountSources();
-    }
-    if (deviceChannelUseCount(source) == 0)
-        source->removeDataDestination(this);
-}
-
-void ZEVODataViewWinController::removeAnalyzerChannel(ZEVODataChannel* channel)
-{
-    if (channel) {
-        removeSelectedDataSourceForAnalyzer(channel);
-        std::lock_guard lock(dataPathLock_);
-        const auto it = std::find_if(dataChannels_.begin(), dataChannels_.end(),
-                                     [channel](const auto& c) { return c.get() == channel; });
-        if (it != dataChannels_.end()) {
-            channel->destroy();
-            const bool live = static_cast<std::uint32_t>(it - dataChannels_.begin()) < numSelectedLiveSources_;
-            dataChannels_.erase(it);
-            if (live && numSelectedLiveSources_ > 0)
-                --numSelectedLiveSources_;
-        }
-        recountSources();
-    }
     reduceTracesToSources();
     redrawAfterSelectionChange();
 }
 
+void ZEVODataViewWinController::removeSelectedDataSourceForAnalyzer(ZVODataChannelCore* channel)
+{
+    selection_.detach(channel);
+}
+
+void ZEVODataViewWinController::removeAnalyzerChannel(ZVODataChannelCore* channel)
+{
+    selection_.removeChannel(channel);
+    reduceTracesToSources();
+    redrawAfterSelectionChange();
+}
+
+std::unique_ptr<ZVODataChannelCore>
+ZEVODataViewWinController::replaceLiveChannel(std::size_t index, std::unique_ptr<ZVODataChannelCore> channel)
+{
+    return selection_.replaceLive(index, std::move(channel));
+}
+
+void ZEVODataViewWinController::adoptCapturedChannel(std::unique_ptr<ZVODataChannelCore> channel)
+{
+    selection_.adoptCaptured(std::move(channel));
+}
+
 // Data channel access -------------------------------------------------------
 
-ZEVODataChannel* ZEVODataViewWinController::dataChannelAtIndex(unsigned index) const
+ZVODataChannelCore* ZEVODataViewWinController::dataChannelAtIndex(unsigned index) const
 {
-    return index < dataChannels_.size() ? dataChannels_[index].get() : nullptr;
+    return index < dataChannels().size() ? dataChannels()[index].get() : nullptr;
 }
 
 unsigned ZEVODataViewWinController::numberOfCapturedDataStores() const
 {
-    return static_cast<unsigned>(dataChannels_.size()
-                                 - std::min<std::size_t>(numSelectedLiveSources_, dataChannels_.size()));
+    const std::size_t all = dataChannels().size();
+    return static_cast<unsigned>(all - std::min<std::size_t>(numSelectedLiveSources(), all));
 }
 
-ZEVODataChannel* ZEVODataViewWinController::capturedDataStoreAtIndex(unsigned index) const
+OVRAElement* ZEVODataViewWinController::capturedDataStoreAtIndex(unsigned index) const
 {
-    const std::size_t i = std::size_t(index) + numSelectedLiveSources_;
-    return i < dataChannels_.size() ? dataChannels_[i].get() : nullptr;
+    const std::size_t i = std::size_t(index) + numSelectedLiveSources();
+    return i < dataChannels().size() ? dynamic_cast<OVRAElement*>(dataChannels()[i].get()) : nullptr;
 }
 
 void ZEVODataViewWinController::removeCapturedDataChannel(ZEVODataChannel* channel)
 {
-    std::unique_ptr<ZEVODataChannel> removed;
-    {
-        std::lock_guard lock(dataPathLock_);
-        // A copy this tool shows leaves its selection before it goes.
-        const auto selected =
-            std::find(selectedDataSources_.begin() + numSelectedLiveSources_, selectedDataSources_.end(), channel);
-        if (selected != selectedDataSources_.end()) {
-            selectedDataSources_.erase(selected);
-            --numSelectedCapturedSources_;
-            recountSources();
-        }
-        const auto it =
-            std::find_if(dataChannels_.begin() + std::min<std::size_t>(numSelectedLiveSources_, dataChannels_.size()),
-                         dataChannels_.end(), [channel](const auto& c) { return c.get() == channel; });
-        if (it == dataChannels_.end())
-            return;
-        removed = std::move(*it);
-        dataChannels_.erase(it);
-    }
+    // Freed here, outside the data path lock.
+    const std::unique_ptr<ZVODataChannelCore> removed = selection_.takeCaptured(channel);
+}
+
+void ZEVODataViewWinController::removeCapturedDataChannel(ZEVOSLMDataChannel* channel)
+{
+    const std::unique_ptr<ZVODataChannelCore> removed = selection_.takeCaptured(channel);
 }
 
 // Application notices ---------------------------------------------------------
@@ -650,15 +469,7 @@ void ZEVODataViewWinController::capturedDataWasRemoved(OVRAElement* capturedData
 
 void ZEVODataViewWinController::detachFromSources()
 {
-    std::set<ZEVODeviceChannel*> channels;
-    for (OVRAElement* source : selectedDataSources_) {
-        if (auto* channel = dynamic_cast<ZEVODeviceChannel*>(source))
-            channels.insert(channel);
-    }
-    for (const auto& dataChannel : dataChannels_) {
-        if (ZEVODeviceChannel* channel = dataChannel->sourceChannel())
-            channels.insert(channel);
-    }
+    const std::vector<ZEVODeviceChannel*> channels = selection_.deviceChannelsInUse();
     for (ZEVODeviceChannel* channel : channels)
         channel->removeDataDestination(this);
     // A delivery that began before the removal may still be on its way in.
@@ -672,13 +483,7 @@ void ZEVODataViewWinController::setData(const float* data, ZEVODeviceChannel* ch
 {
     if (!isAnalyzerRunning_.load(std::memory_order_acquire))
         return;
-    std::lock_guard lock(dataPathLock_);
-    const std::size_t live = std::min<std::size_t>(numSelectedLiveSources_, dataChannels_.size());
-    for (std::size_t i = 0; i < live; ++i) {
-        ZEVODataChannel* dataChannel = dataChannels_[i].get();
-        if (dataChannel->sourceChannel() == channel)
-            dataChannel->addData(data, length, stride);
-    }
+    selection_.deliver(data, channel, length, stride);
 }
 
 // Display ---------------------------------------------------------------------
@@ -687,9 +492,10 @@ void ZEVODataViewWinController::dataIsReadyForDisplay(ZEVODataChannel* channel)
 {
     if (!dataView_ || !channel)
         return;
-    const std::size_t live = std::min<std::size_t>(numSelectedLiveSources_, dataChannels_.size());
+    const auto& channels = dataChannels();
+    const std::size_t live = std::min<std::size_t>(numSelectedLiveSources(), channels.size());
     for (std::size_t i = 0; i < live; ++i) {
-        if (dataChannels_[i].get() != channel)
+        if (channels[i].get() != channel)
             continue;
         const std::int32_t length = channel->displayBufferLength();
         if (length > 0 && channel->isReadyForDisplay()) {
@@ -700,6 +506,12 @@ void ZEVODataViewWinController::dataIsReadyForDisplay(ZEVODataChannel* channel)
         requestDisplay();
         return;
     }
+}
+
+void ZEVODataViewWinController::updateDisplay(ZEVOSLMDataChannel* channel)
+{
+    if (channel && dataView_)
+        requestDisplay();
 }
 
 void ZEVODataViewWinController::setDisplayRefreshRate(double perSecond)
@@ -739,14 +551,16 @@ void ZEVODataViewWinController::redrawChannel(ZEVODataChannel* channel)
     if (!dataView_ || !channel)
         return;
     std::lock_guard lock(drawingLock_);
-    const std::size_t live = std::min<std::size_t>(numSelectedLiveSources_, dataChannels_.size());
+    const auto& channels = dataChannels();
+    const auto& sources = selectedDataSources();
+    const std::size_t live = std::min<std::size_t>(numSelectedLiveSources(), channels.size());
     for (std::size_t i = 0; i < live; ++i) {
-        if (dataChannels_[i].get() == channel && channel->isReadyForDisplay() && channel->displayBufferLength() > 0)
+        if (channels[i].get() == channel && channel->isReadyForDisplay() && channel->displayBufferLength() > 0)
             dataView_->setYData(channel->displayYData(), channel->displayXData(), static_cast<std::uint32_t>(i),
                                 static_cast<std::uint32_t>(channel->displayBufferLength()), 1);
     }
-    for (std::size_t i = numSelectedLiveSources_; i < selectedDataSources_.size(); ++i) {
-        if (selectedDataSources_[i] == channel && channel->isReadyForDisplay() && channel->displayBufferLength() > 0)
+    for (std::size_t i = numSelectedLiveSources(); i < sources.size(); ++i) {
+        if (sources[i] == channel && channel->isReadyForDisplay() && channel->displayBufferLength() > 0)
             dataView_->setYData(channel->displayYData(), channel->displayXData(), static_cast<std::uint32_t>(i),
                                 static_cast<std::uint32_t>(channel->displayBufferLength()), 1);
     }
@@ -755,15 +569,16 @@ void ZEVODataViewWinController::redrawChannel(ZEVODataChannel* channel)
 void ZEVODataViewWinController::redrawAfterSelectionChange()
 {
     bool allFrozen = true;
-    for (std::uint32_t i = 0; i < numSelectedLiveSources_ && allFrozen; ++i)
-        allFrozen = dataChannels_[i]->freezeDisplay();
+    for (std::uint32_t i = 0; i < numSelectedLiveSources() && allFrozen; ++i)
+        allFrozen = selection_.liveChannel(i)->freezeDisplay();
     if (!toolIsRunning() || allFrozen) {
-        for (std::size_t i = numSelectedLiveSources_; i < selectedDataSources_.size(); ++i)
-            redrawChannel(dynamic_cast<ZEVODataChannel*>(selectedDataSources_[i]));
+        const auto& sources = selectedDataSources();
+        for (std::size_t i = numSelectedLiveSources(); i < sources.size(); ++i)
+            redrawChannel(dynamic_cast<ZEVODataChannel*>(sources[i]));
         if (dataView_)
             dataView_->setNeedsDisplay(true);
     }
-    if (ZVOMainWindowController* application = ZVOMainWindowController::shared())
+    if (ZEVOPlugInHost* application = ZEVOPlugInHost::shared())
         application->refreshProjectOutlineView();
 }
 

@@ -3,7 +3,7 @@
 #include "ZEVOCustomDeviceChannel.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelOutlineOwner.h"
-#include "ZVOMainWindowController.h"
+#include "ZEVOPlugInHost.h"
 
 #include <charconv>
 #include <cmath>
@@ -407,7 +407,7 @@ bool ZEVODeviceChannelDataSource::setData(const QModelIndex& index, const QVaria
     }
     if (column == kLabel) {
         channel->setLabel(value.toString().toStdString());
-        if (ZVOMainWindowController* application = ZVOMainWindowController::shared())
+        if (ZEVOPlugInHost* application = ZEVOPlugInHost::shared())
             application->notifyOfDeviceParametersChange();
     } else if (column == kUnits) {
         channel->setChannelUnitLabel(value.toString().toStdString());

@@ -4,6 +4,7 @@
 #include "ZEVOFFTWinController.h"
 
 #include "ScriptFieldProperties.h"
+#include "UserDefaults.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVOFFTDataChannel.h"
@@ -14,7 +15,6 @@
 #include "ZEVOInputTriggerList.h"
 #include "ZEVOOpenGLDataView.h"
 #include "ZEVOQuartzAxisView.h"
-#include "ZVOMainWindowController.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -53,8 +53,7 @@ ZEVOFFTWinController::~ZEVOFFTWinController() { triggers_->detachAll(); }
 
 void ZEVOFFTWinController::initializeFFT()
 {
-    plugInPreferredName_ = kPlugInName;
-    zevoAppDelegate_ = ZVOMainWindowController::shared();
+    setPlugInPreferredName(kPlugInName);
     setDataChannelClass<ZEVOFFTDataChannel>();
     triggers_ = std::make_unique<ZEVOInputTriggerList>(this);
     tsl::addFieldProperties(scriptPropertiesToExtend(), settingsTable(), *this);
@@ -65,7 +64,7 @@ void ZEVOFFTWinController::initializeFFT()
 void ZEVOFFTWinController::awakeFromNib()
 {
     pacer_.resetCounts();
-    plugInPreferredName_ = kPlugInName;
+    setPlugInPreferredName(kPlugInName);
     removeDataSourceOutlineView();
 
     buildPlotArea();
@@ -96,7 +95,7 @@ void ZEVOFFTWinController::awakeFromNib()
         controls_->chooseSpectralLinesFromResolution();
         controls_->updateFrequencySpanPopup();
     }
-    setWindowTitle(QString::fromStdString(moduleName_));
+    setWindowTitle(QString::fromStdString(moduleName()));
 }
 
 // The plot takes the window's room; the axes keep theirs at its left and
@@ -223,7 +222,7 @@ void ZEVOFFTWinController::windowDidLoad()
         controls_->chooseSpectralLinesFromResolution();
         controls_->updateFrequencySpanPopup();
         addInputTriggerAction();
-        if (numSelectedLiveSources_ == 0)
+        if (numSelectedLiveSources() == 0)
             addAnalyzerChannelAction();
         if (ZEVOFFTDataChannel* first = liveChannel(0); first && !triggers_->empty()) {
             triggers_->join(first, 0);
@@ -265,16 +264,16 @@ void ZEVOFFTWinController::placeRestoredChannelsOnTheirInputs()
         for (const tsl::Value& position : *list)
             positions.push_back(position.isNumber() ? position.toInt() : -1);
     ZEVODeviceChannelSetup* device = selectedDevice();
-    if (!device || device->deviceUID() != deviceUID_ || positions.size() != archivedLiveChannels_.size())
+    if (!device || device->deviceUID() != restoredDeviceUID() || positions.size() != archivedLiveChannels_.size())
         return;
     const std::vector<ZEVODeviceChannel*> all = device->allChannels();
     for (std::int64_t position : positions)
         if (position < 0 || static_cast<std::size_t>(position) >= all.size())
             return;
-    while (numSelectedLiveSources_ < positions.size()) {
-        const std::uint32_t before = numSelectedLiveSources_;
+    while (numSelectedLiveSources() < positions.size()) {
+        const std::uint32_t before = numSelectedLiveSources();
         addAnalyzerChannelAction();
-        if (numSelectedLiveSources_ == before)
+        if (numSelectedLiveSources() == before)
             return;
     }
     for (std::size_t i = 0; i < positions.size(); ++i)
@@ -286,10 +285,10 @@ void ZEVOFFTWinController::placeRestoredChannelsOnTheirInputs()
 void ZEVOFFTWinController::replaceRestoredChannels()
 {
     placeRestoredChannelsOnTheirInputs();
-    const std::size_t count = std::min<std::size_t>(archivedLiveChannels_.size(), numSelectedLiveSources_);
+    const std::size_t count = std::min<std::size_t>(archivedLiveChannels_.size(), numSelectedLiveSources());
     for (std::size_t i = 0; i < count; ++i) {
         std::unique_ptr<ZEVODataChannel> channel = std::move(archivedLiveChannels_[i]);
-        ZEVODataChannel* made = dataChannels_[i].get();
+        ZEVODataChannel* made = dataChannel(static_cast<unsigned>(i));
         channel->setSourceChannel(made->sourceChannel());
         const std::int64_t index = channel->triggerIndex();
         channel->setTrigger(nullptr);
@@ -297,15 +296,10 @@ void ZEVOFFTWinController::replaceRestoredChannels()
             triggers_->join(channel.get(), index);
         else
             channel->setTriggerIndex(-1);
-        std::unique_ptr<ZEVODataChannel> old;
-        {
-            std::lock_guard lock(dataPathLock_);
-            old = std::move(dataChannels_[i]);
-            dataChannels_[i] = std::move(channel);
-        }
-        configuredChannels_.erase(old->uniqueID());
-        old->destroy();
-        ZEVODataChannel* placed = dataChannels_[i].get();
+        const std::unique_ptr<ZVODataChannelCore> old = replaceLiveChannel(i, std::move(channel));
+        configuredChannels_.erase(made->uniqueID());
+        made->destroy();
+        ZEVODataChannel* placed = dataChannel(static_cast<unsigned>(i));
         configuredChannels_.insert(placed->uniqueID());
         if (triggerIndexOfTrace_.size() <= i)
             triggerIndexOfTrace_.resize(i + 1, -1);
@@ -324,9 +318,10 @@ void ZEVOFFTWinController::replaceRestoredChannels()
 void ZEVOFFTWinController::windowWillClose()
 {
     {
-        std::lock_guard lock(dataPathLock_);
-        for (const auto& channel : dataChannels_)
-            channel->setTrigger(nullptr);
+        const auto lock = lockDataPath();
+        for (const auto& channel : dataChannels())
+            if (auto* triggered = dynamic_cast<ZEVODataChannel*>(channel.get()))
+                triggered->setTrigger(nullptr);
     }
     triggers_->detachAll();
     ZEVODataViewWinController::windowWillClose();
@@ -336,16 +331,14 @@ void ZEVOFFTWinController::windowWillClose()
 
 ZEVOFFTDataChannel* ZEVOFFTWinController::liveChannel(std::size_t index) const
 {
-    if (index >= numSelectedLiveSources_ || index >= dataChannels_.size())
-        return nullptr;
-    return dynamic_cast<ZEVOFFTDataChannel*>(dataChannels_[index].get());
+    return dynamic_cast<ZEVOFFTDataChannel*>(liveDataChannel(index));
 }
 
 std::vector<ZEVOFFTDataChannel*> ZEVOFFTWinController::liveFFTChannels() const
 {
     std::vector<ZEVOFFTDataChannel*> live;
-    for (std::size_t i = 0; i < numSelectedLiveSources_ && i < dataChannels_.size(); ++i)
-        if (auto* channel = dynamic_cast<ZEVOFFTDataChannel*>(dataChannels_[i].get()))
+    for (std::size_t i = 0; i < numSelectedLiveSources(); ++i)
+        if (auto* channel = dynamic_cast<ZEVOFFTDataChannel*>(liveDataChannel(i)))
             live.push_back(channel);
     return live;
 }
@@ -353,24 +346,26 @@ std::vector<ZEVOFFTDataChannel*> ZEVOFFTWinController::liveFFTChannels() const
 std::vector<ZEVOFFTDataChannel*> ZEVOFFTWinController::shownCapturedFFTChannels() const
 {
     std::vector<ZEVOFFTDataChannel*> shown;
-    for (std::size_t i = numSelectedLiveSources_; i < selectedDataSources_.size(); ++i)
-        if (auto* channel = dynamic_cast<ZEVOFFTDataChannel*>(selectedDataSources_[i]))
+    const auto& sources = selectedDataSources();
+    for (std::size_t i = numSelectedLiveSources(); i < sources.size(); ++i)
+        if (auto* channel = dynamic_cast<ZEVOFFTDataChannel*>(sources[i]))
             shown.push_back(channel);
     return shown;
 }
 
 std::optional<double> ZEVOFFTWinController::firstSourceSampleRate() const
 {
-    if (selectedDataSources_.empty())
+    const auto& sources = selectedDataSources();
+    if (sources.empty())
         return std::nullopt;
-    if (auto* channel = dynamic_cast<ZEVODeviceChannel*>(selectedDataSources_.front()))
+    if (auto* channel = dynamic_cast<ZEVODeviceChannel*>(sources.front()))
         return channel->nominalSampleRate();
     return std::nullopt;
 }
 
 void ZEVOFFTWinController::applyNewChannelDefaults(ZEVOFFTDataChannel* channel)
 {
-    tsl::UserDefaults& defaults = tsl::UserDefaults::standard();
+    tsl::UserDefaults& defaults = ZEVODataViewWinController::defaults();
     channel->setVerticalScaleSelection(
         static_cast<std::uint64_t>(std::max<std::int64_t>(0, defaults.integerForKey("FFTDefaultVerticalScaleLinKey"))));
     channel->setVerticalScaleLogSelection(
@@ -396,7 +391,7 @@ void ZEVOFFTWinController::updateDataChannels()
         return;
     followSelectedDevice();
     const bool triggering = enableTriggeringCheckbox_->isChecked();
-    channelsPlotting_ = 0;
+    std::uint32_t plotting = 0;
     pacer_.resetDrawRate();
     bool newChannel = false;
     const auto live = liveFFTChannels();
@@ -421,8 +416,9 @@ void ZEVOFFTWinController::updateDataChannels()
         const ZEVODeviceChannel* source = channel->sourceChannel();
         channel->setDBReference(source && source->channelUnitLabel() == "Pa" ? 0.00002 : 1.0);
         if (!channel->freezeDisplay())
-            ++channelsPlotting_;
+            ++plotting;
     }
+    setChannelsPlotting(plotting);
     // Channels that are gone no longer count as configured.
     std::set<std::string> present;
     for (ZEVOFFTDataChannel* channel : liveFFTChannels())
@@ -459,7 +455,7 @@ void ZEVOFFTWinController::updatePeakTrackPopups()
         const int selected = popup->currentIndex();
         popup->clear();
         popup->addItem(tr("Off"));
-        for (std::uint32_t row = 0; row < numSelectedDataSources_; ++row)
+        for (std::uint32_t row = 0; row < numSelectedDataSources(); ++row)
             popup->addItem(tr("Trace %1").arg(row + 1));
         ZEVOFFTToolControls::selectIndex(popup, selected < 0 ? 0 : selected);
     }
@@ -506,11 +502,7 @@ void ZEVOFFTWinController::optionsDisplayChanged()
     refreshInfoPanel();
 }
 
-void ZEVOFFTWinController::optionsMarkProjectChanged()
-{
-    if (zevoAppDelegate_)
-        zevoAppDelegate_->setProjectNeedsSave(true);
-}
+void ZEVOFFTWinController::optionsMarkProjectChanged() { markProjectChanged(); }
 
 void ZEVOFFTWinController::refreshTables()
 {
@@ -543,14 +535,12 @@ void ZEVOFFTWinController::EnableTriggeringCheckboxAction(QObject* sender)
 {
     if (sender == enableTriggeringCheckbox_) {
         triggers_->setTriggeringEnabled(enableTriggeringCheckbox_->isChecked());
-        std::lock_guard lock(dataPathLock_);
-        for (ZEVOFFTDataChannel* channel : liveFFTChannels())
-            channel->resetCurrentBuffer();
+        resetLiveChannelBuffers();
     }
     optionsMarkProjectChanged();
 }
 
-std::uint32_t ZEVOFFTWinController::deviceChannelUseCount(const ZEVODeviceChannel* channel) const
+std::uint32_t ZEVOFFTWinController::otherDeviceChannelUses(const ZEVODeviceChannel* channel) const
 {
-    return ZEVODataViewWinController::deviceChannelUseCount(channel) + triggers_->useCount(channel);
+    return triggers_->useCount(channel);
 }

@@ -8,7 +8,7 @@
 //
 // Threads: setData() and the channels' notices (dataIsReadyForDisplay,
 // updateInstrumentChannel, incAveragingComplete) arrive on the device's
-// worker thread. They hand traces to the view under drawingLock_ and queue
+// worker thread. They hand traces to the view under the drawing lock and queue
 // every widget update to the main thread without waiting for it.
 
 #include "ZEVODataViewWinController.h"
@@ -57,8 +57,6 @@ public:
     void removeInputTrigger(ZEVOInputTrigger* trigger);
     void EnableTriggeringCheckboxAction(QObject* sender);
     const ZEVOInputTriggerList& triggers() const { return *triggers_; }
-    // Live channels and triggers on the device channel.
-    std::uint32_t deviceChannelUseCount(const ZEVODeviceChannel* channel) const override;
     QCheckBox* enableTriggeringCheckbox() const { return enableTriggeringCheckbox_; }
 
     // ---- data path and display -----------------------------------------
@@ -112,6 +110,8 @@ protected:
     // Live channel i goes to channel i of the new device; the triggers keep
     // their source positions where the device has them.
     void selectedDeviceChanged() override;
+    // The triggers on the device channel.
+    std::uint32_t otherDeviceChannelUses(const ZEVODeviceChannel* channel) const override;
 
 private:
     // Default sizes, in pixels.
@@ -131,16 +131,12 @@ private:
     void updatePeakTrackPopups();
     // A device change: the lists follow its rate, the triggers its channels.
     void followSelectedDevice();
-    // Under drawingLock_: traces and tracked cursors to the view.
+    // Under the drawing lock: traces and tracked cursors to the view.
     void drawCycle();
     void refreshTables();
-    std::vector<ZEVODeviceChannel*> selectedDeviceChannels() const;
     // Each trigger takes the channel at its source position on the selected
     // device (the first when the device has no such channel).
     void rebindTriggersToSelectedDevice();
-    // Each live channel's place in the selected device's channel list; -1
-    // for a channel off the device.
-    std::vector<std::int64_t> liveSourcePositions() const;
     // With the project's own device: the base's channels, one per input of
     // the selection, become one per archived channel on its own input.
     void placeRestoredChannelsOnTheirInputs();
@@ -174,7 +170,7 @@ private:
     void publishDrawingChoices();
 
     // What the information panel shows of the window's own settings, noted
-    // on the main thread for the worker's rebuilds; under infoViewLock_.
+    // on the main thread for the worker's rebuilds; under the info-view lock.
     struct InfoSettings {
         std::string device;
         double sampleRate = 0.0;
@@ -184,7 +180,7 @@ private:
     std::chrono::steady_clock::time_point lastInfoRows_ {};
     std::string selectedDeviceName() const;
     void noteInfoSettings();
-    // Under infoViewLock_, on the main thread while stopped or on the
+    // Under the info-view lock, on the main thread while stopped or on the
     // worker thread while running.
     std::vector<ZEVOInfoRow> infoRows();
     // Main thread.

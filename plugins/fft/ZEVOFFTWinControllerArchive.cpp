@@ -118,7 +118,7 @@ const tsl::FieldTable<ZEVOFFTWinController>& ZEVOFFTWinController::settingsTable
             kLiveChannelSourcePositions, FieldType::List,
             [](const Window& w) {
                 tsl::Array positions;
-                for (std::int64_t position : w.liveSourcePositions())
+                for (std::int64_t position : w.sourceSelection().livePositionsIn(w.selectedDeviceChannels()))
                     positions.emplace_back(static_cast<long long>(position));
                 return tsl::Value(std::move(positions));
             },
@@ -228,10 +228,10 @@ void ZEVOFFTWinController::encode(tsl::KeyedArchiver& archiver) const
 
     std::vector<const tsl::Archivable*> all;
     std::vector<const tsl::Archivable*> live;
-    for (std::size_t i = 0; i < dataChannels_.size(); ++i) {
-        all.push_back(dataChannels_[i].get());
-        if (i < numSelectedLiveSources_)
-            live.push_back(dataChannels_[i].get());
+    for (unsigned i = 0; i < dataChannelCount(); ++i) {
+        all.push_back(dataChannel(i));
+        if (i < numSelectedLiveSources())
+            live.push_back(dataChannel(i));
     }
     archiver.encodeObjectList(kAnalyzerChannels, all);
     archiver.encodeObjectList(kLiveAnalyzerChannels, live);
@@ -261,7 +261,7 @@ void ZEVOFFTWinController::decode(tsl::KeyedUnarchiver& unarchiver)
             channel->updateDisplayYBuffer();
             archivedLiveChannels_.push_back(std::move(channel));
         } else {
-            dataChannels_.push_back(std::move(channel));
+            adoptCapturedChannel(std::move(channel));
         }
     }
     triggers_->adoptTriggers(unarchiver.decodeOwnedObjectArray<ZEVOInputTrigger>(kInputTriggers));
@@ -269,15 +269,4 @@ void ZEVOFFTWinController::decode(tsl::KeyedUnarchiver& unarchiver)
     // A value out of its range keeps the default; the window still opens.
     heldSettings_.clear();
     settingsTable().decode(unarchiver, *this);
-}
-
-std::vector<std::int64_t> ZEVOFFTWinController::liveSourcePositions() const
-{
-    const std::vector<ZEVODeviceChannel*> all = selectedDeviceChannels();
-    std::vector<std::int64_t> positions;
-    for (std::uint32_t i = 0; i < numSelectedLiveSources_ && i < dataChannels_.size(); ++i) {
-        const auto at = std::find(all.begin(), all.end(), dataChannels_[i]->sourceChannel());
-        positions.push_back(at == all.end() ? -1 : static_cast<std::int64_t>(at - all.begin()));
-    }
-    return positions;
 }

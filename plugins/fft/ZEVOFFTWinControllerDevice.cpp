@@ -7,12 +7,6 @@
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVOInputTriggerList.h"
 
-std::vector<ZEVODeviceChannel*> ZEVOFFTWinController::selectedDeviceChannels() const
-{
-    auto* device = const_cast<ZEVOFFTWinController*>(this)->selectedDevice();
-    return device ? device->allChannels() : std::vector<ZEVODeviceChannel*> {};
-}
-
 std::string ZEVOFFTWinController::selectedDeviceName() const
 {
     auto* device = const_cast<ZEVOFFTWinController*>(this)->selectedDevice();
@@ -29,9 +23,8 @@ void ZEVOFFTWinController::rebindTriggersToSelectedDevice()
 {
     // Only the live channels count here: the triggers being moved are the
     // other users of their old channels.
-    triggers_->rebind(selectedDeviceChannels(), true, [this](const ZEVODeviceChannel* channel) {
-        return ZEVODataViewWinController::deviceChannelUseCount(channel);
-    });
+    triggers_->rebind(selectedDeviceChannels(), true,
+                      [this](const ZEVODeviceChannel* channel) { return sourceSelection().channelUseCount(channel); });
 }
 
 void ZEVOFFTWinController::selectedDeviceChanged()

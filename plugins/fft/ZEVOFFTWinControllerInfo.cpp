@@ -42,7 +42,7 @@ void ZEVOFFTWinController::noteInfoSettings()
         settings.span = std::strtod(controls_->frequencySpanPopup()->currentText().toUtf8().constData(), nullptr);
         settings.lines = controls_->spectralLinesText();
     }
-    std::lock_guard lock(infoViewLock_);
+    const auto lock = lockInfoView();
     infoSettings_ = std::move(settings);
 }
 
@@ -53,12 +53,13 @@ std::vector<ZEVOInfoRow> ZEVOFFTWinController::infoRows()
     std::vector<ZEVOInfoRow> rows;
     const InfoSettings& settings = infoSettings_;
     rows.push_back({"Device:", settings.device.empty() ? "none" : settings.device});
-    if (numSelectedDataSources_ > 0 && settings.sampleRate > 0.0)
+    if (numSelectedDataSources() > 0 && settings.sampleRate > 0.0)
         rows.push_back({"Fs:", formatted(formatter, 2, settings.sampleRate, "Hz")});
     rows.push_back({"Span:", formatted(formatter, 2, settings.span, "Hz")});
     rows.push_back({"Lines:", settings.lines.empty() ? "none" : settings.lines});
-    const auto* first =
-        dataChannels_.empty() ? nullptr : dynamic_cast<const ZEVOFFTDataChannel*>(dataChannels_[0].get());
+    const auto& channels = dataChannels();
+    const auto& sources = selectedDataSources();
+    const auto* first = channels.empty() ? nullptr : dynamic_cast<const ZEVOFFTDataChannel*>(channels[0].get());
     if (first) {
         rows.push_back({"dF:", formatted(formatter, 3, first->frequencyResolution(), "Hz")});
         rows.push_back({"FFT Size:", std::to_string(first->dataBufferLength())});
@@ -68,14 +69,14 @@ std::vector<ZEVOInfoRow> ZEVOFFTWinController::infoRows()
         rows.push_back({"Avgs:", std::to_string(first->currentAverageCount())});
     }
 
-    const std::uint32_t live = std::min<std::uint32_t>(numSelectedLiveSources_, dataChannels_.size());
+    const std::uint32_t live = std::min<std::uint32_t>(numSelectedLiveSources(), channels.size());
     // The view's shown traces change on the main thread under this lock.
-    std::lock_guard drawing(drawingLock_);
-    for (std::uint32_t i = 0; i < numSelectedDataSources_ && i < selectedDataSources_.size(); ++i) {
+    const auto drawing = lockDrawing();
+    for (std::uint32_t i = 0; i < numSelectedDataSources() && i < sources.size(); ++i) {
         if (traceView_ && !traceView_->shouldDrawTrace(i))
             continue;
-        const ZEVODataChannel* channel =
-            i < live ? dataChannels_[i].get() : dynamic_cast<const ZEVOFFTDataChannel*>(selectedDataSources_[i]);
+        const auto* channel = i < live ? dynamic_cast<const ZEVOFFTDataChannel*>(channels[i].get())
+                                       : dynamic_cast<const ZEVOFFTDataChannel*>(sources[i]);
         // A captured source of another kind ends the list here.
         if (!channel)
             break;
@@ -98,7 +99,7 @@ void ZEVOFFTWinController::refreshInfoPanel()
         return;
     std::vector<ZEVOInfoRow> rows;
     {
-        std::lock_guard lock(infoViewLock_);
+        const auto lock = lockInfoView();
         rows = infoRows();
     }
     appendInputLossesRow(rows);
@@ -110,7 +111,7 @@ void ZEVOFFTWinController::postInfoRows()
     const auto now = std::chrono::steady_clock::now();
     if (now - lastInfoRows_ < kInfoInterval)
         return;
-    std::unique_lock lock(infoViewLock_, std::try_to_lock);
+    std::unique_lock lock = tryLockInfoView();
     // A rebuild that meets another is dropped: the next cycle brings one.
     if (!lock.owns_lock())
         return;

@@ -29,13 +29,13 @@ void ZEVOFFTWinController::setData(const float* data, ZEVODeviceChannel* channel
 
 void ZEVOFFTWinController::dataIsReadyForDisplay(ZEVODataChannel*)
 {
-    const ZEVODataChannel* first = dataChannels_.empty() ? nullptr : dataChannels_.front().get();
+    const ZEVODataChannel* first = dataChannel(0);
     // A delivery tells once however many spectra it completed, so notices
     // come at most once per I/O buffer.
     double updateTime = first ? first->displayUpdateTime() : 0.0;
     if (first && first->sourceChannel() && first->channelSampleRate() > 0.0)
         updateTime = std::max(updateTime, first->sourceChannel()->deviceIOBufferSize() / first->channelSampleRate());
-    if (pacer_.dataIsReady(channelsPlotting_, first != nullptr, toolIsRunning(), updateTime)
+    if (pacer_.dataIsReady(channelsPlotting(), first != nullptr, toolIsRunning(), updateTime)
         != ZEVOFFTDisplayPacer::Cycle::Draw)
         return;
     drawCycle();
@@ -66,17 +66,20 @@ void ZEVOFFTWinController::drawCycle()
 {
     if (!traceView_)
         return;
-    std::lock_guard lock(drawingLock_);
-    const std::uint32_t live = std::min<std::uint32_t>(numSelectedLiveSources_, dataChannels_.size());
+    const auto lock = lockDrawing();
+    const auto& channels = dataChannels();
+    const auto& sources = selectedDataSources();
+    const std::uint32_t shown = numSelectedDataSources();
+    const std::uint32_t live = std::min<std::uint32_t>(numSelectedLiveSources(), channels.size());
     for (std::uint32_t i = 0; i < live; ++i) {
-        const ZEVODataChannel* channel = dataChannels_[i].get();
-        const std::int32_t length = channel->displayBufferLength();
+        const auto* channel = dynamic_cast<const ZEVODataChannel*>(channels[i].get());
+        const std::int32_t length = channel ? channel->displayBufferLength() : 0;
         if (length > 0)
             traceView_->setYData(channel->displayYData(), channel->displayXData(), i,
                                  static_cast<std::uint32_t>(length), 1);
     }
-    for (std::uint32_t i = live; i < numSelectedDataSources_ && i < selectedDataSources_.size(); ++i) {
-        if (const auto* captured = dynamic_cast<const ZEVOFFTDataChannel*>(selectedDataSources_[i])) {
+    for (std::uint32_t i = live; i < shown && i < sources.size(); ++i) {
+        if (const auto* captured = dynamic_cast<const ZEVOFFTDataChannel*>(sources[i])) {
             const std::int32_t length = captured->displayBufferLength();
             if (length > 0)
                 traceView_->setYData(captured->displayYData(), captured->displayXData(), i,
@@ -89,13 +92,13 @@ void ZEVOFFTWinController::drawCycle()
     const std::uint32_t offset = logFrequencyAxis_.load() ? 1 : 0;
     for (std::uint32_t cursor = 0; cursor < 2; ++cursor) {
         const int k = peakTrack_[cursor].load();
-        if (k <= 0 || static_cast<std::uint32_t>(k) > numSelectedDataSources_)
+        if (k <= 0 || static_cast<std::uint32_t>(k) > shown)
             continue;
         const ZEVOFFTDataChannel* tracked = nullptr;
         if (static_cast<std::uint32_t>(k) <= live)
-            tracked = dynamic_cast<const ZEVOFFTDataChannel*>(dataChannels_[k - 1].get());
-        else if (static_cast<std::size_t>(k - 1) < selectedDataSources_.size())
-            tracked = dynamic_cast<const ZEVOFFTDataChannel*>(selectedDataSources_[k - 1]);
+            tracked = dynamic_cast<const ZEVOFFTDataChannel*>(channels[k - 1].get());
+        else if (static_cast<std::size_t>(k - 1) < sources.size())
+            tracked = dynamic_cast<const ZEVOFFTDataChannel*>(sources[k - 1]);
         if (!tracked)
             continue;
         const std::uint32_t peak = tracked->spectrumMaxValueIndex();
@@ -121,7 +124,7 @@ void ZEVOFFTWinController::updateInstrumentChannel(ZEVODataChannel*)
 
 void ZEVOFFTWinController::incAveragingComplete()
 {
-    if (!pacer_.averagingCompleted(channelsPlotting_))
+    if (!pacer_.averagingCompleted(channelsPlotting()))
         return;
     autoStopping_.store(true, std::memory_order_release);
     // The last spectrum is painted by the drawn cycle of this same block.

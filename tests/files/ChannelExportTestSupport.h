@@ -10,6 +10,7 @@
 #include "OVRAElement.h"
 #include "ScriptableObject.h"
 #include "ShellCommand.h"
+#include "UnfedDataChannel.h"
 #include "Version.h"
 #include "ZEVOChannelExport.h"
 #include "ZEVODataChannel.h"
@@ -338,7 +339,7 @@ public:
 
 // A channel that writes nothing: it remembers the paths it was given and
 // answers as told.
-class PathRecordingChannel : public OVRAElement, public ZVODataChannelCore {
+class PathRecordingChannel : public OVRAElement, public UnfedDataChannel {
 public:
     explicit PathRecordingChannel(std::string label, bool answer = true) : label_(std::move(label)), answer_(answer) {}
 
@@ -356,6 +357,10 @@ public:
     {
         paths.push_back(path);
         return answer_;
+    }
+    std::unique_ptr<ZVODataChannelCore> captureCopy() const override
+    {
+        return std::make_unique<PathRecordingChannel>(label_, answer_);
     }
 
 private:

@@ -81,7 +81,7 @@ TEST_F(CapturedOutline, ToolsWithTwoAndNoCapturesGiveTwoAndNoChildren)
     EXPECT_EQ(model.data(capture).toString(), QString::fromStdString(first->capturedDataStoreAtIndex(1)->name()));
 
     // The rows the archive numbers are the outline's rows, in order.
-    const auto rows = ZEVOCapturedChannelDataSource::capturedOutlineRows(&delegate.windows);
+    const auto rows = ZEVOCapturedChannelDataSource::capturedOutlineRows(&delegate.plugIns);
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0].tool, first);
     EXPECT_EQ(rows[0].channel, nullptr);
@@ -141,7 +141,7 @@ TEST_F(CapturedOutline, RenamesReachTheChannelAndTheProjectOutline)
     EXPECT_EQ(delegate.count("refreshProjectOutlineView"), refreshes + 1);
 
     // A channel that is live keeps its name.
-    ZEVODataChannel* channel = first->capturedDataStoreAtIndex(0);
+    ZEVODataChannel* channel = first->capturedDataStore(0);
     channel->setIsLive(true);
     EXPECT_FALSE(model.flags(capture) & Qt::ItemIsEditable);
     EXPECT_FALSE(model.setData(capture, "Not this"));

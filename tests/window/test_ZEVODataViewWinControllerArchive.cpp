@@ -140,7 +140,7 @@ TEST_F(WindowArchive, SelectionsPanelsAndRunningStateComeBack)
     window->updateDataSourceSelectionWithItem(all[3]);
     window->updateDataSourceSelectionWithItem(all[5]); // the second output
     window->captureCurrentData(window);
-    window->updateDataSourceSelectionWithItem(window->capturedDataStoreAtIndex(1));
+    window->updateDataSourceSelectionWithItem(window->capturedDataStore(1));
     window->closeInfoDrawer();
     window->openDataDrawer();
     window->setIsArmed(false);
@@ -166,7 +166,7 @@ TEST_F(WindowArchive, SelectionsPanelsAndRunningStateComeBack)
     EXPECT_EQ(indexesOf(*restored, *device), (std::vector<std::uint32_t> {0, 3, 5}));
     ASSERT_EQ(restored->numberOfCapturedDataStores(), 3u);
     ASSERT_EQ(restored->numSelectedCapturedSources(), 1u);
-    EXPECT_EQ(restored->selectedDataSources().back(), restored->capturedDataStoreAtIndex(1));
+    EXPECT_EQ(restored->selectedDataSources().back(), restored->capturedDataStore(1));
     EXPECT_FALSE(restored->infoDrawerIsVisible());
     EXPECT_TRUE(restored->dataDrawerIsVisible());
     EXPECT_FALSE(restored->isArmed());

@@ -40,7 +40,7 @@ protected:
 TEST_F(WindowDataPath, StartedToolFeedsItsChannelsAndThePacedView)
 {
     tsl::UserDefaults::standard().setInteger(0, ZEVODataViewWinController::kModuleStartDeviceKey);
-    ZEVODataChannel* channel = window->dataChannelAtIndex(0);
+    ZEVODataChannel* channel = window->dataChannel(0);
     ASSERT_NE(channel, nullptr);
     // One screen of 1 ms: a display block for every I/O buffer, far more
     // often than the view is redrawn.
@@ -139,12 +139,11 @@ TEST_F(WindowDataPath, CaptureWhileRunningAddsFrozenCopiesAndRunsOn)
 {
     window->updateDataSourceSelectionWithItem(loop->getChannelAtIndex(1, true));
     for (unsigned i = 0; i < 2; ++i)
-        window->dataChannelAtIndex(i)->setLabel("Ch " + std::to_string(i + 1));
+        window->dataChannel(i)->setLabel("Ch " + std::to_string(i + 1));
     tsl::UserDefaults::standard().setInteger(0, ZEVODataViewWinController::kModuleStartDeviceKey);
     window->toggleAnalyzer(window->runAnalyzerToolbarItem());
-    ASSERT_TRUE(waitFor([&] {
-        return window->dataChannelAtIndex(0)->isReadyForDisplay() && window->dataChannelAtIndex(1)->isReadyForDisplay();
-    }));
+    ASSERT_TRUE(waitFor(
+        [&] { return window->dataChannel(0)->isReadyForDisplay() && window->dataChannel(1)->isReadyForDisplay(); }));
     delegate.calls.clear();
 
     window->captureCurrentData(window);
@@ -152,18 +151,18 @@ TEST_F(WindowDataPath, CaptureWhileRunningAddsFrozenCopiesAndRunsOn)
     ASSERT_EQ(window->numberOfCapturedDataStores(), 2u);
     ASSERT_EQ(window->dataChannelCount(), 4u);
     for (unsigned i = 0; i < 2; ++i) {
-        ZEVODataChannel* copy = window->capturedDataStoreAtIndex(i);
-        EXPECT_EQ(copy, window->dataChannelAtIndex(2 + i));
+        ZEVODataChannel* copy = window->capturedDataStore(i);
+        EXPECT_EQ(copy, window->dataChannel(2 + i));
         EXPECT_FALSE(copy->isLive());
-        EXPECT_NE(copy->uniqueID(), window->dataChannelAtIndex(i)->uniqueID());
+        EXPECT_NE(copy->uniqueID(), window->dataChannel(i)->uniqueID());
         EXPECT_EQ(copy->label().rfind("Ch " + std::to_string(i + 1) + " ", 0), 0u) << copy->label();
     }
     EXPECT_EQ(delegate.count("refreshProjectOutlineView"), 1);
-    EXPECT_EQ(window->capturedDataStoreAtIndex(2), nullptr);
+    EXPECT_EQ(window->capturedDataStore(2), nullptr);
 
     // A captured copy is a source like any other: trace 2 after the two
     // live channels.
-    ZEVODataChannel* copy = window->capturedDataStoreAtIndex(0);
+    ZEVODataChannel* copy = window->capturedDataStore(0);
     window->stopTool();
     window->updateDataSourceSelectionWithItem(copy);
     EXPECT_EQ(window->numSelectedCapturedSources(), 1u);
@@ -202,7 +201,7 @@ TEST_F(WindowDataPath, SelectionChangesWhileTheWorkerDelivers)
 TEST_F(WindowDataPath, ClosingASiblingLetsGoOfItsCapturedCopies)
 {
     window->captureCurrentData(window);
-    ZEVODataChannel* copy = window->capturedDataStoreAtIndex(0);
+    ZEVODataChannel* copy = window->capturedDataStore(0);
     ASSERT_NE(copy, nullptr);
     TestToolWindow* sibling = makeWindow("Sibling");
     sibling->updateDataSourceSelectionWithItem(copy);

@@ -49,9 +49,9 @@ constexpr std::int64_t kTIFF = 0x46546966;
 
 TEST_F(WindowScripting, ExportOfAToolWritesOneFilePerChannelIntoANewFolder)
 {
-    window->dataChannelAtIndex(0)->setLabel("Ch: 1");
+    window->dataChannel(0)->setLabel("Ch: 1");
     window->captureCurrentData(window);
-    window->capturedDataStoreAtIndex(0)->setLabel("Left/Right");
+    window->capturedDataStore(0)->setLabel("Left/Right");
 
     auto c = command("export");
     c->setArgument("ToDirectory", tsl::Value(at("out.mat")));
@@ -90,7 +90,7 @@ TEST_F(WindowScripting, ExportFormatAndExtension)
         {"d", std::nullopt, "d", "mat"},
         {"e:f.mat", std::nullopt, "e:f", "mat"},
     };
-    window->dataChannelAtIndex(0)->setLabel("Signal");
+    window->dataChannel(0)->setLabel("Signal");
     for (const Case& k : cases) {
         SCOPED_TRACE(k.to);
         RecordingDataChannel::writtenPaths.clear();
@@ -114,7 +114,7 @@ TEST_F(WindowScripting, ExportWritesTheChannelsOwnFiles)
     auto plain = std::make_unique<PlainWindow>("Plain");
     delegate.add(plain.get());
     plain->showWindow(nullptr);
-    ZEVODataChannel* channel = plain->dataChannelAtIndex(0);
+    ZEVODataChannel* channel = plain->dataChannel(0);
     ASSERT_NE(channel, nullptr);
     channel->setLabel("Ch: 1");
     controller->StartDeviceIO(plain->inputDevicePopup()->currentIndex());
@@ -142,7 +142,7 @@ TEST_F(WindowScripting, ExportWritesTheChannelsOwnFiles)
 
 TEST_F(WindowScripting, ExportOfOneChannelAndTheErrors)
 {
-    ZEVODataChannel* channel = window->dataChannelAtIndex(0);
+    ZEVODataChannel* channel = window->dataChannel(0);
     auto one = command("export", channel);
     one->setArgument("ToDirectory", tsl::Value(at("take:2.txt")));
     EXPECT_TRUE(window->handleExportScriptCommand(*one));
@@ -215,7 +215,7 @@ TEST_F(WindowScripting, GrabChoosesTheImageTypeByFormatOrExtension)
     EXPECT_FALSE(window->handleGrabScriptCommand(*relative));
     EXPECT_EQ(relative->errorNumber(), -1708);
 
-    auto channel = command("grab", window->dataChannelAtIndex(0));
+    auto channel = command("grab", window->dataChannel(0));
     channel->setArgument("ToDirectory", tsl::Value(at("c.pdf")));
     EXPECT_FALSE(window->handleGrabScriptCommand(*channel));
     EXPECT_EQ(channel->errorNumber(), -1731);
@@ -226,7 +226,7 @@ TEST_F(WindowScripting, CaptureCommandAndPrintWithoutADisplayFrame)
     auto capture = command("capture");
     window->handleCaptureScriptCommand(*capture);
     EXPECT_EQ(window->numberOfCapturedDataStores(), 1u);
-    auto notATool = command("capture", window->dataChannelAtIndex(0));
+    auto notATool = command("capture", window->dataChannel(0));
     window->handleCaptureScriptCommand(*notATool);
     EXPECT_EQ(window->numberOfCapturedDataStores(), 1u);
 
@@ -244,7 +244,7 @@ TEST_F(WindowScripting, TheWindowDeclaresItsCommandsPropertiesAndChannels)
         EXPECT_NE(p.command(name), nullptr) << name;
     const auto channels = window->scriptingElements("dataChannels");
     ASSERT_EQ(channels.size(), 1u);
-    EXPECT_EQ(channels[0], window->dataChannelAtIndex(0));
+    EXPECT_EQ(channels[0], window->dataChannel(0));
     EXPECT_EQ(channels[0]->objectSpecifier().container()->uniqueID(), window->uniqueID());
 
     p.property("running")->set(tsl::ScriptParameter(tsl::Value(true)));

@@ -57,9 +57,9 @@ TEST_F(WindowSources, ANewToolListensToTheFirstChannelOfTheFirstDevice)
     EXPECT_EQ(window->mMasterInputChannel(), first->masterInputChannel());
     ASSERT_EQ(window->numSelectedLiveSources(), 1u);
     EXPECT_EQ(window->selectedChannels().at(0), first->getChannelAtIndex(0, true));
-    EXPECT_NE(dynamic_cast<RecordingDataChannel*>(window->dataChannelAtIndex(0)), nullptr);
-    EXPECT_EQ(window->dataChannelAtIndex(0)->channelSampleRate(), first->nominalSampleRate());
-    EXPECT_EQ(window->dataChannelAtIndex(0)->containerProperty(), "dataChannels");
+    EXPECT_NE(dynamic_cast<RecordingDataChannel*>(window->dataChannel(0)), nullptr);
+    EXPECT_EQ(window->dataChannel(0)->channelSampleRate(), first->nominalSampleRate());
+    EXPECT_EQ(window->dataChannel(0)->containerProperty(), "dataChannels");
     expectConsistent(*window);
 
     // The outline shows the source ticked.
@@ -106,11 +106,11 @@ TEST_F(WindowSources, ChangingTheDeviceReplacesTheSourcesAndReselectingKeepsThem
     window->setSelectedDevice(device("Alpha"));
     window->updateDataSourceSelectionWithItem(device("Alpha")->getChannelAtIndex(1, true));
     ASSERT_EQ(window->numSelectedLiveSources(), 2u);
-    const ZEVODataChannel* kept = window->dataChannelAtIndex(0);
+    const ZEVODataChannel* kept = window->dataChannel(0);
 
     window->inputDevicePopupAction();
     EXPECT_EQ(window->numSelectedLiveSources(), 2u) << "the same device keeps its sources";
-    EXPECT_EQ(window->dataChannelAtIndex(0), kept);
+    EXPECT_EQ(window->dataChannel(0), kept);
 
     window->setSelectedDevice(device("Beta"));
     EXPECT_EQ(window->selectedChannels(),

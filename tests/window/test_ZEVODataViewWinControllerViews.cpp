@@ -92,7 +92,7 @@ TEST_F(WindowViews, SamplesReachTheTraceViewAndTheAxesAreTitled)
     ASSERT_TRUE(waitFor([&] {
         return window->trace->numberOfTraces() == 1 && window->trace->traceLength(0) > 0 && window->trace->hasXData(0);
     }));
-    const ZEVODataChannel* channel = window->dataChannelAtIndex(0);
+    const ZEVODataChannel* channel = window->dataChannel(0);
     EXPECT_EQ(window->trace->traceLength(0), std::uint32_t(channel->displayBufferLength()));
     pump(std::chrono::milliseconds(100));
     window->stopTool();

@@ -75,15 +75,15 @@ public:
     std::uint32_t channelIndex() const { return channelIndex_; }
     void setChannelIndex(std::uint32_t index) { channelIndex_ = index; }
     // Not owned.
-    ZEVODeviceChannel* sourceChannel() const { return sourceChannel_; }
+    ZEVODeviceChannel* sourceChannel() const override { return sourceChannel_; }
     // Binding a new source starts the count of its input losses afresh.
-    void setSourceChannel(ZEVODeviceChannel* channel);
+    void setSourceChannel(ZEVODeviceChannel* channel) override;
     // What the source's device lost since this channel was bound to it; a
     // capture keeps what its channel had lost when it was taken. Main thread.
     virtual ZEVODeviceLosses inputLosses() const;
     // Copies buffer size, sensitivities, rate, units and device identity from
     // the source; nothing without one.
-    virtual void synchronizeWithSourceChannel();
+    void synchronizeWithSourceChannel() override;
 
     // ---- ZVODataChannelCore -------------------------------------------
     double channelPeriod() const override { return channelPeriod_; }
@@ -131,7 +131,7 @@ public:
     std::uint32_t minDataBufferLength() const { return minDataBufferLength_; }
     // Empties the block being filled and its display counts, restarts the
     // block count and clears isReadyForDisplay.
-    virtual void resetCurrentBuffer();
+    void resetCurrentBuffer() override;
 
     void setChannelSensitivity(double sensitivity) { channelSensitivity_ = sensitivity; }
     double channelSensitivity() const { return channelSensitivity_; }
@@ -142,7 +142,7 @@ public:
     // Appends one delivered block of length samples at data, data + stride,
     // … A frozen channel only counts the block. Of a block longer than
     // 2·N − c the excess is dropped.
-    virtual void addData(const float* data, int length, int stride);
+    void addData(const float* data, int length, int stride) override;
     // From the trigger: a trigger point at sample pointIndex of the block the
     // trigger counted as inputBufferIndex (0 … 9). When this channel has not
     // yet appended that block it aligns on the next append, else at once.
@@ -184,7 +184,7 @@ public:
     std::uint32_t lastBufferLength() const { return lastBufferLength_; }
 
     bool channelIsRunning() const { return channelIsRunning_.load(std::memory_order_relaxed); }
-    bool freezeDisplay() const { return !channelIsRunning(); }
+    bool freezeDisplay() const override { return !channelIsRunning(); }
     void setFreezeDisplay(bool freeze) { channelIsRunning_.store(!freeze, std::memory_order_relaxed); }
     bool drawChannel() const { return drawChannel_; }
     void setDrawChannel(bool draw) { drawChannel_ = draw; }
@@ -277,6 +277,7 @@ public:
     // container, a new unique identifier, the capture date and time, and for
     // a live channel the label "<label> <time>".
     std::unique_ptr<ZEVODataChannel> copy() const { return copyAt(Clock::now()); }
+    std::unique_ptr<ZVODataChannelCore> captureCopy() const override { return copy(); }
     std::unique_ptr<ZEVODataChannel> copyAt(Clock::time_point when) const;
 
     // ---- routed destinations (kept, never fed) --------------------------

@@ -394,10 +394,12 @@ int64_t ZEVOSLMDataChannel::maxBufferSizeForHistogramSampling() const
 
 // ---- measuring
 
-void ZEVOSLMDataChannel::addData(const float* data, uint32_t length, uint32_t stride)
+void ZEVOSLMDataChannel::addData(const float* data, int count, int step)
 {
-    if (length == 0 || !data)
+    if (count <= 0 || step < 0 || !data)
         return;
+    const auto length = static_cast<uint32_t>(count);
+    const auto stride = static_cast<uint32_t>(step);
     bool report;
     {
         std::lock_guard<std::mutex> lock(dataBufferLock);

@@ -102,6 +102,7 @@ public:
     // container and a new unique identifier, dated now; the label of a live
     // channel gets the capture time appended.
     virtual std::unique_ptr<ZEVOSLMDataChannel> copy() const;
+    std::unique_ptr<ZVODataChannelCore> captureCopy() const override { return copy(); }
 
     // ZVODataChannelCore.
     double channelPeriod() const override;
@@ -129,12 +130,12 @@ public:
     ZEVOLevelChannelClient* viewController() const { return viewController_; }
 
     // Configuration (main thread).
-    ZEVODeviceChannel* sourceChannel() const { return sourceChannel_; }
+    ZEVODeviceChannel* sourceChannel() const override { return sourceChannel_; }
     // Not owned, not archived, not copied into a capture.
-    void setSourceChannel(ZEVODeviceChannel* channel) { sourceChannel_ = channel; }
+    void setSourceChannel(ZEVODeviceChannel* channel) override { sourceChannel_ = channel; }
     // Takes buffer size, sensitivities, rate, label, units, device name and
     // identifier from the source channel; nothing without one.
-    void synchronizeWithSourceChannel();
+    void synchronizeWithSourceChannel() override;
     // New buffers of that many samples, cleared peaks, then reset().
     virtual void setDataBufferLength(uint32_t length);
     uint32_t inDataBufferLength() const;
@@ -184,9 +185,13 @@ public:
     int64_t percentileValue() const;
     int64_t maxBufferSizeForHistogramSampling() const;
 
-    // Measuring (worker thread). stride is in floats; a count of 0 does
-    // nothing. The block is analysed at once.
-    void addData(const float* data, uint32_t length, uint32_t stride);
+    // Measuring (worker thread). stride is in floats; a count of 0 or less,
+    // or a negative stride, does nothing. The block is analysed at once.
+    void addData(const float* data, int length, int stride) override;
+    // A tool's start begins the measurement over.
+    void resetCurrentBuffer() override { reset(); }
+    // Levels are never frozen.
+    bool freezeDisplay() const override { return false; }
     // Analyses the current block again (nothing before the first block).
     void performSelectedFunction();
     // Levels to −200 dB, averagers, Leq mean, block count, elapsed time,

@@ -425,7 +425,7 @@ TEST_F(FFTAnalyzerProject, TwoAnalyzersReopenWithEveryOptionTheirTriggersChannel
     ASSERT_EQ(currentAverageCount(b->liveChannel(0)), 4u);
     b->captureCurrentData(nullptr);
     ASSERT_EQ(b->numberOfCapturedDataStores(), 1u);
-    ZEVODataChannel* capture = b->capturedDataStoreAtIndex(0);
+    ZEVODataChannel* capture = b->capturedDataStore(0);
     b->updateDataSourceSelectionWithItem(capture);
     ASSERT_EQ(b->numSelectedDataSources(), 2u);
     choosePeakTracks(b, optionsB);
@@ -526,7 +526,7 @@ TEST_F(FFTAnalyzerProject, TwoAnalyzersReopenWithEveryOptionTheirTriggersChannel
     expectSameSettings(reB->liveChannel(0), wasBench, "Bench");
     EXPECT_EQ(spectrum(reB->liveChannel(0)), benchSpectrum);
     ASSERT_EQ(reB->numberOfCapturedDataStores(), 1u);
-    ZEVODataChannel* reCapture = reB->capturedDataStoreAtIndex(0);
+    ZEVODataChannel* reCapture = reB->capturedDataStore(0);
     ASSERT_EQ(reB->numSelectedDataSources(), 2u) << "the capture is shown again";
     EXPECT_EQ(reB->selectedDataSources().at(1), reCapture);
     EXPECT_EQ(reCapture->label(), captureLabel);

@@ -202,7 +202,7 @@ TEST_F(FFTAnalyzerWindow, SineOnTheLoopbackShowsItsPeakWithPacedRedrawsAndCanBeC
 
     window->captureCurrentData(nullptr);
     ASSERT_EQ(window->numberOfCapturedDataStores(), 1u);
-    ZEVOFFTDataChannel* captured = asFFT(window->capturedDataStoreAtIndex(0));
+    ZEVOFFTDataChannel* captured = asFFT(window->capturedDataStore(0));
     ASSERT_NE(captured, nullptr);
     EXPECT_EQ(peakLine(captured), 25u);
     EXPECT_NEAR(20.0 * std::log10(lineAmplitude(captured, 25) * toFullScale / 0.5), 0.0, 0.05);

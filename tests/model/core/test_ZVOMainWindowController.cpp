@@ -13,10 +13,10 @@ TEST(ZVOMainWindowController, SharedDelegateIsInstalledAndRestoredInTurn)
             tsl::test::ZVOMainWindowControllerRecorder inner;
             EXPECT_EQ(ZVOMainWindowController::shared(), &inner);
             ZVOMainWindowController::shared()->notifyModulesOfDeviceParametersChange();
-            ZVOMainWindowController::shared()->setProjectNeedsSave(true);
-            EXPECT_EQ(
-                inner.calls,
-                (std::vector<std::string> {"notifyModulesOfDeviceParametersChange", "setProjectNeedsSave(true)"}));
+            ZVOMainWindowController::shared()->notifyModulesOfDevicePropertiesChange();
+            EXPECT_EQ(inner.calls,
+                      (std::vector<std::string> {"notifyModulesOfDeviceParametersChange",
+                                                 "notifyModulesOfDevicePropertiesChange"}));
             EXPECT_TRUE(outer.calls.empty());
         }
         EXPECT_EQ(ZVOMainWindowController::shared(), &outer);

@@ -92,7 +92,7 @@ void TestToolWindow::stopTool()
 
 ZEVODeviceChannelSetup* TestToolWindow::selectedDevice()
 {
-    ZVOMainWindowController* app = ZVOMainWindowController::shared();
+    ZEVOPlugInHost* app = ZEVOPlugInHost::shared();
     ZEVODeviceSetupWindowController* devices = app ? app->getDeviceSetupWinController() : nullptr;
     if (!devices || deviceUID_.isEmpty())
         return nullptr;

@@ -8,8 +8,8 @@
 // file "viewer.txt" into the folder it is given.
 
 #include "Archivable.h"
+#include "UnfedDataChannel.h"
 #include "ZEVOPlugIn.h"
-#include "ZVODataChannelCore.h"
 #include "ZVOLiveModuleCore.h"
 
 #include <QStringList>
@@ -20,7 +20,7 @@
 #include <vector>
 
 // A data channel that writes its label and the file's own name.
-class TestDataChannel : public ZVODataChannelCore {
+class TestDataChannel : public UnfedDataChannel {
 public:
     TestDataChannel(std::string label, const bool& failWrites) : label_(std::move(label)), failWrites_(failWrites) {}
     double channelPeriod() const override { return 1.0 / 48000.0; }
@@ -31,6 +31,10 @@ public:
     std::string label() const override { return label_; }
     void setLabel(const std::string& label) override { label_ = label; }
     bool writeDataToFile(const std::string& path) override;
+    std::unique_ptr<ZVODataChannelCore> captureCopy() const override
+    {
+        return std::make_unique<TestDataChannel>(label_, failWrites_);
+    }
 
 private:
     std::string label_;

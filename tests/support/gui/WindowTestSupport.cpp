@@ -71,12 +71,6 @@ void TestDelegate::notifyModulesOfDeviceParametersChange()
         window->deviceParametersChanged();
 }
 
-void TestDelegate::removeModule(ZEVODataViewWinController* module)
-{
-    calls.push_back("removeModule");
-    forget(module);
-}
-
 void TestDelegate::removeModule(ZEVOPlugIn* module)
 {
     calls.push_back("removeModule");
@@ -175,7 +169,7 @@ TestToolWindow::TestToolWindow(tsl::DecodeTag tag) : ZEVODataViewWinController(t
 
 void TestToolWindow::awakeFromNib()
 {
-    plugInPreferredName_ = "Test Tool";
+    setPlugInPreferredName("Test Tool");
     view = new RecordingTraceView;
     setDataView(view);
     setupStandardWindow("TestToolToolbar");
@@ -196,7 +190,7 @@ void TestToolWindow::decode(tsl::KeyedUnarchiver& unarchiver)
     for (auto& copy : unarchiver.decodeOwnedObjectArray<RecordingDataChannel>(kCapturedKey)) {
         copy->adopt(this);
         copy->setContainer(this, "dataChannels");
-        dataChannels_.push_back(std::move(copy));
+        adoptCapturedChannel(std::move(copy));
     }
 }
 

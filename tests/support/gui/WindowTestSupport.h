@@ -34,7 +34,7 @@ bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds limit 
 // Runs the event loop for a while.
 void pump(std::chrono::milliseconds time);
 
-class TestDelegate : public QObject, public ZVOMainWindowController, public ZEVOPlugInHost, public ZEVOProjectSaving {
+class TestDelegate : public QObject, public ZEVOPlugInHost, public ZEVOProjectSaving {
 public:
     TestDelegate() : previous_(setShared(this)) {}
     ~TestDelegate() override { setShared(previous_); }
@@ -65,27 +65,10 @@ public:
     void notifyModulesOfDevicePropertiesChange() override;
     void notifyModulesOfDeviceParametersChange() override;
     void notifyOfDeviceParametersChange() override { calls.push_back("notifyOfDeviceParametersChange"); }
-    void notifyOfModuleStart(ZEVODataViewWinController*) override { calls.push_back("notifyOfModuleStart"); }
-    void removeModule(ZEVODataViewWinController* module) override;
     void refreshProjectOutlineView() override { calls.push_back("refreshProjectOutlineView"); }
-    const std::vector<ZEVODataViewWinController*>* getModuleArrayForPlugIn(const std::string&) override
-    {
-        return &windows;
-    }
-    void exportDataFromModule(ZEVODataViewWinController*) override { calls.push_back("exportDataFromModule"); }
+    void exportDataFromModule(ZEVOPlugIn*) override { calls.push_back("exportDataFromModule"); }
     void saveProject(QObject*) override { calls.push_back("saveProject"); }
     void openPreferencesWindowWithDisplay() override { calls.push_back("openPreferencesWindowWithDisplay"); }
-    QAction* mouseDataCursorMenuItem() override { return nullptr; }
-    QAction* mousePanCursorMenuItem() override { return nullptr; }
-    QAction* mouseZoomCursorMenuItem() override { return nullptr; }
-    QAction* mouseTrackballCursorMenuItem() override { return nullptr; }
-    void ShowZEVODeviceSetupWindow(QObject*) override {}
-    void showDeviceCalibrationWindow(QObject*) override {}
-    std::vector<ZEVODeviceChannelSetup*> devices() override { return {}; }
-    void closeProject() override {}
-    bool loadProjectFile(const std::string&) override { return false; }
-
-    // ZEVOPlugInHost
     void removeModule(ZEVOPlugIn* module) override;
     void notifyOfModuleStart(ZEVOPlugIn*) override { calls.push_back("notifyOfModuleStart"); }
     void notifyOfModuleArm(ZEVOPlugIn*) override { calls.push_back("notifyOfModuleArm"); }
@@ -193,10 +176,7 @@ public:
         return true;
     }
 
-    using ZEVODataViewWinController::dataChannels_;
-    using ZEVODataViewWinController::selectedDataSources_;
     using ZEVODataViewWinController::setViewBorder;
-    using ZEVODataViewWinController::windowRect_;
 
 protected:
     void awakeFromNib() override;
