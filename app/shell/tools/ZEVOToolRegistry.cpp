@@ -3,6 +3,7 @@
 #include "ScriptingApplication.h"
 #include "ZEVOPlugIn.h"
 #include "ZEVOPlugInLoader.h"
+#include "ZVOPreferencesPane.h"
 #include "ZVOLiveModuleCore.h"
 
 #include <QPixmap>
@@ -57,6 +58,14 @@ bool ZEVOToolRegistry::addTool(const std::string& bundleName, ZEVOPlugInClass* p
     kind.icon = kind.hasIcon ? icon : blankIcon();
     if (principalClass->hasPreferencesPane())
         kind.preferencesPane = principalClass->preferencesPane();
+    // The page carries the bundle's name, as the kind's menu and toolbar
+    // items do.
+    if (ZVOPreferencesPane* pane = kind.preferencesPane) {
+        pane->setIdentifier(bundleName);
+        pane->setLabel(kind.label);
+        pane->setPaletteLabel(bundleName);
+        pane->setImage(icon);
+    }
     kinds_.push_back(std::move(kind));
     emit kindRegistered(static_cast<int>(kinds_.size() - 1));
     return true;

@@ -33,7 +33,8 @@ struct ZEVOToolKind {
     // A blank 1 x 1 image when the kind has none.
     QIcon icon;
     bool hasIcon = false;
-    // The kind's preferences page, when it has one (owned by the kind).
+    // The kind's preferences page, when it has one (owned by the kind),
+    // named after the bundle, with the kind's label and icon.
     ZVOPreferencesPane* preferencesPane = nullptr;
     // The kind's open windows, in creation or load order.
     std::vector<ZEVOPlugIn*> modules;
@@ -49,7 +50,7 @@ public:
     ~ZEVOToolRegistry() override;
 
     // Registers one kind: its class is asked for its preferred name and, when
-    // it has one, its preferences page. A kind whose name is registered
+    // it has one, its preferences page, once. A kind whose name is registered
     // already is refused (answers false, with a console line).
     bool addTool(const std::string& bundleName, ZEVOPlugInClass* principalClass, const std::string& shortName,
                  const QIcon& icon);
@@ -114,6 +115,7 @@ public:
                                                const std::vector<std::string>* names);
 
 signals:
+    // A kind joined; its preferences page, if any, is ready for the window.
     void kindRegistered(int index);
     // A window joined or left a kind's list.
     void modulesChanged();
