@@ -147,10 +147,10 @@ public:
     void closeProject(QObject* sender);
 
     // The four mouse-mode menu items: select, pan, zoom, 3-D track.
-    QAction* mouseDataCursorMenuItem();
-    QAction* mousePanCursorMenuItem();
-    QAction* mouseZoomCursorMenuItem();
-    QAction* mouseTrackballCursorMenuItem();
+    QAction* mouseDataCursorMenuItem() override;
+    QAction* mousePanCursorMenuItem() override;
+    QAction* mouseZoomCursorMenuItem() override;
+    QAction* mouseTrackballCursorMenuItem() override;
     // Shows the device set-up window, or closes it when it is visible.
     void ShowZEVODeviceSetupWindow(QObject* sender);
     void showDeviceCalibrationWindow(QObject* sender);

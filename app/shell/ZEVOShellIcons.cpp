@@ -1,5 +1,7 @@
 #include "ZEVOShellIcons.h"
 
+#include "ZEVOToolbarIcons.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -9,18 +11,7 @@
 
 namespace {
 
-constexpr int kSize = 64;
-
-QIcon draw(const std::function<void(QPainter&)>& paint)
-{
-    QPixmap pixmap(kSize, kSize);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    paint(p);
-    p.end();
-    return QIcon(pixmap);
-}
+QIcon draw(const std::function<void(QPainter&)>& paint) { return ZEVOToolbarIcons::drawn(paint); }
 
 void applicationIcon(QPainter& p, bool running)
 {
@@ -56,18 +47,6 @@ void toolsIcon(QPainter& p)
 
 QIcon ZEVOShellIcons::named(const QString& name)
 {
-    if (name == QLatin1String("TeSlStartIcon"))
-        return draw([](QPainter& p) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(40, 190, 60));
-            p.drawPolygon(QPolygonF({QPointF(14, 8), QPointF(56, 32), QPointF(14, 56)}));
-        });
-    if (name == QLatin1String("TeSlStopIcon"))
-        return draw([](QPainter& p) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(210, 50, 40));
-            p.drawRoundedRect(QRectF(12, 12, 40, 40), 6, 6);
-        });
     if (name == QLatin1String("IOToolbarIcon"))
         return draw([](QPainter& p) {
             p.setPen(QPen(QColor(60, 60, 60), 4));
@@ -76,25 +55,6 @@ QIcon ZEVOShellIcons::named(const QString& name)
             p.setBrush(QColor(40, 40, 40));
             p.drawEllipse(QRectF(14, 24, 16, 16));
             p.drawEllipse(QRectF(34, 24, 16, 16));
-        });
-    if (name == QLatin1String("TeSlCaptureIcon"))
-        return draw([](QPainter& p) {
-            p.setPen(QPen(QColor(50, 50, 50), 4));
-            p.setBrush(QColor(120, 130, 150));
-            p.drawRoundedRect(QRectF(6, 16, 52, 38), 6, 6);
-            p.setBrush(QColor(230, 230, 240));
-            p.drawEllipse(QRectF(20, 22, 24, 24));
-            p.drawRect(QRectF(22, 10, 20, 6));
-        });
-    if (name == QLatin1String("TeSlExportIcon"))
-        return draw([](QPainter& p) {
-            p.setPen(QPen(QColor(60, 60, 60), 4));
-            p.setBrush(QColor(235, 235, 235));
-            p.drawRect(QRectF(10, 24, 44, 32));
-            p.setPen(QPen(QColor(30, 110, 220), 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            p.drawLine(QPointF(32, 42), QPointF(32, 8));
-            p.drawLine(QPointF(20, 20), QPointF(32, 8));
-            p.drawLine(QPointF(44, 20), QPointF(32, 8));
         });
     if (name == QLatin1String("ToolsIcon32") || name == QLatin1String("ToolsIcon24"))
         return draw(toolsIcon);
@@ -123,5 +83,6 @@ QIcon ZEVOShellIcons::named(const QString& name)
             p.setPen(QPen(QColor(30, 120, 220), 4));
             p.drawPath(decay);
         });
-    return {};
+    // The images the tool windows share.
+    return ZEVOToolbarIcons::named(name);
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The application's own images, drawn in code so that they scale and need
-// no image files: "TeSlStartIcon", "TeSlStopIcon", "IOToolbarIcon",
-// "TeSlCaptureIcon", "TeSlExportIcon", "ToolsIcon32", "ToolsIcon24",
+// no image files: "IOToolbarIcon", "ToolsIcon32", "ToolsIcon24",
 // "NSApplicationIcon", "QuadrelIconAlt" (the icon while tools run),
-// "Noise DosimeterToolIcon" and "RoomAnalyzerToolIcon".
+// "Noise DosimeterToolIcon" and "RoomAnalyzerToolIcon"; the tool windows'
+// images (ZEVOToolbarIcons) by their names too.
 
 #include <QIcon>
 #include <QString>

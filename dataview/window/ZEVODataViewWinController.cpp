@@ -146,6 +146,8 @@ void ZEVODataViewWinController::buildWindow()
     controlsDrawer_ = makeDock(tr("Controls"), "controlsDrawer", controlsView_, Qt::BottomDockWidgetArea);
 
     buildScripting();
+    buildMouseCursorModeControl();
+    buildMenus();
 }
 
 void ZEVODataViewWinController::ensureWindowLoaded()
@@ -350,35 +352,6 @@ void ZEVODataViewWinController::refreshModuleWindowPosition()
         move(ZEVOWindowPlacement::fittedPosition(x, y, size));
         resize(size);
     }
-}
-
-bool ZEVODataViewWinController::validateMenuItem(QAction* item)
-{
-    if (!item)
-        return false;
-    const QString title = item->text();
-    if ((title.startsWith("Start") && !title.startsWith("Start All"))
-        || (title.startsWith("Stop") && !title.startsWith("Stop All"))) {
-        item->setText(toolIsRunning() ? QStringLiteral("Stop Analyzer") : QStringLiteral("Start Analyzer"));
-        item->setEnabled(true);
-        return true;
-    }
-    const int mode = mouseCursorMode();
-    for (auto [prefix, value] : {std::pair {"Select", 0}, std::pair {"Pan", 1}, std::pair {"Zoom Dis", 2}}) {
-        if (title.startsWith(prefix)) {
-            item->setEnabled(true);
-            item->setCheckable(true);
-            item->setChecked(mode == value);
-            return true;
-        }
-    }
-    if (title.startsWith("3D Track")) {
-        item->setChecked(false);
-        item->setEnabled(false);
-        return false;
-    }
-    item->setEnabled(true);
-    return true;
 }
 
 // Scripting identity -----------------------------------------------------------

@@ -46,6 +46,7 @@
 #include "ZEVOTraceViewWindow.h"
 #include "ZVOLiveModuleCore.h"
 
+#include <QIcon>
 #include <QMainWindow>
 
 #include <array>
@@ -63,6 +64,8 @@
 class QAction;
 class QComboBox;
 class QDockWidget;
+class QFont;
+class QMenu;
 class QLabel;
 class QScrollBar;
 class QToolBar;
@@ -78,8 +81,10 @@ class ZEVOOpenGLDataView;
 class ZEVOQuartzAxisView;
 class ZEVOTraceDisplay;
 class ZEVOPlugInHost;
+class ZEVOSegmentedControl;
 
 namespace tsl {
+struct Color;
 class ScriptCommand;
 class UserDefaults;
 }
@@ -109,6 +114,16 @@ public:
     static constexpr const char* kStartAnalyzerItem = "Start Analyzer Item Identifier";
     static constexpr const char* kCaptureDataItem = "Capture Data Item Identifier";
     static constexpr const char* kExportDataItem = "Export Data Item Identifier";
+    static constexpr const char* kMouseCursorModeItem = "Mouse Cursor Mode Item Identifier";
+    // The items every toolbar may hold beside the tool's own.
+    static constexpr const char* kPrintItem = "Print Item Identifier";
+    static constexpr const char* kCustomizeItem = "Customize Item Identifier";
+    static constexpr const char* kFlexibleSpaceItem = "Flexible Space Item Identifier";
+    static constexpr const char* kSpaceItem = "Space Item Identifier";
+    static constexpr const char* kSeparatorItem = "Separator Item Identifier";
+    // The user default under which hiding the toolbar from the View menu
+    // closes the three panels too.
+    static constexpr const char* kCloseAllDrawersWithToolbarKey = "CloseAllDrawersWithToolbarKey";
     // Script argument codes.
     static constexpr std::uint32_t kFormatText = 0x41547846; // 'ATxF'
     static constexpr std::uint32_t kFormatEPS = 0x46457073; // 'FEps'
@@ -291,6 +306,63 @@ public:
     bool channelUpdate() const { return channelUpdate_.load(); }
     void setChannelUpdate(bool update) { channelUpdate_.store(update); }
 
+    // ---- mouse mode, cursors, zoom and scrolling ------------------------
+    // The action of the mode control, of its toolbar item and of the
+    // application's mode menu items. A menu item names its mode by the
+    // start of its title ("Select", "Pan", "Zoom", "3D Track"; other titles
+    // leave the control as it is); the control's own choice puts exactly
+    // its item of the application's four on. The plot view then takes the
+    // control's mode.
+    void mouseCursorModeAction(QObject* sender);
+    ZEVOSegmentedControl* mouseCursorModeControl() const { return mouseCursorModeControl_; }
+    // The action of both pan bars for the part that was hit (a
+    // QAbstractSlider::SliderAction): an arrow moves by 0.01, the slot
+    // beside the knob by 0.1, within 0...1; then the plot view's camera
+    // follows the bar. Other senders are ignored.
+    void scrollTheDataView(QObject* sender, int part);
+    // Menu actions, read by their shortcut: with Alt the plot zooms
+    // vertically only; otherwise horizontally, and vertically too unless
+    // the key is "+" or "_".
+    void zoomIn(QAction* sender);
+    void zoomOut(QAction* sender);
+    // Cursor 1 one step left or right.
+    void cursorLeft();
+    void cursorRight();
+    // Each popup of the horizontal bars of cursor 1 and 2 lists "Off", the
+    // live channels and the selected captured sources, and keeps its choice
+    // while it still names a source.
+    void updateHorizontalCursorBarPopups();
+    // The cursor's horizontal bar reads the chosen trace ("Off": none).
+    void horizontalCursorBarPopupAction(QObject* sender);
+    QComboBox* horizontalCursorBarPopup1() const { return horizontalCursorBarPopup1_; }
+    QComboBox* horizontalCursorBarPopup2() const { return horizontalCursorBarPopup2_; }
+
+    // ---- display settings --------------------------------------------------
+    // Trace colours (r, g, b, a) of the plot view.
+    void setColor(const std::array<float, 4>& color, std::uint32_t channel);
+    std::array<float, 4> getColorForChannel(std::uint32_t channel) const;
+    // The preferences window sends these to every tool after a change and
+    // then setNeedsDisplayZVO(true). The base sets the plot view and the
+    // axis views; tools with views of their own override them.
+    virtual void setBackgroundColor(const tsl::Color& color);
+    virtual void setSelectionColor(const tsl::Color& color);
+    virtual void setGridColor(const tsl::Color& color);
+    // Of the axis views' labels; both axes rebuild title and values.
+    virtual void setTextColor(const tsl::Color& color);
+    virtual void setTextBackgroundColor(const tsl::Color& color);
+    // The axis views' font (not the window's own).
+    virtual void setFont(const QFont& font);
+    virtual void setGridWidth(float width);
+    virtual void setCursorWidth(float width);
+    virtual void setTrWidth(float width);
+    virtual void setTraceDecimationType(std::uint32_t type);
+    virtual void setTraceDecimationThreshold(float threshold);
+    // For the bar-meter tools.
+    virtual void setBarColorType(const std::string& type) { (void)type; }
+    virtual void setCustomBarColor(const tsl::Color& color) { (void)color; }
+    // The application's preferences on their display page.
+    void openDisplayPrefs();
+
     // ---- panels and toolbar ---------------------------------------------
     bool infoDrawerIsVisible() const { return infoDrawerIsVisible_; }
     bool dataDrawerIsVisible() const { return dataDrawerIsVisible_; }
@@ -316,9 +388,33 @@ public:
     QToolBar* toolbar() const { return toolbar_; }
     // The template item of an identifier; nullptr when there is none.
     QAction* toolbarItem(const std::string& identifier) const;
+    // The item the toolbar shows for an identifier: the start item and the
+    // three panel items are made once and kept, others are fresh copies of
+    // their template; an unknown identifier gives an empty item.
+    QAction* toolbarItemForIdentifier(const std::string& identifier, bool willBeInsertedIntoToolbar);
+    // A new toolbar shows the default items; the customise dialog offers
+    // the allowed ones. Tools with items of their own add them.
+    virtual std::vector<std::string> toolbarDefaultItemIdentifiers() const;
+    virtual std::vector<std::string> toolbarAllowedItemIdentifiers() const;
+    // The toolbar's items now, spaces and separators included.
+    std::vector<std::string> toolbarItemIdentifiers() const;
+    // Shows those items and keeps them for every window of this toolbar
+    // identifier.
+    void setToolbarItemIdentifiers(const std::vector<std::string>& identifiers);
+    // An item enters the toolbar: the print item is wired to printing.
+    void toolbarWillAddItem(QAction* item);
+    bool validateToolbarItem(const QAction* item) const;
+    // The customise dialog, modal to the window.
+    void runToolbarCustomizationPalette();
+    // The View menu's toolbar item was chosen: shows or hides the toolbar;
+    // hiding it closes the panels too when "CloseAllDrawersWithToolbarKey"
+    // is on.
+    void toolbarToggled(QAction* menuItem);
     QAction* runAnalyzerToolbarItem() const { return runAnalyzerToolbarItem_; }
     // Menu items: a "Start ..." or "Stop ..." item (not "... All") is
-    // retitled by the running state; a "3D Track" item is off and disabled.
+    // retitled by the running state; a "3D Track" item is off and disabled;
+    // the mode items are checked by the mode; printing, page set-up and
+    // copying need a window that offers them, cursor steps a trace view.
     // Answers whether the item is enabled.
     bool validateMenuItem(QAction* item);
 
@@ -469,8 +565,8 @@ protected:
     virtual bool windowShouldClose();
     virtual void windowWillClose();
     // The mouse mode of the tool's mode control (0 select, 1 pan, 2 zoom,
-    // 3 three-dimensional track); -1 without one.
-    virtual int mouseCursorMode() const { return -1; }
+    // 3 three-dimensional track); -1 while none is chosen.
+    virtual int mouseCursorMode() const;
 
     // Views the tool installs (the window takes them as child widgets).
     // A data view is a ZEVOOpenGLDataView or implements ZEVOTraceDisplay.
@@ -493,14 +589,21 @@ protected:
     // stored frame of a restored window.
     void setupStandardWindow(const std::string& toolbarIdentifier);
     void setupToolbarWithIdentifier(const std::string& identifier);
-    // A template item for the toolbar, kept under its identifier.
+    // A template item for the toolbar, kept under its identifier; its
+    // palette label is its icon text. A menu becomes the item's drop-down.
     QAction* addToolbarItem(const std::string& identifier, const std::string& label, const std::string& paletteLabel,
-                            const std::string& toolTip, std::function<void()> action);
+                            const std::string& toolTip, std::function<void()> action, const QIcon& icon = QIcon(),
+                            QMenu* menu = nullptr);
+    // The popups that choose the traces of the cursors' horizontal bars;
+    // their choices run horizontalCursorBarPopupAction().
+    void setHorizontalCursorBarPopups(QComboBox* cursor1, QComboBox* cursor2);
     void setupInfoDrawer();
     void setupDataDrawer();
     void setupControlsDrawer();
 
     void closeEvent(QCloseEvent* event) override;
+    // The toolbar's and panels' context menu: customise, hide the toolbar.
+    QMenu* createPopupMenu() override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -528,6 +631,12 @@ private:
     void requestDisplay();
     void performDisplay();
     void retitleStartItem();
+    void buildMouseCursorModeControl();
+    void buildMenus();
+    // The application's four mode menu items; none without an application.
+    static std::array<QAction*, 4> applicationModeItems();
+    void fillToolbar(const std::vector<std::string>& identifiers);
+    std::string toolbarConfigurationKey() const;
     void detachDataView();
 
     ZEVODeviceSetupWindowController* deviceSetupController_ = nullptr;
@@ -588,6 +697,7 @@ private:
     QDockWidget* controlsDrawer_ = nullptr;
     bool controlsDrawerIsVisible_ = true;
     QWidget* controlsView_ = nullptr;
+    ZEVOSegmentedControl* mouseCursorModeControl_ = nullptr;
     QComboBox* horizontalCursorBarPopup1_ = nullptr;
     QComboBox* horizontalCursorBarPopup2_ = nullptr;
     std::int32_t horzCursor1Selection_ = 0;

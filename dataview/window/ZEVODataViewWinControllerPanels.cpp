@@ -1,23 +1,27 @@
-// The toolbar and the three side panels (the drawers of the design): signals
-// on the left, information on the right, controls at the bottom.
+// The three side panels (the drawers of the design): signals on the left,
+// information on the right, controls at the bottom. The toolbar is in the
+// toolbar file.
 
 #include "ZEVODataViewWinController.h"
 
-#include "ZEVOPlugInHost.h"
 #include "ZEVOWindowPlacement.h"
 
 #include <QAction>
 #include <QDockWidget>
-#include <QSizePolicy>
-#include <QToolBar>
 
 namespace {
 
-QWidget* flexibleSpace(QWidget* parent)
+// A panel keeps its distance from the window's corners: `leading` from the
+// top (side panels) or the left (bottom panel), `trailing` from the other
+// end.
+void setOffsets(QDockWidget* drawer, int leading, int trailing)
 {
-    auto* space = new QWidget(parent);
-    space->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    return space;
+    if (!drawer)
+        return;
+    if (drawer->allowedAreas() & Qt::BottomDockWidgetArea)
+        drawer->setContentsMargins(leading, 0, trailing, 0);
+    else
+        drawer->setContentsMargins(0, leading, 0, trailing);
 }
 
 } // namespace
@@ -30,66 +34,6 @@ void ZEVODataViewWinController::setupStandardWindow(const std::string& toolbarId
     setupControlsDrawer();
     if (restoredFromArchive_ && contentWidth_ > 1.0f && contentHeight_ > 1.0f)
         resize(ZEVOWindowPlacement::fittedSize(contentWidth_, contentHeight_));
-}
-
-QAction* ZEVODataViewWinController::addToolbarItem(const std::string& identifier, const std::string& label,
-                                                   const std::string& paletteLabel, const std::string& toolTip,
-                                                   std::function<void()> action)
-{
-    auto* item = new QAction(QString::fromStdString(label), this);
-    item->setObjectName(QString::fromStdString(identifier));
-    item->setIconText(QString::fromStdString(paletteLabel));
-    item->setToolTip(QString::fromStdString(toolTip));
-    if (action)
-        connect(item, &QAction::triggered, this, [action = std::move(action)] { action(); });
-    toolbarItems_[identifier] = item;
-    return item;
-}
-
-QAction* ZEVODataViewWinController::toolbarItem(const std::string& identifier) const
-{
-    const auto it = toolbarItems_.find(identifier);
-    return it == toolbarItems_.end() ? nullptr : it->second;
-}
-
-void ZEVODataViewWinController::setupToolbarWithIdentifier(const std::string& identifier)
-{
-    openInfoDrawerToolbarItem_ =
-        addToolbarItem(kInfoDrawerItem, "Info", "Info Drawer", "Open the info drawer", [this] { toggleInfoDrawer(); });
-    openDataDrawerToolbarItem_ = addToolbarItem(kDataDrawerItem, "Signals", "Signals Drawer", "Open the signals drawer",
-                                                [this] { toggleDataDrawer(); });
-    openControlsDrawerToolbarItem_ = addToolbarItem(kControlsDrawerItem, "Controls", "Controls Drawer",
-                                                    "Open the controls drawer", [this] { toggleControlsDrawer(); });
-    addToolbarItem(kDisplayPrefsItem, "Display", "Display Prefs", "Open the display preferences", [] {
-        if (ZEVOPlugInHost* application = ZEVOPlugInHost::shared())
-            application->openPreferencesWindowWithDisplay();
-    });
-    const bool running = toolIsRunning();
-    runAnalyzerToolbarItem_ =
-        addToolbarItem(kStartAnalyzerItem, running ? "Stop" : "Start", running ? "Stop Analyzer" : "Start Analyzer",
-                       running ? "Stop the analyzer" : "Start the analyzer", {});
-    // The action is the sender, so the start counts as the user's.
-    connect(runAnalyzerToolbarItem_, &QAction::triggered, this, [this] { toggleAnalyzer(runAnalyzerToolbarItem_); });
-    addToolbarItem(kCaptureDataItem, "Capture", "Capture Data", "Capture current data into the project",
-                   [this] { captureCurrentData(this); });
-    addToolbarItem(kExportDataItem, "Export", "Export Data", "Export data to a file for use in another program",
-                   [this] { exportData(this); });
-
-    delete toolbar_;
-    toolbar_ = new QToolBar(this);
-    toolbar_->setObjectName(QString::fromStdString(identifier));
-    toolbar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    toolbar_->addAction(openDataDrawerToolbarItem_);
-    toolbar_->addAction(openControlsDrawerToolbarItem_);
-    toolbar_->addWidget(flexibleSpace(toolbar_));
-    toolbar_->addAction(runAnalyzerToolbarItem_);
-    toolbar_->addAction(toolbarItem(kCaptureDataItem));
-    toolbar_->addAction(toolbarItem(kExportDataItem));
-    toolbar_->addWidget(flexibleSpace(toolbar_));
-    toolbar_->addAction(openInfoDrawerToolbarItem_);
-    addToolBar(Qt::TopToolBarArea, toolbar_);
-    if (restoredFromArchive_)
-        toolbar_->setVisible(toolbarIsVisible_);
 }
 
 void ZEVODataViewWinController::setDrawerOpen(QDockWidget* drawer, bool& flag, QAction* item, bool open,
@@ -110,6 +54,7 @@ void ZEVODataViewWinController::setupInfoDrawer()
         content->setMaximumSize(800, 400);
     }
     setInfoDrawerIsVisible(infoDrawerIsVisible_);
+    setOffsets(infoDrawer_, 0, 12);
 }
 
 void ZEVODataViewWinController::setupDataDrawer()
@@ -119,6 +64,7 @@ void ZEVODataViewWinController::setupDataDrawer()
         content->setMaximumSize(400, 400);
     }
     setDataDrawerIsVisible(dataDrawerIsVisible_);
+    setOffsets(dataDrawer_, 0, 12);
 }
 
 void ZEVODataViewWinController::setupControlsDrawer()
@@ -126,6 +72,7 @@ void ZEVODataViewWinController::setupControlsDrawer()
     if (controlsView_)
         controlsView_->setFixedSize(320, 200);
     setControlsDrawerIsVisible(controlsDrawerIsVisible_);
+    setOffsets(controlsDrawer_, 12, 12);
 }
 
 void ZEVODataViewWinController::setControlsView(QWidget* controls)

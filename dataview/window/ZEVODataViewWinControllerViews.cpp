@@ -7,6 +7,7 @@
 #include "ZEVOQuartzAxisView.h"
 #include "ZEVOTraceDisplay.h"
 
+#include <QAbstractSlider>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -31,6 +32,19 @@ void showPart(QScrollBar* bar, double offset, double zoom)
     bar->setPageStep(std::max(page, 1));
     bar->setSingleStep(kScrollRange / 100);
     bar->setValue(std::isfinite(offset) ? int(std::lround(std::clamp(offset, 0.0, 1.0) * kScrollRange)) : 0);
+}
+
+// The bar's value (0...1) after a click on one of its parts; the knob and a
+// drag leave it as it is.
+double steppedValue(double value, int part)
+{
+    switch (part) {
+    case QAbstractSlider::SliderSingleStepAdd: return value <= 0.99 ? value + 0.01 : 1.0;
+    case QAbstractSlider::SliderSingleStepSub: return value >= 0.01 ? value - 0.01 : 0.0;
+    case QAbstractSlider::SliderPageStepAdd: return value <= 0.9 ? value + 0.1 : 1.0;
+    case QAbstractSlider::SliderPageStepSub: return value >= 0.1 ? value - 0.1 : 0.0;
+    default: return value;
+    }
 }
 
 void hideBar(QScrollBar* bar)
@@ -98,16 +112,27 @@ void ZEVODataViewWinController::setScrollBars(QScrollBar* horizontal, QScrollBar
         if (!bar)
             continue;
         hideBar(bar);
-        connect(bar, &QScrollBar::actionTriggered, this, [this, bar] {
-            if (!openGLDataView_)
-                return;
-            const float position = float(bar->sliderPosition()) / float(kScrollRange);
-            if (bar == horizontalScrollBar_)
-                openGLDataView_->setCameraViewPositionFromScrollerX(position);
-            else
-                openGLDataView_->setCameraViewPositionFromScrollerY(position);
-        });
+        connect(bar, &QScrollBar::actionTriggered, this, [this, bar](int part) { scrollTheDataView(bar, part); });
     }
+}
+
+void ZEVODataViewWinController::scrollTheDataView(QObject* sender, int part)
+{
+    auto* bar = qobject_cast<QScrollBar*>(sender);
+    if (!bar || (bar != horizontalScrollBar_ && bar != verticalScrollBar_))
+        return;
+    // The bar has not taken the click yet: its value is the one before it.
+    const bool drag = part == QAbstractSlider::SliderMove;
+    const double before = (drag ? bar->sliderPosition() : bar->value()) / double(kScrollRange);
+    const double after = steppedValue(before, part);
+    if (!drag)
+        bar->setSliderPosition(int(std::lround(after * double(kScrollRange))));
+    if (!openGLDataView_)
+        return;
+    if (bar == horizontalScrollBar_)
+        openGLDataView_->setCameraViewPositionFromScrollerX(float(after));
+    else
+        openGLDataView_->setCameraViewPositionFromScrollerY(float(after));
 }
 
 void ZEVODataViewWinController::updateVertScrollBar(double offset, double zoom)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class QAction;
 class QObject;
 class ZEVODeviceSetupWindowController;
 class ZEVOPlugIn;
@@ -34,6 +35,13 @@ public:
     // Saves the project through the save-as operation.
     virtual void saveProject(QObject* sender) = 0;
     virtual void openPreferencesWindowWithDisplay() = 0;
+    // The application's four mouse-mode menu items (select, pan, zoom,
+    // three-dimensional track): every tool window's menu shows them and they
+    // act on the front tool window.
+    virtual QAction* mouseDataCursorMenuItem() = 0;
+    virtual QAction* mousePanCursorMenuItem() = 0;
+    virtual QAction* mouseZoomCursorMenuItem() = 0;
+    virtual QAction* mouseTrackballCursorMenuItem() = 0;
 
     // The window is closing: it leaves its kind's list at once and is freed
     // half a second later.

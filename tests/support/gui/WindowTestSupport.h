@@ -16,9 +16,11 @@
 #include "ZEVOWindowAlertPresenter.h"
 #include "ZVOMainWindowController.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QWidget>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -53,6 +55,9 @@ public:
     ZEVODeviceSetupWindowController* setupController = nullptr;
     bool projectNeedsSave = false;
     bool saveSucceeds = true;
+    // The application's mode menu items, titled as the application's are.
+    std::array<QAction, 4> modeItems {QAction("Select Data"), QAction("Pan Display"), QAction("Zoom Display"),
+                                      QAction("3D Trackball")};
 
     ZEVODeviceSetupWindowController* getDeviceSetupWinController() override { return setupController; }
     void setProjectNeedsSave(bool needsSave) override
@@ -73,6 +78,10 @@ public:
     void notifyOfModuleStart(ZEVOPlugIn*) override { calls.push_back("notifyOfModuleStart"); }
     void notifyOfModuleArm(ZEVOPlugIn*) override { calls.push_back("notifyOfModuleArm"); }
     const std::vector<ZEVOPlugIn*>* modulesOfKind(const std::string&) override { return &plugIns; }
+    QAction* mouseDataCursorMenuItem() override { return &modeItems[0]; }
+    QAction* mousePanCursorMenuItem() override { return &modeItems[1]; }
+    QAction* mouseZoomCursorMenuItem() override { return &modeItems[2]; }
+    QAction* mouseTrackballCursorMenuItem() override { return &modeItems[3]; }
 
     // ZEVOProjectSaving
     bool saveProjectForClosingModule(QObject*) override

@@ -1,0 +1,146 @@
+// The menu bar every tool window carries: printing and page set-up, copy,
+// zoom, cursor steps, the application's mouse modes, the toolbar, and the
+// tool's start, capture and export. Items are validated each time their
+// menu opens.
+
+#include "ZEVODataViewWinController.h"
+
+#include "ZEVODisplayExport.h"
+#include "ZEVOPlugInHost.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+
+#include <array>
+
+std::array<QAction*, 4> ZEVODataViewWinController::applicationModeItems()
+{
+    ZEVOPlugInHost* application = ZEVOPlugInHost::shared();
+    if (!application)
+        return {};
+    return {application->mouseDataCursorMenuItem(), application->mousePanCursorMenuItem(),
+            application->mouseZoomCursorMenuItem(), application->mouseTrackballCursorMenuItem()};
+}
+
+void ZEVODataViewWinController::buildMenus()
+{
+    const auto addItem = [this](QMenu* menu, const QString& title, const QKeySequence& shortcut,
+                                auto&& action) -> QAction* {
+        QAction* item = menu->addAction(title);
+        item->setShortcut(shortcut);
+        connect(item, &QAction::triggered, this, [item, action] { action(item); });
+        return item;
+    };
+    const auto validateOnShow = [this](QMenu* menu) {
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+            for (QAction* item : menu->actions()) {
+                if (!item->isSeparator() && !item->menu())
+                    validateMenuItem(item);
+            }
+        });
+    };
+
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    addItem(file, tr("Page Setup…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), [this](QAction*) {
+        if (auto* pageSetup = dynamic_cast<ZEVODisplayPageSetup*>(this))
+            pageSetup->runPageLayout();
+    });
+    addItem(file, tr("Print…"), QKeySequence::Print, [this](QAction*) {
+        if (auto* printing = dynamic_cast<ZEVODisplayPrinting*>(this))
+            printing->printDisplay(true);
+    });
+    validateOnShow(file);
+
+    QMenu* edit = menuBar()->addMenu(tr("&Edit"));
+    addItem(edit, tr("Copy"), QKeySequence::Copy, [this](QAction*) {
+        if (auto* images = dynamic_cast<ZEVODisplayImageExport*>(this))
+            images->copyDisplayToClipboard("pdf");
+    });
+    validateOnShow(edit);
+
+    QMenu* view = menuBar()->addMenu(tr("&View"));
+    const auto in = [this](QAction* item) { zoomIn(item); };
+    const auto out = [this](QAction* item) { zoomOut(item); };
+    addItem(view, tr("Zoom In"), QKeySequence(Qt::CTRL | Qt::Key_Equal), in);
+    addItem(view, tr("Zoom In Horizontally"), QKeySequence(Qt::CTRL | Qt::Key_Plus), in);
+    addItem(view, tr("Zoom In Vertically"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Equal), in);
+    addItem(view, tr("Zoom Out"), QKeySequence(Qt::CTRL | Qt::Key_Minus), out);
+    addItem(view, tr("Zoom Out Horizontally"), QKeySequence(Qt::CTRL | Qt::Key_Underscore), out);
+    addItem(view, tr("Zoom Out Vertically"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Minus), out);
+    view->addSeparator();
+    addItem(view, tr("Cursor Left"), QKeySequence(Qt::CTRL | Qt::Key_Left), [this](QAction*) { cursorLeft(); });
+    addItem(view, tr("Cursor Right"), QKeySequence(Qt::CTRL | Qt::Key_Right), [this](QAction*) { cursorRight(); });
+    view->addSeparator();
+    QMenu* modes = view->addMenu(tr("Mouse Mode"));
+    for (QAction* item : applicationModeItems()) {
+        if (!item)
+            continue;
+        modes->addAction(item);
+        // The application's items are shared by every window: the front
+        // one takes the choice.
+        connect(item, &QAction::triggered, this, [this, item] {
+            if (isActiveWindow())
+                mouseCursorModeAction(item);
+        });
+    }
+    validateOnShow(modes);
+    view->addSeparator();
+    addItem(view, tr("Hide Toolbar"), QKeySequence(), [this](QAction* item) { toolbarToggled(item); });
+    addItem(view, tr("Customize Toolbar…"), QKeySequence(), [this](QAction*) { runToolbarCustomizationPalette(); });
+    addItem(view, tr("Toggle All Panels"), QKeySequence(), [this](QAction*) { toggleAllDrawers(); });
+    validateOnShow(view);
+
+    QMenu* tool = menuBar()->addMenu(tr("&Tool"));
+    addItem(tool, tr("Start Analyzer"), QKeySequence(Qt::CTRL | Qt::Key_R), [this](QAction* item) {
+        toggleAnalyzer(item);
+    });
+    addItem(tool, tr("Capture Data"), QKeySequence(), [this](QAction*) { captureCurrentData(this); });
+    addItem(tool, tr("Export Data…"), QKeySequence(), [this](QAction*) { exportData(this); });
+    validateOnShow(tool);
+}
+
+bool ZEVODataViewWinController::validateMenuItem(QAction* item)
+{
+    if (!item)
+        return false;
+    const QString title = item->text();
+    const auto enable = [item](bool enabled) {
+        item->setEnabled(enabled);
+        return enabled;
+    };
+    if ((title.startsWith("Start") && !title.startsWith("Start All"))
+        || (title.startsWith("Stop") && !title.startsWith("Stop All"))) {
+        item->setText(toolIsRunning() ? QStringLiteral("Stop Analyzer") : QStringLiteral("Start Analyzer"));
+        return enable(true);
+    }
+    const int mode = mouseCursorMode();
+    for (auto [prefix, value] : {std::pair {"Select", 0}, std::pair {"Pan", 1}, std::pair {"Zoom Dis", 2}}) {
+        if (title.startsWith(prefix)) {
+            item->setCheckable(true);
+            item->setChecked(mode == value);
+            return enable(true);
+        }
+    }
+    if (title.startsWith("3D Track")) {
+        item->setChecked(false);
+        return enable(false);
+    }
+    if (title.startsWith("Page Setup"))
+        return enable(dynamic_cast<ZEVODisplayPageSetup*>(this) != nullptr);
+    if (title.startsWith("Print"))
+        return enable(dynamic_cast<ZEVODisplayPrinting*>(this) != nullptr);
+    if (title == QLatin1String("Copy"))
+        return enable(dynamic_cast<ZEVODisplayImageExport*>(this) != nullptr);
+    if (title.startsWith("Cursor ") || title.startsWith("Zoom "))
+        return enable(openGLDataView_ != nullptr);
+    if (title == QLatin1String("Hide Toolbar") || title == QLatin1String("Show Toolbar")) {
+        const bool shown = toolbar_ && !toolbar_->isHidden();
+        item->setText(shown ? QStringLiteral("Hide Toolbar") : QStringLiteral("Show Toolbar"));
+        return enable(toolbar_ != nullptr);
+    }
+    if (title.startsWith("Customize Toolbar"))
+        return enable(toolbar_ != nullptr);
+    return enable(true);
+}
