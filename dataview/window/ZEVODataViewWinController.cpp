@@ -192,12 +192,15 @@ void ZEVODataViewWinController::windowDidLoad()
 
     if (restoredFromArchive_) {
         selectRestoredCapturedRows();
+        updateHorizontalCursorBarPopups();
         if (wasAnalyzerRunning_ != toolIsRunning())
             toggleAnalyzer(this);
         for (auto [popup, selection] : {std::pair {horizontalCursorBarPopup1_, horzCursor1Selection_},
                                         std::pair {horizontalCursorBarPopup2_, horzCursor2Selection_}}) {
-            if (popup)
+            if (popup) {
                 popup->setCurrentIndex(selection >= 0 && selection < popup->count() ? selection : -1);
+                horizontalCursorBarPopupAction(popup);
+            }
         }
     }
 }

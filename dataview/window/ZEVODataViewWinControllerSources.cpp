@@ -578,6 +578,7 @@ void ZEVODataViewWinController::redrawAfterSelectionChange()
         if (dataView_)
             dataView_->setNeedsDisplay(true);
     }
+    updateHorizontalCursorBarPopups();
     if (ZEVOPlugInHost* application = ZEVOPlugInHost::shared())
         application->refreshProjectOutlineView();
 }
