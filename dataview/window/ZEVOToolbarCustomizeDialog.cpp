@@ -38,12 +38,11 @@ ZEVOToolbarCustomizeDialog::ZEVOToolbarCustomizeDialog(std::vector<Entry> allowe
     }
     toolbar_ = new QListWidget(this);
     toolbar_->setObjectName(QStringLiteral("toolbarItems"));
-    setToolbarIdentifiers(current);
-
     add_ = new QPushButton(tr("Add →"), this);
     remove_ = new QPushButton(tr("← Remove"), this);
     up_ = new QPushButton(tr("Move Up"), this);
     down_ = new QPushButton(tr("Move Down"), this);
+    setToolbarIdentifiers(current);
     auto* defaultSet = new QPushButton(tr("Use Default Set"), this);
     auto* buttons = new QVBoxLayout;
     for (QPushButton* button : {add_, remove_, up_, down_})
@@ -77,7 +76,6 @@ ZEVOToolbarCustomizeDialog::ZEVOToolbarCustomizeDialog(std::vector<Entry> allowe
     connect(toolbar_, &QListWidget::itemSelectionChanged, this, [this] { updateButtons(); });
     connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    updateButtons();
 }
 
 bool ZEVOToolbarCustomizeDialog::mayRepeat(const std::string& identifier)
