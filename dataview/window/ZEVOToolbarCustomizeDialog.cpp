@@ -76,6 +76,8 @@ ZEVOToolbarCustomizeDialog::ZEVOToolbarCustomizeDialog(std::vector<Entry> allowe
     connect(toolbar_, &QListWidget::itemSelectionChanged, this, [this] { updateButtons(); });
     connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // Room for the standard items without scrolling.
+    resize(sizeHint().expandedTo(QSize(640, 440)));
 }
 
 bool ZEVOToolbarCustomizeDialog::mayRepeat(const std::string& identifier)

@@ -3,7 +3,8 @@
 // on the loopback device only, with user defaults in memory: the start
 // window, the project window, the FFT analyzer measuring a 1 kHz sine
 // played on the loopback's first output and heard on its first input, the
-// export panel and the save prompt. Each window's readability problems
+// tool window's View menu and toolbar customise dialog, the export panel
+// and the save prompt. Each window's readability problems
 // (see ReadabilityCheck) are printed; the exit status counts the windows
 // that have any.
 
@@ -24,6 +25,7 @@
 #include "ZEVOSineGenerator.h"
 #include "ZEVOSystemActivity.h"
 #include "ZEVOToolRegistry.h"
+#include "ZEVOToolbarCustomizeDialog.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -31,6 +33,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -133,6 +137,21 @@ int main(int argc, char* argv[])
     shoot(fft, folder, "fft-analyzer");
     fft->toggleAnalyzer(fft->runAnalyzerToolbarItem());
     output->removeDataSource(&sine);
+
+    // The tool window's View menu, open, and its toolbar's customise dialog.
+    for (QAction* item : fft->menuBar()->actions()) {
+        if (item->menu() && item->text().remove(QLatin1Char('&')) == QLatin1String("View")) {
+            item->menu()->popup(fft->mapToGlobal(QPoint(40, 30)));
+            settle(200);
+            shoot(item->menu(), folder, "tool-view-menu");
+            item->menu()->close();
+        }
+    }
+    whenDialogOpens<ZEVOToolbarCustomizeDialog>([&](ZEVOToolbarCustomizeDialog* dialog) {
+        shoot(dialog, folder, "toolbar-customize-dialog");
+        dialog->reject();
+    });
+    fft->runToolbarCustomizationPalette();
 
     whenDialogOpens<QFileDialog>([&](QFileDialog* dialog) {
         shoot(dialog, folder, "export-panel");
