@@ -6,6 +6,9 @@
 #include "WindowFixture.h"
 
 #include "ColorDefaults.h"
+#include "ArchiveClassRegistry.h"
+#include "KeyedArchiver.h"
+#include "KeyedUnarchiver.h"
 #include "ZEVOOpenGLDataView.h"
 #include "ZEVOQuartzAxisView.h"
 #include "ZEVOSegmentedControl.h"
@@ -25,6 +28,7 @@ namespace {
 class PlotWindow : public ZEVODataViewWinController {
 public:
     using ZEVODataViewWinController::ZEVODataViewWinController;
+    std::string archiveClassName() const override { return "CursorBarPlotWindow"; }
 
     ZEVOOpenGLDataView* trace = nullptr;
     ZEVOQuartzAxisView* horizontal = nullptr;
@@ -68,6 +72,8 @@ protected:
     }
 };
 
+const tsl::ArchiveClassRegistration<PlotWindow> registration("CursorBarPlotWindow");
+
 class WindowDisplay : public WindowFixture {
 protected:
     void SetUp() override
@@ -85,7 +91,11 @@ protected:
     }
     PlotWindow* makePlotWindow(const std::string& name = "Plot")
     {
-        windows_.push_back(std::make_unique<PlotWindow>(name));
+        return adoptPlotWindow(std::make_unique<PlotWindow>(name));
+    }
+    PlotWindow* adoptPlotWindow(std::unique_ptr<PlotWindow> made)
+    {
+        windows_.push_back(std::move(made));
         PlotWindow* window = windows_.back().get();
         delegate.add(window);
         window->showWindow(nullptr);
@@ -311,6 +321,31 @@ TEST_F(WindowDisplay, CursorBarPopupsListTheSourcesAndKeepAChoiceWhileItNamesOne
     window->bar2->setCurrentIndex(1);
     window->updateHorizontalCursorBarPopups();
     EXPECT_EQ(window->bar2->currentIndex(), 1);
+}
+
+TEST_F(WindowDisplay, ARestoredWindowChoosesItsCursorBarsAgain)
+{
+    PlotWindow* saved = makePlotWindow("Saved");
+    saved->setSelectedDevice(device("Plot"));
+    saved->updateDataSourceSelectionWithItem(device("Plot")->getChannelAtIndex(1, true));
+    ASSERT_EQ(saved->numSelectedDataSources(), 2u);
+    saved->bar1->setCurrentIndex(2);
+    saved->bar2->setCurrentIndex(-1);
+    tsl::KeyedArchiver archiver;
+    archiver.encodeObject("tool", saved);
+    const tsl::Data data = archiver.encodedData();
+    saved->closeModule(&delegate);
+
+    tsl::KeyedUnarchiver unarchiver(data);
+    PlotWindow* restored = adoptPlotWindow(unarchiver.decodeOwnedObject<PlotWindow>("tool"));
+    ASSERT_EQ(restored->numSelectedDataSources(), 2u);
+    EXPECT_EQ(titles(restored->bar1).size(), 3);
+    EXPECT_EQ(restored->bar1->currentIndex(), 2);
+    EXPECT_EQ(restored->bar2->currentIndex(), -1);
+    // The choices are applied to the view, not only shown.
+    EXPECT_TRUE(restored->trace->drawsHorzCursorBar(0));
+    EXPECT_EQ(restored->trace->horzCursorBarIndex(0), 1u);
+    EXPECT_FALSE(restored->trace->drawsHorzCursorBar(1));
 }
 
 TEST_F(WindowDisplay, DisplaySettingsReachThePlotAndTheAxes)
