@@ -633,6 +633,7 @@ private:
     void retitleStartItem();
     void buildMouseCursorModeControl();
     void buildMenus();
+    void zoomBy(const QAction* sender, bool in);
     // The application's four mode menu items; none without an application.
     static std::array<QAction*, 4> applicationModeItems();
     void fillToolbar(const std::vector<std::string>& identifiers);

@@ -78,28 +78,21 @@ void ZEVODataViewWinController::mouseCursorModeAction(QObject* sender)
         openGLDataView_->setMouseCursorMode(mouseCursorModeControl_->selectedSegment());
 }
 
-// ---- zoom ------------------------------------------------------
+// ---- zoom ---------------------------------------------------------------------
 
-void ZEVODataViewWinController::zoomIn(QAction* sender)
+void ZEVODataViewWinController::zoomIn(QAction* sender) { zoomBy(sender, true); }
+
+void ZEVODataViewWinController::zoomOut(QAction* sender) { zoomBy(sender, false); }
+
+void ZEVODataViewWinController::zoomBy(const QAction* sender, bool in)
 {
     if (!openGLDataView_)
         return;
     const ZoomChoice choice = zoomChoiceFor(sender);
     if (choice.horizontal)
-        openGLDataView_->zoomInHorizontally(true);
+        openGLDataView_->zoomInHorizontally(in);
     if (choice.vertical)
-        openGLDataView_->zoomInVertically(true);
-}
-
-void ZEVODataViewWinController::zoomOut(QAction* sender)
-{
-    if (!openGLDataView_)
-        return;
-    const ZoomChoice choice = zoomChoiceFor(sender);
-    if (choice.horizontal)
-        openGLDataView_->zoomInHorizontally(false);
-    if (choice.vertical)
-        openGLDataView_->zoomInVertically(false);
+        openGLDataView_->zoomInVertically(in);
 }
 
 // ---- cursors ------------------------------------------------------------------

@@ -5,6 +5,8 @@
 
 #include "WindowFixture.h"
 
+#include "TracePlotWindow.h"
+
 #include "ColorDefaults.h"
 #include "ArchiveClassRegistry.h"
 #include "KeyedArchiver.h"
@@ -19,60 +21,13 @@
 #include <QFont>
 #include <QScrollBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 using namespace tsl::test;
 
 namespace {
 
-class PlotWindow : public ZEVODataViewWinController {
-public:
-    using ZEVODataViewWinController::ZEVODataViewWinController;
-    std::string archiveClassName() const override { return "CursorBarPlotWindow"; }
 
-    ZEVOOpenGLDataView* trace = nullptr;
-    ZEVOQuartzAxisView* horizontal = nullptr;
-    ZEVOQuartzAxisView* vertical = nullptr;
-    ZEVOQuartzAxisView* corner = nullptr;
-    QScrollBar* horizontalBar = nullptr;
-    QScrollBar* verticalBar = nullptr;
-    QComboBox* bar1 = nullptr;
-    QComboBox* bar2 = nullptr;
-
-protected:
-    void awakeFromNib() override
-    {
-        auto* frame = new QWidget;
-        auto* layout = new QVBoxLayout(frame);
-        trace = new ZEVOOpenGLDataView(frame);
-        horizontal = new ZEVOQuartzAxisView(frame);
-        horizontal->setAxisType(0);
-        vertical = new ZEVOQuartzAxisView(frame);
-        vertical->setAxisType(1);
-        corner = new ZEVOQuartzAxisView(frame);
-        corner->setAxisType(2);
-        horizontalBar = new QScrollBar(Qt::Horizontal, frame);
-        verticalBar = new QScrollBar(Qt::Vertical, frame);
-        for (QWidget* w :
-             std::initializer_list<QWidget*> {vertical, trace, horizontal, corner, horizontalBar, verticalBar})
-            layout->addWidget(w);
-        setViewBorder(frame);
-        setDataView(trace);
-        setAxisViews(horizontal, vertical, corner);
-        setScrollBars(horizontalBar, verticalBar);
-        auto* controls = new QWidget;
-        auto* controlsLayout = new QVBoxLayout(controls);
-        bar1 = new QComboBox(controls);
-        bar2 = new QComboBox(controls);
-        controlsLayout->addWidget(bar1);
-        controlsLayout->addWidget(bar2);
-        setControlsView(controls);
-        setHorizontalCursorBarPopups(bar1, bar2);
-        setupStandardWindow("PlotWindowToolbar");
-    }
-};
-
-const tsl::ArchiveClassRegistration<PlotWindow> registration("CursorBarPlotWindow");
+const tsl::ArchiveClassRegistration<TracePlotWindow> registration("TracePlotWindow");
 
 class WindowDisplay : public WindowFixture {
 protected:
@@ -89,14 +44,14 @@ protected:
         windows_.clear();
         WindowFixture::TearDown();
     }
-    PlotWindow* makePlotWindow(const std::string& name = "Plot")
+    TracePlotWindow* makePlotWindow(const std::string& name = "Plot")
     {
-        return adoptPlotWindow(std::make_unique<PlotWindow>(name));
+        return adoptPlotWindow(std::make_unique<TracePlotWindow>(name));
     }
-    PlotWindow* adoptPlotWindow(std::unique_ptr<PlotWindow> made)
+    TracePlotWindow* adoptPlotWindow(std::unique_ptr<TracePlotWindow> made)
     {
         windows_.push_back(std::move(made));
-        PlotWindow* window = windows_.back().get();
+        TracePlotWindow* window = windows_.back().get();
         delegate.add(window);
         window->showWindow(nullptr);
         return window;
@@ -108,14 +63,14 @@ protected:
             result << popup->itemText(i);
         return result;
     }
-    std::vector<std::unique_ptr<PlotWindow>> windows_;
+    std::vector<std::unique_ptr<TracePlotWindow>> windows_;
 };
 
 } // namespace
 
 TEST_F(WindowDisplay, MenuTitlesChooseTheModeAndTheControlSetsTheApplicationsItems)
 {
-    PlotWindow* window = makePlotWindow();
+    TracePlotWindow* window = makePlotWindow();
     ZEVOSegmentedControl* control = window->mouseCursorModeControl();
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(control->selectedSegment(), 0);
@@ -163,8 +118,8 @@ TEST_F(WindowDisplay, MenuTitlesChooseTheModeAndTheControlSetsTheApplicationsIte
 
 TEST_F(WindowDisplay, TheApplicationsModeItemsActOnTheFrontWindowOnly)
 {
-    PlotWindow* back = makePlotWindow("Back");
-    PlotWindow* front = makePlotWindow("Front");
+    TracePlotWindow* back = makePlotWindow("Back");
+    TracePlotWindow* front = makePlotWindow("Front");
     front->activateWindow();
     ASSERT_TRUE(waitFor([&] { return front->isActiveWindow(); }));
     delegate.modeItems[1].trigger();
@@ -176,7 +131,7 @@ TEST_F(WindowDisplay, TheApplicationsModeItemsActOnTheFrontWindowOnly)
 
 TEST_F(WindowDisplay, PanBarStepsStayWithinTheRange)
 {
-    PlotWindow* window = makePlotWindow();
+    TracePlotWindow* window = makePlotWindow();
     window->trace->setHorzZoomLevel(0.25f);
     window->trace->setVertZoomLevel(0.25f);
     ASSERT_TRUE(window->horizontalBar->isVisible());
@@ -219,7 +174,7 @@ TEST_F(WindowDisplay, PanBarStepsStayWithinTheRange)
 
 TEST_F(WindowDisplay, ZoomItemsAreReadByTheirShortcut)
 {
-    PlotWindow* window = makePlotWindow();
+    TracePlotWindow* window = makePlotWindow();
     struct Case {
         QKeySequence shortcut;
         bool in;
@@ -250,7 +205,7 @@ TEST_F(WindowDisplay, ZoomItemsAreReadByTheirShortcut)
 
 TEST_F(WindowDisplay, CursorStepsMoveCursorOneAndMarkTheProject)
 {
-    PlotWindow* window = makePlotWindow();
+    TracePlotWindow* window = makePlotWindow();
     const std::vector<float> values(100, 0.5f);
     std::vector<float> x(100);
     for (std::size_t i = 0; i < x.size(); ++i)
@@ -270,12 +225,12 @@ TEST_F(WindowDisplay, CursorStepsMoveCursorOneAndMarkTheProject)
 
 TEST_F(WindowDisplay, CursorBarPopupsListTheSourcesAndKeepAChoiceWhileItNamesOne)
 {
-    PlotWindow* source = makePlotWindow("Source");
+    TracePlotWindow* source = makePlotWindow("Source");
     source->captureCurrentData(source);
     ASSERT_EQ(source->numberOfCapturedDataStores(), 1u);
     OVRAElement* captured = source->capturedDataStoreAtIndex(0);
 
-    PlotWindow* window = makePlotWindow("Cursor Bars");
+    TracePlotWindow* window = makePlotWindow("Cursor Bars");
     window->updateDataSourceSelectionWithItem(device("Plot")->getChannelAtIndex(1, true));
     window->updateDataSourceSelectionWithItem(captured);
     ASSERT_EQ(window->numSelectedLiveSources(), 2u);
@@ -325,7 +280,7 @@ TEST_F(WindowDisplay, CursorBarPopupsListTheSourcesAndKeepAChoiceWhileItNamesOne
 
 TEST_F(WindowDisplay, ARestoredWindowChoosesItsCursorBarsAgain)
 {
-    PlotWindow* saved = makePlotWindow("Saved");
+    TracePlotWindow* saved = makePlotWindow("Saved");
     saved->setSelectedDevice(device("Plot"));
     saved->updateDataSourceSelectionWithItem(device("Plot")->getChannelAtIndex(1, true));
     ASSERT_EQ(saved->numSelectedDataSources(), 2u);
@@ -337,7 +292,7 @@ TEST_F(WindowDisplay, ARestoredWindowChoosesItsCursorBarsAgain)
     saved->closeModule(&delegate);
 
     tsl::KeyedUnarchiver unarchiver(data);
-    PlotWindow* restored = adoptPlotWindow(unarchiver.decodeOwnedObject<PlotWindow>("tool"));
+    TracePlotWindow* restored = adoptPlotWindow(unarchiver.decodeOwnedObject<TracePlotWindow>("tool"));
     ASSERT_EQ(restored->numSelectedDataSources(), 2u);
     EXPECT_EQ(titles(restored->bar1).size(), 3);
     EXPECT_EQ(restored->bar1->currentIndex(), 2);
@@ -350,7 +305,7 @@ TEST_F(WindowDisplay, ARestoredWindowChoosesItsCursorBarsAgain)
 
 TEST_F(WindowDisplay, DisplaySettingsReachThePlotAndTheAxes)
 {
-    PlotWindow* window = makePlotWindow();
+    TracePlotWindow* window = makePlotWindow();
     const tsl::Color red = tsl::Color::deviceRGB(1.0, 0.0, 0.0);
     const tsl::Color green = tsl::Color::deviceRGB(0.0, 1.0, 0.0);
     const tsl::Color blue = tsl::Color::deviceRGB(0.0, 0.0, 1.0);

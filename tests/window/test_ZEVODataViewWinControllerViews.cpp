@@ -4,48 +4,18 @@
 
 #include "WindowFixture.h"
 
+#include "TracePlotWindow.h"
+
 #include "ZEVOOpenGLDataView.h"
 #include "ZEVOQuartzAxisView.h"
 
 #include <QAction>
 #include <QScrollBar>
-#include <QVBoxLayout>
 
 using namespace tsl::test;
 
 namespace {
 
-class TraceViewWindow : public ZEVODataViewWinController {
-public:
-    using ZEVODataViewWinController::ZEVODataViewWinController;
-
-    ZEVOOpenGLDataView* trace = nullptr;
-    ZEVOQuartzAxisView* horizontal = nullptr;
-    ZEVOQuartzAxisView* vertical = nullptr;
-    QScrollBar* horizontalBar = nullptr;
-    QScrollBar* verticalBar = nullptr;
-
-protected:
-    void awakeFromNib() override
-    {
-        auto* frame = new QWidget;
-        auto* layout = new QVBoxLayout(frame);
-        trace = new ZEVOOpenGLDataView(frame);
-        horizontal = new ZEVOQuartzAxisView(frame);
-        horizontal->setAxisType(0);
-        vertical = new ZEVOQuartzAxisView(frame);
-        vertical->setAxisType(1);
-        horizontalBar = new QScrollBar(Qt::Horizontal, frame);
-        verticalBar = new QScrollBar(Qt::Vertical, frame);
-        for (QWidget* w : std::initializer_list<QWidget*> {vertical, trace, horizontal, horizontalBar, verticalBar})
-            layout->addWidget(w);
-        setViewBorder(frame);
-        setDataView(trace);
-        setAxisViews(horizontal, vertical, nullptr);
-        setScrollBars(horizontalBar, verticalBar);
-        setupStandardWindow("TraceViewToolbar");
-    }
-};
 
 class WindowViews : public WindowFixture {
 protected:
@@ -55,9 +25,9 @@ protected:
         plug("Scope", 1, 1);
         makeController();
     }
-    TraceViewWindow* makeTraceWindow()
+    TracePlotWindow* makeTraceWindow()
     {
-        window_ = std::make_unique<TraceViewWindow>("Trace");
+        window_ = std::make_unique<TracePlotWindow>("Trace");
         delegate.add(window_.get());
         window_->showWindow(nullptr);
         return window_.get();
@@ -69,14 +39,14 @@ protected:
         window_.reset();
         WindowFixture::TearDown();
     }
-    std::unique_ptr<TraceViewWindow> window_;
+    std::unique_ptr<TracePlotWindow> window_;
 };
 
 } // namespace
 
 TEST_F(WindowViews, SamplesReachTheTraceViewAndTheAxesAreTitled)
 {
-    TraceViewWindow* window = makeTraceWindow();
+    TracePlotWindow* window = makeTraceWindow();
     ASSERT_EQ(window->openGLDataView(), window->trace);
     EXPECT_EQ(window->trace->dataWindowController(), static_cast<ZEVOTraceViewWindow*>(window));
     window->vertical->updateAxisTitleString();
@@ -106,7 +76,7 @@ TEST_F(WindowViews, SamplesReachTheTraceViewAndTheAxesAreTitled)
 
 TEST_F(WindowViews, ZoomShowsThePanBarsAndTheAxesFollow)
 {
-    TraceViewWindow* window = makeTraceWindow();
+    TracePlotWindow* window = makeTraceWindow();
     EXPECT_FALSE(window->horizontalBar->isVisible());
     window->trace->setHorzZoomLevel(0.5f);
     EXPECT_TRUE(window->horizontalBar->isVisible());
@@ -126,7 +96,7 @@ TEST_F(WindowViews, ZoomShowsThePanBarsAndTheAxesFollow)
 
 TEST_F(WindowViews, AClosedWindowIsNoLongerTheViewsWindow)
 {
-    TraceViewWindow* window = makeTraceWindow();
+    TracePlotWindow* window = makeTraceWindow();
     ZEVOOpenGLDataView* trace = window->trace;
     window->closeModule(&delegate);
     EXPECT_EQ(trace->dataWindowController(), nullptr);
