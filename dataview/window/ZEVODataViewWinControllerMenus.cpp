@@ -93,9 +93,8 @@ void ZEVODataViewWinController::buildMenus()
     validateOnShow(view);
 
     QMenu* tool = menuBar()->addMenu(tr("&Tool"));
-    addItem(tool, tr("Start Analyzer"), QKeySequence(Qt::CTRL | Qt::Key_R), [this](QAction* item) {
-        toggleAnalyzer(item);
-    });
+    addItem(tool, tr("Start Analyzer"), QKeySequence(Qt::CTRL | Qt::Key_R),
+            [this](QAction* item) { toggleAnalyzer(item); });
     addItem(tool, tr("Capture Data"), QKeySequence(), [this](QAction*) { captureCurrentData(this); });
     addItem(tool, tr("Export Data…"), QKeySequence(), [this](QAction*) { exportData(this); });
     validateOnShow(tool);

@@ -36,8 +36,8 @@ void ZEVODataViewWinController::retitleStartItem()
     runAnalyzerToolbarItem_->setIconText(running ? QStringLiteral("Stop Analyzer") : QStringLiteral("Start Analyzer"));
     runAnalyzerToolbarItem_->setToolTip(running ? QStringLiteral("Stop the Analyzer")
                                                 : QStringLiteral("Start the Analyzer"));
-    runAnalyzerToolbarItem_->setIcon(ZEVOToolbarIcons::named(running ? QStringLiteral("TeSlStopIcon")
-                                                                     : QStringLiteral("TeSlStartIcon")));
+    runAnalyzerToolbarItem_->setIcon(
+        ZEVOToolbarIcons::named(running ? QStringLiteral("TeSlStopIcon") : QStringLiteral("TeSlStartIcon")));
 }
 
 void ZEVODataViewWinController::setToolIsRunning(bool running)

@@ -29,7 +29,7 @@ constexpr const char* kMadeForToolbar = "tessalineMadeForToolbar";
 bool isSpace(const std::string& identifier)
 {
     return identifier == ZEVODataViewWinController::kFlexibleSpaceItem
-           || identifier == ZEVODataViewWinController::kSpaceItem;
+        || identifier == ZEVODataViewWinController::kSpaceItem;
 }
 
 QWidget* space(QWidget* parent, bool flexible)
@@ -98,24 +98,29 @@ QAction* ZEVODataViewWinController::toolbarItem(const std::string& identifier) c
 void ZEVODataViewWinController::setupToolbarWithIdentifier(const std::string& identifier)
 {
     const auto icon = [](const char* name) { return ZEVOToolbarIcons::named(QLatin1String(name)); };
-    openInfoDrawerToolbarItem_ = addToolbarItem(kInfoDrawerItem, "Info", "Info Drawer", "Open the info drawer",
-                                                [this] { toggleInfoDrawer(); }, icon("TeSlInfoDrawerIcon"));
-    openDataDrawerToolbarItem_ = addToolbarItem(kDataDrawerItem, "Signals", "Signals Drawer", "Open the signals drawer",
-                                                [this] { toggleDataDrawer(); }, icon("TeSlSignalsDrawerIcon"));
-    openControlsDrawerToolbarItem_ =
-        addToolbarItem(kControlsDrawerItem, "Controls", "Controls Drawer", "Open the controls drawer",
-                       [this] { toggleControlsDrawer(); }, icon("TeSlControlsDrawerIcon"));
-    addToolbarItem(kDisplayPrefsItem, "Display", "Display Prefs", "Open the display preferences",
-                   [this] { openDisplayPrefs(); }, icon("TeSlDisplayPrefsIcon"));
+    openInfoDrawerToolbarItem_ = addToolbarItem(
+        kInfoDrawerItem, "Info", "Info Drawer", "Open the info drawer", [this] { toggleInfoDrawer(); },
+        icon("TeSlInfoDrawerIcon"));
+    openDataDrawerToolbarItem_ = addToolbarItem(
+        kDataDrawerItem, "Signals", "Signals Drawer", "Open the signals drawer", [this] { toggleDataDrawer(); },
+        icon("TeSlSignalsDrawerIcon"));
+    openControlsDrawerToolbarItem_ = addToolbarItem(
+        kControlsDrawerItem, "Controls", "Controls Drawer", "Open the controls drawer",
+        [this] { toggleControlsDrawer(); }, icon("TeSlControlsDrawerIcon"));
+    addToolbarItem(
+        kDisplayPrefsItem, "Display", "Display Prefs", "Open the display preferences", [this] { openDisplayPrefs(); },
+        icon("TeSlDisplayPrefsIcon"));
     runAnalyzerToolbarItem_ =
         addToolbarItem(kStartAnalyzerItem, "Start", "Start Analyzer", "Start the analyzer", {}, icon("TeSlStartIcon"));
     // The item is the sender, so the start counts as the user's.
     connect(runAnalyzerToolbarItem_, &QAction::triggered, this, [this] { toggleAnalyzer(runAnalyzerToolbarItem_); });
     retitleStartItem();
-    addToolbarItem(kCaptureDataItem, "Capture", "Capture Data", "Capture current data into the project",
-                   [this] { captureCurrentData(this); }, icon("TeSlCaptureIcon"));
-    addToolbarItem(kExportDataItem, "Export", "Export Data", "Export data to a file for use in another program",
-                   [this] { exportData(this); }, icon("TeSlExportIcon"));
+    addToolbarItem(
+        kCaptureDataItem, "Capture", "Capture Data", "Capture current data into the project",
+        [this] { captureCurrentData(this); }, icon("TeSlCaptureIcon"));
+    addToolbarItem(
+        kExportDataItem, "Export", "Export Data", "Export data to a file for use in another program",
+        [this] { exportData(this); }, icon("TeSlExportIcon"));
     // The mode control is the item itself: one widget, so one item.
     auto* mode = new QWidgetAction(this);
     mode->setObjectName(QLatin1String(kMouseCursorModeItem));
@@ -127,8 +132,9 @@ void ZEVODataViewWinController::setupToolbarWithIdentifier(const std::string& id
     toolbarItems_[kMouseCursorModeItem] = mode;
     // Wired when it enters the toolbar (toolbarWillAddItem).
     addToolbarItem(kPrintItem, "Print", "Print", "Print", {}, icon("TeSlPrintIcon"));
-    addToolbarItem(kCustomizeItem, "Customize", "Customize", "Customize the toolbar",
-                   [this] { runToolbarCustomizationPalette(); }, icon("TeSlCustomizeIcon"));
+    addToolbarItem(
+        kCustomizeItem, "Customize", "Customize", "Customize the toolbar", [this] { runToolbarCustomizationPalette(); },
+        icon("TeSlCustomizeIcon"));
 
     delete toolbar_;
     toolbar_ = new QToolBar(this);
@@ -186,17 +192,15 @@ QAction* ZEVODataViewWinController::toolbarItemForIdentifier(const std::string& 
 
 std::vector<std::string> ZEVODataViewWinController::toolbarDefaultItemIdentifiers() const
 {
-    return {kDataDrawerItem,     kControlsDrawerItem, kFlexibleSpaceItem,   kStartAnalyzerItem,
-            kCaptureDataItem,    kExportDataItem,     kFlexibleSpaceItem,   kMouseCursorModeItem,
-            kFlexibleSpaceItem,  kInfoDrawerItem};
+    return {kDataDrawerItem, kControlsDrawerItem, kFlexibleSpaceItem,   kStartAnalyzerItem, kCaptureDataItem,
+            kExportDataItem, kFlexibleSpaceItem,  kMouseCursorModeItem, kFlexibleSpaceItem, kInfoDrawerItem};
 }
 
 std::vector<std::string> ZEVODataViewWinController::toolbarAllowedItemIdentifiers() const
 {
-    return {kInfoDrawerItem,    kDataDrawerItem,      kControlsDrawerItem, kPrintItem,
-            kStartAnalyzerItem, kCaptureDataItem,     kExportDataItem,     kCustomizeItem,
-            kDisplayPrefsItem,  kMouseCursorModeItem, kFlexibleSpaceItem,  kSpaceItem,
-            kSeparatorItem};
+    return {kInfoDrawerItem,    kDataDrawerItem, kControlsDrawerItem, kPrintItem,        kStartAnalyzerItem,
+            kCaptureDataItem,   kExportDataItem, kCustomizeItem,      kDisplayPrefsItem, kMouseCursorModeItem,
+            kFlexibleSpaceItem, kSpaceItem,      kSeparatorItem};
 }
 
 void ZEVODataViewWinController::fillToolbar(const std::vector<std::string>& identifiers)
@@ -275,9 +279,9 @@ bool ZEVODataViewWinController::validateToolbarItem(const QAction* item) const
     if (!item)
         return false;
     const std::string identifier = item->objectName().toStdString();
-    for (const char* standard : {kInfoDrawerItem, kDataDrawerItem, kControlsDrawerItem, kDisplayPrefsItem,
-                                 kStartAnalyzerItem, kCaptureDataItem, kExportDataItem, kMouseCursorModeItem,
-                                 kCustomizeItem}) {
+    for (const char* standard :
+         {kInfoDrawerItem, kDataDrawerItem, kControlsDrawerItem, kDisplayPrefsItem, kStartAnalyzerItem,
+          kCaptureDataItem, kExportDataItem, kMouseCursorModeItem, kCustomizeItem}) {
         if (identifier == standard)
             return true;
     }

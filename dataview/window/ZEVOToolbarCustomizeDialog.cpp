@@ -25,7 +25,9 @@ std::string identifierOf(const QListWidgetItem* item)
 ZEVOToolbarCustomizeDialog::ZEVOToolbarCustomizeDialog(std::vector<Entry> allowed,
                                                        const std::vector<std::string>& current,
                                                        std::vector<std::string> defaults, QWidget* parent)
-    : QDialog(parent), allowed_(std::move(allowed)), defaults_(std::move(defaults))
+    : QDialog(parent),
+      allowed_(std::move(allowed)),
+      defaults_(std::move(defaults))
 {
     setWindowTitle(tr("Customize Toolbar"));
     setObjectName(QStringLiteral("ToolbarCustomizeDialog"));
@@ -83,8 +85,8 @@ ZEVOToolbarCustomizeDialog::ZEVOToolbarCustomizeDialog(std::vector<Entry> allowe
 bool ZEVOToolbarCustomizeDialog::mayRepeat(const std::string& identifier)
 {
     return identifier == ZEVODataViewWinController::kFlexibleSpaceItem
-           || identifier == ZEVODataViewWinController::kSpaceItem
-           || identifier == ZEVODataViewWinController::kSeparatorItem;
+        || identifier == ZEVODataViewWinController::kSpaceItem
+        || identifier == ZEVODataViewWinController::kSeparatorItem;
 }
 
 const ZEVOToolbarCustomizeDialog::Entry* ZEVOToolbarCustomizeDialog::entry(const std::string& identifier) const

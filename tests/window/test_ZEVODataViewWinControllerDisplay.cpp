@@ -7,8 +7,8 @@
 
 #include "TracePlotWindow.h"
 
-#include "ColorDefaults.h"
 #include "ArchiveClassRegistry.h"
+#include "ColorDefaults.h"
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
 #include "ZEVOOpenGLDataView.h"
@@ -25,7 +25,6 @@
 using namespace tsl::test;
 
 namespace {
-
 
 const tsl::ArchiveClassRegistration<TracePlotWindow> registration("TracePlotWindow");
 
@@ -82,9 +81,8 @@ TEST_F(WindowDisplay, MenuTitlesChooseTheModeAndTheControlSetsTheApplicationsIte
         int mode;
     };
     const Case cases[] = {
-        {"Pan Display", 1}, {"Zoom Display", 2}, {"Select Data", 0}, {"Zoom", 2},
-        {"Pan", 1},         {"pan display", 1},  {"Panorama", 1},    {"Select", 0},
-        {"Selected", 0},    {"Nothing", 0},      {"Zoo", 0},
+        {"Pan Display", 1}, {"Zoom Display", 2}, {"Select Data", 0}, {"Zoom", 2},    {"Pan", 1}, {"pan display", 1},
+        {"Panorama", 1},    {"Select", 0},       {"Selected", 0},    {"Nothing", 0}, {"Zoo", 0},
     };
     for (const Case& c : cases) {
         QAction item(QString::fromLatin1(c.title));
@@ -141,13 +139,13 @@ TEST_F(WindowDisplay, PanBarStepsStayWithinTheRange)
         double to;
     };
     const Case cases[] = {
-        {0.5, QAbstractSlider::SliderSingleStepAdd, 0.51},   {0.5, QAbstractSlider::SliderSingleStepSub, 0.49},
-        {0.99, QAbstractSlider::SliderSingleStepAdd, 1.0},   {0.995, QAbstractSlider::SliderSingleStepAdd, 1.0},
-        {0.01, QAbstractSlider::SliderSingleStepSub, 0.0},   {0.005, QAbstractSlider::SliderSingleStepSub, 0.0},
-        {0.5, QAbstractSlider::SliderPageStepAdd, 0.6},      {0.5, QAbstractSlider::SliderPageStepSub, 0.4},
-        {0.9, QAbstractSlider::SliderPageStepAdd, 1.0},      {0.95, QAbstractSlider::SliderPageStepAdd, 1.0},
-        {0.1, QAbstractSlider::SliderPageStepSub, 0.0},      {0.05, QAbstractSlider::SliderPageStepSub, 0.0},
-        {1.0, QAbstractSlider::SliderSingleStepAdd, 1.0},    {0.0, QAbstractSlider::SliderPageStepSub, 0.0},
+        {0.5, QAbstractSlider::SliderSingleStepAdd, 0.51}, {0.5, QAbstractSlider::SliderSingleStepSub, 0.49},
+        {0.99, QAbstractSlider::SliderSingleStepAdd, 1.0}, {0.995, QAbstractSlider::SliderSingleStepAdd, 1.0},
+        {0.01, QAbstractSlider::SliderSingleStepSub, 0.0}, {0.005, QAbstractSlider::SliderSingleStepSub, 0.0},
+        {0.5, QAbstractSlider::SliderPageStepAdd, 0.6},    {0.5, QAbstractSlider::SliderPageStepSub, 0.4},
+        {0.9, QAbstractSlider::SliderPageStepAdd, 1.0},    {0.95, QAbstractSlider::SliderPageStepAdd, 1.0},
+        {0.1, QAbstractSlider::SliderPageStepSub, 0.0},    {0.05, QAbstractSlider::SliderPageStepSub, 0.0},
+        {1.0, QAbstractSlider::SliderSingleStepAdd, 1.0},  {0.0, QAbstractSlider::SliderPageStepSub, 0.0},
     };
     for (QScrollBar* bar : {window->horizontalBar, window->verticalBar}) {
         const int range = bar->maximum();

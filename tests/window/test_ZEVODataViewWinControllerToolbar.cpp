@@ -40,10 +40,7 @@ protected:
         tsl::UserDefaults::standard().removeObjectForKey(W::kCloseAllDrawersWithToolbarKey);
         WindowFixture::TearDown();
     }
-    static std::vector<std::string> ids(std::initializer_list<const char*> list)
-    {
-        return {list.begin(), list.end()};
-    }
+    static std::vector<std::string> ids(std::initializer_list<const char*> list) { return {list.begin(), list.end()}; }
     static QMenu* menuTitled(QMainWindow* window, const QString& title)
     {
         for (QAction* item : window->menuBar()->actions()) {
@@ -67,16 +64,15 @@ protected:
 TEST_F(WindowToolbar, ANewToolbarShowsTheDefaultItemsInOrder)
 {
     TestToolWindow* window = makeWindow();
-    const auto defaults = ids({W::kDataDrawerItem, W::kControlsDrawerItem, W::kFlexibleSpaceItem,
-                               W::kStartAnalyzerItem, W::kCaptureDataItem, W::kExportDataItem, W::kFlexibleSpaceItem,
-                               W::kMouseCursorModeItem, W::kFlexibleSpaceItem, W::kInfoDrawerItem});
+    const auto defaults = ids({W::kDataDrawerItem, W::kControlsDrawerItem, W::kFlexibleSpaceItem, W::kStartAnalyzerItem,
+                               W::kCaptureDataItem, W::kExportDataItem, W::kFlexibleSpaceItem, W::kMouseCursorModeItem,
+                               W::kFlexibleSpaceItem, W::kInfoDrawerItem});
     EXPECT_EQ(window->toolbarDefaultItemIdentifiers(), defaults);
     EXPECT_EQ(window->toolbarItemIdentifiers(), defaults);
     EXPECT_EQ(window->toolbarAllowedItemIdentifiers(),
-              ids({W::kInfoDrawerItem, W::kDataDrawerItem, W::kControlsDrawerItem, W::kPrintItem,
-                   W::kStartAnalyzerItem, W::kCaptureDataItem, W::kExportDataItem, W::kCustomizeItem,
-                   W::kDisplayPrefsItem, W::kMouseCursorModeItem, W::kFlexibleSpaceItem, W::kSpaceItem,
-                   W::kSeparatorItem}));
+              ids({W::kInfoDrawerItem, W::kDataDrawerItem, W::kControlsDrawerItem, W::kPrintItem, W::kStartAnalyzerItem,
+                   W::kCaptureDataItem, W::kExportDataItem, W::kCustomizeItem, W::kDisplayPrefsItem,
+                   W::kMouseCursorModeItem, W::kFlexibleSpaceItem, W::kSpaceItem, W::kSeparatorItem}));
 
     // The standard items: label, palette label, tip and image.
     struct Case {

@@ -16,7 +16,6 @@ using namespace tsl::test;
 
 namespace {
 
-
 class WindowViews : public WindowFixture {
 protected:
     void SetUp() override
