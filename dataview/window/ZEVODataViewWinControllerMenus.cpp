@@ -5,7 +5,7 @@
 
 #include "ZEVODataViewWinController.h"
 
-#include "ZEVODisplayExport.h"
+#include "ZEVODisplayCommands.h"
 #include "ZEVOPlugInHost.h"
 
 #include <QAction>
@@ -43,20 +43,20 @@ void ZEVODataViewWinController::buildMenus()
     };
 
     QMenu* file = menuBar()->addMenu(tr("&File"));
-    addItem(file, tr("Page Setup…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), [this](QAction*) {
-        if (auto* pageSetup = dynamic_cast<ZEVODisplayPageSetup*>(this))
-            pageSetup->runPageLayout();
+    addItem(file, tr("Page Setup…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), [this](QAction* item) {
+        if (auto* commands = dynamic_cast<ZEVODisplayCommands*>(this))
+            commands->runPageLayout(item);
     });
-    addItem(file, tr("Print…"), QKeySequence::Print, [this](QAction*) {
-        if (auto* printing = dynamic_cast<ZEVODisplayPrinting*>(this))
-            printing->printDisplay(true);
+    addItem(file, tr("Print…"), QKeySequence::Print, [this](QAction* item) {
+        if (auto* commands = dynamic_cast<ZEVODisplayCommands*>(this))
+            commands->printToolDisplay(item);
     });
     validateOnShow(file);
 
     QMenu* edit = menuBar()->addMenu(tr("&Edit"));
-    addItem(edit, tr("Copy"), QKeySequence::Copy, [this](QAction*) {
-        if (auto* images = dynamic_cast<ZEVODisplayImageExport*>(this))
-            images->copyDisplayToClipboard("pdf");
+    addItem(edit, tr("Copy"), QKeySequence::Copy, [this](QAction* item) {
+        if (auto* commands = dynamic_cast<ZEVODisplayCommands*>(this))
+            commands->copy(item);
     });
     validateOnShow(edit);
 
@@ -126,12 +126,8 @@ bool ZEVODataViewWinController::validateMenuItem(QAction* item)
         item->setChecked(false);
         return enable(false);
     }
-    if (title.startsWith("Page Setup"))
-        return enable(dynamic_cast<ZEVODisplayPageSetup*>(this) != nullptr);
-    if (title.startsWith("Print"))
-        return enable(dynamic_cast<ZEVODisplayPrinting*>(this) != nullptr);
-    if (title == QLatin1String("Copy"))
-        return enable(dynamic_cast<ZEVODisplayImageExport*>(this) != nullptr);
+    if (title.startsWith("Page Setup") || title.startsWith("Print") || title == QLatin1String("Copy"))
+        return enable(dynamic_cast<ZEVODisplayCommands*>(this) != nullptr);
     if (title.startsWith("Cursor ") || title.startsWith("Zoom "))
         return enable(openGLDataView_ != nullptr);
     if (title == QLatin1String("Hide Toolbar") || title == QLatin1String("Show Toolbar")) {

@@ -6,7 +6,7 @@
 
 #include "UserDefaults.h"
 #include "Value.h"
-#include "ZEVODisplayExport.h"
+#include "ZEVODisplayCommands.h"
 #include "ZEVOPlugInHost.h"
 #include "ZEVOSegmentedControl.h"
 #include "ZEVOToolbarCustomizeDialog.h"
@@ -268,9 +268,9 @@ void ZEVODataViewWinController::toolbarWillAddItem(QAction* item)
     if (!item || item->objectName() != QLatin1String(kPrintItem))
         return;
     item->setToolTip(QStringLiteral("Print Your Document"));
-    connect(item, &QAction::triggered, this, [this] {
-        if (auto* printing = dynamic_cast<ZEVODisplayPrinting*>(this))
-            printing->printDisplay(true);
+    connect(item, &QAction::triggered, this, [this, item] {
+        if (auto* commands = dynamic_cast<ZEVODisplayCommands*>(this))
+            commands->printToolDisplay(item);
     });
 }
 
@@ -286,7 +286,7 @@ bool ZEVODataViewWinController::validateToolbarItem(const QAction* item) const
             return true;
     }
     if (identifier == kPrintItem)
-        return dynamic_cast<const ZEVODisplayPrinting*>(this) != nullptr;
+        return dynamic_cast<const ZEVODisplayCommands*>(this) != nullptr;
     // A tool's own items have their templates; anything else is unknown.
     return toolbarItem(identifier) != nullptr;
 }

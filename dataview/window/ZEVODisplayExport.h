@@ -22,11 +22,3 @@ public:
     // (window-modal) or at once. Answers whether printing could begin.
     virtual bool printDisplay(bool showPrintDialog) = 0;
 };
-
-class ZEVODisplayPageSetup {
-public:
-    virtual ~ZEVODisplayPageSetup() = default;
-    // The page set-up dialog for the shared print settings, modal to the
-    // window; they change only when the user accepts.
-    virtual void runPageLayout() = 0;
-};

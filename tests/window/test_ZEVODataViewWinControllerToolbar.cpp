@@ -6,6 +6,7 @@
 #include "WindowFixture.h"
 
 #include "ReadabilityCheck.h"
+#include "ZEVODisplayCommands.h"
 #include "ZEVOSegmentedControl.h"
 #include "ZEVOToolbarCustomizeDialog.h"
 #include "ZEVOToolbarIcons.h"
@@ -26,6 +27,16 @@ namespace {
 
 using W = ZEVODataViewWinController;
 
+// A test window that answers the display commands, recording them.
+class CommandWindow : public TestToolWindow, public ZEVODisplayCommands {
+public:
+    using TestToolWindow::TestToolWindow;
+    void copy(QObject* sender) override { calls.push_back({"copy", sender}); }
+    void printToolDisplay(QObject* sender) override { calls.push_back({"print", sender}); }
+    void runPageLayout(QObject* sender) override { calls.push_back({"pageLayout", sender}); }
+    std::vector<std::pair<std::string, QObject*>> calls;
+};
+
 class WindowToolbar : public WindowFixture {
 protected:
     void SetUp() override
@@ -39,6 +50,12 @@ protected:
         tsl::UserDefaults::standard().removeObjectForKey("Toolbar Configuration TestToolToolbar");
         tsl::UserDefaults::standard().removeObjectForKey(W::kCloseAllDrawersWithToolbarKey);
         WindowFixture::TearDown();
+    }
+    CommandWindow* makeCommandWindow()
+    {
+        auto* window = static_cast<CommandWindow*>(adopt(std::make_unique<CommandWindow>("Commands")));
+        window->showWindow(nullptr);
+        return window;
     }
     static std::vector<std::string> ids(std::initializer_list<const char*> list) { return {list.begin(), list.end()}; }
     static QMenu* menuTitled(QMainWindow* window, const QString& title)
@@ -149,10 +166,19 @@ TEST_F(WindowToolbar, ThePrintItemPrintsWhereTheWindowCan)
     ASSERT_NE(print, nullptr);
     EXPECT_EQ(print->objectName(), W::kPrintItem);
     EXPECT_EQ(print->toolTip(), "Print Your Document");
-    // The test window gives images but cannot print: the item is off.
+    // The plain test window cannot print: the item is off.
     EXPECT_FALSE(window->validateToolbarItem(print));
     EXPECT_FALSE(print->isEnabled());
     EXPECT_TRUE(window->validateToolbarItem(window->toolbar()->actions().value(1)));
+
+    CommandWindow* printing = makeCommandWindow();
+    printing->setToolbarItemIdentifiers(ids({W::kPrintItem}));
+    QAction* item = printing->toolbar()->actions().value(0);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isEnabled());
+    item->trigger();
+    ASSERT_EQ(printing->calls.size(), 1u);
+    EXPECT_EQ(printing->calls[0], std::make_pair(std::string("print"), static_cast<QObject*>(item)));
 }
 
 TEST_F(WindowToolbar, TheUsersSetIsKeptForEveryWindowOfTheToolbar)
@@ -267,8 +293,8 @@ TEST_F(WindowToolbar, MenuItemsAreValidatedWhenTheirMenuOpensAndTheMenuBarReads)
     ASSERT_EQ(modes->actions().size(), 4);
     EXPECT_EQ(modes->actions()[0], &delegate.modeItems[0]);
 
-    // Opening a menu validates its items: the test window copies but does
-    // not print or set up pages; it has no trace view for cursor steps;
+    // Opening a menu validates its items: the plain test window does not
+    // copy, print or set up pages; it has no trace view for cursor steps;
     // its mode is "Select".
     QMetaObject::invokeMethod(file, "aboutToShow");
     QMetaObject::invokeMethod(edit, "aboutToShow");
@@ -277,7 +303,7 @@ TEST_F(WindowToolbar, MenuItemsAreValidatedWhenTheirMenuOpensAndTheMenuBarReads)
     QMetaObject::invokeMethod(tool, "aboutToShow");
     EXPECT_FALSE(itemTitled(file, "Print…")->isEnabled());
     EXPECT_FALSE(itemTitled(file, "Page Setup…")->isEnabled());
-    EXPECT_TRUE(itemTitled(edit, "Copy")->isEnabled());
+    EXPECT_FALSE(itemTitled(edit, "Copy")->isEnabled());
     EXPECT_FALSE(itemTitled(view, "Cursor Left")->isEnabled());
     EXPECT_TRUE(delegate.modeItems[0].isEnabled());
     EXPECT_TRUE(delegate.modeItems[0].isChecked());
@@ -287,9 +313,21 @@ TEST_F(WindowToolbar, MenuItemsAreValidatedWhenTheirMenuOpensAndTheMenuBarReads)
     EXPECT_NE(itemTitled(tool, "Stop Analyzer"), nullptr);
     window->stopTool();
 
-    // Copy puts the display on the clipboard as PDF.
-    itemTitled(edit, "Copy")->trigger();
-    EXPECT_EQ(window->clipboardTypes, std::vector<std::string> {"pdf"});
+    // A window that answers the display commands gets them from its menus.
+    CommandWindow* commands = makeCommandWindow();
+    QMenu* commandFile = menuTitled(commands, "File");
+    QMenu* commandEdit = menuTitled(commands, "Edit");
+    QMetaObject::invokeMethod(commandFile, "aboutToShow");
+    QMetaObject::invokeMethod(commandEdit, "aboutToShow");
+    for (QAction* item :
+         {itemTitled(commandEdit, "Copy"), itemTitled(commandFile, "Print…"), itemTitled(commandFile, "Page Setup…")}) {
+        EXPECT_TRUE(item->isEnabled()) << item->text().toStdString();
+        item->trigger();
+    }
+    const std::vector<std::string> expected {"copy", "print", "pageLayout"};
+    ASSERT_EQ(commands->calls.size(), 3u);
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(commands->calls[i].first, expected[i]);
 
     // The window with its menu bar, toolbar and mode control reads at its
     // size, and so does each menu.

@@ -1,0 +1,18 @@
+#pragma once
+// The user's commands on a tool window's display, as its menus and toolbar
+// give them: copy, print and page set-up. A window that can make an image of
+// its display answers them; the menus find them with dynamic_cast and keep
+// their items off where a window does not. Main thread.
+
+class QObject;
+
+class ZEVODisplayCommands {
+public:
+    virtual ~ZEVODisplayCommands() = default;
+    // The display on the clipboard as PDF.
+    virtual void copy(QObject* sender) = 0;
+    // The print dialog, modal to the window.
+    virtual void printToolDisplay(QObject* sender) = 0;
+    // The page set-up dialog for the shared print settings.
+    virtual void runPageLayout(QObject* sender) = 0;
+};
