@@ -410,6 +410,8 @@ public:
     // hiding it closes the panels too when "CloseAllDrawersWithToolbarKey"
     // is on.
     void toolbarToggled(QAction* menuItem);
+    // The toolbar's and panels' context menu: customise, hide the toolbar.
+    QMenu* createPopupMenu() override;
     QAction* runAnalyzerToolbarItem() const { return runAnalyzerToolbarItem_; }
     // Menu items: a "Start ..." or "Stop ..." item (not "... All") is
     // retitled by the running state; a "3D Track" item is off and disabled;
@@ -602,8 +604,6 @@ protected:
     void setupControlsDrawer();
 
     void closeEvent(QCloseEvent* event) override;
-    // The toolbar's and panels' context menu: customise, hide the toolbar.
-    QMenu* createPopupMenu() override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

@@ -110,11 +110,12 @@ void ZEVODataViewWinController::setupToolbarWithIdentifier(const std::string& id
     addToolbarItem(
         kDisplayPrefsItem, "Display", "Display Prefs", "Open the display preferences", [this] { openDisplayPrefs(); },
         icon("TeSlDisplayPrefsIcon"));
-    runAnalyzerToolbarItem_ =
-        addToolbarItem(kStartAnalyzerItem, "Start", "Start Analyzer", "Start the analyzer", {}, icon("TeSlStartIcon"));
+    const bool running = toolIsRunning();
+    runAnalyzerToolbarItem_ = addToolbarItem(
+        kStartAnalyzerItem, running ? "Stop" : "Start", running ? "Stop Analyzer" : "Start Analyzer",
+        running ? "Stop the analyzer" : "Start the analyzer", {}, icon(running ? "TeSlStopIcon" : "TeSlStartIcon"));
     // The item is the sender, so the start counts as the user's.
     connect(runAnalyzerToolbarItem_, &QAction::triggered, this, [this] { toggleAnalyzer(runAnalyzerToolbarItem_); });
-    retitleStartItem();
     addToolbarItem(
         kCaptureDataItem, "Capture", "Capture Data", "Capture current data into the project",
         [this] { captureCurrentData(this); }, icon("TeSlCaptureIcon"));

@@ -133,11 +133,16 @@ TEST_F(WindowToolbar, KeptItemsComeBackAndOthersAreFreshCopies)
     QAction* start = window->toolbarItemForIdentifier(W::kStartAnalyzerItem, true);
     EXPECT_EQ(window->toolbarItemForIdentifier(W::kStartAnalyzerItem, true), start);
     EXPECT_EQ(start, window->runAnalyzerToolbarItem());
+    EXPECT_EQ(start->toolTip(), "Start the analyzer");
+    const auto image = [](const QIcon& icon) { return icon.pixmap(QSize(24, 24)).toImage(); };
+    EXPECT_EQ(image(start->icon()), image(ZEVOToolbarIcons::named("TeSlStartIcon")));
     window->startTool();
     EXPECT_EQ(start->text(), "Stop");
     EXPECT_EQ(start->iconText(), "Stop Analyzer");
+    EXPECT_EQ(image(start->icon()), image(ZEVOToolbarIcons::named("TeSlStopIcon")));
     window->stopTool();
     EXPECT_EQ(start->text(), "Start");
+    EXPECT_EQ(image(start->icon()), image(ZEVOToolbarIcons::named("TeSlStartIcon")));
     for (const char* panel : {W::kInfoDrawerItem, W::kDataDrawerItem, W::kControlsDrawerItem})
         EXPECT_EQ(window->toolbarItemForIdentifier(panel, true), window->toolbarItemForIdentifier(panel, true));
 
@@ -257,6 +262,16 @@ TEST_F(WindowToolbar, HidingTheToolbarClosesThePanelsWhenTheDefaultSaysSo)
     toggle->trigger();
     EXPECT_FALSE(window->toolbar()->isHidden());
     EXPECT_FALSE(window->infoDrawerIsVisible());
+
+    // The toolbar's context menu: customise and hide, and no panel toggles
+    // that would leave the panels' stored state behind.
+    std::unique_ptr<QMenu> context(window->createPopupMenu());
+    QStringList titles;
+    for (const QAction* item : context->actions())
+        titles << item->text();
+    EXPECT_EQ(titles, (QStringList {"Customize Toolbar…", "Hide Toolbar"}));
+    context->actions()[1]->trigger();
+    EXPECT_TRUE(window->toolbar()->isHidden());
 }
 
 TEST_F(WindowToolbar, PanelsKeepTheirOffsetsFromTheWindowsCorners)
