@@ -99,6 +99,7 @@ const ZEVOToolbarCustomizeDialog::Entry* ZEVOToolbarCustomizeDialog::entry(const
 std::vector<std::string> ZEVOToolbarCustomizeDialog::identifiers() const
 {
     std::vector<std::string> result;
+    result.reserve(std::size_t(toolbar_->count()));
     for (int row = 0; row < toolbar_->count(); ++row)
         result.push_back(identifierOf(toolbar_->item(row)));
     return result;
