@@ -58,7 +58,9 @@ void ZEVODataViewWinController::mouseCursorModeAction(QObject* sender)
         const QString title = item->text();
         for (const auto& [prefix, mode] : kModeTitles) {
             if (title.startsWith(QLatin1String(prefix))) {
-                mouseCursorModeControl_->setSelectedSegment(mode);
+                // A mode the control does not offer leaves it as it is.
+                if (mode < mouseCursorModeControl_->segmentCount())
+                    mouseCursorModeControl_->setSelectedSegment(mode);
                 break;
             }
         }

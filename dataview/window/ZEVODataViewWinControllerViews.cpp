@@ -34,8 +34,8 @@ void showPart(QScrollBar* bar, double offset, double zoom)
     bar->setValue(std::isfinite(offset) ? int(std::lround(std::clamp(offset, 0.0, 1.0) * kScrollRange)) : 0);
 }
 
-// The bar's value (0...1) after a click on one of its parts; the knob and a
-// drag leave it as it is.
+// The bar's value (0...1) after a click on one of its parts (or Home and
+// End); the knob and a drag leave it as it is.
 double steppedValue(double value, int part)
 {
     switch (part) {
@@ -43,6 +43,8 @@ double steppedValue(double value, int part)
     case QAbstractSlider::SliderSingleStepSub: return value >= 0.01 ? value - 0.01 : 0.0;
     case QAbstractSlider::SliderPageStepAdd: return value <= 0.9 ? value + 0.1 : 1.0;
     case QAbstractSlider::SliderPageStepSub: return value >= 0.1 ? value - 0.1 : 0.0;
+    case QAbstractSlider::SliderToMinimum: return 0.0;
+    case QAbstractSlider::SliderToMaximum: return 1.0;
     default: return value;
     }
 }

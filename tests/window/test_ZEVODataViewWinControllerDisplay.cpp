@@ -81,8 +81,9 @@ TEST_F(WindowDisplay, MenuTitlesChooseTheModeAndTheControlSetsTheApplicationsIte
         int mode;
     };
     const Case cases[] = {
-        {"Pan Display", 1}, {"Zoom Display", 2}, {"Select Data", 0}, {"Zoom", 2},    {"Pan", 1}, {"pan display", 1},
-        {"Panorama", 1},    {"Select", 0},       {"Selected", 0},    {"Nothing", 0}, {"Zoo", 0},
+        {"Pan Display", 1}, {"Zoom Display", 2}, {"Select Data", 0},  {"Zoom", 2},     {"Pan", 1},
+        {"pan display", 1}, {"Panorama", 1},     {"Select", 0},       {"Selected", 0}, {"Nothing", 0},
+        {"Zoo", 0},         {"Pan", 1},          {"3D Trackball", 1}, // a mode the control does not offer
     };
     for (const Case& c : cases) {
         QAction item(QString::fromLatin1(c.title));
@@ -146,6 +147,7 @@ TEST_F(WindowDisplay, PanBarStepsStayWithinTheRange)
         {0.9, QAbstractSlider::SliderPageStepAdd, 1.0},    {0.95, QAbstractSlider::SliderPageStepAdd, 1.0},
         {0.1, QAbstractSlider::SliderPageStepSub, 0.0},    {0.05, QAbstractSlider::SliderPageStepSub, 0.0},
         {1.0, QAbstractSlider::SliderSingleStepAdd, 1.0},  {0.0, QAbstractSlider::SliderPageStepSub, 0.0},
+        {0.42, QAbstractSlider::SliderToMinimum, 0.0},     {0.42, QAbstractSlider::SliderToMaximum, 1.0},
     };
     for (QScrollBar* bar : {window->horizontalBar, window->verticalBar}) {
         const int range = bar->maximum();
