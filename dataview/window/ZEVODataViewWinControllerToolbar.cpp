@@ -70,6 +70,17 @@ void ZEVODataViewWinController::buildMouseCursorModeControl()
     mouseCursorModeControl_->setFixedWidth(mouseCursorModeControl_->sizeHint().width());
     connect(mouseCursorModeControl_, &ZEVOSegmentedControl::segmentSelected, this,
             [this] { mouseCursorModeAction(mouseCursorModeControl_); });
+
+    // The control is its toolbar item's, which owns it: one widget, so one
+    // item, made with the window.
+    auto* mode = new QWidgetAction(this);
+    mode->setObjectName(QLatin1String(kMouseCursorModeItem));
+    mode->setText(QStringLiteral("Select  Pan  Zoom"));
+    mode->setIconText(QStringLiteral("Select  Pan  Zoom"));
+    mode->setToolTip(QStringLiteral("Select, Pan, or Zoom with the mouse cursor."));
+    mode->setDefaultWidget(mouseCursorModeControl_);
+    connect(mode, &QAction::triggered, this, [this, mode] { mouseCursorModeAction(mode); });
+    toolbarItems_[kMouseCursorModeItem] = mode;
 }
 
 QAction* ZEVODataViewWinController::addToolbarItem(const std::string& identifier, const std::string& label,
@@ -122,15 +133,6 @@ void ZEVODataViewWinController::setupToolbarWithIdentifier(const std::string& id
     addToolbarItem(
         kExportDataItem, "Export", "Export Data", "Export data to a file for use in another program",
         [this] { exportData(this); }, icon("TeSlExportIcon"));
-    // The mode control is the item itself: one widget, so one item.
-    auto* mode = new QWidgetAction(this);
-    mode->setObjectName(QLatin1String(kMouseCursorModeItem));
-    mode->setText(QStringLiteral("Select  Pan  Zoom"));
-    mode->setIconText(QStringLiteral("Select  Pan  Zoom"));
-    mode->setToolTip(QStringLiteral("Select, Pan, or Zoom with the mouse cursor."));
-    mode->setDefaultWidget(mouseCursorModeControl_);
-    connect(mode, &QAction::triggered, this, [this, mode] { mouseCursorModeAction(mode); });
-    toolbarItems_[kMouseCursorModeItem] = mode;
     // Wired when it enters the toolbar (toolbarWillAddItem).
     addToolbarItem(kPrintItem, "Print", "Print", "Print", {}, icon("TeSlPrintIcon"));
     addToolbarItem(
