@@ -4,9 +4,10 @@
 // prompt), the choice of audio device and of sources with one analysis data
 // channel per selected device channel, the sample path from the device's
 // worker thread to those channels and back to the display, start, stop,
-// capture and export with their script commands, its archive, and the
-// toolbar and the three side panels (signals left, information right,
-// controls bottom).
+// capture and export with their script commands, its archive, the toolbar
+// and the three side panels (signals left, information right, controls
+// bottom), the menu bar, and the plot's mouse mode, cursors, zoom, pan bars
+// and display settings.
 //
 // A tool subclass (docs/WRITING_A_TOOL.md) uses the protected interface
 // only; every field of the base is private:
@@ -65,8 +66,8 @@ class QAction;
 class QComboBox;
 class QDockWidget;
 class QFont;
-class QMenu;
 class QLabel;
+class QMenu;
 class QScrollBar;
 class QToolBar;
 class QTreeView;
