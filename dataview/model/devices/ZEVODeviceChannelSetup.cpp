@@ -432,6 +432,7 @@ bool ZEVODeviceChannelSetup::StartIO()
                      engine_->startFailure().c_str());
         return false;
     }
+    engine_->setWakeThreshold(ZEVODeviceIOEngine::wakeThresholdForRate(readNominalSampleRate()));
     try {
         tsl::CAHALAudioDevice(deviceID_).StartIOProc(ioProcID_);
         running_ = true;
@@ -449,6 +450,8 @@ bool ZEVODeviceChannelSetup::StopIO()
         tsl::CAHALAudioDevice(deviceID_).StopIOProc(ioProcID_);
     } catch (const tsl::AudioHardwareError&) {
     }
+    // The last cycles may have stayed below the wake threshold.
+    engine_->wake();
     return true;
 }
 
@@ -515,7 +518,7 @@ void ZEVODeviceChannelSetup::setNominalSampleRate(double rate)
     } catch (const tsl::AudioHardwareError&) {
     }
     // What the hardware runs at, whether or not it took the rate.
-    nominalSampleRate();
+    engine_->setWakeThreshold(ZEVODeviceIOEngine::wakeThresholdForRate(nominalSampleRate()));
 }
 
 std::uint32_t ZEVODeviceChannelSetup::deviceIOBufferSize() { return readIOBufferSize(); }

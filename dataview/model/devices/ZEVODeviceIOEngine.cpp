@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
@@ -74,6 +75,14 @@ ZEVODeviceIOEngine::~ZEVODeviceIOEngine()
     sem_destroy(&wake_);
 }
 
+std::uint32_t ZEVODeviceIOEngine::wakeThresholdForRate(double sampleRate)
+{
+    if (!(sampleRate > 0.0) || !std::isfinite(sampleRate))
+        return 1;
+    const double frames = std::ceil(sampleRate * kWakeInterval);
+    return static_cast<std::uint32_t>(std::clamp(frames, 1.0, double(kCapacityFrames / 8)));
+}
+
 void ZEVODeviceIOEngine::failWorkerStartForTesting(bool fail) { failWorkerStart.store(fail); }
 
 ZEVODeviceIOEngine::Losses ZEVODeviceIOEngine::losses() const
@@ -122,6 +131,30 @@ void ZEVODeviceIOEngine::wakeWorker()
         sem_post(&wake_);
 }
 
+void ZEVODeviceIOEngine::wakeWorkerAfter(std::uint32_t frames)
+{
+    const std::uint32_t threshold = wakeThreshold_.load(std::memory_order_relaxed);
+    const std::uint32_t waiting = framesSinceWake_.load(std::memory_order_relaxed) + frames;
+    if (threshold > 1 && waiting < threshold) {
+        framesSinceWake_.store(waiting, std::memory_order_relaxed);
+        return;
+    }
+    framesSinceWake_.store(0, std::memory_order_relaxed);
+    wakeWorker();
+}
+
+std::uint32_t ZEVODeviceIOEngine::cycleFrames(const tsl::AudioBufferList* input, const tsl::AudioBufferList* output)
+{
+    for (const tsl::AudioBufferList* list : {input, output}) {
+        if (!list || list->mNumberBuffers == 0)
+            continue;
+        const tsl::AudioBuffer& first = list->buffer(0);
+        if (first.mNumberChannels > 0)
+            return first.mDataByteSize / (first.mNumberChannels * kBytesPerSample);
+    }
+    return 0;
+}
+
 int ZEVODeviceIOEngine::deviceIOProc(tsl::AudioObjectID, const tsl::AudioTimeStamp*, const tsl::AudioBufferList* input,
                                      const tsl::AudioTimeStamp*, tsl::AudioBufferList* output,
                                      const tsl::AudioTimeStamp*, void* clientData)
@@ -133,7 +166,7 @@ int ZEVODeviceIOEngine::deviceIOProc(tsl::AudioObjectID, const tsl::AudioTimeSta
         engine->storeInput(*input);
     if (output && output->mNumberBuffers > 0)
         engine->fillOutput(*output);
-    engine->wakeWorker();
+    engine->wakeWorkerAfter(cycleFrames(input, output));
     return 0;
 }
 
@@ -238,6 +271,7 @@ void ZEVODeviceIOEngine::initializeBuffers(const std::vector<std::uint32_t>& str
     std::lock_guard<std::mutex> lock(deliveryMutex_);
     ring_.Deallocate();
     counter_.store(0);
+    framesSinceWake_.store(0, std::memory_order_relaxed);
     inputBuffers_.clear();
     inputSamples_.clear();
     for (const std::uint32_t channels : streamChannels) {

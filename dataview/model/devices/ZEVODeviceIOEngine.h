@@ -5,7 +5,8 @@
 // stores each input block in the input ring buffer at the running frame
 // count, fills every output channel from its data sources, applies the
 // channel's polarity, hands the finished output block to the channel's data
-// destinations and wakes the worker. The worker thread then fetches every
+// destinations and, once enough frames wait, wakes the worker. The worker
+// thread then fetches every
 // frame stored since its previous pass, computes the combined channels from
 // the operands as they came from the device, inverts polarity-inverted
 // channels in place and hands each input channel's samples to its data
@@ -15,6 +16,12 @@
 // Threads and rules:
 // - The callback never allocates, locks or logs. It wakes the worker through
 //   an atomic flag and a POSIX semaphore, which never blocks the poster.
+// - A wake is a system call whose cost (tens of microseconds at worst) is a
+//   large share of a short period, so the callback wakes the worker only once
+//   a wake threshold of frames has come since its last wake: about
+//   kWakeInterval of audio at the device's rate. A block of that length or
+//   more wakes at once; stopping the device wakes for what is left (wake()).
+//   An engine that was given no rate wakes on every cycle.
 // - A delivery pass holds the delivery lock for its whole length; the main
 //   thread takes it (holdDelivery) to change the input channel list, and
 //   initializeBuffers takes it to rebuild the buffers. A data destination must
@@ -55,6 +62,17 @@ public:
 
     // Frames the input ring buffer and the output scratch hold.
     static constexpr std::uint32_t kCapacityFrames = 16384;
+
+    // The audio a callback lets wait before it wakes the worker. 2.5 ms is
+    // under a sixth of a 60 Hz display frame, so the tools still see every
+    // frame within the frame it arrived in, and far under what the ring
+    // buffer holds at any rate (85 ms at 192 kHz); at 192 kHz with 64-frame
+    // buffers it is one wake in 8 cycles instead of every cycle.
+    static constexpr double kWakeInterval = 0.0025;
+    // The wake threshold for a device running at this rate: kWakeInterval
+    // of frames, at least 1, at most an eighth of the ring buffer; 1 (every
+    // cycle) for a rate that is not positive and finite.
+    static std::uint32_t wakeThresholdForRate(double sampleRate);
 
     // Where a zero-based channel position over all channels of all buffers
     // lies: the buffer and the channel's offset inside it (the stride is the
@@ -115,6 +133,14 @@ public:
     };
     DeliveryHold holdDelivery() { return DeliveryHold(*this); }
 
+    // Frames that must have come since the last wake before a callback wakes
+    // the worker; 0 and 1 wake on every cycle. May change while running.
+    void setWakeThreshold(std::uint32_t frames) { wakeThreshold_.store(frames, std::memory_order_relaxed); }
+    std::uint32_t wakeThreshold() const { return wakeThreshold_.load(std::memory_order_relaxed); }
+    // Wakes the worker for the frames waiting, whatever their number, as the
+    // device does when it stops; returns at once.
+    void wake() { wakeWorker(); }
+
     // One delivery pass. The worker runs it when woken; anyone may call it
     // (it takes the delivery lock).
     void handleNewIOData();
@@ -143,6 +169,12 @@ public:
 private:
     void workerMain();
     void wakeWorker();
+    // Counts the cycle's frames and wakes the worker when they reach the
+    // threshold. Callback only.
+    void wakeWorkerAfter(std::uint32_t frames);
+    // Frames of a cycle: the first input buffer's, else the first output
+    // buffer's.
+    static std::uint32_t cycleFrames(const tsl::AudioBufferList* input, const tsl::AudioBufferList* output);
     void storeInput(const tsl::AudioBufferList& input);
     void noteDropped(std::uint32_t frames);
     void fillOutput(tsl::AudioBufferList& output);
@@ -172,6 +204,9 @@ private:
 
     std::mutex deliveryMutex_;
     std::atomic<bool> signalled_ {false};
+    std::atomic<std::uint32_t> wakeThreshold_ {1};
+    // Frames since the callback last woke the worker; the callback's own.
+    std::atomic<std::uint32_t> framesSinceWake_ {0};
     std::atomic<bool> quit_ {false};
     sem_t wake_ {};
     std::atomic<std::uint64_t> passesStarted_ {0};
