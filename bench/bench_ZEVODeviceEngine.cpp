@@ -4,8 +4,11 @@
 // - BM_CallbackTime: how long the I/O callback takes on the loopback
 //   device's real-time clock at 192000 Hz with 64-frame buffers, 8 inputs
 //   and 8 outputs, each output with a source and a destination; reported as
-//   percentiles against the buffer period. The run lasts
-//   TESSALINE_BENCH_CALLBACK_SECONDS (default 2; 10 for the long run).
+//   percentiles against the buffer period. The argument 0 wakes the worker
+//   on every cycle, 1 at the threshold a device at that rate uses; the
+//   counter p99.9_vs_every_cycle is the second's p99.9 over the first's. The
+//   run lasts TESSALINE_BENCH_CALLBACK_SECONDS (default 2; 10 for the long
+//   run).
 // - BM_LoopbackPace: frames per wall-clock second and the rate of the time
 //   stamps the paced clock hands out, at 48000 Hz / 256 and 192000 Hz /
 //   1024 frames; TESSALINE_BENCH_PACE_SECONDS long (default 1).
@@ -152,6 +155,8 @@ void BM_CallbackTime(benchmark::State& state)
     }
     ZEVODeviceIOEngine engine(in, out);
     engine.initializeBuffers({kChannels});
+    const bool threshold = state.range(0) != 0;
+    engine.setWakeThreshold(threshold ? ZEVODeviceIOEngine::wakeThresholdForRate(kRate) : 1);
     TimedEngine timed;
     timed.engine = &engine;
     timed.nanoseconds.assign(std::size_t(seconds * kRate / kFrames) + 1024, 0);
@@ -177,13 +182,27 @@ void BM_CallbackTime(benchmark::State& state)
     state.counters["p99.9_ns"] = pct(0.999);
     state.counters["max_ns"] = t.empty() ? 0.0 : double(t.back());
     state.counters["p99.9_of_period_pct"] = 100.0 * pct(0.999) / period;
+    state.counters["wake_threshold"] = double(engine.wakeThreshold());
+    state.counters["dropped_frames"] = double(engine.losses().droppedFrames);
+    // Runs in argument order: the every-cycle run comes first.
+    static double everyCycleP999 = 0.0;
+    if (!threshold)
+        everyCycleP999 = pct(0.999);
+    else if (everyCycleP999 > 0.0)
+        state.counters["p99.9_vs_every_cycle"] = pct(0.999) / everyCycleP999;
     for (auto& c : in)
         c->waitForReaders();
     for (auto& c : out)
         c->waitForReaders();
     tsl::AudioHardware::instance().removeLoopbackDevice(id);
 }
-BENCHMARK(BM_CallbackTime)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CallbackTime)
+    ->ArgName("wake_threshold")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 struct Pacing {
     std::atomic<std::uint64_t> frames {0};

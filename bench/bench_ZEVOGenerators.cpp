@@ -1,5 +1,8 @@
 // Generator throughput in samples per second: each generator's fill at
-// blocks of 512 frames, as the audio I/O thread calls it at 48 kHz.
+// blocks of 512 frames, as the audio I/O thread calls it at 48 kHz. The
+// oversampled tones also at 192 kHz in 64-frame blocks, where the counter
+// of_period_pct is one fill's time as a share of the block's period (the
+// goal: below 5).
 
 #include "DefaultsStorage.h"
 #include "UserDefaults.h"
@@ -50,6 +53,32 @@ void PeriodicTwoTones(benchmark::State& state)
     tones->setRunningState(true);
     tones->setRunningState2(true);
     stereoFills(state, *tones);
+}
+
+// Tone A a rectangle, tone B of the argument's waveform (1 … 3), both
+// oversampled, at 192 kHz in blocks of 64 frames.
+void PeriodicOversampled192k(benchmark::State& state)
+{
+    constexpr int kFrames = 64;
+    constexpr double kRate = 192000.0;
+    auto tones = std::make_unique<ZEVOPeriodicSignal>();
+    tones->setSamplePeriod(1.0 / kRate);
+    tones->resetGenerator();
+    tones->setSignalType(ZEVOPeriodicSignal::Rectangle);
+    tones->setSignalType2(int(state.range(0)));
+    tones->setOversample(true);
+    tones->setRunningState(true);
+    tones->setRunningState2(true);
+    std::vector<float> stereo(2 * kFrames, 0.0f);
+    for (auto _ : state) {
+        tones->fillBufferChannel1(stereo.data(), stereo.data() + 1, kFrames, 2);
+        benchmark::DoNotOptimize(stereo.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kFrames);
+    // Time per fill over a hundredth of the period.
+    state.counters["of_period_pct"] = benchmark::Counter(
+        kFrames / kRate / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // Arg: 0 random, 1 MLS, 2 pseudo-random; pink when 3 is added.
@@ -107,6 +136,7 @@ void CalibrationTone(benchmark::State& state)
 } // namespace
 
 BENCHMARK(PeriodicTwoTones)->ArgName("waveformB")->DenseRange(0, 7);
+BENCHMARK(PeriodicOversampled192k)->ArgName("waveformB")->DenseRange(1, 3);
 BENCHMARK(Noise)->ArgName("source")->DenseRange(0, 5);
 BENCHMARK(SweptSine)->ArgName("kind")->DenseRange(0, 2);
 BENCHMARK(SweptSineMono);

@@ -206,3 +206,53 @@ constexpr std::array<double, kMFilter16Length> mirrored()
 } // namespace
 
 const std::array<double, kMFilter16Length> MFilter16 = mirrored();
+
+namespace {
+
+constexpr int kPhases = 16;
+constexpr int kTapsPerPhase = kMFilter16Length / kPhases;
+static_assert(kTapsPerPhase * kPhases == kMFilter16Length);
+
+// The 16 branch sums of Outputs consecutive outputs from x on. Branch p sums
+// the taps p, p + 16, p + 32, ... in order: independent lanes the compiler
+// keeps in vector registers, several outputs at once so that the additions
+// do not wait for each other.
+template <int Outputs> inline void decimateBlock(const double* h, const double* x, double* y)
+{
+    double branch[Outputs][kPhases] = {};
+    for (int j = 0; j < kTapsPerPhase; ++j) {
+        const double* hj = h + kPhases * j;
+#pragma GCC unroll 4
+        for (int o = 0; o < Outputs; ++o) {
+            const double* xj = x + kPhases * (o + j);
+#pragma GCC unroll 16
+            for (int p = 0; p < kPhases; ++p)
+                branch[o][p] += hj[p] * xj[p];
+        }
+    }
+    for (int o = 0; o < Outputs; ++o) {
+        double* b = branch[o];
+        for (int width = kPhases / 2; width > 0; width /= 2)
+            for (int p = 0; p < width; ++p)
+                b[p] += b[p + width];
+        y[o] = b[0];
+    }
+}
+
+} // namespace
+
+// On x86-64 a second version for AVX2 CPUs (4 lanes instead of SSE2's 2) is
+// chosen when the program loads; the lanes are the same branches, so both
+// give the same bits.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void MFilter16Decimate(const double* x, int outputs, double* y)
+{
+    const double* h = MFilter16.data();
+    int k = 0;
+    for (; k + 2 <= outputs; k += 2)
+        decimateBlock<2>(h, x + std::size_t(kPhases) * std::size_t(k), y + k);
+    for (; k < outputs; ++k)
+        decimateBlock<1>(h, x + std::size_t(kPhases) * std::size_t(k), y + k);
+}

@@ -9,3 +9,10 @@
 
 inline constexpr int kMFilter16Length = 368;
 extern const std::array<double, kMFilter16Length> MFilter16;
+
+// Decimation by 16: y[k] = sum over l of MFilter16[l] * x[16 k + l] for
+// k = 0 ... outputs - 1, so x holds 16 * outputs + 367 samples. Only the kept
+// outputs are computed, as 16 polyphase branches of 23 taps with an
+// accumulator each; they are summed pairwise at the end. Equal to the direct
+// form to the rounding of the summation order.
+void MFilter16Decimate(const double* x, int outputs, double* y);

@@ -29,6 +29,62 @@ constexpr double kSilence = 0.000001;
 
 const tsl::ArchiveClassRegistration<ZEVOPeriodicSignal> registration("ZEVOPeriodicSignal");
 
+// A non-sine tone's settings for one pass, read once, and the triangle's
+// held value, written back after the pass.
+struct Shape {
+    int type;
+    double f;
+    bool periodic; // a tone without a period (0 Hz) holds its value at time 0
+    double P;
+    double dutyEdge; // duty cycle times P
+    double hold;
+};
+
+Shape shapeOf(int type, double f, double duty, double hold)
+{
+    const bool periodic = f > 0.0;
+    const double P = periodic ? 1.0 / f : 0.0;
+    return {type, f, periodic, P, duty * P, hold};
+}
+
+double waveform(Shape& w, double t)
+{
+    const double f = w.f;
+    const double P = w.P;
+    switch (w.type) {
+    case ZEVOPeriodicSignal::Rectangle: {
+        const double tau = w.periodic ? t - std::floor(f * t) * P : 0.0;
+        return w.periodic && tau >= w.dutyEdge ? -1.0 : 1.0;
+    }
+    case ZEVOPeriodicSignal::Triangle: {
+        if (!w.periodic)
+            return w.hold;
+        const double tau = t - std::trunc(t / P) * P;
+        // Negative times give a negative quarter: the last value is held.
+        const double q = std::floor(4.0 * tau / P);
+        if (!(q >= 0.0 && q <= 3.0))
+            return w.hold;
+        const double tp = tau - q * P / 4.0;
+        double value;
+        if (q == 0.0)
+            value = 4.0 * f * tp;
+        else if (q == 1.0)
+            value = 1.0 - 4.0 * f * tp;
+        else if (q == 2.0)
+            value = -4.0 * f * tp;
+        else
+            value = 4.0 * f * tp - 1.0;
+        w.hold = value;
+        return value;
+    }
+    case ZEVOPeriodicSignal::Sawtooth: {
+        const double tau = w.periodic ? t - std::floor(f * t) * P : 0.0;
+        return 2.0 * f * tau - 1.0;
+    }
+    default: return 0.0;
+    }
+}
+
 } // namespace
 
 ZEVOPeriodicSignal::ZEVOPeriodicSignal() { ZEVOPeriodicSignal::initData(); }
@@ -230,46 +286,6 @@ void ZEVOPeriodicSignal::switchSignal(int s, int kind)
     }
 }
 
-double ZEVOPeriodicSignal::waveform(int s, double t)
-{
-    const double f = frequency_[s];
-    // A tone without a period (0 Hz) holds its value at time 0.
-    const bool periodic = f > 0.0;
-    const double P = periodic ? 1.0 / f : 0.0;
-    switch (signalType_[s]) {
-    case Rectangle: {
-        const double tau = periodic ? t - std::floor(f * t) * P : 0.0;
-        return periodic && tau >= dutyCycle_[s] * P ? -1.0 : 1.0;
-    }
-    case Triangle: {
-        if (!periodic)
-            return triangleValue_[s];
-        const double tau = t - std::trunc(t / P) * P;
-        // Negative times give a negative quarter: the last value is held.
-        const double q = std::floor(4.0 * tau / P);
-        if (!(q >= 0.0 && q <= 3.0))
-            return triangleValue_[s];
-        const double tp = tau - q * P / 4.0;
-        double value;
-        if (q == 0.0)
-            value = 4.0 * f * tp;
-        else if (q == 1.0)
-            value = 1.0 - 4.0 * f * tp;
-        else if (q == 2.0)
-            value = -4.0 * f * tp;
-        else
-            value = 4.0 * f * tp - 1.0;
-        triangleValue_[s] = value;
-        return value;
-    }
-    case Sawtooth: {
-        const double tau = periodic ? t - std::floor(f * t) * P : 0.0;
-        return 2.0 * f * tau - 1.0;
-    }
-    default: return 0.0;
-    }
-}
-
 void ZEVOPeriodicSignal::fillBufferChannel1(float* channel1, float* channel2, int numberOfFrames,
                                             unsigned bufferIndexOffset)
 {
@@ -350,10 +366,17 @@ void ZEVOPeriodicSignal::nonSinePass(int frames, const double gains[2][2])
     // one sample.
     const double offset[2] = {0.0, initialPhaseB_ / fB + T};
     double t[2] = {sineTime_[0], sineTime_[1]};
-    bool nonSine[2], audible[2];
+    // Settings are read once a pass, so the loop keeps them in registers.
+    bool nonSine[2], audible[2], stopping[2];
+    double amplitude[2], target[2];
+    Shape shape[2];
     for (int s = 0; s < 2; ++s) {
         nonSine[s] = signalType_[s] != Sine;
         audible[s] = plays(s);
+        stopping[s] = isStopping_[s];
+        amplitude[s] = currentAmplitude_[s];
+        target[s] = targetAmplitude(s);
+        shape[s] = shapeOf(signalType_[s], frequency_[s], dutyCycle_[s], triangleValue_[s]);
     }
     double* out[2];
     for (int c = 0; c < 2; ++c)
@@ -364,7 +387,7 @@ void ZEVOPeriodicSignal::nonSinePass(int frames, const double gains[2][2])
         for (int s = 0; s < 2; ++s) {
             if (!nonSine[s])
                 continue;
-            const double v = waveform(s, t[s] - offset[s]) * currentAmplitude_[s];
+            const double v = waveform(shape[s], t[s] - offset[s]) * amplitude[s];
             if (audible[s]) {
                 value[0] += v * gains[s][0];
                 value[1] += v * gains[s][1];
@@ -375,23 +398,21 @@ void ZEVOPeriodicSignal::nonSinePass(int frames, const double gains[2][2])
         // it here too would advance it a whole block at each block start.
         for (int s = 0; s < 2; ++s)
             if (nonSine[s])
-                currentAmplitude_[s] =
-                    currentAmplitude_[s] * r + (isStopping_[s] ? 0.0 : (1.0 - r) * targetAmplitude(s));
+                amplitude[s] = amplitude[s] * r + (stopping[s] ? 0.0 : (1.0 - r) * target[s]);
         out[0][m] = value[0];
         out[1][m] = value[1];
     }
+    for (int s = 0; s < 2; ++s) {
+        if (!nonSine[s])
+            continue;
+        currentAmplitude_[s] = amplitude[s];
+        triangleValue_[s] = shape[s].hold;
+    }
     if (!over)
         return;
-    const double* h = MFilter16.data();
     for (int c = 0; c < 2; ++c) {
         double* x = overSampledBuffer_[c].data();
-        for (int k = 0; k < frames; ++k) {
-            const double* xk = x + std::size_t(kOversampling) * k;
-            double y = 0.0;
-            for (int l = 0; l < kMFilter16Length; ++l)
-                y += h[l] * xk[l];
-            decimatedBuffer_[c][k] = y;
-        }
+        MFilter16Decimate(x, frames, decimatedBuffer_[c].data());
         std::memmove(x, x + std::size_t(kOversampling) * frames, sizeof(double) * kKept);
     }
 }

@@ -101,7 +101,6 @@ private:
     bool plays(int s) const { return (s == 0 ? runningState() : bool(runningState2_)) || isStopping_[s]; }
     bool switchedOn(int s) const { return s == 0 ? runningState() : bool(runningState2_); }
     double targetAmplitude(int s) const { return s == 0 ? signalAmplitude() : double(signalAmplitude2_); }
-    double waveform(int s, double t);
     void realignOnStart(int s);
     void switchSignal(int s, int waveformKind);
     void fillPass(float* channel1, float* channel2, int frames, unsigned stride);
