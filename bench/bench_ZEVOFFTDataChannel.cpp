@@ -6,18 +6,47 @@
 //
 // A second variant adds what a tool may switch on besides: A weighting and
 // decimation by 4 with the anti-alias filter.
+//
+// vs_bare_fft: the channel's time per analysed block over the time of the
+// bare real FFT of the same length, timed in the same run (the goal at
+// N = 65536 without the extras: at most 1.5).
 
 #include "TestSignals.h"
 #include "ZEVOFFTDataChannel.h"
+#include "ZEVOKissFFT.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <vector>
 
 namespace {
 
 constexpr int kBlock = 512;
 constexpr double kRate = 192000.0;
+
+// Seconds per real forward FFT of length n, the fastest of a few rounds.
+double bareFFTSeconds(int n, const std::vector<float>& input)
+{
+    ZEVOKissFFT fft;
+    fft.ZEVOKissFFTSetup(n, false, true);
+    std::vector<double> x(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        x[std::size_t(i)] = input[std::size_t(i) % input.size()];
+    std::vector<ZEVOKissFFT::Complex> X(std::size_t(n / 2 + 1));
+    const int repeats = std::max(4, (1 << 22) / n);
+    double best = 1e30;
+    for (int round = 0; round < 5; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int r = 0; r < repeats; ++r) {
+            fft.ZEVOKissFFTreal(x.data(), X.data());
+            benchmark::DoNotOptimize(X.data());
+        }
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / repeats);
+    }
+    return best;
+}
 
 void feed(benchmark::State& state, bool weightedAndDecimated)
 {
@@ -39,11 +68,17 @@ void feed(benchmark::State& state, bool weightedAndDecimated)
     const std::size_t blocks = input.size() / kBlock;
 
     std::size_t b = 0;
+    const std::uint64_t blocksBefore = channel.analysedBlockCount();
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         channel.addData(input.data() + b * kBlock, kBlock, 1);
         b = b + 1 == blocks ? 0 : b + 1;
         benchmark::ClobberMemory();
     }
+    const double channelSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto analysed = double(channel.analysedBlockCount() - blocksBefore);
+    if (analysed > 0)
+        state.counters["vs_bare_fft"] = channelSeconds / analysed / bareFFTSeconds(int(channel.fftLength()), input);
     const double samples = double(state.iterations()) * kBlock;
     state.SetItemsProcessed(static_cast<std::int64_t>(samples));
     state.counters["xRealTime"] = benchmark::Counter(samples / kRate, benchmark::Counter::kIsRate);

@@ -4,6 +4,7 @@
 #include "ZEVODeviceChannel.h"
 #include "ZEVOFFTDataChannelExport.h"
 #include "ZEVOInputTrigger.h"
+#include "ZEVOSpectrumKernels.h"
 #include "ZEVOWeightingTables.h"
 
 #include <algorithm>
@@ -744,27 +745,10 @@ void ZEVOFFTDataChannel::computeBlockStatistics(const float* block, std::uint32_
     // One pass in double precision, about the first sample so that a large
     // offset does not swamp the variance.
     const double shift = block[0];
-    double squares[4] = {}, sums[4] = {}, centred[4] = {};
-    std::uint32_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        for (int k = 0; k < 4; ++k) {
-            const double x = block[i + k];
-            const double d = x - shift;
-            squares[k] += x * x;
-            sums[k] += d;
-            centred[k] += d * d;
-        }
-    }
-    for (; i < n; ++i) {
-        const double x = block[i];
-        const double d = x - shift;
-        squares[0] += x * x;
-        sums[0] += d;
-        centred[0] += d * d;
-    }
-    const double square = (squares[0] + squares[1]) + (squares[2] + squares[3]);
-    const double sum = (sums[0] + sums[1]) + (sums[2] + sums[3]);
-    const double centredSquare = (centred[0] + centred[1]) + (centred[2] + centred[3]);
+    const ZEVOSpectrumKernels::BlockSums sums = ZEVOSpectrumKernels::blockSums(block, n, shift);
+    const double square = sums.square;
+    const double sum = sums.sum;
+    const double centredSquare = sums.centredSquare;
     const double s = channelSensitivity_;
     rmsValue_ = static_cast<float>(std::sqrt(s * s * square / n));
     mean_ = static_cast<float>(s * (shift + sum / n));
@@ -777,14 +761,11 @@ void ZEVOFFTDataChannel::computeAmplitudeSpectrum(const float* block)
     const std::uint32_t N = dataBufferLength_;
     double* x = FFTRealBuffer_.data();
     if (windowingSelection() == ZEVODataWindow::Uniform) {
-        for (std::uint32_t i = 0; i < N; ++i)
-            x[i] = block[i];
+        ZEVOSpectrumKernels::toDouble(block, x, N);
     } else {
         // The product is rounded to a float as a windowed block would be;
         // the block itself stays as it came (it is archived and captured).
-        const float* w = dataWindow_.windowCoefficients();
-        for (std::uint32_t i = 0; i < N; ++i)
-            x[i] = static_cast<float>(block[i] * w[i]);
+        ZEVOSpectrumKernels::windowToDouble(block, dataWindow_.windowCoefficients(), x, N);
     }
     Complex* X = frequencyDataBuffer_.data();
     kissfft_.ZEVOKissFFTreal(x, X);
@@ -795,11 +776,7 @@ void ZEVOFFTDataChannel::computeAmplitudeSpectrum(const float* block)
     float* R = functionResultBuffer_.data();
     const std::uint32_t last = N / 2;
     R[0] = static_cast<float>(std::abs(X[0].real()) * edge);
-    for (std::uint32_t i = 1; i < last; ++i) {
-        const double re = X[i].real();
-        const double im = X[i].imag();
-        R[i] = static_cast<float>(std::sqrt(re * re + im * im) * inner);
-    }
+    ZEVOSpectrumKernels::magnitudes(X, inner, R, 1, last);
     R[last] = static_cast<float>(std::abs(X[last].real()) * edge);
 }
 

@@ -7,6 +7,7 @@
 
 #include "ZEVODataChannelClient.h"
 #include "ZEVOInputTrigger.h"
+#include "ZEVOSpectrumKernels.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -227,25 +228,12 @@ float ZEVOFFTDataChannel::yDataValueAtIndex(std::int32_t index) const
 void ZEVOFFTDataChannel::computePeakValues(const float* values, std::uint32_t count)
 {
     count = std::min(count, binCount());
-    float maximum = 0.0f;
-    float minimum = 10000000.0f;
-    std::uint32_t maximumIndex = 1;
-    std::uint32_t minimumIndex = 1;
-    for (std::uint32_t i = 1; i < count; ++i) {
-        if (values[i] > maximum) {
-            maximum = values[i];
-            maximumIndex = i;
-        }
-        if (values[i] < minimum) {
-            minimum = values[i];
-            minimumIndex = i;
-        }
-    }
-    spectrumMaxValueIndex_ = maximumIndex;
-    spectrumMinValueIndex_ = minimumIndex;
+    const ZEVOSpectrumKernels::Extremes extremes = ZEVOSpectrumKernels::extremeIndexes(values, count);
+    spectrumMaxValueIndex_ = extremes.maximumIndex;
+    spectrumMinValueIndex_ = extremes.minimumIndex;
     const bool hasBin = binCount() > 1;
-    spectrumMaxValue_ = hasBin ? values[maximumIndex] : 0.0f;
-    spectrumMinValue_ = hasBin ? values[minimumIndex] : 0.0f;
+    spectrumMaxValue_ = hasBin ? values[extremes.maximumIndex] : 0.0f;
+    spectrumMinValue_ = hasBin ? values[extremes.minimumIndex] : 0.0f;
     if (levelType_ == LevelRMS) {
         spectrumMaxValue_ = static_cast<float>(spectrumMaxValue_ / kSqrt2);
         spectrumMinValue_ = static_cast<float>(spectrumMinValue_ / kSqrt2);

@@ -77,7 +77,11 @@ void ZEVOSpectrumAverager::beginAveraging()
 
 void ZEVOSpectrumAverager::averageSpectrum(float* current, float* previous) const
 {
+    // Members read once: the stores through current could otherwise alias
+    // them, and their reloads keep the loops from being vectorised.
     const size_t L = previousResultBuffer_.size();
+    const float cw = currentWeight;
+    const float pw = pastWeight;
     switch (mode) {
     case Linear: {
         // The first block of an average is taken as it is (the stale previous
@@ -94,7 +98,7 @@ void ZEVOSpectrumAverager::averageSpectrum(float* current, float* previous) cons
         if (n == 0)
             return;
         for (size_t i = 0; i < L; ++i) {
-            const float v = currentWeight * current[i] + pastWeight * previous[i];
+            const float v = cw * current[i] + pw * previous[i];
             // A decaying average of silence would otherwise sink into
             // subnormal floats, which slow every later block.
             current[i] = std::fabs(v) < FLT_MIN ? 0.0f : v;

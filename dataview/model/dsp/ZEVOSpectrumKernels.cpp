@@ -1,0 +1,100 @@
+#include "ZEVOSpectrumKernels.h"
+
+#include <cmath>
+
+namespace ZEVOSpectrumKernels {
+
+void windowToDouble(const float* block, const float* w, double* x, std::uint32_t n)
+{
+    for (std::uint32_t i = 0; i < n; ++i)
+        x[i] = static_cast<float>(block[i] * w[i]);
+}
+
+void toDouble(const float* block, double* x, std::uint32_t n)
+{
+    for (std::uint32_t i = 0; i < n; ++i)
+        x[i] = block[i];
+}
+
+void magnitudes(const std::complex<double>* X, double scale, float* R, std::uint32_t begin, std::uint32_t end)
+{
+    // Real and imaginary parts by their interleaved layout, which
+    // std::complex guarantees.
+    const double* parts = reinterpret_cast<const double*>(X);
+    for (std::uint32_t i = begin; i < end; ++i) {
+        const double re = parts[2 * std::size_t(i)];
+        const double im = parts[2 * std::size_t(i) + 1];
+        R[i] = static_cast<float>(std::sqrt(re * re + im * im) * scale);
+    }
+}
+
+BlockSums blockSums(const float* block, std::uint32_t n, double shift)
+{
+    double squares[4] = {}, sums[4] = {}, centred[4] = {};
+    std::uint32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        for (int k = 0; k < 4; ++k) {
+            const double x = block[i + k];
+            const double d = x - shift;
+            squares[k] += x * x;
+            sums[k] += d;
+            centred[k] += d * d;
+        }
+    }
+    for (; i < n; ++i) {
+        const double x = block[i];
+        const double d = x - shift;
+        squares[0] += x * x;
+        sums[0] += d;
+        centred[0] += d * d;
+    }
+    return {(squares[0] + squares[1]) + (squares[2] + squares[3]), (sums[0] + sums[1]) + (sums[2] + sums[3]),
+            (centred[0] + centred[1]) + (centred[2] + centred[3])};
+}
+
+Extremes extremeIndexes(const float* values, std::uint32_t count)
+{
+    // The extremes first, in eight lanes (maximum and minimum are exact in
+    // any order), then the first index holding each.
+    constexpr int kLanes = 8;
+    constexpr float kMinimumStart = 10000000.0f;
+    float hi[kLanes], lo[kLanes];
+    for (int k = 0; k < kLanes; ++k) {
+        hi[k] = 0.0f;
+        lo[k] = kMinimumStart;
+    }
+    std::uint32_t i = 1;
+    for (; i + kLanes <= count; i += kLanes) {
+        for (int k = 0; k < kLanes; ++k) {
+            const float v = values[i + k];
+            hi[k] = v > hi[k] ? v : hi[k];
+            lo[k] = v < lo[k] ? v : lo[k];
+        }
+    }
+    for (; i < count; ++i) {
+        hi[0] = values[i] > hi[0] ? values[i] : hi[0];
+        lo[0] = values[i] < lo[0] ? values[i] : lo[0];
+    }
+    float maximum = hi[0], minimum = lo[0];
+    for (int k = 1; k < kLanes; ++k) {
+        maximum = hi[k] > maximum ? hi[k] : maximum;
+        minimum = lo[k] < minimum ? lo[k] : minimum;
+    }
+    Extremes e;
+    const bool findMaximum = maximum > 0.0f;
+    const bool findMinimum = minimum < kMinimumStart;
+    bool maximumFound = !findMaximum, minimumFound = !findMinimum;
+    for (std::uint32_t j = 1; j < count && !(maximumFound && minimumFound); ++j) {
+        if (!maximumFound && values[j] == maximum) {
+            e.maximumIndex = j;
+            maximumFound = true;
+        }
+        if (!minimumFound && values[j] == minimum) {
+            e.minimumIndex = j;
+            minimumFound = true;
+        }
+    }
+    return e;
+}
+
+} // namespace ZEVOSpectrumKernels
