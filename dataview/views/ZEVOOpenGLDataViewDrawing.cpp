@@ -115,6 +115,11 @@ void ZEVOOpenGLDataView::appendTracesLocked(ZEVOTraceScene& scene) const
         in.visibleMaxX = visibleMax;
         ZEVOScenePrimitive& strip = scene.add(Kind::LineStrip, opaque(traceColors_[i]), traceWidth_);
         ZEVOAppendTraceVertices(in, strip.points);
+        // A culled strip spans the view; a whole one the world's width.
+        const bool culled = !in.xData && !in.logScaleX;
+        const double columns = culled || !(horzZoomLevel_ > 0.0f) ? double(camera_.viewWidth)
+                                                                 : double(camera_.viewWidth) / horzZoomLevel_;
+        strip.smooth = ZEVOTraceGeometry::smoothsTrace(strip.points.size() / 2, columns);
     }
 }
 

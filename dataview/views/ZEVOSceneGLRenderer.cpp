@@ -101,13 +101,32 @@ void render(QOpenGLFunctions_2_1& gl, const ZEVOTraceScene& scene, int deviceWid
 
 void drawPrimitives(QOpenGLFunctions_2_1& gl, const ZEVOTraceScene& scene)
 {
+    // State is set only where it changes from the primitive before, starting
+    // from what prepare() left; smoothing is back on at the end for whatever
+    // the caller draws next.
+    bool smooth = true;
+    float width = -1.0f;
+    ZEVOSceneColor color {-1.0f, -1.0f, -1.0f, -1.0f};
     for (std::size_t i = 0; i < scene.size(); ++i) {
         const ZEVOScenePrimitive& p = scene[i];
         const auto count = static_cast<GLsizei>(p.points.size() / 2);
         if (count == 0)
             continue;
-        gl.glColor4f(p.color.r, p.color.g, p.color.b, p.color.a);
-        gl.glLineWidth(p.width);
+        if (p.color.r != color.r || p.color.g != color.g || p.color.b != color.b || p.color.a != color.a) {
+            color = p.color;
+            gl.glColor4f(color.r, color.g, color.b, color.a);
+        }
+        if (p.width != width) {
+            width = p.width;
+            gl.glLineWidth(width);
+        }
+        if (p.smooth != smooth) {
+            smooth = p.smooth;
+            if (smooth)
+                gl.glEnable(GL_LINE_SMOOTH);
+            else
+                gl.glDisable(GL_LINE_SMOOTH);
+        }
         const bool stippled = p.stipplePattern != 0xFFFF;
         if (stippled) {
             gl.glEnable(GL_LINE_STIPPLE);
@@ -123,6 +142,8 @@ void drawPrimitives(QOpenGLFunctions_2_1& gl, const ZEVOTraceScene& scene)
         if (stippled)
             gl.glDisable(GL_LINE_STIPPLE);
     }
+    if (!smooth)
+        gl.glEnable(GL_LINE_SMOOTH);
 }
 
 } // namespace ZEVOSceneGLRenderer

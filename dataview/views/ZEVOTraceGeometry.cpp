@@ -71,6 +71,14 @@ std::uint32_t decimationFactor(bool decimate, std::uint32_t capacity, float horz
     return std::max<std::uint32_t>(1, static_cast<std::uint32_t>(factor));
 }
 
+bool smoothsTrace(std::size_t vertices, double columns)
+{
+    // A min/max envelope has two vertices a column and one per sample is
+    // the sparsest dense trace: the limit lies just above one a column.
+    constexpr double kVerticesPerColumn = 1.25;
+    return !(columns > 0.0) || static_cast<double>(vertices) <= kVerticesPerColumn * columns;
+}
+
 std::vector<GridLine> linearGridLines(double camera, double zoom)
 {
     std::vector<GridLine> lines;

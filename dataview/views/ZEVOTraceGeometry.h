@@ -4,6 +4,7 @@
 // line sets and the decimation factor. World units: a plot is two units
 // wide and high, X over [0, 2] (or [-1, 1] when bipolar), Y likewise.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -31,6 +32,11 @@ double cameraYFromScroller(double position, double zoom, bool bipolar);
 // sample, or one min/max pair per D samples. `threshold` is the number of
 // visible samples per point allowed; a threshold of 0 or less counts as 1.
 std::uint32_t decimationFactor(bool decimate, std::uint32_t capacity, float horzZoom, float areaWidth, float threshold);
+
+// Whether a trace strip of `vertices` vertices is drawn anti-aliased when
+// it spans `columns` pixel columns: only while it has at most about one
+// vertex a column.
+bool smoothsTrace(std::size_t vertices, double columns);
 
 // One grid line in world units; `major` lines (the decades of a
 // logarithmic axis) are drawn half a point wider.

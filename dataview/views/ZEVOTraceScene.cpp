@@ -29,6 +29,7 @@ ZEVOScenePrimitive& ZEVOTraceScene::add(ZEVOScenePrimitive::Kind kind, const ZEV
     p.width = width;
     p.stipplePattern = 0xFFFF;
     p.stippleFactor = 1;
+    p.smooth = true;
     p.points.clear();
     return p;
 }

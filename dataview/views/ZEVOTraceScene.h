@@ -31,6 +31,11 @@ struct ZEVOScenePrimitive {
     // pixels long; 0xFFFF is solid.
     std::uint16_t stipplePattern = 0xFFFF;
     int stippleFactor = 1;
+    // Anti-aliased lines. Off for a trace denser than about a vertex per
+    // pixel column: its segments are then mostly vertical spans within a
+    // column, which look the same unsmoothed and cost a software rasteriser
+    // several times as much smoothed.
+    bool smooth = true;
     std::vector<float> points; // x, y, x, y, ...
 };
 

@@ -145,3 +145,24 @@ TEST(TraceGrid, LogarithmicLinesOverOtherRanges)
     EXPECT_TRUE(logGridLines(0.0f, 100.0f, kLogGridFirstX).empty());
     EXPECT_TRUE(logGridLines(10.0f, 10.0f, kLogGridFirstX).empty());
 }
+
+TEST(TraceSmoothing, OnlyUpToAboutOneVertexAColumn)
+{
+    struct Case {
+        std::size_t vertices;
+        double columns;
+        bool smooth;
+    };
+    const Case cases[] = {
+        {500, 1000.0, true}, // sparse
+        {1000, 1000.0, true}, // every sample of a trace as long as the view is wide
+        {1250, 1000.0, true}, // the limit
+        {1251, 1000.0, false},
+        {1986, 1000.0, false}, // a min/max envelope, two a column
+        {65536, 1000.0, false}, // every sample of a long trace
+        {65536, 64000.0, true}, // the same zoomed in 64 times
+        {10, 0.0, true}, // no area yet
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(smoothsTrace(c.vertices, c.columns), c.smooth) << c.vertices << " vertices, " << c.columns;
+}
