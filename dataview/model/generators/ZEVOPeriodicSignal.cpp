@@ -4,6 +4,7 @@
 #include "FieldTable.h"
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
+#include "ZEVOPeriodicWaveforms.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,62 +29,6 @@ const char* const kOversampleKey = "ZEVOGenPerOversampleKey";
 constexpr double kSilence = 0.000001;
 
 const tsl::ArchiveClassRegistration<ZEVOPeriodicSignal> registration("ZEVOPeriodicSignal");
-
-// A non-sine tone's settings for one pass, read once, and the triangle's
-// held value, written back after the pass.
-struct Shape {
-    int type;
-    double f;
-    bool periodic; // a tone without a period (0 Hz) holds its value at time 0
-    double P;
-    double dutyEdge; // duty cycle times P
-    double hold;
-};
-
-Shape shapeOf(int type, double f, double duty, double hold)
-{
-    const bool periodic = f > 0.0;
-    const double P = periodic ? 1.0 / f : 0.0;
-    return {type, f, periodic, P, duty * P, hold};
-}
-
-double waveform(Shape& w, double t)
-{
-    const double f = w.f;
-    const double P = w.P;
-    switch (w.type) {
-    case ZEVOPeriodicSignal::Rectangle: {
-        const double tau = w.periodic ? t - std::floor(f * t) * P : 0.0;
-        return w.periodic && tau >= w.dutyEdge ? -1.0 : 1.0;
-    }
-    case ZEVOPeriodicSignal::Triangle: {
-        if (!w.periodic)
-            return w.hold;
-        const double tau = t - std::trunc(t / P) * P;
-        // Negative times give a negative quarter: the last value is held.
-        const double q = std::floor(4.0 * tau / P);
-        if (!(q >= 0.0 && q <= 3.0))
-            return w.hold;
-        const double tp = tau - q * P / 4.0;
-        double value;
-        if (q == 0.0)
-            value = 4.0 * f * tp;
-        else if (q == 1.0)
-            value = 1.0 - 4.0 * f * tp;
-        else if (q == 2.0)
-            value = -4.0 * f * tp;
-        else
-            value = 4.0 * f * tp - 1.0;
-        w.hold = value;
-        return value;
-    }
-    case ZEVOPeriodicSignal::Sawtooth: {
-        const double tau = w.periodic ? t - std::floor(f * t) * P : 0.0;
-        return 2.0 * f * tau - 1.0;
-    }
-    default: return 0.0;
-    }
-}
 
 } // namespace
 
@@ -365,49 +310,52 @@ void ZEVOPeriodicSignal::nonSinePass(int frames, const double gains[2][2])
     // Tone B plays behind its own running time by its relative phase and
     // one sample.
     const double offset[2] = {0.0, initialPhaseB_ / fB + T};
-    double t[2] = {sineTime_[0], sineTime_[1]};
-    // Settings are read once a pass, so the loop keeps them in registers.
-    bool nonSine[2], audible[2], stopping[2];
-    double amplitude[2], target[2];
-    Shape shape[2];
+    // The waveforms first, tone by tone over the whole pass, where the
+    // loop is vectorised; then sample by sample the smoothed amplitudes and
+    // the pan gains, tone A's share added before tone B's.
+    bool nonSine[2], audible[2];
+    double amplitude[2], approach[2];
+    const double* values[2] = {waveformBuffer_[0].data(), waveformBuffer_[1].data()};
     for (int s = 0; s < 2; ++s) {
         nonSine[s] = signalType_[s] != Sine;
         audible[s] = plays(s);
-        stopping[s] = isStopping_[s];
         amplitude[s] = currentAmplitude_[s];
-        target[s] = targetAmplitude(s);
-        shape[s] = shapeOf(signalType_[s], frequency_[s], dutyCycle_[s], triangleValue_[s]);
+        // A sine tone is smoothed in the output pass, frame by frame; doing
+        // it here too would advance it a whole block at each block start.
+        approach[s] = isStopping_[s] ? 0.0 : (1.0 - r) * targetAmplitude(s);
+        if (!nonSine[s])
+            continue;
+        double* times = waveformBuffer_[s].data();
+        double t = sineTime_[s];
+        for (int m = 0; m < count; ++m) {
+            times[m] = t - offset[s];
+            t += step;
+        }
+        ZEVOPeriodicShape shape = ZEVOPeriodicShapeOf(signalType_[s], frequency_[s], dutyCycle_[s], triangleValue_[s]);
+        ZEVOPeriodicWaveformValues(shape, times, count);
+        triangleValue_[s] = shape.hold;
     }
     double* out[2];
     for (int c = 0; c < 2; ++c)
         out[c] = over ? overSampledBuffer_[c].data() + kKept : decimatedBuffer_[c].data();
-
     for (int m = 0; m < count; ++m) {
         double value[2] = {0.0, 0.0};
         for (int s = 0; s < 2; ++s) {
             if (!nonSine[s])
                 continue;
-            const double v = waveform(shape[s], t[s] - offset[s]) * amplitude[s];
+            const double v = values[s][m] * amplitude[s];
             if (audible[s]) {
                 value[0] += v * gains[s][0];
                 value[1] += v * gains[s][1];
             }
-            t[s] += step;
+            amplitude[s] = amplitude[s] * r + approach[s];
         }
-        // A sine tone is smoothed in the output pass, frame by frame; doing
-        // it here too would advance it a whole block at each block start.
-        for (int s = 0; s < 2; ++s)
-            if (nonSine[s])
-                amplitude[s] = amplitude[s] * r + (stopping[s] ? 0.0 : (1.0 - r) * target[s]);
         out[0][m] = value[0];
         out[1][m] = value[1];
     }
-    for (int s = 0; s < 2; ++s) {
-        if (!nonSine[s])
-            continue;
-        currentAmplitude_[s] = amplitude[s];
-        triangleValue_[s] = shape[s].hold;
-    }
+    for (int s = 0; s < 2; ++s)
+        if (nonSine[s])
+            currentAmplitude_[s] = amplitude[s];
     if (!over)
         return;
     for (int c = 0; c < 2; ++c) {

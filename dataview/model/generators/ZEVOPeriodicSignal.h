@@ -130,4 +130,6 @@ private:
     static constexpr int kOversampledLength = kKept + kOversampling * kMaximumBufferSize;
     std::array<std::array<double, kOversampledLength>, 2> overSampledBuffer_ {};
     std::array<std::array<double, kMaximumBufferSize>, 2> decimatedBuffer_ {};
+    // Per tone: its times, then its waveform's values, over a pass.
+    std::array<std::array<double, kOversampling * kMaximumBufferSize>, 2> waveformBuffer_ {};
 };
