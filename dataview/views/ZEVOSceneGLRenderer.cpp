@@ -93,18 +93,25 @@ void render(QOpenGLFunctions_2_1& gl, const ZEVOTraceScene& scene, int deviceWid
     gl.glViewport(0, 0, deviceWidth, deviceHeight);
     loadCamera(gl, scene.camera);
     gl.glClearColor(scene.background.r, scene.background.g, scene.background.b, 1.0f);
-    gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // A flat scene is drawn in order, so a depth test that always passes
+    // decides nothing: without it no fragment writes depth and the depth
+    // buffer needs no clearing.
+    gl.glDisable(GL_DEPTH_TEST);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
     gl.glEnableClientState(GL_VERTEX_ARRAY);
     drawPrimitives(gl, scene);
     gl.glDisableClientState(GL_VERTEX_ARRAY);
+    gl.glEnable(GL_DEPTH_TEST);
 }
 
 void drawPrimitives(QOpenGLFunctions_2_1& gl, const ZEVOTraceScene& scene)
 {
     // State is set only where it changes from the primitive before, starting
-    // from what prepare() left; smoothing is back on at the end for whatever
-    // the caller draws next.
+    // from what prepare() left, and is back as prepare() left it at the end
+    // for whatever the caller draws next. An opaque unsmoothed primitive
+    // needs no blending: with alpha 1 the blend gives the source colour.
     bool smooth = true;
+    bool blend = true;
     float width = -1.0f;
     ZEVOSceneColor color {-1.0f, -1.0f, -1.0f, -1.0f};
     for (std::size_t i = 0; i < scene.size(); ++i) {
@@ -127,6 +134,13 @@ void drawPrimitives(QOpenGLFunctions_2_1& gl, const ZEVOTraceScene& scene)
             else
                 gl.glDisable(GL_LINE_SMOOTH);
         }
+        if (const bool wanted = p.smooth || p.color.a < 1.0f; wanted != blend) {
+            blend = wanted;
+            if (blend)
+                gl.glEnable(GL_BLEND);
+            else
+                gl.glDisable(GL_BLEND);
+        }
         const bool stippled = p.stipplePattern != 0xFFFF;
         if (stippled) {
             gl.glEnable(GL_LINE_STIPPLE);
@@ -144,6 +158,8 @@ void drawPrimitives(QOpenGLFunctions_2_1& gl, const ZEVOTraceScene& scene)
     }
     if (!smooth)
         gl.glEnable(GL_LINE_SMOOTH);
+    if (!blend)
+        gl.glEnable(GL_BLEND);
 }
 
 } // namespace ZEVOSceneGLRenderer

@@ -17,7 +17,8 @@ void prepare(QOpenGLFunctions_2_1& gl);
 // (the 3-D view) on top of the same camera.
 void loadCamera(QOpenGLFunctions_2_1& gl, const ZEVOSceneCamera& camera);
 
-// Viewport, camera, clear to the background, then every primitive.
+// Viewport, camera, clear to the background, then every primitive in order
+// (without the depth test, which prepare() leaves on for other drawing).
 void render(QOpenGLFunctions_2_1& gl, const ZEVOTraceScene& scene, int deviceWidth, int deviceHeight);
 
 // The primitives alone, over what is drawn already; the vertex array is
