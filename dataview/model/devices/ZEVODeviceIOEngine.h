@@ -6,12 +6,11 @@
 // count, fills every output channel from its data sources, applies the
 // channel's polarity, hands the finished output block to the channel's data
 // destinations and, once enough frames wait, wakes the worker. The worker
-// thread then fetches every
-// frame stored since its previous pass, computes the combined channels from
-// the operands as they came from the device, inverts polarity-inverted
-// channels in place and hands each input channel's samples to its data
-// destinations (hardware channels with the stream's stride, combined channels
-// with stride 1).
+// thread then fetches every frame stored since its previous pass, computes
+// the combined channels from the operands as they came from the device,
+// inverts polarity-inverted channels in place and hands each input channel's
+// samples to its data destinations (hardware channels with the stream's
+// stride, combined channels with stride 1).
 //
 // Threads and rules:
 // - The callback never allocates, locks or logs. It wakes the worker through
@@ -64,10 +63,10 @@ public:
     static constexpr std::uint32_t kCapacityFrames = 16384;
 
     // The audio a callback lets wait before it wakes the worker. 2.5 ms is
-    // under a sixth of a 60 Hz display frame, so the tools still see every
-    // frame within the frame it arrived in, and far under what the ring
-    // buffer holds at any rate (85 ms at 192 kHz); at 192 kHz with 64-frame
-    // buffers it is one wake in 8 cycles instead of every cycle.
+    // under a sixth of a 60 Hz display frame, so input still reaches the
+    // tools within the display frame it arrived in, and far under what the
+    // ring buffer holds at any rate (85 ms at 192 kHz); at 192 kHz with
+    // 64-frame buffers it is one wake in 8 cycles instead of every cycle.
     static constexpr double kWakeInterval = 0.0025;
     // The wake threshold for a device running at this rate: kWakeInterval
     // of frames, at least 1, at most an eighth of the ring buffer; 1 (every

@@ -1,7 +1,8 @@
-// The oversampled non-sine tones give the samples they gave before their
-// decimation became a polyphase filter: the fixture holds that output, taken
-// from the direct-form filter, for set-ups that cross passes, blocks longer
-// than a pass, a fade-out and 64-frame blocks at 192 kHz.
+// The oversampled non-sine tones give the samples they gave when each
+// waveform sample was computed on its own and the decimation was a direct-
+// form filter: the fixture holds that output for set-ups that cross passes,
+// blocks longer than a pass, a fade-out and 64-frame blocks at 192 kHz. A
+// waveform sample flipped at an edge would show far above the tolerance.
 
 #include "ZEVOPeriodicSignal.h"
 
