@@ -1,5 +1,7 @@
 #include "ZEVOMFilter16.h"
 
+#include "ZEVOVectorClones.h"
+
 #include <cstddef>
 
 namespace {
@@ -241,13 +243,9 @@ template <int Outputs> inline void decimateBlock(const double* h, const double* 
 
 } // namespace
 
-// On x86-64 a second version for AVX2 CPUs (4 lanes instead of SSE2's 2) is
-// chosen when the program loads; the lanes are the same branches, so both
-// give the same bits.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void MFilter16Decimate(const double* x, int outputs, double* y)
+// AVX2 takes 4 lanes at a time instead of SSE2's 2; the lanes are the same
+// branches, so both give the same bits.
+TESSALINE_AVX2_CLONES void MFilter16Decimate(const double* x, int outputs, double* y)
 {
     const double* h = MFilter16.data();
     int k = 0;

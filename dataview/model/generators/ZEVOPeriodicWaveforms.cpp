@@ -1,18 +1,13 @@
 #include "ZEVOPeriodicWaveforms.h"
 
 #include "ZEVOPeriodicSignal.h"
+#include "ZEVOVectorClones.h"
 
 #include <cmath>
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define TESSALINE_AVX2_CLONE __attribute__((target_clones("avx2", "default")))
-#else
-#define TESSALINE_AVX2_CLONE
-#endif
-
 namespace {
 
-TESSALINE_AVX2_CLONE void rectangles(double* t, int count, double f, double P, double edge)
+TESSALINE_AVX2_CLONES void rectangles(double* t, int count, double f, double P, double edge)
 {
     for (int m = 0; m < count; ++m) {
         const double tau = t[m] - std::floor(f * t[m]) * P;
@@ -20,7 +15,7 @@ TESSALINE_AVX2_CLONE void rectangles(double* t, int count, double f, double P, d
     }
 }
 
-TESSALINE_AVX2_CLONE void sawtooths(double* t, int count, double f, double P)
+TESSALINE_AVX2_CLONES void sawtooths(double* t, int count, double f, double P)
 {
     for (int m = 0; m < count; ++m) {
         const double tau = t[m] - std::floor(f * t[m]) * P;
@@ -31,7 +26,7 @@ TESSALINE_AVX2_CLONE void sawtooths(double* t, int count, double f, double P)
 // Quarter q of the period: rising from 0, falling to 0, falling from 0,
 // rising to 0. A time whose quarter is not 0 ... 3 (a negative time) gives
 // NaN, which the caller replaces by the value held.
-TESSALINE_AVX2_CLONE void triangles(double* t, int count, double f, double P)
+TESSALINE_AVX2_CLONES void triangles(double* t, int count, double f, double P)
 {
     const double slope = 4.0 * f;
     for (int m = 0; m < count; ++m) {
