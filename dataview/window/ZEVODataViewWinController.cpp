@@ -18,6 +18,7 @@
 #include "ZEVOWindowAlertPresenter.h"
 #include "ZEVOWindowPlacement.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -141,7 +142,7 @@ void ZEVODataViewWinController::buildWindow()
     };
     dataDrawer_ = makeDock(tr("Signals"), "dataDrawer", sources, Qt::LeftDockWidgetArea);
     infoTextView_ = new ZEVOInfoPanel;
-    infoDrawer_ = makeDock(tr("Info"), "infoDrawer", infoTextView_, Qt::RightDockWidgetArea);
+    infoDrawer_ = makeDock(tr("Info"), "infoDrawer", buildInfoDrawerContent(), Qt::RightDockWidgetArea);
     controlsView_ = new QWidget;
     controlsDrawer_ = makeDock(tr("Controls"), "controlsDrawer", controlsView_, Qt::BottomDockWidgetArea);
 
@@ -190,6 +191,7 @@ void ZEVODataViewWinController::windowDidLoad()
     }
     reloadDeviceOutline();
 
+    applyRestoredInfoOptions();
     if (restoredFromArchive_) {
         selectRestoredCapturedRows();
         updateHorizontalCursorBarPopups();
@@ -234,9 +236,12 @@ void ZEVODataViewWinController::showWindow(QObject*)
 void ZEVODataViewWinController::setModuleHidden(bool hide)
 {
     if (hide) {
+        infoSetupWindowController_->close();
         QMainWindow::hide();
     } else {
         showWindow(this);
+        if (openInfoSetupButton_ && openInfoSetupButton_->isChecked())
+            infoSetupWindowController_->showWindow(moduleName_);
     }
     hidden_ = hide;
 }
@@ -300,6 +305,8 @@ void ZEVODataViewWinController::windowWillClose()
         return;
     closed_ = true;
     isAnalyzerRunning_ = false;
+    infoSetupWindowController_->setParent(nullptr);
+    infoSetupWindowController_->close();
     detachFromSources();
 
     // Sibling tools may show this tool's captured copies: they let go of

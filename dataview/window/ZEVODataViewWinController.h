@@ -31,6 +31,7 @@
 // updateInstrumentChannel() (the thread that analysed the block). The locks
 // and their order are those of the lock helpers below.
 
+#include "InfoOptionsWindowController.h"
 #include "OVRAElement.h"
 #include "ScriptProperties.h"
 #include "ScriptableObject.h"
@@ -62,6 +63,7 @@
 #include <type_traits>
 #include <vector>
 
+class QAbstractButton;
 class QAction;
 class QComboBox;
 class QDockWidget;
@@ -104,6 +106,7 @@ class ZEVODataViewWinController : public QMainWindow,
                                   public ZEVOTraceViewWindow,
                                   public tsl::ScriptableObject,
                                   public tsl::ScriptPropertyOwner,
+                                  public InfoOptionsParent,
                                   public tsl::Archivable {
     Q_OBJECT
 public:
@@ -384,6 +387,19 @@ public:
     QDockWidget* infoDrawer() const { return infoDrawer_; }
     // The information panel's rows.
     ZEVOInfoPanel* infoPanel() const { return infoTextView_; }
+    // ---- read-out options ---------------------------------------------
+    // The window's read-out options; the read-out reads them under the
+    // info-view lock, which their ticks take too.
+    InfoOptionsWindowController& infoSetupWindowController() { return *infoSetupWindowController_; }
+    const InfoOptionsWindowController& infoSetupWindowController() const { return *infoSetupWindowController_; }
+    // The info drawer's options button: on shows the options window ("<title>
+    // Info"), off closes it. Other senders are ignored.
+    QAbstractButton* openInfoSetupButton() const { return openInfoSetupButton_; }
+    void showInfoSetupWindow(QObject* sender);
+    void infoWindowClosed() override;
+    // A tick changed: a tool that redraws on request (ZEVODisplayClient)
+    // redraws, which rebuilds its read-out.
+    void infoOptionsChanged() override;
     QDockWidget* dataDrawer() const { return dataDrawer_; }
     QDockWidget* controlsDrawer() const { return controlsDrawer_; }
     QToolBar* toolbar() const { return toolbar_; }
@@ -640,6 +656,9 @@ private:
     void fillToolbar(const std::vector<std::string>& identifiers);
     std::string toolbarConfigurationKey() const;
     void detachDataView();
+    QWidget* buildInfoDrawerContent();
+    // At load: the archived options' type, rows and ticks into the window's.
+    void applyRestoredInfoOptions();
 
     ZEVODeviceSetupWindowController* deviceSetupController_ = nullptr;
     std::string plugInPreferredName_ = "Data View";
@@ -696,6 +715,9 @@ private:
     QDockWidget* infoDrawer_ = nullptr;
     bool infoDrawerIsVisible_ = true;
     ZEVOInfoPanel* infoTextView_ = nullptr;
+    std::unique_ptr<InfoOptionsWindowController> infoSetupWindowController_;
+    std::unique_ptr<InfoOptionsWindowController> restoredInfoSetupWinCtrl_;
+    QAbstractButton* openInfoSetupButton_ = nullptr;
     QDockWidget* controlsDrawer_ = nullptr;
     bool controlsDrawerIsVisible_ = true;
     QWidget* controlsView_ = nullptr;

@@ -42,6 +42,7 @@ const char* const kIsAnalyzerRunningKey = "ZEVOIsAnalyzerRunningKey";
 const char* const kIsToolArmedKey = "ZEVOIsToolArmedKey";
 const char* const kCursor1SelectionKey = "ZEVOCursor1HorzBarSelectionKey";
 const char* const kCursor2SelectionKey = "ZEVOCursor2HorzBarSelectionKey";
+const char* const kInfoWindowControllerKey = "ZEVOInfoWindowControllerKey";
 const char* const kNumChannelsPlottingKey = "ZEVONumChannelsPlottingKey";
 const char* const kNameKey = "OVRA_Element_Name_Key";
 const char* const kUniqueIDKey = "OVRA_Element_Unique_ID_Key";
@@ -142,6 +143,8 @@ void ZEVODataViewWinController::encode(tsl::KeyedArchiver& archiver) const
     archiver.encodeInt32(kCursor2SelectionKey,
                          horizontalCursorBarPopup2_ ? horizontalCursorBarPopup2_->currentIndex()
                                                     : horzCursor2Selection_);
+    archiver.encodeObject(kInfoWindowControllerKey, restoredInfoSetupWinCtrl_ ? restoredInfoSetupWinCtrl_.get()
+                                                                              : infoSetupWindowController_.get());
     archiver.encodeInt32(kNumChannelsPlottingKey, static_cast<std::int32_t>(channelsPlotting_));
     archiver.encodeString(kNameKey, name_);
     archiver.encodeString(kUniqueIDKey, uniqueID_);
@@ -218,6 +221,9 @@ void ZEVODataViewWinController::decode(tsl::KeyedUnarchiver& unarchiver)
     wasAnalyzerRunning_ = unarchiver.decodeBool(kIsAnalyzerRunningKey);
     horzCursor1Selection_ = unarchiver.decodeInt32(kCursor1SelectionKey);
     horzCursor2Selection_ = unarchiver.decodeInt32(kCursor2SelectionKey);
+    // Kept until the window loads; older projects have none.
+    if (unarchiver.containsKey(kInfoWindowControllerKey))
+        restoredInfoSetupWinCtrl_ = unarchiver.decodeOwnedObject<InfoOptionsWindowController>(kInfoWindowControllerKey);
     restoredFromArchive_ = true;
     channelsPlotting_ = static_cast<std::uint32_t>(unarchiver.decodeInt64(kNumChannelsPlottingKey));
 

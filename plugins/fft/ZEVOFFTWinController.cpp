@@ -56,6 +56,8 @@ void ZEVOFFTWinController::initializeFFT()
     setPlugInPreferredName(kPlugInName);
     setDataChannelClass<ZEVOFFTDataChannel>();
     triggers_ = std::make_unique<ZEVOInputTriggerList>(this);
+    // The read-out's 21 rows: statistics, analysis settings, harmonics.
+    infoSetupWindowController().setAnalyzerType(1);
     tsl::addFieldProperties(scriptPropertiesToExtend(), settingsTable(), *this);
 }
 

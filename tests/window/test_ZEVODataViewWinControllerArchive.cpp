@@ -117,6 +117,7 @@ TEST_F(WindowArchive, KeysAreWrittenInTheirOrder)
                           "ZEVOIsToolArmedKey",
                           "ZEVOCursor1HorzBarSelectionKey",
                           "ZEVOCursor2HorzBarSelectionKey",
+                          "ZEVOInfoWindowControllerKey",
                           "ZEVONumChannelsPlottingKey",
                           "OVRA_Element_Name_Key",
                           "OVRA_Element_Unique_ID_Key",
