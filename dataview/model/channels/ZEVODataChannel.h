@@ -27,6 +27,7 @@
 // computations through the virtual operations and keep the fields below.
 
 #include "OVRAElement.h"
+#include "ZEVOChannelStatistics.h"
 #include "ZEVODataProtocols.h"
 #include "ZEVODeviceLosses.h"
 #include "ZVODataChannelCore.h"
@@ -262,6 +263,9 @@ public:
     float crestFactordB() const;
     float dBReference() const { return dBReference_; }
     void setDBReference(float reference) { dBReference_ = reference; }
+    // All of the above as one set, copied under the lock the block's
+    // statistics are written under: for readers on another thread.
+    virtual ZEVOChannelStatistics statistics() const;
 
     // Single-precision sums over n raw samples, scaled by the sensitivity.
     void computeRMSLevel(const float* data, std::uint32_t n);
@@ -303,6 +307,8 @@ protected:
     // Copies this channel's state into a channel made by
     // makeChannelOfSameClass(); subclasses call this first, then add theirs.
     virtual void copyStateInto(ZEVODataChannel& copy, Clock::time_point when) const;
+    // The statistics without a lock, for statistics() under its lock.
+    ZEVOChannelStatistics statisticsUnlocked() const;
 
     // Display values from..to of the block shown (the growing block on a
     // partial plot), with its statistics when the block is complete.

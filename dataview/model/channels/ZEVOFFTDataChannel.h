@@ -277,6 +277,8 @@ public:
     // Published for the peak tracking of windows on other threads.
     std::uint32_t spectrumMaxValueIndex() const { return spectrumMaxValueIndex_.load(std::memory_order_relaxed); }
     std::uint32_t spectrumMinValueIndex() const { return spectrumMinValueIndex_; }
+    // Under the function lock, which the analysis writes them under.
+    ZEVOChannelStatistics statistics() const override;
     void autoSetVerticalScale() override;
 
     // 0 linear, 1 logarithmic, 2 dB; others refused. The offset is turned
