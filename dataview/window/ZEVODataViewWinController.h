@@ -564,6 +564,9 @@ protected:
     // Owns the lock only when it was free.
     std::unique_lock<std::mutex> tryLockInfoView() { return std::unique_lock(infoViewLock_, std::try_to_lock); }
 
+    // Any thread: the read-out text goes to the information panel on the
+    // main thread, without waiting; the inputs' losses follow it there.
+    void postInfoText(std::string text);
     // The application as tools reach it; nullptr without one (tests).
     static ZEVOPlugInHost* host();
     // Marks the project changed.

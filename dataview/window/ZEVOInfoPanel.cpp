@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 
 ZEVOInfoPanel::ZEVOInfoPanel(QWidget* parent) : QScrollArea(parent)
 {
@@ -17,6 +18,11 @@ ZEVOInfoPanel::ZEVOInfoPanel(QWidget* parent) : QScrollArea(parent)
 
 void ZEVOInfoPanel::setRows(const std::vector<ZEVOInfoRow>& rows)
 {
+    if (showsText_) {
+        showsText_ = false;
+        textView_->hide();
+        rows_.clear();
+    }
     bool sameLabels = rows.size() == rows_.size();
     for (std::size_t i = 0; sameLabels && i < rows.size(); ++i)
         sameLabels = rows[i].label == rows_[i].label && rows[i].value.empty() == rows_[i].value.empty();
@@ -68,8 +74,33 @@ void ZEVOInfoPanel::rebuild()
     grid_->setRowStretch(row, 1);
 }
 
+void ZEVOInfoPanel::setText(const std::string& text)
+{
+    if (!textView_) {
+        textView_ = new QPlainTextEdit(content_);
+        textView_->setObjectName(QStringLiteral("infoTextView"));
+        textView_->setReadOnly(true);
+        textView_->setFrameShape(QFrame::NoFrame);
+        textView_->setLineWrapMode(QPlainTextEdit::NoWrap);
+        textView_->setTabStopDistance(textView_->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 6.0);
+        grid_->addWidget(textView_, 0, 0, grid_->rowCount() + 1, 2);
+    }
+    if (!showsText_) {
+        rows_.clear();
+        rebuild();
+        showsText_ = true;
+        textView_->show();
+    }
+    if (text == text_)
+        return;
+    text_ = text;
+    textView_->setPlainText(QString::fromStdString(text));
+}
+
 std::string ZEVOInfoPanel::text() const
 {
+    if (showsText_)
+        return text_;
     std::string text;
     for (const ZEVOInfoRow& row : rows_)
         text += row.value.empty() ? row.label + "\n" : row.label + "\t" + row.value + "\n";

@@ -4,6 +4,8 @@
 // the rows after it (a trace's name above its levels). A tool builds the
 // whole list and hands it over; a line that more than one tool shows joins
 // the list where it is built. The rows scroll when the panel is short.
+// A read-out made as one text (tab-aligned lines) shows in text form
+// instead: setText() switches to it, setRows() back.
 // Main thread.
 
 #include <QScrollArea>
@@ -13,6 +15,7 @@
 
 class QGridLayout;
 class QLabel;
+class QPlainTextEdit;
 
 struct ZEVOInfoRow {
     std::string label;
@@ -29,8 +32,12 @@ public:
     // panel does not flicker at display rate.
     void setRows(const std::vector<ZEVOInfoRow>& rows);
     const std::vector<ZEVOInfoRow>& rows() const { return rows_; }
-    // "label\tvalue" lines, as a user copies them.
+    // "label\tvalue" lines, as a user copies them; in text form the text.
     std::string text() const;
+    // Shows the text as it stands; an unchanged text leaves the view (and
+    // its selection) alone.
+    void setText(const std::string& text);
+    bool showsText() const { return showsText_; }
 
 private:
     void rebuild();
@@ -40,4 +47,7 @@ private:
     QGridLayout* grid_ = nullptr;
     std::vector<QLabel*> labels_;
     std::vector<QLabel*> values_;
+    QPlainTextEdit* textView_ = nullptr;
+    std::string text_;
+    bool showsText_ = false;
 };

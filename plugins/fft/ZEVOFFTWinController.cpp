@@ -162,8 +162,7 @@ void ZEVOFFTWinController::buildControls()
     peakTrackPopup2_ = new QComboBox;
     QFormLayout* display = ZEVOFFTToolControls::addColumn(columns, tr("Display"));
     display->addRow(tr("Scale/div"), vertScalePopup_);
-    display->addRow(tr("Cursor 1 peak"), peakTrackPopup1_);
-    display->addRow(tr("Cursor 2 peak"), peakTrackPopup2_);
+    buildCursorControls(display);
     columns->addStretch();
     setControlsView(controlsPanel_);
     updatePeakTrackPopups();
@@ -218,6 +217,10 @@ void ZEVOFFTWinController::windowDidLoad()
         replaceRestoredChannels();
         applyHeldSetting(fftkeys::kCursor1PeakTrack);
         applyHeldSetting(fftkeys::kCursor2PeakTrack);
+        for (const char* key : {fftkeys::kCursor1Enable, fftkeys::kCursor2Enable, fftkeys::kHarmonicCursor,
+                                fftkeys::kHarmonicCursor2})
+            applyHeldSetting(key);
+        applyCursorChoices();
         controls_->levelTypePopupAction();
         controls_->frequencyWeightingPopupAction(true);
     } else {
@@ -447,20 +450,6 @@ void ZEVOFFTWinController::followSelectedDevice()
         stale = stale || std::find(all.begin(), all.end(), trigger->deviceChannel()) == all.end();
     if (stale)
         rebindTriggersToSelectedDevice();
-}
-
-void ZEVOFFTWinController::updatePeakTrackPopups()
-{
-    for (QComboBox* popup : {peakTrackPopup1_, peakTrackPopup2_}) {
-        if (!popup)
-            continue;
-        const int selected = popup->currentIndex();
-        popup->clear();
-        popup->addItem(tr("Off"));
-        for (std::uint32_t row = 0; row < numSelectedDataSources(); ++row)
-            popup->addItem(tr("Trace %1").arg(row + 1));
-        ZEVOFFTToolControls::selectIndex(popup, selected < 0 ? 0 : selected);
-    }
 }
 
 void ZEVOFFTWinController::publishDrawingChoices()

@@ -15,20 +15,25 @@
 #include "ZEVOFFTDisplayPacer.h"
 #include "ZEVOFFTToolControlsHost.h"
 #include "ZEVOInfoPanel.h"
+#include "ZEVOMeasurementReadout.h"
+#include "ZEVOTraceViewWindow.h"
 
 #include "Value.h"
 
 #include <QSize>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QPushButton;
 class ZEVOFFTDataChannel;
 class ZEVOFFTToolControls;
@@ -40,7 +45,10 @@ namespace tsl {
 template <class Owner> class FieldTable;
 }
 
-class ZEVOFFTWinController : public ZEVODataViewWinController, public ZEVOFFTToolControlsHost {
+class ZEVOFFTWinController : public ZEVODataViewWinController,
+                             public ZEVOFFTToolControlsHost,
+                             public ZEVOTraceViewCursorReports,
+                             public ZEVOTraceViewCursorEnabling {
     Q_OBJECT
 public:
     static constexpr const char* kPlugInName = "FFT Analyzer";
@@ -72,6 +80,38 @@ public:
     // Cycles drawn since the window was made.
     std::uint64_t drawnCycles() const { return drawnCycles_.load(std::memory_order_relaxed); }
     const ZEVOFFTDisplayPacer& pacer() const { return pacer_; }
+
+    // ---- cursors and read-out (ZEVOFFTWinControllerCursors.cpp,
+    // ZEVOFFTWinControllerReadout.cpp) ----------------------------------
+    // Report thread: rebuilds the information text from the cursor table
+    // (16 indexes of cursor 1, then 16 of cursor 2) for the first
+    // numberOfTraces traces. A report that finds the text being built is
+    // dropped.
+    void updateCursorValuesAtIndex(const std::int32_t* cursorIndexes, std::uint32_t numberOfTraces) override;
+    // The checkboxes' action; the view sends it with itself when a click or
+    // a move showed a cursor.
+    void EnableCursorCheckboxAction(QObject* sender) override;
+    void turnOffCursors();
+    // A tick of the read-out options: the text is rebuilt at once.
+    void infoOptionsChanged() override;
+    void peakTrackPopupAction(QObject* sender);
+    void harmonicCursorPopupAction(QObject* sender);
+    void cursor2Left(QObject* sender);
+    void cursor2Right(QObject* sender);
+    QCheckBox* enableCursorCheckbox(int cursor) const { return cursor == 0 ? enableCursor1Checkbox_ : enableCursor2Checkbox_; }
+    QComboBox* harmonicCursorPopup(int cursor) const { return cursor == 0 ? harmonicCursorPopup_ : harmonicCursor2Popup_; }
+    std::int32_t harmonicCursorSelection(int cursor) const
+    {
+        return cursor == 0 ? harmonicCursorPopupSelection_ : harmonicCursor2PopupSelection_;
+    }
+    // The spectral line of a cursor on trace: the view's index, one more on
+    // the logarithmic frequency axis. Main thread.
+    std::uint32_t cursorLineIndex(int cursor, std::uint32_t trace = 0) const;
+    // The measurements at cursor 1's or 2's line with its harmonic count,
+    // one per live channel in window order. Main thread.
+    std::vector<ZEVOCursorReading> cursorReadings(int cursor) const;
+    // The text the information panel shows last.
+    std::string readoutText() const;
 
     ZEVOFFTToolControls* controls() const { return controls_; }
     ZEVOOpenGLDataView* traceView() const { return traceView_; }
@@ -169,24 +209,36 @@ private:
     std::atomic<bool> logFrequencyAxis_ {false};
     void publishDrawingChoices();
 
-    // What the information panel shows of the window's own settings, noted
-    // on the main thread for the worker's rebuilds; under the info-view lock.
-    struct InfoSettings {
-        std::string device;
+    // What the read-out needs of the controls, noted on the main thread
+    // under the info-view lock for the report thread.
+    struct ReadoutChoices {
+        bool hasSelectedSource = false;
         double sampleRate = 0.0;
         double span = 0.0;
-        std::string lines;
-    } infoSettings_;
-    std::chrono::steady_clock::time_point lastInfoRows_ {};
-    std::string selectedDeviceName() const;
-    void noteInfoSettings();
-    // Under the info-view lock, on the main thread while stopped or on the
-    // worker thread while running.
-    std::vector<ZEVOInfoRow> infoRows();
-    // Main thread.
+        int verticalScaleType = 0;
+        int levelType = 0;
+        bool logFrequencyAxis = false;
+        std::array<bool, 2> cursorOn {false, false};
+        std::array<std::int32_t, 2> harmonics {0, 0};
+    } readoutChoices_;
+    void noteReadoutChoices();
+    // Under the info-view lock: the text for the cursor table.
+    std::string buildReadout(const std::int32_t* cursorIndexes, std::uint32_t numberOfTraces);
+    // Main thread: the choices noted, then the text rebuilt at once.
     void refreshInfoPanel();
-    // Worker thread, after a drawn cycle.
-    void postInfoRows();
+    // In the display column, below the peak-track pop-ups.
+    void buildCursorControls(QFormLayout* column);
+    // The restored cursor choices into the view, without marking the
+    // project changed.
+    void applyCursorChoices();
+    QCheckBox* enableCursor1Checkbox_ = nullptr;
+    QCheckBox* enableCursor2Checkbox_ = nullptr;
+    QComboBox* harmonicCursorPopup_ = nullptr;
+    QComboBox* harmonicCursor2Popup_ = nullptr;
+    std::int32_t harmonicCursorPopupSelection_ = 0;
+    std::int32_t harmonicCursor2PopupSelection_ = 0;
+    QPushButton* cursor2LeftButton_ = nullptr;
+    QPushButton* cursor2RightButton_ = nullptr;
     QComboBox* vertScalePopup_ = nullptr;
     int vertScaleType_ = -1;
     QComboBox* peakTrackPopup1_ = nullptr;

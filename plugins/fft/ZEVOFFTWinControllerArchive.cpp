@@ -12,6 +12,9 @@
 #include "ZEVOFFTToolControls.h"
 #include "ZEVOFFTWinControllerKeys.h"
 #include "ZEVOInputTrigger.h"
+
+#include <QCheckBox>
+#include <QComboBox>
 #include "ZEVOInputTriggerList.h"
 
 #include <QCheckBox>
@@ -58,7 +61,7 @@ const tsl::FieldTable<ZEVOFFTWinController>& ZEVOFFTWinController::settingsTable
 {
     static const tsl::FieldTable<Window> table = [] {
         tsl::FieldTable<Window> t;
-        // Kept for the read-out, which this window does not show.
+        // Held as read: a key of older archives that no control shows.
         const auto kept = [&t](const char* key) -> tsl::Field<Window>& {
             return t
                 .add(
@@ -108,12 +111,27 @@ const tsl::FieldTable<ZEVOFFTWinController>& ZEVOFFTWinController::settingsTable
             };
         };
 
-        kept(kCursor1Enable).within(0, 1);
-        kept(kCursor2Enable).within(0, 1);
+        const auto cursorBox = [&shown](const char* key, int cursor) -> tsl::Field<Window>& {
+            return shown(
+                       key, FieldType::Int32,
+                       [cursor](const Window& w) { return tsl::Value(w.enableCursorCheckbox(cursor)->isChecked() ? 1 : 0); },
+                       [cursor](Window& w, const tsl::Value& v) { w.enableCursorCheckbox(cursor)->setChecked(isOn(v)); })
+                .within(0, 1);
+        };
+        const auto harmonics = [&shown](const char* key, int cursor) -> tsl::Field<Window>& {
+            return shown(
+                       key, FieldType::Int32, [cursor](const Window& w) { return indexOf(w.harmonicCursorPopup(cursor)); },
+                       [cursor](Window& w, const tsl::Value& v) {
+                           ZEVOFFTToolControls::selectIndex(w.harmonicCursorPopup(cursor), static_cast<int>(v.toInt()));
+                       })
+                .within(0, INT32_MAX);
+        };
+        cursorBox(kCursor1Enable, 0);
+        cursorBox(kCursor2Enable, 1);
         peakTrack(kCursor1PeakTrack, 0);
         peakTrack(kCursor2PeakTrack, 1);
-        kept(kHarmonicCursor);
-        kept(kHarmonicCursor2);
+        harmonics(kHarmonicCursor, 0);
+        harmonics(kHarmonicCursor2, 1);
         shown(
             kLiveChannelSourcePositions, FieldType::List,
             [](const Window& w) {

@@ -7,12 +7,6 @@
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVOInputTriggerList.h"
 
-std::string ZEVOFFTWinController::selectedDeviceName() const
-{
-    auto* device = const_cast<ZEVOFFTWinController*>(this)->selectedDevice();
-    return device ? device->deviceName() : std::string();
-}
-
 double ZEVOFFTWinController::deviceSampleRate() const
 {
     auto* device = const_cast<ZEVOFFTWinController*>(this)->selectedDevice();

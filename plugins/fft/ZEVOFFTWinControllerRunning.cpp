@@ -40,7 +40,6 @@ void ZEVOFFTWinController::dataIsReadyForDisplay(ZEVODataChannel*)
         return;
     drawCycle();
     drawnCycles_.fetch_add(1, std::memory_order_relaxed);
-    postInfoRows();
 
     const bool refresh = channelUpdate();
     if (refresh)

@@ -8,6 +8,9 @@
 #include "ZEVOOpenGLDataView.h"
 
 #include <QAction>
+#include <QCoreApplication>
+
+#include <sstream>
 
 #include <gmock/gmock.h>
 
@@ -32,19 +35,46 @@ TEST_F(FFTAnalyzerReadable, EveryControlReadsAtTheDefaultSizeWithAnyPanelsOpen)
 
 namespace {
 
+// The read-out after the hand-offs queued to the main thread have run.
+std::string readout(const ZEVOFFTWinController* w)
+{
+    QCoreApplication::processEvents();
+    return w->readoutText();
+}
+
+// What follows "label" and its tabs on the first line that starts with it,
+// without the trailing blank of a unitless count.
 std::string valueOf(const ZEVOFFTWinController* w, const std::string& label)
 {
-    for (const ZEVOInfoRow& row : w->infoPanel()->rows())
-        if (row.label == label)
-            return row.value;
-    return "(no row " + label + ")";
+    std::istringstream lines(readout(w));
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t at = line.find_first_not_of('\t');
+        if (at == std::string::npos || line.compare(at, label.size(), label) != 0)
+            continue;
+        std::string value = line.substr(at + label.size());
+        value.erase(0, value.find_first_not_of('\t'));
+        value.erase(value.find_last_not_of(' ') + 1);
+        return value;
+    }
+    return "(no line " + label + ")";
+}
+
+// The RMS line of the first trace: "\t<value> <unit> rms".
+std::string rmsOf(const ZEVOFFTWinController* w)
+{
+    std::istringstream lines(readout(w));
+    for (std::string line; std::getline(lines, line);)
+        if (line.size() > 4 && line.compare(line.size() - 4, 4, " rms") == 0 && line[0] == '\t')
+            return line.substr(1);
+    return "(no rms line)";
 }
 
 int headings(const ZEVOFFTWinController* w, const std::string& label)
 {
+    std::istringstream lines(readout(w));
     int count = 0;
-    for (const ZEVOInfoRow& row : w->infoPanel()->rows())
-        count += row.label == label && row.value.empty();
+    for (std::string line; std::getline(lines, line);)
+        count += line == label + ":";
     return count;
 }
 
@@ -52,16 +82,17 @@ int headings(const ZEVOFFTWinController* w, const std::string& label)
 
 TEST_F(FFTAnalyzerReadable, TheInfoPanelShowsTheSettingsAndFollowsTheirChanges)
 {
-    EXPECT_EQ(valueOf(window.get(), "Device:"), "Loop");
-    EXPECT_EQ(valueOf(window.get(), "Fs:"), "48.00 kHz");
+    // The rate and the span join the default lines.
+    window->infoSetupWindowController().setShowMeasurement(true, 9);
+    window->infoSetupWindowController().setShowMeasurement(true, 10);
+    window->infoOptionsChanged();
+    EXPECT_EQ(valueOf(window.get(), "Fs:"), "48.00 kHz") << readout(window.get());
     EXPECT_EQ(valueOf(window.get(), "Span:"), "24.00 kHz");
-    EXPECT_EQ(valueOf(window.get(), "Lines:"), "2400");
     EXPECT_EQ(valueOf(window.get(), "dF:"), "10.000 Hz");
     EXPECT_EQ(valueOf(window.get(), "FFT Size:"), "4800");
     EXPECT_EQ(headings(window.get(), "Input 1"), 1);
 
     chooseSineOptions();
-    EXPECT_EQ(valueOf(window.get(), "Lines:"), "600");
     EXPECT_EQ(valueOf(window.get(), "dF:"), "40.000 Hz");
     EXPECT_EQ(valueOf(window.get(), "FFT Size:"), "1200");
     window->controls()->frequencySpanPopup()->setCurrentIndex(1);
@@ -71,8 +102,13 @@ TEST_F(FFTAnalyzerReadable, TheInfoPanelShowsTheSettingsAndFollowsTheirChanges)
 
     window->addAnalyzerChannelAction();
     ASSERT_EQ(window->numSelectedLiveSources(), 2u);
-    EXPECT_EQ(headings(window.get(), "Analyzer 2"), 1) << window->infoPanel()->text();
-    EXPECT_EQ(window->infoPanel()->rows().back().label, "RMS:");
+    EXPECT_EQ(headings(window.get(), "Analyzer 2"), 1) << readout(window.get());
+    // The last trace's lines close the read-out: its RMS level.
+    const std::string text = readout(window.get());
+    const std::size_t last = text.rfind('\n', text.size() - 2);
+    EXPECT_EQ(text.substr(text.size() - 5), " rms\n") << text;
+    EXPECT_NE(text.find("Analyzer 2:\n", 0), std::string::npos) << text;
+    EXPECT_LT(text.find("Analyzer 2:\n"), last);
 }
 
 TEST_F(FFTAnalyzerReadable, WhileRunningTheInfoPanelFollowsTheLevelsAndKeepsThemAfterTheStop)
@@ -84,16 +120,15 @@ TEST_F(FFTAnalyzerReadable, WhileRunningTheInfoPanelFollowsTheLevelsAndKeepsThem
     ASSERT_TRUE(window->toolIsRunning());
     ASSERT_TRUE(waitFor(
         [&] {
-            const std::string rms = valueOf(window.get(), "RMS:");
-            return rms.rfind("0.000", 0) != 0 && rms.rfind("(no row", 0) != 0;
+            const std::string rms = rmsOf(window.get());
+            return rms.rfind("0.000", 0) != 0 && rms.rfind("(no", 0) != 0;
         },
         std::chrono::seconds(30)))
-        << valueOf(window.get(), "RMS:");
-    const std::string rms = valueOf(window.get(), "RMS:");
+        << readout(window.get());
     window->runAnalyzerToolbarItem()->trigger();
     ASSERT_FALSE(window->toolIsRunning());
-    EXPECT_EQ(valueOf(window.get(), "RMS:").rfind("0.000", 0), std::string::npos) << "the last level stays";
-    EXPECT_EQ(valueOf(window.get(), "Lines:"), "600");
+    EXPECT_EQ(rmsOf(window.get()).rfind("0.000", 0), std::string::npos) << "the last level stays";
+    EXPECT_EQ(valueOf(window.get(), "FFT Size:"), "1200");
     EXPECT_THAT(tsl::test::readabilityProblemsWhenShown(window.get()), ::testing::IsEmpty())
         << "the filled panel still reads";
 }

@@ -1,12 +1,14 @@
-// The read-out options of the tool window: the info drawer's options
-// button, the options window it opens, and the archived options a restored
-// window takes when it loads.
+// The read-out of the tool window: the info drawer with its options button,
+// the options window it opens, the archived options a restored window takes
+// when it loads, and the hand-off of a finished text to the panel.
 
 #include "ZEVODataViewWinController.h"
 
+#include "MainThread.h"
 #include "ZEVOInfoPanel.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -71,4 +73,18 @@ void ZEVODataViewWinController::applyRestoredInfoOptions()
     options.setNumSignalMeasurements(restored->numSignalMeasurements());
     options.setShowMeasurement(restored->showMeasurement());
     options.setShowdBValue(restored->showdBValue());
+}
+
+void ZEVODataViewWinController::postInfoText(std::string text)
+{
+    QPointer<ZEVODataViewWinController> self(this);
+    tsl::toMainThread([self, text = std::move(text)]() mutable {
+        if (!self || !self->infoTextView_)
+            return;
+        // The devices' counts are read here, on the main thread.
+        const std::string lost = self->inputLosses().summary();
+        if (!lost.empty())
+            text += "Lost input:\t" + lost + "\n";
+        self->infoTextView_->setText(text);
+    });
 }
