@@ -113,8 +113,19 @@ public:
     // The text the information panel shows last.
     std::string readoutText() const;
 
+    // ---- axes and level dial (ZEVOFFTWinControllerAxes.cpp) -------------
+    // The display table's rows: live channels, then captured ones.
+    std::vector<ZEVOFFTDataChannel*> selectedFFTSources() const;
+    // The level dial of row's "Vert Offset Text" cell at position (one turn
+    // is 0 to 1): the row's channel takes it, and with syncDisplay every
+    // row the channel's offset. Answers the cell's new text (the offset at
+    // precision 3 and the unit); the caller reloads its table.
+    std::string MaxdBSliderAction(std::uint32_t row, double position, bool syncDisplay);
+
     ZEVOFFTToolControls* controls() const { return controls_; }
     ZEVOOpenGLDataView* traceView() const { return traceView_; }
+    ZEVOQuartzAxisView* verticalAxis() const { return verticalAxis_; }
+    ZEVOQuartzAxisView* horizontalAxis() const { return horizontalAxis_; }
     // The steps per division of the vertical scale type, as the display
     // table's scale cells offer them; an item applies to every shown trace.
     QComboBox* vertScalePopup() const { return vertScalePopup_; }
@@ -147,6 +158,9 @@ protected:
     void windowDidLoad() override;
     void windowWillClose() override;
     void updateDataChannels() override;
+    // The axes follow the sources' scales, visibility and offsets.
+    void updateVerticalAxisView() override;
+    void updateHorizontalAxisView() override;
     // Live channel i goes to channel i of the new device; the triggers keep
     // their source positions where the device has them.
     void selectedDeviceChanged() override;

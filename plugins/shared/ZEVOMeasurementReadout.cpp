@@ -72,8 +72,6 @@ struct Writer {
 
 } // namespace
 
-std::string ZEVOReadoutUnitLabeldB(const std::string& unit) { return unit == "Pa" ? std::string(" SPL") : unit; }
-
 double ZEVOTHDdB(double thdPercent) { return 20.0 * std::log10(thdPercent * 0.01); }
 double ZEVOTHDNdB(double thdnPercent) { return 10.0 * std::log10(thdnPercent * 0.01); }
 

@@ -78,7 +78,7 @@ struct ZEVOReadoutSnapshot {
 };
 
 // " SPL" for a channel in pascals, else the unit itself.
-std::string ZEVOReadoutUnitLabeldB(const std::string& unit);
+inline std::string ZEVOReadoutUnitLabeldB(const std::string& unit) { return unit == "Pa" ? std::string(" SPL") : unit; }
 
 // The whole read-out of a spectrum tool.
 std::string ZEVOFFTReadoutText(const ZEVOReadoutSnapshot& snapshot, const InfoOptionsWindowController& options);
