@@ -10,6 +10,7 @@
 #include "ZEVOFFTReadoutReader.h"
 #include "ZEVOFFTToolControls.h"
 #include "ZEVOOpenGLDataView.h"
+#include "ZEVOReadoutRowsFromOptions.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -93,7 +94,7 @@ std::string ZEVOFFTWinController::buildReadout(const std::int32_t* cursorIndexes
             snapshot.traces.push_back(ZEVOReadFFTTrace(*channel, captured, lines, c.harmonics));
         }
     }
-    return ZEVOFFTReadoutText(snapshot, infoSetupWindowController());
+    return ZEVOFFTReadoutText(snapshot, ZEVOReadoutRowsFrom(infoSetupWindowController()));
 }
 
 void ZEVOFFTWinController::updateCursorValuesAtIndex(const std::int32_t* cursorIndexes, std::uint32_t numberOfTraces)

@@ -1,7 +1,5 @@
 #include "ZEVOMeasurementReadout.h"
 
-#include "InfoOptionsWindowController.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -38,13 +36,13 @@ std::string format(const char* pattern, ...)
 
 struct Writer {
     std::string& text;
-    const InfoOptionsWindowController& options;
+    const ZEVOReadoutRows& options;
     ZEVONumberUnitFormatter& formatter;
 
-    bool shown(std::size_t row) const { return options.showMeasurementAtIndex(row); }
-    bool indB(std::size_t row) const { return options.showdBValueAtIndex(row); }
-    const std::string prefix(std::size_t row) const { return options.measurementPrefixAtIndex(row); }
-    const std::string suffix(std::size_t row) const { return options.measurementSuffixAtIndex(row); }
+    bool shown(std::size_t row) const { return options.shown[row]; }
+    bool indB(std::size_t row) const { return options.dB[row]; }
+    const std::string& prefix(std::size_t row) const { return options.prefix[row]; }
+    const std::string& suffix(std::size_t row) const { return options.suffix[row]; }
     std::string value(double v) const { return formatter.formattedStringForValue(static_cast<float>(v)); }
 
     // Rows 9 to 16 in their formats, with lead ("" or "\t") before each.
@@ -76,7 +74,7 @@ double ZEVOTHDdB(double thdPercent) { return 20.0 * std::log10(thdPercent * 0.01
 double ZEVOTHDNdB(double thdnPercent) { return 10.0 * std::log10(thdnPercent * 0.01); }
 
 void ZEVOAppendStatisticsLines(std::string& text, const ZEVOChannelStatistics& s,
-                               const InfoOptionsWindowController& options, const std::string& unit,
+                               const ZEVOReadoutRows& options, const std::string& unit,
                                const std::string& unitdB, ZEVONumberUnitFormatter& formatter)
 {
     Writer w {text, options, formatter};
@@ -85,7 +83,8 @@ void ZEVOAppendStatisticsLines(std::string& text, const ZEVOChannelStatistics& s
     const auto line = [&](std::size_t row, double dB, const std::string& dBUnit, double plain) {
         if (!w.shown(row))
             return;
-        const std::string p = w.prefix(row), x = w.suffix(row);
+        const std::string& p = w.prefix(row);
+        const std::string& x = w.suffix(row);
         if (w.indB(row))
             text += format("\t%s%1.4g dB%s%s\n", p.c_str(), dB, dBUnit.c_str(), x.c_str());
         else
@@ -155,7 +154,7 @@ void appendCursorBlock(Writer& w, int cursor, const ZEVOCursorReading& r, bool d
 
 } // namespace
 
-std::string ZEVOFFTReadoutText(const ZEVOReadoutSnapshot& snapshot, const InfoOptionsWindowController& options)
+std::string ZEVOFFTReadoutText(const ZEVOReadoutSnapshot& snapshot, const ZEVOReadoutRows& options)
 {
     std::string text;
     ZEVONumberUnitFormatter formatter;

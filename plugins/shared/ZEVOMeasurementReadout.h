@@ -5,7 +5,7 @@
 // SNR, THD, THD+N, and the difference between the two cursors. Which lines
 // appear, and which of them in dB, the read-out options say (the FFT layout,
 // 21 rows). Pure: the same snapshot and options give the same text, on any
-// thread.
+// thread, headless.
 //
 // The nine statistics lines (rows 0 to 8) are shared with the time-domain
 // tools, which write their channel's own unit after "dB" on every line
@@ -21,7 +21,15 @@
 #include <string>
 #include <vector>
 
-class InfoOptionsWindowController;
+// The read-out options as the text needs them: per row 0 to 20 whether it
+// is shown, whether in dB, and the texts around its value.
+struct ZEVOReadoutRows {
+    static constexpr std::size_t kRows = 21;
+    std::array<bool, kRows> shown {};
+    std::array<bool, kRows> dB {};
+    std::array<std::string, kRows> prefix;
+    std::array<std::string, kRows> suffix;
+};
 
 // One channel's analysis settings (rows 11 to 16).
 struct ZEVOReadoutSettings {
@@ -81,11 +89,11 @@ struct ZEVOReadoutSnapshot {
 inline std::string ZEVOReadoutUnitLabeldB(const std::string& unit) { return unit == "Pa" ? std::string(" SPL") : unit; }
 
 // The whole read-out of a spectrum tool.
-std::string ZEVOFFTReadoutText(const ZEVOReadoutSnapshot& snapshot, const InfoOptionsWindowController& options);
+std::string ZEVOFFTReadoutText(const ZEVOReadoutSnapshot& snapshot, const ZEVOReadoutRows& options);
 
 // Rows 0 to 8 of one channel: "\t<prefix><value><unit><suffix>\n" lines.
 void ZEVOAppendStatisticsLines(std::string& text, const ZEVOChannelStatistics& statistics,
-                               const InfoOptionsWindowController& options, const std::string& unit,
+                               const ZEVOReadoutRows& options, const std::string& unit,
                                const std::string& unitdB, ZEVONumberUnitFormatter& formatter);
 
 // THD and THD+N as the read-out's dB lines show them: 20·log10 of the

@@ -9,6 +9,7 @@
 #include "ZEVOFFTDataChannel.h"
 #include "ZEVOFFTReadoutReader.h"
 #include "ZEVOMeasurementReadout.h"
+#include "ZEVOReadoutRowsFromOptions.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,12 @@ struct AllRows : FFTOptions {
         }
     }
 };
+
+// The text for the choices of a read-out options window.
+std::string readoutOf(const ZEVOReadoutSnapshot& snapshot, const Options& options)
+{
+    return ZEVOFFTReadoutText(snapshot, ZEVOReadoutRowsFrom(options));
+}
 
 ZEVOReadoutSnapshot withOneTrace(const ZEVOReadoutTrace& trace)
 {
@@ -108,14 +115,14 @@ TEST(FFTReadout, UnitAfterDecibelsLineByLine)
     s.standardDeviationdB = 82.0f;
     s.variancedB = 100.5f;
 
-    const std::string dB = ZEVOFFTReadoutText(withOneTrace(pa), AllRows(true));
+    const std::string dB = readoutOf(withOneTrace(pa), AllRows(true));
     // Absolute peak: 20 log10(4 / 20 µPa) = 106.02 dB.
     for (const char* line : {"Mic:", "\t106 dB SPL peak (abs)", "\t100 dB SPL peak (max)", "\t106 dBPa peak (min)",
                              "\t109.5 dBPa pk-pk", "\t94 dB SPL rms", "\tCrest Factor: 12.04 dB",
                              "\tMean: 88 dBPa", "\tStd Dev: 82 dBPa", "\tVariance: 100.5 dB"})
         EXPECT_TRUE(hasLine(dB, line)) << line << " in\n" << dB;
 
-    const std::string plain = ZEVOFFTReadoutText(withOneTrace(pa), AllRows(false));
+    const std::string plain = readoutOf(withOneTrace(pa), AllRows(false));
     for (const char* line : {"\t4.000 Pa peak (abs)", "\t2.000 Pa peak (max)", "\t-4.000 Pa peak (min)",
                              "\t6.000 Pa pk-pk", "\t1.000 Pa rms", "\tCrest Factor: 4.000 ", "\tMean: 500.000 mPa",
                              "\tStd Dev: 250.000 mPa", "\tVariance: 2.000 Pa^2"})
@@ -124,7 +131,7 @@ TEST(FFTReadout, UnitAfterDecibelsLineByLine)
     // Volts have no SPL: the unit itself after every "dB".
     ZEVOReadoutTrace volts = pa;
     volts.unit = "V";
-    const std::string v = ZEVOFFTReadoutText(withOneTrace(volts), AllRows(true));
+    const std::string v = readoutOf(withOneTrace(volts), AllRows(true));
     EXPECT_TRUE(hasLine(v, "\t106 dBV peak (abs)")) << v;
     EXPECT_TRUE(hasLine(v, "\t94 dBV rms")) << v;
 }
@@ -136,17 +143,17 @@ TEST(FFTReadout, SettingsLinesAndWhatAWindowWithoutChannelsShows)
     none.hasSelectedSource = true;
     none.sampleRate = 48000;
     none.span = 20000;
-    EXPECT_EQ(ZEVOFFTReadoutText(none, options), "Fs:\t\t48.00 kHz\nSpan:\t20.00 kHz\n");
+    EXPECT_EQ(readoutOf(none, options), "Fs:\t\t48.00 kHz\nSpan:\t20.00 kHz\n");
     none.hasSelectedSource = false;
-    EXPECT_EQ(ZEVOFFTReadoutText(none, options), "Span:\t20.00 kHz\n");
+    EXPECT_EQ(readoutOf(none, options), "Span:\t20.00 kHz\n");
 
     ZEVOReadoutSnapshot one = none;
     one.hasSelectedSource = true;
     one.firstChannel = ZEVOReadoutSettings {11.71875f, 4096, 0.085333f, 0.05, 1.0f, 7};
-    const std::string text = ZEVOFFTReadoutText(one, FFTOptions());
+    const std::string text = readoutOf(one, FFTOptions());
     // The defaults of the layout: dF, FFT size and averages.
     EXPECT_EQ(text, "dF:\t\t11.719 Hz\nFFT Size:\t4096 \nAvgs:\t7 \n\n");
-    const std::string all = ZEVOFFTReadoutText(one, options);
+    const std::string all = readoutOf(one, options);
     EXPECT_TRUE(hasLine(all, "Block:\t85.333 ms")) << all;
     EXPECT_TRUE(hasLine(all, "dt:\t\t50.000 ms")) << all;
     EXPECT_TRUE(hasLine(all, "Avg:\t\t1.000 s")) << all;
@@ -160,7 +167,7 @@ TEST(FFTReadout, SettingsLinesAndWhatAWindowWithoutChannelsShows)
     captured.spanSelection = 1;
     captured.settings.fftLength = 2048;
     one.traces.push_back(captured);
-    const std::string withCapture = ZEVOFFTReadoutText(one, options);
+    const std::string withCapture = readoutOf(one, options);
     EXPECT_TRUE(hasLine(withCapture, "\tFs:\t\t44.10 kHz")) << withCapture;
     EXPECT_TRUE(hasLine(withCapture, "\tSpan:\t11.03 kHz")) << withCapture;
     EXPECT_TRUE(hasLine(withCapture, "\tFFT Size:\t2048 ")) << withCapture;
@@ -189,7 +196,7 @@ TEST(FFTReadout, CursorBlocksAndTheDelta)
     for (std::size_t r : {18, 19, 20})
         options.setShowMeasurement(true, r);
     options.setShowdBValue(true, 19);
-    const std::string text = ZEVOFFTReadoutText(s, options);
+    const std::string text = readoutOf(s, options);
     const std::string expected = "\tCursor 1:\n\t\tX: 1.000 kHz\n\t\tY: -6 dBV rms\n"
                                  "\t\tSNR:\t60 dB\n"
                                  "\t\tTHD+N:\t-20 dB\n"
@@ -204,12 +211,12 @@ TEST(FFTReadout, CursorBlocksAndTheDelta)
     trace.cursors[0]->harmonicCount = 1;
     trace.cursors[1]->harmonicCount = 1;
     s = withOneTrace(trace);
-    const std::string withTHD = ZEVOFFTReadoutText(s, options);
+    const std::string withTHD = readoutOf(s, options);
     EXPECT_EQ(numberAfter(withTHD, "\t\tTHD:\t"), -40.0) << withTHD;
     EXPECT_EQ(numberAfter(withTHD, "\t\tTHD+N:\t"), -20.0) << withTHD;
     options.setShowdBValue(false, 19);
     options.setShowdBValue(false, 20);
-    const std::string percent = ZEVOFFTReadoutText(s, options);
+    const std::string percent = readoutOf(s, options);
     EXPECT_TRUE(hasLine(percent, "\t\tTHD:\t1 %")) << percent;
     EXPECT_TRUE(hasLine(percent, "\t\tTHD+N:\t1 %")) << percent;
     // The linear scale: formatted values with the level suffix.
@@ -256,14 +263,14 @@ TEST_F(ChannelReadout, HarmonicLinesEndAtTheDisplay)
     ZEVOReadoutTrace trace = ZEVOReadFFTTrace(channel, false, {100u, std::nullopt}, {5, 0});
     ZEVOReadoutSnapshot s = withOneTrace(trace);
     s.verticalScaleType = 2;
-    const std::string text = ZEVOFFTReadoutText(s, FFTOptions());
+    const std::string text = readoutOf(s, FFTOptions());
     for (const char* h : {"\t\tH2:", "\t\tH3:", "\t\tH4:"})
         EXPECT_NE(text.find(h), std::string::npos) << h << " in\n" << text;
     EXPECT_EQ(text.find("\t\tH5:"), std::string::npos) << text;
     // Row 17 off: no harmonic lines, whatever the count.
     FFTOptions noHarmonics;
     noHarmonics.setShowMeasurement(false, 17);
-    EXPECT_EQ(ZEVOFFTReadoutText(s, noHarmonics).find("\t\tH2:"), std::string::npos);
+    EXPECT_EQ(readoutOf(s, noHarmonics).find("\t\tH2:"), std::string::npos);
 }
 
 TEST_F(ChannelReadout, DistortionAndNoiseAgreeWithNumpy)
@@ -308,7 +315,7 @@ TEST_F(ChannelReadout, DistortionAndNoiseAgreeWithNumpy)
         for (std::size_t r : {18, 19, 20})
             options.setShowMeasurement(true, r);
         options.setShowdBValue(true, 19);
-        const std::string text = ZEVOFFTReadoutText(withOneTrace(trace), options);
+        const std::string text = readoutOf(withOneTrace(trace), options);
         // Four significant digits, as the read-out prints them.
         EXPECT_NEAR(numberAfter(text, "\t\tTHD:\t"), 20 * std::log10(thd / 100), 0.01) << text;
         EXPECT_NEAR(numberAfter(text, "\t\tTHD+N:\t"), 10 * std::log10(thdn / 100), 0.01) << text;
