@@ -82,7 +82,7 @@ void ZEVOInfoPanel::setText(const std::string& text)
         textView_->setReadOnly(true);
         textView_->setFrameShape(QFrame::NoFrame);
         textView_->setLineWrapMode(QPlainTextEdit::NoWrap);
-        textView_->setTabStopDistance(textView_->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 6.0);
+        textView_->setTabStopDistance(textView_->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 4.0);
         grid_->addWidget(textView_, 0, 0, grid_->rowCount() + 1, 2);
     }
     if (!showsText_) {

@@ -27,9 +27,12 @@
 #include "ZEVOToolRegistry.h"
 #include "ZEVOToolbarCustomizeDialog.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDBusConnection>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -132,10 +135,19 @@ int main(int argc, char* argv[])
     // A Hann window and 10 dB a division show the tone and the noise floor.
     choose(fft, "windowingPopup", QStringLiteral("Hann"));
     choose(fft, "vertScalePopup", QStringLiteral("10.0"));
+    // Cursor 1 with two harmonics, for the read-out's cursor lines.
+    if (auto* cursor = fft->findChild<QCheckBox*>(QStringLiteral("enableCursor1Checkbox")))
+        cursor->click();
+    choose(fft, "harmonicCursorPopup", QStringLiteral("2"));
     fft->toggleAnalyzer(fft->runAnalyzerToolbarItem());
     settle(2000);
     shoot(fft, folder, "fft-analyzer");
     fft->toggleAnalyzer(fft->runAnalyzerToolbarItem());
+
+    fft->openInfoSetupButton()->setChecked(true);
+    settle(200);
+    shoot(fft->infoSetupWindowController().infoSetupWindow(), folder, "readout-options");
+    fft->openInfoSetupButton()->setChecked(false);
     output->removeDataSource(&sine);
 
     // The tool window's View menu, open, and its toolbar's customise dialog.

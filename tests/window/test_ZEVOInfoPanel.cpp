@@ -4,6 +4,7 @@
 #include "ZEVOInfoPanel.h"
 
 #include <QLabel>
+#include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -41,4 +42,24 @@ TEST(ZEVOInfoPanel, NewValuesKeepTheRowsAndNewLabelsRebuildThem)
     panel.setRows({});
     EXPECT_TRUE(valueLabels(panel).empty());
     EXPECT_EQ(panel.text(), "");
+}
+
+TEST(ZEVOInfoPanel, TextFormReplacesTheRowsAndBack)
+{
+    ZEVOInfoPanel panel;
+    panel.setRows({{"Fs:", "48.00 kHz"}, {"RMS:", "0.354 V"}});
+    panel.setText("dF:\t\t10.000 Hz\nInput 1:\n\t0.354 V rms\n");
+    EXPECT_TRUE(panel.showsText());
+    EXPECT_TRUE(valueLabels(panel).empty()) << "the rows give way to the text";
+    EXPECT_TRUE(panel.rows().empty());
+    EXPECT_EQ(panel.text(), "dF:\t\t10.000 Hz\nInput 1:\n\t0.354 V rms\n");
+    auto* view = panel.widget()->findChild<QPlainTextEdit*>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->isReadOnly());
+    EXPECT_EQ(view->toPlainText().toStdString(), panel.text());
+
+    panel.setRows({{"Fs:", "44.10 kHz"}});
+    EXPECT_FALSE(panel.showsText());
+    EXPECT_TRUE(view->isHidden());
+    EXPECT_EQ(panel.text(), "Fs:\t44.10 kHz\n");
 }
