@@ -68,8 +68,10 @@ void ZEVODataViewWinController::applyRestoredInfoOptions()
         return;
     const std::unique_ptr<InfoOptionsWindowController> restored = std::move(restoredInfoSetupWinCtrl_);
     InfoOptionsWindowController& options = *infoSetupWindowController_;
-    // The layout's texts first, then the user's ticks over its defaults.
+    // The layout's texts first, then the user's ticks over its defaults;
+    // a report may be reading them.
     options.setAnalyzerType(restored->analyzerType());
+    const auto lock = lockInfoView();
     options.setNumSignalMeasurements(restored->numSignalMeasurements());
     options.setShowMeasurement(restored->showMeasurement());
     options.setShowdBValue(restored->showdBValue());

@@ -3,7 +3,7 @@
 // (statistics, settings, both cursors with five harmonics, SNR, THD, THD+N)
 // and builds the text, a hundred times a second.
 
-#include "ZEVODataChannelClient.h"
+#include "SilentChannelClient.h"
 #include "ZEVOFFTDataChannel.h"
 #include "ZEVOFFTReadoutReader.h"
 #include "ZEVOMeasurementReadout.h"
@@ -20,23 +20,13 @@
 
 namespace {
 
-class QuietWindow : public ZEVODataChannelClient {
-public:
-    void dataIsReadyForDisplay(ZEVODataChannel*) override {}
-    void updateInstrumentChannel(ZEVODataChannel*) override {}
-    void incAveragingComplete() override {}
-    void removeCapturedDataChannel(ZEVODataChannel*) override {}
-    std::string plugInPreferredName() const override { return "FFT Analyzer"; }
-    std::string moduleName() const override { return "FFT Analyzer 1"; }
-};
-
 constexpr std::uint32_t kLength = 1024;
 constexpr std::uint32_t kLine = 64;
 constexpr std::size_t kChannels = 8;
 
 TEST(FFTReadoutThreads, ReportsReadWhileEightChannelsAreFed)
 {
-    QuietWindow window;
+    tsl::test::SilentChannelClient window;
     std::vector<std::unique_ptr<ZEVOFFTDataChannel>> channels;
     for (std::size_t c = 0; c < kChannels; ++c) {
         auto channel = std::make_unique<ZEVOFFTDataChannel>(&window, static_cast<std::uint32_t>(c));

@@ -4,7 +4,7 @@
 // restarts the channel as a tool start does and rebuilds its display as a
 // scale change does.
 
-#include "ZEVODataChannelClient.h"
+#include "SilentChannelClient.h"
 #include "ZEVOFFTDataChannel.h"
 #include "ZEVOInputTrigger.h"
 
@@ -17,16 +17,6 @@
 #include <vector>
 
 namespace {
-
-class QuietWindow : public ZEVODataChannelClient {
-public:
-    void dataIsReadyForDisplay(ZEVODataChannel*) override {}
-    void updateInstrumentChannel(ZEVODataChannel*) override {}
-    void incAveragingComplete() override {}
-    void removeCapturedDataChannel(ZEVODataChannel*) override {}
-    std::string plugInPreferredName() const override { return "FFT Analyzer"; }
-    std::string moduleName() const override { return "FFT Analyzer 1"; }
-};
 
 constexpr std::uint32_t kLength = 1024;
 constexpr std::uint32_t kLine = 64;
@@ -44,7 +34,7 @@ std::vector<float> sine(std::size_t n)
 
 TEST(ZEVOFFTDataChannelThreads, MainThreadReadsResultsAndRestartsWhileTheWorkerTriggersAndAnalyses)
 {
-    QuietWindow window;
+    tsl::test::SilentChannelClient window;
     ZEVOFFTDataChannel channel(&window, 0);
     channel.setChannelSampleRate(48000.0);
     channel.setFftLength(kLength);

@@ -3,9 +3,9 @@
 // SNR against numpy, the dB forms, the cursor delta and the settings lines.
 #include "InfoOptionsWindowController.h"
 #include "ShellCommand.h"
+#include "SilentChannelClient.h"
 #include "TempDir.h"
 #include "TestSignals.h"
-#include "ZEVODataChannelClient.h"
 #include "ZEVOFFTDataChannel.h"
 #include "ZEVOFFTReadoutReader.h"
 #include "ZEVOMeasurementReadout.h"
@@ -21,15 +21,6 @@
 namespace {
 
 using Options = InfoOptionsWindowController;
-
-struct NoWindow : ZEVODataChannelClient {
-    void dataIsReadyForDisplay(ZEVODataChannel*) override {}
-    void updateInstrumentChannel(ZEVODataChannel*) override {}
-    void incAveragingComplete() override {}
-    void removeCapturedDataChannel(ZEVODataChannel*) override {}
-    std::string plugInPreferredName() const override { return "FFT Analyzer"; }
-    std::string moduleName() const override { return "FFT Analyzer 1"; }
-};
 
 // The FFT layout with its default rows.
 struct FFTOptions : Options {
@@ -238,7 +229,7 @@ protected:
     }
     void feed(const std::vector<float>& block) { channel.addData(block.data(), static_cast<int>(block.size()), 1); }
 
-    NoWindow window;
+    tsl::test::SilentChannelClient window;
     ZEVOFFTDataChannel channel {&window, 0};
 };
 
