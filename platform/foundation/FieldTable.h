@@ -2,12 +2,15 @@
 // One declaration per persisted setting of a class: its archive key and
 // type, how to read and write it on an object, the range a stored value
 // must lie in, the first build whose archives hold it, and how scripts see
-// it. Encoding, decoding with range checks and the script property (see
-// ScriptFieldProperties.h) are all driven from it, so a setting is spelled
-// out once.
+// it. Encoding, decoding with range checks, the capture copy and the script
+// property (see ScriptFieldProperties.h) are all driven from it, so a
+// setting is spelled out once.
 //
 // Fields are written in the order they are declared, which is the order of
-// the keys in the archive.
+// the keys in the archive. Keys that are no plain value (sample blocks,
+// counters that must agree with a block) are declared in their place as
+// written by hand: the table calls their writer and reader in order and
+// leaves them out of the copy and the range checks.
 
 #include "ArchiveError.h"
 #include "KeyedArchiver.h"
@@ -65,10 +68,19 @@ template <class Owner> struct Field {
     bool optional = false;
     // Set after the other fields on decoding, for a setter that acts on them.
     bool decodedLast = false;
+    // False: a capture starts without it (it names something of the live
+    // object only).
+    bool copied = true;
     FieldScript script;
     // What a script's change performs after the value is set (the control's
     // action); empty when setting the value is all.
     std::function<void(Owner&)> changed;
+    // A key written by hand: its writer, and its reader (may throw
+    // ArchiveError; empty when another key's reader reads it).
+    std::function<void(tsl::KeyedArchiver&, const Owner&)> writeByHand;
+    std::function<void(const tsl::KeyedUnarchiver&, Owner&)> readByHand;
+
+    bool byHand() const { return static_cast<bool>(writeByHand); }
 
     // ---- declaration helpers -------------------------------------------
     Field& within(double minimum, double maximum)
@@ -99,6 +111,11 @@ template <class Owner> struct Field {
     Field& decodedAfterTheOthers()
     {
         decodedLast = true;
+        return *this;
+    }
+    Field& leftOutOfCopies()
+    {
+        copied = false;
         return *this;
     }
     Field& writtenWhenPresent()
@@ -239,6 +256,18 @@ public:
             [set](Owner& o, const tsl::Value& v) { std::invoke(set, o, fromValue<Argument>(v)); });
     }
 
+    // A key the owner writes and reads itself, at this place in the order.
+    Field<Owner>& byHand(std::string key, std::function<void(tsl::KeyedArchiver&, const Owner&)> write,
+                         std::function<void(const tsl::KeyedUnarchiver&, Owner&)> read = {})
+    {
+        Field<Owner> field;
+        field.key = std::move(key);
+        field.writeByHand = std::move(write);
+        field.readByHand = std::move(read);
+        fields_.push_back(std::move(field));
+        return fields_.back();
+    }
+
     const std::vector<Field<Owner>>& fields() const { return fields_; }
     const Field<Owner>* field(const std::string& key) const
     {
@@ -250,9 +279,12 @@ public:
 
     void encode(tsl::KeyedArchiver& archiver, const Owner& owner) const
     {
-        for (const Field<Owner>& f : fields_)
-            if (f.written)
+        for (const Field<Owner>& f : fields_) {
+            if (f.byHand())
+                f.writeByHand(archiver, owner);
+            else if (f.written)
                 encodeValue(archiver, f, f.get(owner));
+        }
     }
 
     static void encodeValue(tsl::KeyedArchiver& archiver, const Field<Owner>& f, const tsl::Value& value)
@@ -284,15 +316,24 @@ public:
     // Each stored value the field admits, key by key, handed to `take`;
     // the keys of refused values are returned. A value of another type
     // throws ArchiveError. Keys the archive lacks and
-    // fields newer than the archive are left alone.
+    // fields newer than the archive are left alone. Keys written by hand are
+    // read by their reader on `owner`, when one is given.
     std::vector<std::string> decodeEach(const tsl::KeyedUnarchiver& unarchiver,
-                                        const std::function<void(const Field<Owner>&, const tsl::Value&)>& take) const
+                                        const std::function<void(const Field<Owner>&, const tsl::Value&)>& take,
+                                        Owner* owner = nullptr) const
     {
         std::vector<std::string> refused;
         const int build = archiveBuild(unarchiver);
         for (const bool last : {false, true}) {
             for (const Field<Owner>& f : fields_) {
-                if (f.decodedLast != last || !unarchiver.containsKey(f.key) || (build > 0 && build < f.sinceBuild))
+                if (f.decodedLast != last)
+                    continue;
+                if (f.byHand()) {
+                    if (owner && f.readByHand)
+                        f.readByHand(unarchiver, *owner);
+                    continue;
+                }
+                if (!unarchiver.containsKey(f.key) || (build > 0 && build < f.sinceBuild))
                     continue;
                 const tsl::Value stored = unarchiver.decodeValue(f.key);
                 if (!f.storable(stored))
@@ -312,7 +353,19 @@ public:
     // value of another type.
     std::vector<std::string> decode(const tsl::KeyedUnarchiver& unarchiver, Owner& owner) const
     {
-        return decodeEach(unarchiver, [&owner](const Field<Owner>& f, const tsl::Value& v) { f.set(owner, v); });
+        return decodeEach(
+            unarchiver, [&owner](const Field<Owner>& f, const tsl::Value& v) { f.set(owner, v); }, &owner);
+    }
+
+    // Every written field of one object onto another, as a capture copies
+    // them, in the order of decoding; keys written by hand are the owner's
+    // to copy.
+    void copy(const Owner& from, Owner& to) const
+    {
+        for (const bool last : {false, true})
+            for (const Field<Owner>& f : fields_)
+                if (f.decodedLast == last && f.written && f.copied && !f.byHand())
+                    f.set(to, f.get(from));
     }
 
 private:

@@ -3,7 +3,8 @@
 // back to the same value, each key read (other than those of older
 // archives) is written, each stored value outside a field's range is
 // refused with the owner's value kept, and one of another type is a
-// damaged archive that changes nothing either.
+// damaged archive that changes nothing either. Keys written by hand are
+// the owner's own tests' to check.
 
 #include "ArchiveError.h"
 #include "FieldTable.h"
@@ -32,6 +33,8 @@ void expectEveryKeyReadBack(const tsl::FieldTable<Owner>& table, const Owner& fi
 {
     const tsl::KeyedUnarchiver unarchiver(encodedFields(table, filled));
     for (const tsl::Field<Owner>& f : table.fields()) {
+        if (f.byHand())
+            continue;
         if (!f.written) {
             EXPECT_FALSE(unarchiver.containsKey(f.key)) << f.key << " is read from older archives only";
             continue;
@@ -40,7 +43,7 @@ void expectEveryKeyReadBack(const tsl::FieldTable<Owner>& table, const Owner& fi
     }
     EXPECT_TRUE(table.decode(unarchiver, fresh).empty());
     for (const tsl::Field<Owner>& f : table.fields()) {
-        if (f.written) {
+        if (f.written && !f.byHand()) {
             EXPECT_EQ(f.get(fresh), f.get(filled)) << f.key << " reads back";
         }
     }
@@ -53,7 +56,7 @@ void expectEveryKeyReadIsWritten(const tsl::FieldTable<Owner>& table, const std:
 {
     std::set<std::string> unwritten;
     for (const tsl::Field<Owner>& f : table.fields())
-        if (!f.written)
+        if (!f.written && !f.byHand())
             unwritten.insert(f.key);
     EXPECT_EQ(unwritten, olderArchivesOnly);
 }
@@ -88,6 +91,8 @@ template <class Owner>
 void expectRefusedValuesKeepThePrevious(const tsl::FieldTable<Owner>& table, Owner& owner, const OutOfRange& outOfRange)
 {
     for (const tsl::Field<Owner>& f : table.fields()) {
+        if (f.byHand())
+            continue;
         std::vector<tsl::Value> bad;
         for (const auto& [key, value] : outOfRange)
             if (key == f.key)

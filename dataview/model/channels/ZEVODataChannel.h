@@ -46,6 +46,10 @@ class ZEVODataChannelClient;
 class ZEVODeviceChannel;
 class ZEVOInputTrigger;
 
+namespace tsl {
+template <class Owner> class FieldTable;
+}
+
 class ZEVODataChannel : public OVRAElement, public ZVODataChannelCore, public ZEVODataDestinationList {
 public:
     using Clock = std::chrono::system_clock;
@@ -300,6 +304,11 @@ public:
     // (updateDisplayXBuffer(), updateDisplayYBuffer()).
     void decode(tsl::KeyedUnarchiver& unarchiver) override;
 
+    // The archived settings: the names and device identity written before
+    // the window's reference, and the rest, written under the channel's lock.
+    static const tsl::FieldTable<ZEVODataChannel>& labelFields();
+    static const tsl::FieldTable<ZEVODataChannel>& stateFields();
+
 protected:
     // The empty channel of the same class that copyAt() fills: subclasses
     // answer their own class, made with this window and index.
@@ -334,6 +343,9 @@ protected:
     void realignOnTrigger(std::uint32_t pointIndex);
     void tellViewDataIsReady();
     void tellViewInstrumentChanged();
+    // The stored block and the positions within it; throws ArchiveError when
+    // the lengths do not describe the block.
+    void decodeBlock(const tsl::KeyedUnarchiver& unarchiver);
 
     mutable std::recursive_mutex dataBufferLock_;
     ZEVODeviceLosses inputLossBase_;

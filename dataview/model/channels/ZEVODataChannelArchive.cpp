@@ -4,6 +4,7 @@
 
 #include "ArchiveClassRegistry.h"
 #include "ArchiveError.h"
+#include "FieldTable.h"
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
 #include "ZEVODataChannelClient.h"
@@ -65,6 +66,8 @@ const char* const kTriggerIndexKey = "ZEVOTriggerIndexKey";
 // Far above any device's I/O buffer (the device input store holds 16384
 // frames a channel).
 constexpr std::int64_t kLargestDeviceBuffer = 1 << 20;
+// A scale or offset of the display: of a size a screen can take.
+constexpr double kLargestDisplayNumber = 1e12;
 
 const tsl::ArchiveClassRegistration<ZEVODataChannel> registration("ZEVODataChannel");
 
@@ -81,12 +84,9 @@ std::string formatLocalTime(ZEVODataChannel::Clock::time_point when, const char*
 
 [[noreturn]] void fail(const std::string& message) { throw tsl::ArchiveError("ZEVODataChannel: " + message); }
 
-// A scale or offset of the display: finite and of a size a screen can
-// take, else the fallback.
-double displayNumber(double stored, double fallback)
-{
-    return std::isfinite(stored) && std::fabs(stored) <= 1e12 ? stored : fallback;
-}
+bool positive(const tsl::Value& v) { return v.toDouble() > 0.0; }
+
+tsl::Value textWhenPresent(const std::string& text) { return text.empty() ? tsl::Value() : tsl::Value(text); }
 
 } // namespace
 
@@ -111,43 +111,21 @@ void ZEVODataChannel::copyStateInto(ZEVODataChannel& copy, Clock::time_point whe
     std::lock_guard lock(dataBufferLock_);
     copy.setSourceChannel(sourceChannel_);
     copy.capturedInputLosses_ = inputLosses();
-    copy.setName(label_);
     copy.setContainer(container(), containerProperty());
+    copy.setMinDataBufferLength(minDataBufferLength_);
+    copy.setDataBufferLength(dataBufferLength_);
 
+    labelFields().copy(*this, copy);
+    stateFields().copy(*this, copy);
     copy.captureDate_ = formatLocalTime(when, "%A, %B %d, %Y");
     copy.captureTime_ = formatLocalTime(when, "%I:%M:%S %p");
     copy.setLabel(isLive_ ? label_ + " " + formatLocalTime(when, "%I:%M:%S %p") : label_);
-
-    copy.setChannelUnitLabel(channelUnitLabel_);
     copy.setIsLive(false);
-    copy.setMinDataBufferLength(minDataBufferLength_);
-    copy.setDataBufferLength(dataBufferLength_);
     copy.isReadyForDisplay_ = true;
 
-    copy.currentBufferIsPing_ = currentBufferIsPing_;
-    copy.setFreezeDisplay(freezeDisplay());
-    copy.drawChannel_ = drawChannel_;
     copy.positivePeakLevel_ = positivePeakLevel_;
     copy.negativePeakLevel_ = negativePeakLevel_;
     copy.rmsValue_ = rmsValue_;
-    copy.mean_ = mean_;
-    copy.variance_ = variance_;
-    copy.standardDeviation_ = standardDeviation_;
-    copy.dBReference_ = dBReference_;
-    copy.channelPeriod_ = channelPeriod_;
-    copy.channelSampleRate_ = channelSampleRate_;
-    copy.setChannelSensitivity(channelSensitivity_);
-    copy.transducerSensitivity_ = transducerSensitivity_;
-    copy.setDeviceName(deviceName_);
-    copy.setDeviceUID(deviceUID_);
-    copy.setDeviceUnitLabel(deviceUnitLabel_);
-    copy.autoScale_ = autoScale_;
-    copy.verticalScaleSelection_ = verticalScaleSelection_;
-    copy.verticalScaleFactor_ = verticalScaleFactor_;
-    copy.horizontalScaleSelection_ = horizontalScaleSelection_;
-    copy.horizontalScaleFactor_ = horizontalScaleFactor_;
-    copy.verticalOffset_ = verticalOffset_;
-    copy.horizontalOffset_ = horizontalOffset_;
     copy.displayUpdateTime_ = displayUpdateTime_;
     copy.displayBufferLength_ = displayBufferLength_;
     copy.availableBufferLength_ = availableBufferLength_;
@@ -181,21 +159,129 @@ void ZEVODataChannel::copyStateInto(ZEVODataChannel& copy, Clock::time_point whe
 
 std::string ZEVODataChannel::archiveClassName() const { return "ZEVODataChannel"; }
 
+const tsl::FieldTable<ZEVODataChannel>& ZEVODataChannel::labelFields()
+{
+    using C = ZEVODataChannel;
+    using tsl::FieldType;
+    static const tsl::FieldTable<C> table = [] {
+        tsl::FieldTable<C> t;
+        // A live channel has no capture date or time.
+        t.add(
+             kCaptureDateKey, FieldType::String, [](const C& c) { return textWhenPresent(c.captureDate_); },
+             [](C& c, const tsl::Value& v) { c.captureDate_ = v.toString(); })
+            .writtenWhenPresent()
+            .leftOutOfCopies();
+        t.add(
+             kCaptureTimeKey, FieldType::String, [](const C& c) { return textWhenPresent(c.captureTime_); },
+             [](C& c, const tsl::Value& v) { c.captureTime_ = v.toString(); })
+            .writtenWhenPresent()
+            .leftOutOfCopies();
+        t.add(
+            kChannelNameKey, FieldType::String, [](const C& c) { return tsl::Value(c.label_); },
+            [](C& c, const tsl::Value& v) { c.setLabel(v.toString()); });
+        t.member(kUnitLabelKey, FieldType::String, &C::channelUnitLabel_);
+        t.member(kDeviceNameKey, FieldType::String, &C::deviceName_);
+        t.add(
+             kDeviceUniqueIDKey, FieldType::String, [](const C& c) { return textWhenPresent(c.deviceUID_); },
+             [](C& c, const tsl::Value& v) { c.deviceUID_ = v.toString(); })
+            .writtenWhenPresent();
+        t.member(kDeviceUnitLabelKey, FieldType::String, &C::deviceUnitLabel_);
+        return t;
+    }();
+    return table;
+}
+
+const tsl::FieldTable<ZEVODataChannel>& ZEVODataChannel::stateFields()
+{
+    using C = ZEVODataChannel;
+    using tsl::FieldType;
+    const auto int64 = [](const char* key, auto member) {
+        return [key, member](tsl::KeyedArchiver& a, const C& c) { a.encodeInt64(key, c.*member); };
+    };
+    static const tsl::FieldTable<C> table = [&int64] {
+        tsl::FieldTable<C> t;
+        t.add(
+            kChannelIsRunningKey, FieldType::Bool, [](const C& c) { return tsl::Value(c.channelIsRunning()); },
+            [](C& c, const tsl::Value& v) { c.setFreezeDisplay(!v.toBool()); });
+        t.member(kDrawChannelKey, FieldType::Bool, &C::drawChannel_);
+        // The block and the positions within it are read together, once the
+        // settings the reallocation uses are in.
+        t.byHand(kDataBufferLengthKey, int64(kDataBufferLengthKey, &C::dataBufferLength_),
+                 [](const tsl::KeyedUnarchiver& u, C& c) { c.decodeBlock(u); })
+            .decodedAfterTheOthers();
+        t.add(
+             kNoValidDataInBufferKey, FieldType::Bool, [](const C& c) { return tsl::Value(!c.isReadyForDisplay_); },
+             [](C& c, const tsl::Value& v) { c.isReadyForDisplay_ = !v.toBool(); })
+            .decodedAfterTheOthers()
+            .leftOutOfCopies();
+        t.byHand(kMinDataBufferLengthKey, int64(kMinDataBufferLengthKey, &C::minDataBufferLength_));
+        t.byHand(kDisplayBufferLengthKey, int64(kDisplayBufferLengthKey, &C::displayBufferLength_));
+        t.byHand(kDisplayBufferOffsetKey, int64(kDisplayBufferOffsetKey, &C::displayBufferOffset_));
+        t.byHand(kAvailableBufferLengthKey, int64(kAvailableBufferLengthKey, &C::availableBufferLength_));
+        t.byHand(kAvailableOffsetBufferLengthKey,
+                 int64(kAvailableOffsetBufferLengthKey, &C::availableOffsetBufferLength_));
+        t.byHand(kBufferOverlapLengthKey, int64(kBufferOverlapLengthKey, &C::bufferOverlapLength_));
+        // For other readers: a decoded channel starts its screen afresh.
+        t.byHand(kNumSamplesInDisplayBuffKey, int64(kNumSamplesInDisplayBuffKey, &C::numberOfSamplesInDisplayBuffer_));
+        t.byHand(kLastNumSamplesInDisplayBuffKey,
+                 int64(kLastNumSamplesInDisplayBuffKey, &C::lastNumberOfSamplesInDisplayBuffer_));
+        // A capture starts with an empty block.
+        t.member(kFullBufferKey, FieldType::Bool, &C::fullBuffer_).decodedAfterTheOthers().leftOutOfCopies();
+        t.member(kChannelIsLiveKey, FieldType::Bool, &C::isLive_);
+        t.member(kBufferIsPingKey, FieldType::Bool, &C::currentBufferIsPing_).decodedAfterTheOthers();
+        // The completed block: the one not being filled.
+        t.byHand(kPingDataBufferKey, [](tsl::KeyedArchiver& a, const C& c) {
+            const std::vector<float>& completed = c.currentBufferIsPing_ ? c.pongDataBuffer_ : c.pingDataBuffer_;
+            a.encodeFloatBlock(c.currentBufferIsPing_ ? kPongDataBufferKey : kPingDataBufferKey, completed.data(),
+                               c.dataBufferLength_);
+        });
+        // For other readers: a decoded channel finds its peaks in its block.
+        t.byHand(kPeakValuesKey, [](tsl::KeyedArchiver& a, const C& c) {
+            const auto pos = static_cast<float>(c.positivePeakLevel_ / c.channelSensitivity_);
+            const auto neg = static_cast<float>(c.negativePeakLevel_ / c.channelSensitivity_);
+            const float peaks[4] = {pos, pos, neg, neg};
+            a.encodeFloatBlock(kPeakValuesKey, peaks, 4);
+        });
+        t.member(kChannelIndexKey, FieldType::Int64, &C::channelIndex_).within(0, UINT32_MAX);
+        t.member(kMeanKey, FieldType::Double, &C::mean_);
+        t.member(kVarianceKey, FieldType::Double, &C::variance_).within(0, HUGE_VAL);
+        t.member(kStandardDeviationKey, FieldType::Double, &C::standardDeviation_).within(0, HUGE_VAL);
+        // A rate of 0 is a channel without a usable device.
+        t.member(kNominalSampleRateKey, FieldType::Double, &C::channelSampleRate_).within(0, HUGE_VAL);
+        t.member(kChannelPeriodKey, FieldType::Double, &C::channelPeriod_).within(0, HUGE_VAL);
+        // Divisors of every level.
+        t.member(kChannelSensitivityKey, FieldType::Double, &C::channelSensitivity_).accepting(positive);
+        t.member(kTransducerSensitivityKey, FieldType::Double, &C::transducerSensitivity_).accepting(positive);
+        // Archives before build 679 hold the mode as a bool, true for
+        // follow: read as a number it is that mode.
+        t.member(kAutoscaleKey, FieldType::Int64, &C::autoScale_).within(AutoScaleOff, AutoScaleDecrease);
+        t.member(kVerticalScaleSelectionKey, FieldType::Int64, &C::verticalScaleSelection_)
+            .within(0, verticalScaleFactors.size() - 1);
+        // A damaged scale or offset would put every trace point at infinity.
+        t.member(kVerticalScaleFactorKey, FieldType::Double, &C::verticalScaleFactor_)
+            .within(-kLargestDisplayNumber, kLargestDisplayNumber);
+        t.member(kVerticalOffsetKey, FieldType::Double, &C::verticalOffset_)
+            .within(-kLargestDisplayNumber, kLargestDisplayNumber);
+        t.member(kHorizontalScaleSelectionKey, FieldType::Int64, &C::horizontalScaleSelection_)
+            .within(0, horizontalScaleFactors.size() - 1);
+        t.member(kHorizontalScaleFactorKey, FieldType::Double, &C::horizontalScaleFactor_)
+            .within(-kLargestDisplayNumber, kLargestDisplayNumber);
+        t.member(kHorizontalOffsetKey, FieldType::Double, &C::horizontalOffset_)
+            .within(-kLargestDisplayNumber, kLargestDisplayNumber);
+        t.member(kDBReferenceKey, FieldType::Double, &C::dBReference_).accepting(positive);
+        // The row of the window's trigger; a capture joins none.
+        t.member(kTriggerIndexKey, FieldType::Int64, &C::triggerIndex_).within(-1, HUGE_VAL).leftOutOfCopies();
+        return t;
+    }();
+    return table;
+}
+
 void ZEVODataChannel::encode(tsl::KeyedArchiver& archiver) const
 {
     OVRAElement::encode(archiver);
     archiver.encodeHostByteOrder();
     archiver.encodeApplicationVersion();
-    if (!captureDate_.empty())
-        archiver.encodeString(kCaptureDateKey, captureDate_);
-    if (!captureTime_.empty())
-        archiver.encodeString(kCaptureTimeKey, captureTime_);
-    archiver.encodeString(kChannelNameKey, label_);
-    archiver.encodeString(kUnitLabelKey, channelUnitLabel_);
-    archiver.encodeString(kDeviceNameKey, deviceName_);
-    if (!deviceUID_.empty())
-        archiver.encodeString(kDeviceUniqueIDKey, deviceUID_);
-    archiver.encodeString(kDeviceUnitLabelKey, deviceUnitLabel_);
+    labelFields().encode(archiver, *this);
     // Written only when the window can be archived; it is the back reference
     // of the window that archives this channel.
     if (auto* window = dynamic_cast<const tsl::Archivable*>(viewController_))
@@ -203,65 +289,11 @@ void ZEVODataChannel::encode(tsl::KeyedArchiver& archiver) const
     // Only this channel's own state is read under its lock, never the
     // window's archive above.
     std::lock_guard lock(dataBufferLock_);
-    archiver.encodeBool(kChannelIsRunningKey, channelIsRunning());
-    archiver.encodeBool(kDrawChannelKey, drawChannel_);
-    archiver.encodeInt64(kDataBufferLengthKey, dataBufferLength_);
-    archiver.encodeBool(kNoValidDataInBufferKey, !isReadyForDisplay_);
-    archiver.encodeInt64(kMinDataBufferLengthKey, minDataBufferLength_);
-    archiver.encodeInt64(kDisplayBufferLengthKey, displayBufferLength_);
-    archiver.encodeInt64(kDisplayBufferOffsetKey, displayBufferOffset_);
-    archiver.encodeInt64(kAvailableBufferLengthKey, availableBufferLength_);
-    archiver.encodeInt64(kAvailableOffsetBufferLengthKey, availableOffsetBufferLength_);
-    archiver.encodeInt64(kBufferOverlapLengthKey, bufferOverlapLength_);
-    archiver.encodeInt64(kNumSamplesInDisplayBuffKey, numberOfSamplesInDisplayBuffer_);
-    archiver.encodeInt64(kLastNumSamplesInDisplayBuffKey, lastNumberOfSamplesInDisplayBuffer_);
-    archiver.encodeBool(kFullBufferKey, fullBuffer_);
-    archiver.encodeBool(kChannelIsLiveKey, isLive_);
-    archiver.encodeBool(kBufferIsPingKey, currentBufferIsPing_);
-    // The completed block: the one not being filled.
-    const std::vector<float>& completed = currentBufferIsPing_ ? pongDataBuffer_ : pingDataBuffer_;
-    archiver.encodeFloatBlock(currentBufferIsPing_ ? kPongDataBufferKey : kPingDataBufferKey, completed.data(),
-                              dataBufferLength_);
-    const auto pos = static_cast<float>(positivePeakLevel_ / channelSensitivity_);
-    const auto neg = static_cast<float>(negativePeakLevel_ / channelSensitivity_);
-    const float peaks[4] = {pos, pos, neg, neg};
-    archiver.encodeFloatBlock(kPeakValuesKey, peaks, 4);
-    archiver.encodeInt64(kChannelIndexKey, channelIndex_);
-    archiver.encodeDouble(kMeanKey, mean_);
-    archiver.encodeDouble(kVarianceKey, variance_);
-    archiver.encodeDouble(kStandardDeviationKey, standardDeviation_);
-    archiver.encodeDouble(kNominalSampleRateKey, channelSampleRate_);
-    archiver.encodeDouble(kChannelPeriodKey, channelPeriod_);
-    archiver.encodeDouble(kChannelSensitivityKey, channelSensitivity_);
-    archiver.encodeDouble(kTransducerSensitivityKey, transducerSensitivity_);
-    archiver.encodeInt64(kAutoscaleKey, autoScale_);
-    archiver.encodeInt64(kVerticalScaleSelectionKey, static_cast<std::int64_t>(verticalScaleSelection_));
-    archiver.encodeDouble(kVerticalScaleFactorKey, verticalScaleFactor_);
-    archiver.encodeDouble(kVerticalOffsetKey, verticalOffset_);
-    archiver.encodeInt64(kHorizontalScaleSelectionKey, horizontalScaleSelection_);
-    archiver.encodeDouble(kHorizontalScaleFactorKey, horizontalScaleFactor_);
-    archiver.encodeDouble(kHorizontalOffsetKey, horizontalOffset_);
-    archiver.encodeDouble(kDBReferenceKey, dBReference_);
-    archiver.encodeInt64(kTriggerIndexKey, triggerIndex_);
+    stateFields().encode(archiver, *this);
 }
 
-void ZEVODataChannel::decode(tsl::KeyedUnarchiver& u)
+void ZEVODataChannel::decodeBlock(const tsl::KeyedUnarchiver& u)
 {
-    OVRAElement::decode(u);
-    std::lock_guard lock(dataBufferLock_);
-    captureDate_ = u.decodeString(kCaptureDateKey);
-    captureTime_ = u.decodeString(kCaptureTimeKey);
-    viewController_ = u.decodeObject<ZEVODataChannelClient>(kViewControllerKey);
-    isLive_ = u.decodeBool(kChannelIsLiveKey);
-    setLabel(u.decodeString(kChannelNameKey, " "));
-    channelUnitLabel_ = u.decodeString(kUnitLabelKey);
-    deviceName_ = u.decodeString(kDeviceNameKey);
-    deviceUID_ = u.decodeString(kDeviceUniqueIDKey);
-    deviceUnitLabel_ = u.decodeString(kDeviceUnitLabelKey);
-    setFreezeDisplay(!u.decodeBool(kChannelIsRunningKey));
-    drawChannel_ = u.decodeBool(kDrawChannelKey);
-    channelIndex_ = static_cast<std::uint32_t>(u.decodeInt64(kChannelIndexKey));
-
     // The lengths must describe the stored block, so that a damaged archive
     // can neither make the channel allocate at will nor read past a buffer.
     const std::int64_t N = u.decodeInt64(kDataBufferLengthKey);
@@ -282,12 +314,13 @@ void ZEVODataChannel::decode(tsl::KeyedUnarchiver& u)
         fail("screen length " + std::to_string(L) + " does not fit the block length " + std::to_string(length));
     minDataBufferLength_ = static_cast<std::uint32_t>(minimum);
     displayBufferLength_ = static_cast<std::int32_t>(L);
-    horizontalOffset_ = displayNumber(u.decodeDouble(kHorizontalOffsetKey), 0.0);
     setDataBufferLength(static_cast<std::uint32_t>(N));
     if (dataBufferLength_ != length)
         fail("cannot allocate a block of " + std::to_string(length) + " samples");
 
-    isReadyForDisplay_ = !u.decodeBool(kNoValidDataInBufferKey);
+    // Positions are brought inside the block: a longer device buffer may
+    // have grown it since they were stored. A position of 0 is one older
+    // archives did not keep.
     const std::int64_t available = u.decodeInt64(kAvailableBufferLengthKey);
     availableBufferLength_ = static_cast<std::int32_t>(available == 0 ? L : std::clamp<std::int64_t>(available, 0, L));
     availableOffsetBufferLength_ = static_cast<std::int32_t>(
@@ -302,8 +335,6 @@ void ZEVODataChannel::decode(tsl::KeyedUnarchiver& u)
         last == 0 ? std::int64_t(availableBufferLength_) + displayBufferOffset_ : last, 0, length));
     numberOfSamplesInCurrentBuffer_ = 0;
     numberOfSamplesInDisplayBuffer_ = 0;
-    currentBufferIsPing_ = u.decodeBool(kBufferIsPingKey);
-    fullBuffer_ = u.decodeBool(kFullBufferKey);
 
     resetAllPeaks();
     peakReset_ = true;
@@ -314,40 +345,25 @@ void ZEVODataChannel::decode(tsl::KeyedUnarchiver& u)
         peakValuePos_[element] = std::max(peakValuePos_[element], x);
         peakValueNeg_[element] = std::min(peakValueNeg_[element], x);
     }
+}
 
-    mean_ = static_cast<float>(u.decodeDouble(kMeanKey));
-    const double variance = u.decodeDouble(kVarianceKey);
-    const double deviation = u.decodeDouble(kStandardDeviationKey);
-    variance_ = static_cast<float>(variance == 0.0 ? 1.0 : variance);
-    standardDeviation_ = static_cast<float>(deviation == 0.0 ? 1.0 : deviation);
-    channelSampleRate_ = u.decodeDouble(kNominalSampleRateKey);
-    channelPeriod_ = u.decodeDouble(kChannelPeriodKey);
-    channelSensitivity_ = u.decodeDouble(kChannelSensitivityKey);
-    transducerSensitivity_ = u.decodeDouble(kTransducerSensitivityKey);
+void ZEVODataChannel::decode(tsl::KeyedUnarchiver& u)
+{
+    OVRAElement::decode(u);
+    std::lock_guard lock(dataBufferLock_);
+    viewController_ = u.decodeObject<ZEVODataChannelClient>(kViewControllerKey);
+    labelFields().decode(u, *this);
+    stateFields().decode(u, *this);
 
-    // Archives before build 679 hold the autoscale mode as a bool (true:
-    // follow), later ones as an integer. The stored type tells them apart;
-    // the build number cannot, since this program's own builds count from 1.
-    const tsl::Value autoscale = u.decodeValue(kAutoscaleKey);
-    autoScale_ = autoscale.type() == tsl::Value::Type::Bool ? (autoscale.toBool() ? AutoScaleFollow : AutoScaleOff)
-                                                            : static_cast<std::uint32_t>(autoscale.toInt());
-
-    verticalScaleSelection_ = static_cast<std::uint64_t>(
-        std::clamp<std::int64_t>(u.decodeInt64(kVerticalScaleSelectionKey), 0, verticalScaleFactors.size() - 1));
-    // A damaged scale or offset would put every trace point at infinity.
-    verticalScaleFactor_ =
-        displayNumber(u.decodeDouble(kVerticalScaleFactorKey), verticalScaleFactors[verticalScaleSelection_]);
-    verticalOffset_ = displayNumber(u.decodeDouble(kVerticalOffsetKey), 0.0);
-    horizontalScaleSelection_ = static_cast<std::uint32_t>(
-        std::clamp<std::int64_t>(u.decodeInt64(kHorizontalScaleSelectionKey), 0, horizontalScaleFactors.size() - 1));
-    horizontalScaleFactor_ =
-        displayNumber(u.decodeDouble(kHorizontalScaleFactorKey), horizontalScaleFactors[horizontalScaleSelection_]);
+    // Statistics of 0 are those of archives that did not keep them.
+    if (variance_ == 0.0f)
+        variance_ = 1.0f;
+    if (standardDeviation_ == 0.0f)
+        standardDeviation_ = 1.0f;
     setDisplayUpdateTime(10.0 * horizontalScaleFactors[horizontalScaleSelection_]);
     adjustPointersForTriggerIndex_ = false;
     triggered_ = false;
-    triggerIndex_ = u.decodeInt64(kTriggerIndexKey, -1);
     inputBufferIndex_ = 0;
     triggerPointIndex_[0] = -1;
     triggerPointIndex_[1] = -1;
-    dBReference_ = static_cast<float>(u.decodeDouble(kDBReferenceKey, 1.0));
 }

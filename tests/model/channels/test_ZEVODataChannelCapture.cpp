@@ -496,7 +496,8 @@ TEST_F(ZEVODataChannelCaptureTest, DamagedArchivesGiveAClearErrorAndNoChannel)
             tsl::ArchiveError);
     }
 
-    // Display positions beyond the block are brought back inside it.
+    // Display positions beyond the block are brought back inside it; scale
+    // steps past their tables are refused, and the channel keeps its own.
     PatchedChannel channel;
     chantest::configure(channel, 48000, 5);
     channel.patch = [](tsl::KeyedArchiver& a) {
@@ -508,8 +509,8 @@ TEST_F(ZEVODataChannelCaptureTest, DamagedArchivesGiveAClearErrorAndNoChannel)
     const auto back = restore(archive(channel));
     EXPECT_LE(back->displayBufferOffset() + 2401, 4800u);
     EXPECT_LE(back->lastNumberOfSamplesInDisplayBuffer(), 4800);
-    EXPECT_EQ(back->horizontalScaleSelection(), 13u);
-    EXPECT_EQ(back->verticalScaleSelection(), 0u);
+    EXPECT_EQ(back->horizontalScaleSelection(), ZEVODataChannel(tsl::decodeTag).horizontalScaleSelection());
+    EXPECT_EQ(back->verticalScaleSelection(), ZEVODataChannel(tsl::decodeTag).verticalScaleSelection());
     for (std::int32_t i = 0; i < 2401; ++i)
         ASSERT_EQ(back->yDataValueAtIndex(i), 0.0f) << i;
 }
