@@ -75,6 +75,10 @@ template <class Owner> struct Field {
     // What a script's change performs after the value is set (the control's
     // action); empty when setting the value is all.
     std::function<void(Owner&)> changed;
+    // What a script's change sets where that is more than the stored value
+    // (the owner's own setter, which rebuilds what depends on it); empty:
+    // `set`.
+    std::function<void(Owner&, const tsl::Value&)> scriptSet;
     // A key written by hand: its writer, and its reader (may throw
     // ArchiveError; empty when another key's reader reads it).
     std::function<void(tsl::KeyedArchiver&, const Owner&)> writeByHand;
@@ -145,6 +149,11 @@ template <class Owner> struct Field {
     Field& onChange(std::function<void(Owner&)> action)
     {
         changed = std::move(action);
+        return *this;
+    }
+    Field& setByScriptWith(std::function<void(Owner&, const tsl::Value&)> setter)
+    {
+        scriptSet = std::move(setter);
         return *this;
     }
 

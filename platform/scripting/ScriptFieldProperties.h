@@ -36,12 +36,41 @@ template <class Owner> void change(const Field<Owner>& f, Owner& owner, const ts
         refuse(f);
         return;
     }
-    f.set(owner, *admitted);
+    (f.scriptSet ? f.scriptSet : f.set)(owner, *admitted);
     if (f.changed)
         f.changed(owner);
 }
 
 } // namespace script_fields
+
+// An enumerated field's value as its code. An index without a code answers
+// the first code, or nothing with the field's message.
+template <class Owner> std::optional<std::uint32_t> fieldCode(const Field<Owner>& f, const Owner& owner)
+{
+    const std::vector<std::uint32_t>& codes = f.script.codes;
+    const std::int64_t index = f.get(owner).toInt(-1);
+    if (index >= 0 && static_cast<std::size_t>(index) < codes.size())
+        return codes[static_cast<std::size_t>(index)];
+    if (f.script.unknownMessage.empty())
+        return codes.empty() ? std::nullopt : std::optional<std::uint32_t>(codes.front());
+    script_fields::report(f.script.unknownMessage);
+    return std::nullopt;
+}
+
+// Sets an enumerated field by its code; an unknown code is refused, the
+// code of the current value changes nothing.
+template <class Owner> void setFieldCode(const Field<Owner>& f, Owner& owner, std::uint32_t code)
+{
+    const std::vector<std::uint32_t>& codes = f.script.codes;
+    const auto at = std::find(codes.begin(), codes.end(), code);
+    if (at == codes.end()) {
+        script_fields::refuse(f);
+        return;
+    }
+    const auto index = static_cast<long long>(at - codes.begin());
+    if (f.get(owner).toInt(-1) != index)
+        script_fields::change(f, owner, tsl::Value(index));
+}
 
 // The owner must outlive the properties.
 template <class Owner>
@@ -75,28 +104,7 @@ void addFieldProperties(ScriptProperties& properties, const FieldTable<Owner>& t
             break;
         case FieldScriptKind::Code:
             properties.addCode(
-                name,
-                [f, o]() -> std::optional<std::uint32_t> {
-                    const std::vector<std::uint32_t>& codes = f->script.codes;
-                    const std::int64_t index = f->get(*o).toInt(-1);
-                    if (index >= 0 && static_cast<std::size_t>(index) < codes.size())
-                        return codes[static_cast<std::size_t>(index)];
-                    if (f->script.unknownMessage.empty())
-                        return codes.empty() ? std::nullopt : std::optional<std::uint32_t>(codes.front());
-                    script_fields::report(f->script.unknownMessage);
-                    return std::nullopt;
-                },
-                [f, o](std::uint32_t code) {
-                    const std::vector<std::uint32_t>& codes = f->script.codes;
-                    const auto at = std::find(codes.begin(), codes.end(), code);
-                    if (at == codes.end()) {
-                        script_fields::refuse(*f);
-                        return;
-                    }
-                    const auto index = static_cast<long long>(at - codes.begin());
-                    if (f->get(*o).toInt(-1) != index)
-                        script_fields::change(*f, *o, tsl::Value(index));
-                });
+                name, [f, o] { return fieldCode(*f, *o); }, [f, o](std::uint32_t code) { setFieldCode(*f, *o, code); });
             break;
         }
     }

@@ -347,6 +347,9 @@ public:
     // Throws tsl::ArchiveError for a stored spectrum or setting that does
     // not fit the channel.
     void decode(tsl::KeyedUnarchiver& unarchiver) override;
+    // The archived settings after the base's; the enumerated ones are the
+    // scripting codes above.
+    static const tsl::FieldTable<ZEVOFFTDataChannel>& fftFields();
 
 protected:
     std::unique_ptr<ZEVODataChannel> makeChannelOfSameClass() const override;

@@ -4,6 +4,7 @@
 
 #include "ArchiveClassRegistry.h"
 #include "ArchiveError.h"
+#include "FieldTable.h"
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
 #include "ZEVOWeightingTables.h"
@@ -37,13 +38,9 @@ const tsl::ArchiveClassRegistration<ZEVOFFTDataChannel> registration("ZEVOFFTDat
 
 [[noreturn]] void fail(const std::string& message) { throw tsl::ArchiveError("ZEVOFFTDataChannel: " + message); }
 
-// A stored selection that must lie in 0 … last.
-std::uint32_t decodeSelection(tsl::KeyedUnarchiver& u, const char* key, std::int64_t last)
+template <std::size_t n> std::vector<std::uint32_t> codes(const std::array<std::uint32_t, n>& list)
 {
-    const std::int64_t value = u.decodeInt64(key);
-    if (value < 0 || value > last)
-        fail(std::string(key) + " holds " + std::to_string(value) + ", not a value of 0 … " + std::to_string(last));
-    return static_cast<std::uint32_t>(value);
+    return {list.begin(), list.end()};
 }
 
 } // namespace
@@ -67,36 +64,17 @@ void ZEVOFFTDataChannel::copyStateInto(ZEVODataChannel& target, Clock::time_poin
     auto* copy = dynamic_cast<ZEVOFFTDataChannel*>(&target);
     if (!copy)
         return;
-    copy->frequencySpanSelection_ = frequencySpanSelection_;
-    copy->decimator_.setFactor(decimator_.factor());
+    fftFields().copy(*this, *copy);
     copy->decimator_.setPhase(decimator_.phase());
-    copy->setFrequencyWeightingSelection(frequencyWeightingSelection());
-    copy->setValidSampleRateSelection(validSampleRateSelection());
-    copy->averager_.setAveragingSelection(averager_.averagingSelection());
-    copy->setWindowingSelection(windowingSelection());
-    copy->averager_.setNumberOfAverages(averager_.numberOfAverages());
-    copy->averager_.setCurrentAverageCount(averager_.currentAverageCount());
-    copy->overlapPercentage_ = overlapPercentage_;
-    copy->applyOverlap();
-    copy->guardbanding_ = guardbanding_;
-    copy->antialiasing_ = antialiasing_;
-    copy->decimator_.setAntialiasing(antialiasing_);
     copy->functionIndex_ = functionIndex_;
-    copy->spectralLinesSelection_ = spectralLinesSelection_;
     copy->numberOfSpectralLines_ = numberOfSpectralLines_;
     copy->numberOfVisibleSpectralLines_ = numberOfVisibleSpectralLines_;
     copy->spectrumMaxValue_ = spectrumMaxValue_;
     copy->spectrumMinValue_ = spectrumMinValue_;
     copy->spectrumMaxValueIndex_ = spectrumMaxValueIndex();
     copy->spectrumMinValueIndex_ = spectrumMinValueIndex_;
-    copy->dBMultiplier_ = dBMultiplier_;
     copy->levelType_ = levelType_;
-    copy->verticalScaleType_ = verticalScaleType_;
-    copy->verticalScaledBSelection_ = verticalScaledBSelection_;
-    copy->verticalScaleLogSelection_ = verticalScaleLogSelection_;
-    copy->horizontalScaleType_ = horizontalScaleType_;
     copy->prevRoundSliderValue_ = prevRoundSliderValue_;
-    copy->frequencyResolution_ = frequencyResolution_;
     copy->FFTBlockLength_ = FFTBlockLength_;
     copy->displayUpdateTime_ = displayUpdateTime_;
     copy->FFTAveragingTime_ = FFTAveragingTime_;
@@ -108,92 +86,146 @@ void ZEVOFFTDataChannel::copyStateInto(ZEVODataChannel& target, Clock::time_poin
 
 std::string ZEVOFFTDataChannel::archiveClassName() const { return "ZEVOFFTDataChannel"; }
 
+// Stored selections outside their menus are refused; the channel keeps its
+// own.
+const tsl::FieldTable<ZEVOFFTDataChannel>& ZEVOFFTDataChannel::fftFields()
+{
+    using C = ZEVOFFTDataChannel;
+    using tsl::FieldType;
+    using tsl::Value;
+    static const tsl::FieldTable<C> table = [] {
+        tsl::FieldTable<C> t;
+        t.member(kVerticalScaleTypeKey, FieldType::Int64, &C::verticalScaleType_).within(0, ScaleDecibel);
+        t.member(kVerticalScaledBSelectionKey, FieldType::Int64, &C::verticalScaledBSelection_)
+            .within(0, verticalScaledBFactors.size() - 2);
+        t.member(kVerticalScaleLogSelectionKey, FieldType::Int64, &C::verticalScaleLogSelection_)
+            .within(0, verticalScaleLogFactors.size() - 1);
+        t.member(kHorizontalScaleTypeKey, FieldType::Int64, &C::horizontalScaleType_).within(0, AxisLogarithmic);
+        t.add(
+             kFreqSpanSelectionKey, FieldType::Int64, [](const C& c) { return Value(c.frequencySpanSelection_); },
+             [](C& c, const Value& v) {
+                 c.frequencySpanSelection_ = static_cast<std::uint32_t>(v.toInt());
+                 c.decimator_.setFactor(1u << c.frequencySpanSelection_);
+                 c.decimator_.setPhase(0);
+             })
+            .within(0, 3)
+            .codes(codes(kDecimationCodes), "", "Invalid value for decimation factor.")
+            .setByScriptWith([](C& c, const Value& v) { c.setFrequencySpanSelection(static_cast<std::uint32_t>(v.toInt())); });
+        t.member(kSpectralLinesSelectionKey, FieldType::Int64, &C::spectralLinesSelection_).within(0, UINT32_MAX);
+        t.add(
+             kFrequencyWeightingSelectionKey, FieldType::Int64,
+             [](const C& c) { return Value(c.frequencyWeightingSelection()); },
+             [](C& c, const Value& v) {
+                 c.weightingFilter_.setFrequencyWeightingSelection(static_cast<std::uint32_t>(v.toInt()));
+             })
+            .within(0, 2)
+            .codes(codes(kWeightingCodes), "Unknown selection for frequency weighting.",
+                   "Invalid value for frequency weighting.")
+            .setByScriptWith([](C& c, const Value& v) { c.setFrequencyWeightingSelection(static_cast<std::uint32_t>(v.toInt())); });
+        t.add(
+             kValidRateSelectionKey, FieldType::Int64, [](const C& c) { return Value(c.validSampleRateSelection()); },
+             [](C& c, const Value& v) {
+                 c.weightingFilter_.setValidSampleRateSelection(static_cast<std::uint32_t>(v.toInt()));
+             })
+            .within(0, ZEVOWeightingTables::numberOfRateSelections);
+        t.add(
+             kAveragingSelectionKey, FieldType::Int64, [](const C& c) { return Value(c.averagingSelection()); },
+             [](C& c, const Value& v) { c.averager_.setAveragingSelection(static_cast<std::uint32_t>(v.toInt())); })
+            .within(0, ZEVOSpectrumAverager::numberOfModes - 1)
+            .codes(codes(kAveragingCodes), "Unknown selection for averaging type.", "Invalid value for averaging type.")
+            .setByScriptWith([](C& c, const Value& v) { c.setAveragingSelection(static_cast<std::uint32_t>(v.toInt())); });
+        // Set after the reallocation of the base, which builds the window
+        // for the selection, so it is built for the stored one.
+        t.add(
+             kWindowingSelectionKey, FieldType::Int64, [](const C& c) { return Value(c.windowingSelection()); },
+             [](C& c, const Value& v) { c.dataWindow_.setWindowingSelection(static_cast<std::uint32_t>(v.toInt())); })
+            .within(0, ZEVODataWindow::numberOfWindows - 1)
+            .codes(codes(kWindowCodes), "Unknown selection for data window type.",
+                   "Invalid value for data window type.")
+            .setByScriptWith([](C& c, const Value& v) { c.setWindowingSelection(static_cast<std::uint32_t>(v.toInt())); });
+        t.add(
+             kNumberOfAveragesKey, FieldType::Int64, [](const C& c) { return Value(c.numberOfAverages()); },
+             [](C& c, const Value& v) { c.averager_.setNumberOfAverages(static_cast<std::uint32_t>(v.toInt())); })
+            .within(1, UINT32_MAX);
+        // A count beyond the number of averages is one of a number since
+        // lowered: it stops at the number.
+        t.add(
+             kAveragesCompletedKey, FieldType::Int64, [](const C& c) { return Value(c.currentAverageCount()); },
+             [](C& c, const Value& v) {
+                 c.averager_.setCurrentAverageCount(
+                     static_cast<std::uint32_t>(std::min<std::int64_t>(v.toInt(), c.numberOfAverages())));
+             })
+            .within(0, UINT32_MAX);
+        t.add(
+             kFrequencyResolutionKey, FieldType::Double, [](const C& c) { return Value(double(c.frequencyResolution_)); },
+             [](C& c, const Value& v) { c.setFrequencyResolution(static_cast<float>(v.toDouble())); })
+            .within(0, HUGE_VAL);
+        t.add(
+             kOverlapPercentageKey, FieldType::Double, [](const C& c) { return Value(double(c.overlapPercentage_)); },
+             [](C& c, const Value& v) {
+                 c.overlapPercentage_ = static_cast<float>(v.toDouble());
+                 c.applyOverlap();
+             })
+            .within(0, 100)
+            .accepting([](const Value& v) { return v.toDouble() < 100.0; });
+        t.member(kGuardbandingKey, FieldType::Bool, &C::guardbanding_);
+        t.add(
+            kAntialiasingKey, FieldType::Bool, [](const C& c) { return Value(c.antialiasing_); },
+            [](C& c, const Value& v) {
+                c.antialiasing_ = v.toBool();
+                c.decimator_.setAntialiasing(c.antialiasing_);
+            });
+        t.byHand(
+            kFunctionResultBufferKey,
+            [](tsl::KeyedArchiver& a, const C& c) {
+                a.encodeFloatBlock(kFunctionResultBufferKey, c.functionResultBuffer_.data(), c.dataBufferLength_);
+            },
+            [](const tsl::KeyedUnarchiver& u, C& c) {
+                const std::vector<float> spectrum = u.decodeFloatBlock(kFunctionResultBufferKey, u.byteOrderSwapped());
+                if (spectrum.size() != c.dataBufferLength_)
+                    fail("the stored spectrum holds " + std::to_string(spectrum.size()) + " values, the channel "
+                         + std::to_string(c.dataBufferLength_));
+                std::copy(spectrum.begin(), spectrum.end(), c.functionResultBuffer_.begin());
+            });
+        t.add(
+            kDBMultiplierKey, FieldType::Double, [](const C& c) { return Value(double(c.dBMultiplier_)); },
+            [](C& c, const Value& v) { c.dBMultiplier_ = static_cast<float>(v.toDouble()); });
+        return t;
+    }();
+    return table;
+}
+
 void ZEVOFFTDataChannel::encode(tsl::KeyedArchiver& archiver) const
 {
     ZEVODataChannel::encode(archiver);
     std::lock_guard buffer(dataBufferLock_);
     std::lock_guard function(functionLock_);
-    archiver.encodeInt64(kVerticalScaleTypeKey, verticalScaleType_);
-    archiver.encodeInt64(kVerticalScaledBSelectionKey, static_cast<std::int64_t>(verticalScaledBSelection_));
-    archiver.encodeInt64(kVerticalScaleLogSelectionKey, static_cast<std::int64_t>(verticalScaleLogSelection_));
-    archiver.encodeInt64(kHorizontalScaleTypeKey, horizontalScaleType_);
-    archiver.encodeInt64(kFreqSpanSelectionKey, frequencySpanSelection_);
-    archiver.encodeInt64(kSpectralLinesSelectionKey, spectralLinesSelection_);
-    archiver.encodeInt64(kFrequencyWeightingSelectionKey, frequencyWeightingSelection());
-    archiver.encodeInt64(kValidRateSelectionKey, validSampleRateSelection());
-    archiver.encodeInt64(kAveragingSelectionKey, averagingSelection());
-    archiver.encodeInt64(kWindowingSelectionKey, windowingSelection());
-    archiver.encodeInt64(kNumberOfAveragesKey, numberOfAverages());
-    archiver.encodeInt64(kAveragesCompletedKey, currentAverageCount());
-    archiver.encodeDouble(kFrequencyResolutionKey, frequencyResolution_);
-    archiver.encodeDouble(kOverlapPercentageKey, overlapPercentage_);
-    archiver.encodeBool(kGuardbandingKey, guardbanding_);
-    archiver.encodeBool(kAntialiasingKey, antialiasing_);
-    archiver.encodeFloatBlock(kFunctionResultBufferKey, functionResultBuffer_.data(), dataBufferLength_);
-    archiver.encodeDouble(kDBMultiplierKey, dBMultiplier_);
+    fftFields().encode(archiver, *this);
 }
 
 void ZEVOFFTDataChannel::decode(tsl::KeyedUnarchiver& u)
 {
-    // The base decoding reallocates the channel, which builds the window.
-    dataWindow_.setWindowingSelection(decodeSelection(u, kWindowingSelectionKey, ZEVODataWindow::numberOfWindows - 1));
     ZEVODataChannel::decode(u);
 
     std::lock_guard worker(workerThreadLock_);
     std::lock_guard buffer(dataBufferLock_);
     std::lock_guard function(functionLock_);
-    const std::uint32_t N = dataBufferLength_;
-    const std::vector<float> spectrum = u.decodeFloatBlock(kFunctionResultBufferKey, u.byteOrderSwapped());
-    if (spectrum.size() != N)
-        fail("the stored spectrum holds " + std::to_string(spectrum.size()) + " values, the channel "
-             + std::to_string(N));
-    const double resolution = u.decodeDouble(kFrequencyResolutionKey);
-    const double overlap = u.decodeDouble(kOverlapPercentageKey);
-    const double multiplier = u.decodeDouble(kDBMultiplierKey, 20.0);
-    if (!(resolution >= 0.0 && std::isfinite(resolution)))
-        fail("the stored frequency resolution is not a frequency");
-    if (!(overlap >= 0.0 && overlap < 100.0))
-        fail("the stored overlap " + std::to_string(overlap) + " % is not below 100 %");
-    if (!std::isfinite(multiplier))
-        fail("the stored dB multiplier is not a number");
-
     rawDataAvailableLength_ = 0;
     waitForLargeBuffer_ = false;
     inDataLength_ = 0;
     spectrumMaxValueIndex_ = 0;
-    frequencySpanSelection_ = decodeSelection(u, kFreqSpanSelectionKey, 3);
-    decimator_.setFactor(1u << frequencySpanSelection_);
-    decimator_.setPhase(0);
-    spectralLinesSelection_ = static_cast<std::uint32_t>(u.decodeInt64(kSpectralLinesSelectionKey));
-    setFrequencyResolution(static_cast<float>(resolution));
-    weightingFilter_.setFrequencyWeightingSelection(decodeSelection(u, kFrequencyWeightingSelectionKey, 2));
-    weightingFilter_.setValidSampleRateSelection(static_cast<std::uint32_t>(std::clamp<std::int64_t>(
-        u.decodeInt64(kValidRateSelectionKey), 0, ZEVOWeightingTables::numberOfRateSelections)));
-    averager_.setAveragingSelection(
-        decodeSelection(u, kAveragingSelectionKey, ZEVOSpectrumAverager::numberOfModes - 1));
-    averager_.setNumberOfAverages(static_cast<std::uint32_t>(std::clamp<std::int64_t>(
-        u.decodeInt64(kNumberOfAveragesKey, 10), 1, std::numeric_limits<std::uint32_t>::max())));
-    averager_.setCurrentAverageCount(static_cast<std::uint32_t>(
-        std::clamp<std::int64_t>(u.decodeInt64(kAveragesCompletedKey), 0, averager_.numberOfAverages())));
-    guardbanding_ = u.decodeBool(kGuardbandingKey);
+    fftFields().decode(u, *this);
+
+    const std::uint32_t N = dataBufferLength_;
     numberOfSpectralLines_ = N / 2;
     updateVisibleLines();
-    antialiasing_ = u.decodeBool(kAntialiasingKey, true);
-    decimator_.setAntialiasing(antialiasing_);
-    overlapPercentage_ = static_cast<float>(overlap);
     applyOverlap();
     const double T = channelPeriod_ > 0.0 && std::isfinite(channelPeriod_) ? channelPeriod_ : 0.0;
     setDisplayUpdateTime((double(N) - bufferOverlapLength_) * T * decimationFactor());
     functionIndex_ = 0;
-    verticalScaleType_ = decodeSelection(u, kVerticalScaleTypeKey, ScaleDecibel);
-    verticalScaledBSelection_ = decodeSelection(u, kVerticalScaledBSelectionKey, verticalScaledBFactors.size() - 2);
-    verticalScaleLogSelection_ = decodeSelection(u, kVerticalScaleLogSelectionKey, verticalScaleLogFactors.size() - 1);
-    horizontalScaleType_ = decodeSelection(u, kHorizontalScaleTypeKey, AxisLogarithmic);
     if (verticalScaleType_ == ScaleLogarithmic && !(verticalOffset_ > 0.0))
         fail("the stored offset of the logarithmic scale is not positive");
     prevRoundSliderValue_ = 0.0;
-    dBMultiplier_ = static_cast<float>(multiplier);
-    std::copy(spectrum.begin(), spectrum.end(), functionResultBuffer_.begin());
     unwrapPhase_ = false;
 
     // The window may still be being decoded: the display values are rebuilt

@@ -1,96 +1,80 @@
 // Scripting properties of ZEVOFFTDataChannel: enumerated settings as
-// four-character codes. An invalid code is reported through the current
-// script command (-1708) and changes nothing; a code naming the current
-// setting changes nothing either.
+// four-character codes, taken from the channel's field table. An invalid
+// code is reported through the current script command (-1708) and changes
+// nothing; a code naming the current setting changes nothing either.
 
 #include "ZEVOFFTDataChannel.h"
 
+#include "FieldTable.h"
 #include "ScriptCommand.h"
+#include "ScriptFieldProperties.h"
 
-#include <array>
+#include <algorithm>
 
 namespace {
 
-// The selection a code stands for; reports an invalid one.
-template <std::size_t n>
-std::optional<std::uint32_t> selectionForCode(const std::array<std::uint32_t, n>& codes, std::uint32_t code,
-                                              const char* message)
-{
-    for (std::size_t i = 0; i < n; ++i) {
-        if (codes[i] == code)
-            return static_cast<std::uint32_t>(i);
-    }
-    if (tsl::ScriptCommand* command = tsl::ScriptCommand::current())
-        command->setScriptError(tsl::kScriptErrorInvalidValue, message);
-    return std::nullopt;
-}
+const char* const kFreqSpanSelectionKey = "ZEVOChanFreqSpanSelectionKey";
+const char* const kWindowingSelectionKey = "ZEVOWindowingSelectionKey";
+const char* const kAveragingSelectionKey = "ZEVOAveragingSelectionKey";
+const char* const kFrequencyWeightingSelectionKey = "ZEVOFrequencyWeightingSelectionKey";
 
-template <std::size_t n>
-std::optional<std::uint32_t> codeForSelection(const std::array<std::uint32_t, n>& codes, std::uint32_t selection)
-{
-    if (selection < n)
-        return codes[selection];
-    return std::nullopt;
-}
+const tsl::Field<ZEVOFFTDataChannel>& field(const char* key) { return *ZEVOFFTDataChannel::fftFields().field(key); }
 
 } // namespace
 
 std::uint32_t ZEVOFFTDataChannel::decimation() const
 {
-    return codeForSelection(kDecimationCodes, frequencySpanSelection_).value_or(kDecimationBy1);
+    return tsl::fieldCode(field(kFreqSpanSelectionKey), *this).value_or(kDecimationBy1);
 }
 
-void ZEVOFFTDataChannel::setDecimation(std::uint32_t code)
-{
-    const auto selection = selectionForCode(kDecimationCodes, code, "Invalid value for decimation factor.");
-    if (selection && *selection != frequencySpanSelection_)
-        setFrequencySpanSelection(*selection);
-}
+void ZEVOFFTDataChannel::setDecimation(std::uint32_t code) { tsl::setFieldCode(field(kFreqSpanSelectionKey), *this, code); }
 
 std::optional<std::uint32_t> ZEVOFFTDataChannel::dataWindow() const
 {
-    return codeForSelection(kWindowCodes, windowingSelection());
+    return tsl::fieldCode(field(kWindowingSelectionKey), *this);
 }
 
 void ZEVOFFTDataChannel::setDataWindow(std::uint32_t code)
 {
-    const auto selection = selectionForCode(kWindowCodes, code, "Invalid value for data window type.");
-    if (selection && *selection != windowingSelection())
-        setWindowingSelection(*selection);
+    tsl::setFieldCode(field(kWindowingSelectionKey), *this, code);
 }
 
 std::optional<std::uint32_t> ZEVOFFTDataChannel::averagingType() const
 {
-    return codeForSelection(kAveragingCodes, averagingSelection());
+    return tsl::fieldCode(field(kAveragingSelectionKey), *this);
 }
 
 void ZEVOFFTDataChannel::setAveragingType(std::uint32_t code)
 {
-    const auto selection = selectionForCode(kAveragingCodes, code, "Invalid value for averaging type.");
-    if (selection && *selection != averagingSelection())
-        setAveragingSelection(*selection);
+    tsl::setFieldCode(field(kAveragingSelectionKey), *this, code);
 }
 
 std::optional<std::uint32_t> ZEVOFFTDataChannel::frequencyWeighting() const
 {
-    return codeForSelection(kWeightingCodes, frequencyWeightingSelection());
+    return tsl::fieldCode(field(kFrequencyWeightingSelectionKey), *this);
 }
 
 void ZEVOFFTDataChannel::setFrequencyWeighting(std::uint32_t code)
 {
-    const auto selection = selectionForCode(kWeightingCodes, code, "Invalid value for frequency weighting.");
-    if (selection && *selection != frequencyWeightingSelection())
-        setFrequencyWeightingSelection(*selection);
+    tsl::setFieldCode(field(kFrequencyWeightingSelectionKey), *this, code);
 }
 
+// The level type is the window's to keep, so it is no field of the channel.
 std::optional<std::uint32_t> ZEVOFFTDataChannel::levelTypeAS() const
 {
-    return codeForSelection(kLevelCodes, levelType_);
+    if (levelType_ < kLevelCodes.size())
+        return kLevelCodes[levelType_];
+    return std::nullopt;
 }
 
 void ZEVOFFTDataChannel::setLevelTypeAS(std::uint32_t code)
 {
-    const auto selection = selectionForCode(kLevelCodes, code, "Invalid value for level type.");
-    if (selection && *selection != levelType_)
-        setLevelType(*selection);
+    const auto at = std::find(kLevelCodes.begin(), kLevelCodes.end(), code);
+    if (at == kLevelCodes.end()) {
+        tsl::script_fields::report("Invalid value for level type.");
+        return;
+    }
+    const auto selection = static_cast<std::uint32_t>(at - kLevelCodes.begin());
+    if (selection != levelType_)
+        setLevelType(selection);
 }

@@ -198,20 +198,12 @@ TEST_F(ZEVOFFTDataChannelArchiveTest, DamagedArchivesGiveAClearErrorAndNoChannel
         {"short spectrum",
          [](tsl::KeyedArchiver& a) { a.encodeData("ZEVOFunctionResultBufferKey", tsl::Data(4 * 100)); }},
         {"no spectrum", [](tsl::KeyedArchiver& a) { a.encodeData("ZEVOFunctionResultBufferKey", tsl::Data()); }},
-        {"span 4", [](tsl::KeyedArchiver& a) { a.encodeInt64("ZEVOChanFreqSpanSelectionKey", 4); }},
-        {"window 7", [](tsl::KeyedArchiver& a) { a.encodeInt64("ZEVOWindowingSelectionKey", 7); }},
-        {"averaging -1", [](tsl::KeyedArchiver& a) { a.encodeInt64("ZEVOAveragingSelectionKey", -1); }},
-        {"weighting 3", [](tsl::KeyedArchiver& a) { a.encodeInt64("ZEVOFrequencyWeightingSelectionKey", 3); }},
-        {"scale type 3", [](tsl::KeyedArchiver& a) { a.encodeInt64("ZEVOVerticalScaleTypeKey", 3); }},
-        {"dB step 13", [](tsl::KeyedArchiver& a) { a.encodeInt64("ZEVOVerticalScaledBSelectionKey", 13); }},
-        {"axis 2", [](tsl::KeyedArchiver& a) { a.encodeInt64("ZEVOHorizontalScaleTypeKey", 2); }},
-        {"overlap 100", [](tsl::KeyedArchiver& a) { a.encodeDouble("ZEVOOverlapPercentageKey", 100.0); }},
-        {"resolution NaN", [](tsl::KeyedArchiver& a) { a.encodeDouble("ZEVOFrequencyResolutionKey", std::nan("")); }},
         {"odd length",
          [](tsl::KeyedArchiver& a) {
              a.encodeInt64("ZEVODataBufferLengthKey", 255);
              a.encodeData("ZEVOPongDataBufferKey", tsl::Data(4 * 255));
          }},
+        {"span of another type", [](tsl::KeyedArchiver& a) { a.encodeString("ZEVOChanFreqSpanSelectionKey", "1"); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -221,6 +213,48 @@ TEST_F(ZEVOFFTDataChannelArchiveTest, DamagedArchivesGiveAClearErrorAndNoChannel
         channel.patch = c.patch;
         const tsl::Data bytes = archive(channel);
         EXPECT_THROW(restore(bytes), tsl::ArchiveError);
+    }
+}
+
+TEST_F(ZEVOFFTDataChannelArchiveTest, SettingsOutOfTheirMenusAreRefusedAndTheChannelStillOpens)
+{
+    using C = ZEVOFFTDataChannel;
+    const C fresh(tsl::decodeTag);
+    const struct {
+        const char* name;
+        std::function<void(tsl::KeyedArchiver&)> patch;
+        std::function<double(const C&)> setting;
+    } cases[] = {
+        {"span 4", [](tsl::KeyedArchiver& a) { a.encodeInt64("ZEVOChanFreqSpanSelectionKey", 4); },
+         [](const C& c) { return c.frequencySpanSelection(); }},
+        {"window 7", [](tsl::KeyedArchiver& a) { a.encodeInt64("ZEVOWindowingSelectionKey", 7); },
+         [](const C& c) { return c.windowingSelection(); }},
+        {"averaging -1", [](tsl::KeyedArchiver& a) { a.encodeInt64("ZEVOAveragingSelectionKey", -1); },
+         [](const C& c) { return c.averagingSelection(); }},
+        {"weighting 3", [](tsl::KeyedArchiver& a) { a.encodeInt64("ZEVOFrequencyWeightingSelectionKey", 3); },
+         [](const C& c) { return c.frequencyWeightingSelection(); }},
+        {"scale type 3", [](tsl::KeyedArchiver& a) { a.encodeInt64("ZEVOVerticalScaleTypeKey", 3); },
+         [](const C& c) { return c.verticalScaleType(); }},
+        {"dB step 13", [](tsl::KeyedArchiver& a) { a.encodeInt64("ZEVOVerticalScaledBSelectionKey", 13); },
+         [](const C& c) { return double(c.verticalScaledBSelection()); }},
+        {"axis 2", [](tsl::KeyedArchiver& a) { a.encodeInt64("ZEVOHorizontalScaleTypeKey", 2); },
+         [](const C& c) { return c.horizontalScaleType(); }},
+        {"overlap 100", [](tsl::KeyedArchiver& a) { a.encodeDouble("ZEVOOverlapPercentageKey", 100.0); },
+         [](const C& c) { return c.overlapPercentage(); }},
+        // The reallocation has given the channel its resolution: it keeps it.
+        {"resolution NaN", [](tsl::KeyedArchiver& a) { a.encodeDouble("ZEVOFrequencyResolutionKey", std::nan("")); },
+         [](const C& c) { return c.isRestored() ? c.frequencyResolution() : 48000.0 / 256; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PatchedFFTChannel channel;
+        channel.setChannelSampleRate(48000);
+        channel.setFftLength(256);
+        channel.patch = c.patch;
+        const auto back = restore(archive(channel));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(c.setting(*back), c.setting(fresh));
+        EXPECT_EQ(back->dataBufferLength(), 256u);
     }
 }
 
