@@ -51,6 +51,7 @@ class ZEVONumberUnitFormatter;
 
 namespace tsl {
 class ScriptCommand;
+template <class Owner> class FieldTable;
 }
 
 class ZEVOSLMDataChannel : public OVRAElement, public ZVODataChannelCore {
@@ -126,6 +127,9 @@ public:
     std::string archiveClassName() const override;
     void encode(tsl::KeyedArchiver& archiver) const override;
     void decode(tsl::KeyedUnarchiver& unarchiver) override;
+    // The archived settings, in the order of the archive; the histogram, the
+    // block length and the readings are written by hand.
+    static const tsl::FieldTable<ZEVOSLMDataChannel>& slmFields();
 
     ZEVOLevelChannelClient* viewController() const { return viewController_; }
 
@@ -280,6 +284,9 @@ protected:
     std::string dBReferenceText(const ZEVONumberUnitFormatter& formatter) const;
     std::string frequencyWeightingName() const;
     std::string timeWeightingName() const;
+    // Stored histogram and block length; throw ArchiveError when damaged.
+    void decodeHistogram(const tsl::KeyedUnarchiver& unarchiver);
+    void decodeBufferLength(const tsl::KeyedUnarchiver& unarchiver);
 
     mutable std::mutex dataBufferLock;
 
