@@ -257,6 +257,9 @@ public:
     std::string archiveClassName() const override;
     void encode(tsl::KeyedArchiver& archiver) const override;
     void decode(tsl::KeyedUnarchiver& unarchiver) override;
+    // The archived settings after the FFT channel's, in the order of the
+    // archive; the spectra and the window edges are read by hand.
+    static const tsl::FieldTable<ZEVODualFFTDataChannel>& dualFields();
     bool writeDataToFile(const std::string& path) override;
     // The MAT-file layout: "Parameters", then "TransferFunctionData",
     // "CrossSpectralData", "TimeWindowedData" (only with an impulse-response
@@ -275,6 +278,9 @@ protected:
     void copyStateInto(ZEVODataChannel& copy, Clock::time_point when) const override;
 
 private:
+    // The stored spectra and window edges; throw ArchiveError when damaged.
+    void decodeSpectra(const tsl::KeyedUnarchiver& unarchiver);
+    void decodeWindowEdges(const tsl::KeyedUnarchiver& unarchiver);
     struct Pair {
         std::vector<float> measurement;
         std::vector<float> reference;

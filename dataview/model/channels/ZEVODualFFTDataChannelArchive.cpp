@@ -4,6 +4,7 @@
 
 #include "ArchiveClassRegistry.h"
 #include "ArchiveError.h"
+#include "FieldTable.h"
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
 
@@ -17,34 +18,36 @@ const tsl::ArchiveClassRegistration<ZEVODualFFTDataChannel> registration("ZEVODu
 const char* const kSpectrumKeys[5] = {"ZEVOGxxResultBufferKey", "ZEVOGyyResultBufferKey", "ZEVOGxyResultBufferKey",
                                       "ZEVOGxyImagResultBufferKey", "ZEVOGyxImagResultBufferKey"};
 
-template <typename T, std::size_t K> tsl::Array toArray(const std::array<T, K>& values)
+template <typename T, std::size_t K> tsl::Value toArray(const std::array<T, K>& values)
 {
     tsl::Array out;
     for (const T& v : values)
         out.emplace_back(v);
-    return out;
+    return tsl::Value(std::move(out));
 }
 
-// The 15 stored values when the key holds 15 numbers; otherwise false and
-// the defaults stay.
-template <typename T, std::size_t K> bool fromArray(tsl::KeyedUnarchiver& u, const char* key, std::array<T, K>& to)
+// A list of one number for each display function; another is refused.
+bool oneNumberEach(const tsl::Value& v)
 {
-    if (!u.containsKey(key))
-        return false;
-    const tsl::Array a = u.decodeArray(key);
-    if (a.size() != K)
-        return false;
-    for (const tsl::Value& v : a)
-        if (!v.isNumber())
-            return false;
+    const tsl::Array* list = v.array();
+    return list && list->size() == ZEVODualFFTDataChannel::numberOfFunctions
+        && std::all_of(list->begin(), list->end(), [](const tsl::Value& x) { return x.isNumber(); });
+}
+
+// Selections are brought within their menus, as a stored list of another
+// build may name more steps than this one has.
+template <typename T, std::size_t K> void fromArray(const tsl::Value& v, std::array<T, K>& to, T largest)
+{
+    const tsl::Array& a = *v.array();
     for (std::size_t i = 0; i < K; ++i) {
         if constexpr (std::is_floating_point_v<T>)
             to[i] = a[i].toDouble();
         else
-            to[i] = static_cast<T>(std::max<std::int64_t>(a[i].toInt(), 0));
+            to[i] = static_cast<T>(std::clamp<std::int64_t>(a[i].toInt(), 0, largest));
     }
-    return true;
 }
+
+bool positive(const tsl::Value& v) { return v.toDouble() > 0.0; }
 
 } // namespace
 
@@ -62,18 +65,11 @@ void ZEVODualFFTDataChannel::copyStateInto(ZEVODataChannel& target, Clock::time_
     auto* copy = dynamic_cast<ZEVODualFFTDataChannel*>(&target);
     if (!copy)
         return;
+    dualFields().copy(*this, *copy);
     copy->name_ = isLive_ ? name_ + " " + copy->captureTime() : name_;
     copy->setLabel(label_);
-    copy->sourceSelection_ = sourceSelection_;
-    copy->sourceCorrectionSelection_ = sourceCorrectionSelection_;
     copy->setReferenceChannel(referenceChannel_);
-    copy->referenceSelection_ = referenceSelection_;
-    copy->refChannelLabel_ = refChannelLabel_;
-    copy->refChannelUnitLabel_ = refChannelUnitLabel_;
-    copy->refChannelSensitivity_ = refChannelSensitivity_;
-    copy->refTransducerSensitivity_ = refTransducerSensitivity_;
     copy->setIRWindowingSelection(IRWindowingSelection_);
-    copy->referenceTimeDelay_ = referenceTimeDelay_;
     copy->referenceDelayInSamples_ = referenceDelayInSamples_;
     copy->dBReference_ = dBReference_;
     copy->standardDeviation_ = standardDeviation_;
@@ -85,7 +81,6 @@ void ZEVODualFFTDataChannel::copyStateInto(ZEVODataChannel& target, Clock::time_
     std::copy_n(GyxResultBufferImag_.begin(), n, copy->GyxResultBufferImag_.begin());
     copy->computeTransferFunction();
     copy->refMean_ = refMean_;
-    copy->refVariance_ = refVariance_;
     copy->refStandardDeviation_ = std::sqrt(refVariance_);
     copy->autoscaleSelections_[copy->fi()] = 0;
     std::copy_n(autoscaleSelections_.begin(), 14, copy->autoscaleSelections_.begin());
@@ -98,48 +93,96 @@ void ZEVODualFFTDataChannel::copyStateInto(ZEVODataChannel& target, Clock::time_
 
 std::string ZEVODualFFTDataChannel::archiveClassName() const { return "ZEVODualFFTDataChannel"; }
 
+const tsl::FieldTable<ZEVODualFFTDataChannel>& ZEVODualFFTDataChannel::dualFields()
+{
+    using C = ZEVODualFFTDataChannel;
+    using tsl::FieldType;
+    using tsl::Value;
+    static const tsl::FieldTable<C> table = [] {
+        tsl::FieldTable<C> t;
+        // Whole samples of the delay, within the record.
+        t.add(
+             "ZEVODualRefTimeDelayKey", FieldType::Double, [](const C& c) { return Value(c.referenceTimeDelay_); },
+             [](C& c, const Value& v) {
+                 c.referenceTimeDelay_ = v.toDouble();
+                 const double samples =
+                     std::min(std::floor(c.referenceTimeDelay_ * c.channelSampleRate_), double(c.dataBufferLength_));
+                 c.referenceDelayInSamples_ = samples > 0.0 ? static_cast<std::uint32_t>(samples) : 0;
+                 c.referenceDelaySamplesRemaining_ = c.referenceDelayInSamples_;
+             })
+            .within(0, HUGE_VAL);
+        t.member("ZEVODualChannelNameKey", FieldType::String, &C::name_);
+        t.member("ZEVODualRefChannelNameKey", FieldType::String, &C::refChannelLabel_);
+        t.member("ZEVODualRefUnitLabelKey", FieldType::String, &C::refChannelUnitLabel_);
+        t.member("ZEVODualRefChanSensitivityKey", FieldType::Double, &C::refChannelSensitivity_).accepting(positive);
+        t.member("ZEVODualRefXdcrSensitivityKey", FieldType::Double, &C::refTransducerSensitivity_)
+            .accepting(positive);
+        t.member("ZEVORefVarianceKey", FieldType::Double, &C::refVariance_).within(0, HUGE_VAL);
+        t.member("ZEVORefStandardDeviationKey", FieldType::Double, &C::refStandardDeviation_).within(0, HUGE_VAL);
+        t.member("ZEVOSourceSelectionKey", FieldType::Int64, &C::sourceSelection_).within(0, UINT32_MAX);
+        t.member("ZEVOSourceCorrectionSelectionKey", FieldType::Int64, &C::sourceCorrectionSelection_)
+            .within(0, UINT32_MAX);
+        t.member("ZEVOReferenceSelectionKey", FieldType::Int64, &C::referenceSelection_).within(0, UINT32_MAX);
+        // A capture starts its pairs afresh.
+        t.member("ZEVORefBufferIsPingKey", FieldType::Bool, &C::currentRefBufferIsPing_).leftOutOfCopies();
+        t.byHand(
+            kSpectrumKeys[0],
+            [](tsl::KeyedArchiver& a, const C& c) {
+                const std::vector<float>* spectra[5] = {&c.GxxResultBuffer_, &c.GyyResultBuffer_, &c.GxyResultBuffer_,
+                                                        &c.GxyResultBufferImag_, &c.GyxResultBufferImag_};
+                for (int i = 0; i < 5; ++i)
+                    a.encodeFloatBlock(kSpectrumKeys[i], spectra[i]->data(), c.dataBufferLength_);
+            },
+            [](const tsl::KeyedUnarchiver& u, C& c) { c.decodeSpectra(u); });
+        // The display settings of each function; a capture keeps those of
+        // its own function.
+        const auto perFunction = [&t](const char* key, auto member, auto largest) -> tsl::Field<C>& {
+            return t
+                .add(
+                    key, FieldType::List, [member](const C& c) { return toArray(c.*member); },
+                    [member, largest](C& c, const Value& v) { fromArray(v, c.*member, largest); })
+                .accepting(oneNumberEach)
+                .leftOutOfCopies();
+        };
+        perFunction("ZEVOAutoscaleSelectionsKey", &C::autoscaleSelections_, std::uint32_t(UINT32_MAX));
+        perFunction("ZEVOVerticalOffsetsKey", &C::verticalOffsets_, 0.0);
+        perFunction("ZEVOVerticalScaleTypesKey", &C::verticalScaleTypes_, std::uint32_t(ScaleDecibel));
+        perFunction("ZEVOVerticalScaleSelectionsKey", &C::verticalScaleSelections_,
+                    std::uint32_t(verticalScaleFactors.size() - 1));
+        perFunction("ZEVOVerticalScaleLogSelectionsKey", &C::verticalScaleLogSelections_,
+                    std::uint32_t(verticalScaleLogFactors.size() - 1));
+        perFunction("ZEVOVerticalScaledBSelectionsKey", &C::verticalScaledBSelections_,
+                    std::uint32_t(verticalScaledBFactors.size() - 2));
+        t.member("ZEVOIRWindowingSelectionKey", FieldType::Int64, &C::IRWindowingSelection_)
+            .within(0, 6)
+            .leftOutOfCopies();
+        t.byHand("ZEVOIRwindowLeftEdgeIndexKey", [](tsl::KeyedArchiver& a, const C& c) {
+            a.encodeInt64("ZEVOIRwindowLeftEdgeIndexKey", c.windowLeftEdgeIndex_);
+        });
+        t.byHand(
+            "ZEVOIRwindowRightEdgeIndexKey",
+            [](tsl::KeyedArchiver& a, const C& c) {
+                a.encodeInt64("ZEVOIRwindowRightEdgeIndexKey", c.windowRightEdgeIndex_);
+            },
+            [](const tsl::KeyedUnarchiver& u, C& c) { c.decodeWindowEdges(u); });
+        return t;
+    }();
+    return table;
+}
+
 void ZEVODualFFTDataChannel::encode(tsl::KeyedArchiver& a) const
 {
     ZEVOFFTDataChannel::encode(a);
     std::lock_guard buffer(dataBufferLock_);
     std::lock_guard function(functionLock_);
-    a.encodeDouble("ZEVODualRefTimeDelayKey", referenceTimeDelay_);
-    a.encodeString("ZEVODualChannelNameKey", name_);
-    a.encodeString("ZEVODualRefChannelNameKey", refChannelLabel_);
-    a.encodeString("ZEVODualRefUnitLabelKey", refChannelUnitLabel_);
-    a.encodeDouble("ZEVODualRefChanSensitivityKey", refChannelSensitivity_);
-    a.encodeDouble("ZEVODualRefXdcrSensitivityKey", refTransducerSensitivity_);
-    a.encodeDouble("ZEVORefVarianceKey", refVariance_);
-    a.encodeDouble("ZEVORefStandardDeviationKey", refStandardDeviation_);
-    a.encodeInt64("ZEVOSourceSelectionKey", sourceSelection_);
-    a.encodeInt64("ZEVOSourceCorrectionSelectionKey", sourceCorrectionSelection_);
-    a.encodeInt64("ZEVOReferenceSelectionKey", referenceSelection_);
-    a.encodeBool("ZEVORefBufferIsPingKey", currentRefBufferIsPing_);
-    const std::vector<float>* spectra[5] = {&GxxResultBuffer_, &GyyResultBuffer_, &GxyResultBuffer_,
-                                            &GxyResultBufferImag_, &GyxResultBufferImag_};
-    for (int i = 0; i < 5; ++i)
-        a.encodeFloatBlock(kSpectrumKeys[i], spectra[i]->data(), dataBufferLength_);
-    a.encodeValue("ZEVOAutoscaleSelectionsKey", toArray(autoscaleSelections_));
-    a.encodeValue("ZEVOVerticalOffsetsKey", toArray(verticalOffsets_));
-    a.encodeValue("ZEVOVerticalScaleTypesKey", toArray(verticalScaleTypes_));
-    a.encodeValue("ZEVOVerticalScaleSelectionsKey", toArray(verticalScaleSelections_));
-    a.encodeValue("ZEVOVerticalScaleLogSelectionsKey", toArray(verticalScaleLogSelections_));
-    a.encodeValue("ZEVOVerticalScaledBSelectionsKey", toArray(verticalScaledBSelections_));
-    a.encodeInt64("ZEVOIRWindowingSelectionKey", IRWindowingSelection_);
-    a.encodeInt64("ZEVOIRwindowLeftEdgeIndexKey", windowLeftEdgeIndex_);
-    a.encodeInt64("ZEVOIRwindowRightEdgeIndexKey", windowRightEdgeIndex_);
+    dualFields().encode(a, *this);
 }
 
-void ZEVODualFFTDataChannel::decode(tsl::KeyedUnarchiver& u)
+void ZEVODualFFTDataChannel::decodeSpectra(const tsl::KeyedUnarchiver& u)
 {
-    ZEVOFFTDataChannel::decode(u);
-    std::lock_guard worker(workerThreadLock_);
-    std::lock_guard buffer(dataBufferLock_);
-    std::lock_guard function(functionLock_);
     const std::uint32_t N = dataBufferLength_;
     if (GxxResultBuffer_.size() != N)
         allocateOwnBuffers();
-    // Spectra first: a mismatch leaves the channel's state as it was.
     std::vector<float> spectra[5];
     const bool swap = u.byteOrderSwapped();
     for (int i = 0; i < 5; ++i) {
@@ -148,36 +191,17 @@ void ZEVODualFFTDataChannel::decode(tsl::KeyedUnarchiver& u)
             throw tsl::ArchiveError(std::string("ZEVODualFFTDataChannel: ") + kSpectrumKeys[i] + " holds "
                                     + std::to_string(spectra[i].size()) + " values, the channel " + std::to_string(N));
     }
-    const double delay = u.decodeDouble("ZEVODualRefTimeDelayKey");
-    referenceTimeDelay_ = delay > 0.0 && std::isfinite(delay) ? delay : 0.0;
-    const double samples = std::min(std::floor(referenceTimeDelay_ * channelSampleRate_), double(N));
-    referenceDelayInSamples_ = samples > 0.0 ? static_cast<std::uint32_t>(samples) : 0;
-    referenceDelaySamplesRemaining_ = referenceDelayInSamples_;
-    name_ = u.decodeString("ZEVODualChannelNameKey");
-    refChannelLabel_ = u.decodeString("ZEVODualRefChannelNameKey");
-    refChannelUnitLabel_ = u.decodeString("ZEVODualRefUnitLabelKey");
-    refChannelSensitivity_ = u.decodeDouble("ZEVODualRefChanSensitivityKey", 1.0);
-    refTransducerSensitivity_ = u.decodeDouble("ZEVODualRefXdcrSensitivityKey", 1.0);
-    refVariance_ = static_cast<float>(u.decodeDouble("ZEVORefVarianceKey"));
-    refStandardDeviation_ = static_cast<float>(u.decodeDouble("ZEVORefStandardDeviationKey"));
-    if (refVariance_ == 0.0f)
-        refVariance_ = 1.0f;
-    if (refStandardDeviation_ == 0.0f)
-        refStandardDeviation_ = 1.0f;
-    sourceSelection_ = static_cast<std::uint32_t>(std::max<std::int64_t>(u.decodeInt64("ZEVOSourceSelectionKey"), 0));
-    sourceCorrectionSelection_ =
-        static_cast<std::uint32_t>(std::max<std::int64_t>(u.decodeInt64("ZEVOSourceCorrectionSelectionKey"), 0));
-    referenceSelection_ =
-        static_cast<std::uint32_t>(std::max<std::int64_t>(u.decodeInt64("ZEVOReferenceSelectionKey"), 0));
-    currentRefBufferIsPing_ = u.decodeBool("ZEVORefBufferIsPingKey", true);
-    sourceChannelReady_ = referenceReady_ = fullRefBuffer_ = false;
-    dBMultiplier_ = 10.0f;
     std::vector<float>* to[5] = {&GxxResultBuffer_, &GyyResultBuffer_, &GxyResultBuffer_, &GxyResultBufferImag_,
                                  &GyxResultBufferImag_};
     for (int i = 0; i < 5; ++i)
         to[i]->swap(spectra[i]);
+}
 
-    const std::int32_t last = std::max<std::int32_t>(static_cast<std::int32_t>(N) - 1, 0);
+void ZEVODualFFTDataChannel::decodeWindowEdges(const tsl::KeyedUnarchiver& u)
+{
+    // Edges are brought within the record; a right edge of 0 is one older
+    // archives did not keep.
+    const std::int32_t last = std::max<std::int32_t>(static_cast<std::int32_t>(dataBufferLength_) - 1, 0);
     std::int32_t left =
         static_cast<std::int32_t>(std::clamp<std::int64_t>(u.decodeInt64("ZEVOIRwindowLeftEdgeIndexKey"), 0, last));
     std::int32_t right =
@@ -188,22 +212,24 @@ void ZEVODualFFTDataChannel::decode(tsl::KeyedUnarchiver& u)
     windowLeftEdgeIndex_ = left;
     windowRightEdgeIndex_ = right;
     useFullIR_ = left == 0 && right == last;
-    IRWindowingSelection_ =
-        static_cast<std::uint32_t>(std::clamp<std::int64_t>(u.decodeInt64("ZEVOIRWindowingSelectionKey"), 0, 6));
-    computeTransferFunction();
+}
 
-    fromArray(u, "ZEVOAutoscaleSelectionsKey", autoscaleSelections_);
-    fromArray(u, "ZEVOVerticalOffsetsKey", verticalOffsets_);
-    fromArray(u, "ZEVOVerticalScaleTypesKey", verticalScaleTypes_);
-    fromArray(u, "ZEVOVerticalScaleSelectionsKey", verticalScaleSelections_);
-    fromArray(u, "ZEVOVerticalScaleLogSelectionsKey", verticalScaleLogSelections_);
-    fromArray(u, "ZEVOVerticalScaledBSelectionsKey", verticalScaledBSelections_);
-    for (std::size_t f = 0; f < numberOfFunctions; ++f) {
-        verticalScaleTypes_[f] = std::min<std::uint32_t>(verticalScaleTypes_[f], ScaleDecibel);
-        verticalScaleSelections_[f] = std::min<std::uint32_t>(verticalScaleSelections_[f], 27);
-        verticalScaleLogSelections_[f] = std::min<std::uint32_t>(verticalScaleLogSelections_[f], 7);
-        verticalScaledBSelections_[f] = std::min<std::uint32_t>(verticalScaledBSelections_[f], 12);
-    }
+void ZEVODualFFTDataChannel::decode(tsl::KeyedUnarchiver& u)
+{
+    ZEVOFFTDataChannel::decode(u);
+    std::lock_guard worker(workerThreadLock_);
+    std::lock_guard buffer(dataBufferLock_);
+    std::lock_guard function(functionLock_);
+    dualFields().decode(u, *this);
+
+    // Statistics of 0 are those of archives that did not keep them.
+    if (refVariance_ == 0.0f)
+        refVariance_ = 1.0f;
+    if (refStandardDeviation_ == 0.0f)
+        refStandardDeviation_ = 1.0f;
+    sourceChannelReady_ = referenceReady_ = fullRefBuffer_ = false;
+    dBMultiplier_ = 10.0f;
+    computeTransferFunction();
     prevRoundSliderValues_.fill(0.0);
     if (!useFullIR_)
         configureIRFFT();
