@@ -180,6 +180,9 @@ void ZEVODualFFTDataChannel::encode(tsl::KeyedArchiver& a) const
 
 void ZEVODualFFTDataChannel::decodeSpectra(const tsl::KeyedUnarchiver& u)
 {
+    // An archive without spectra leaves the channel's own.
+    if (!u.containsKey(kSpectrumKeys[0]))
+        return;
     const std::uint32_t N = dataBufferLength_;
     if (GxxResultBuffer_.size() != N)
         allocateOwnBuffers();
@@ -199,6 +202,8 @@ void ZEVODualFFTDataChannel::decodeSpectra(const tsl::KeyedUnarchiver& u)
 
 void ZEVODualFFTDataChannel::decodeWindowEdges(const tsl::KeyedUnarchiver& u)
 {
+    if (!u.containsKey("ZEVOIRwindowRightEdgeIndexKey"))
+        return;
     // Edges are brought within the record; a right edge of 0 is one older
     // archives did not keep.
     const std::int32_t last = std::max<std::int32_t>(static_cast<std::int32_t>(dataBufferLength_) - 1, 0);

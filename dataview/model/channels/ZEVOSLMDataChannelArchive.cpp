@@ -253,6 +253,8 @@ void ZEVOSLMDataChannel::encode(tsl::KeyedArchiver& archiver) const
 
 void ZEVOSLMDataChannel::decodeHistogram(const tsl::KeyedUnarchiver& unarchiver)
 {
+    if (!unarchiver.containsKey(kHistogramDataKey))
+        return;
     const tsl::Data histogramBytes = unarchiver.decodeData(kHistogramDataKey);
     std::array<uint64_t, ZEVOLevelHistogram::numberOfBins> bins {};
     if (!histogramBytes.empty()) {
@@ -270,6 +272,8 @@ void ZEVOSLMDataChannel::decodeHistogram(const tsl::KeyedUnarchiver& unarchiver)
 
 void ZEVOSLMDataChannel::decodeBufferLength(const tsl::KeyedUnarchiver& unarchiver)
 {
+    if (!unarchiver.containsKey(kDataBufferLengthKey))
+        return;
     const int64_t bufferLength = unarchiver.decodeInt64(kDataBufferLengthKey, 0);
     if (bufferLength < 0 || bufferLength > kMaximumArchivedBufferLength)
         fail(std::string(kDataBufferLengthKey) + " out of range: " + std::to_string(bufferLength));
