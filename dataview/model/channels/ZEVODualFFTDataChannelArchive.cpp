@@ -115,8 +115,7 @@ const tsl::FieldTable<ZEVODualFFTDataChannel>& ZEVODualFFTDataChannel::dualField
         t.member("ZEVODualRefChannelNameKey", FieldType::String, &C::refChannelLabel_);
         t.member("ZEVODualRefUnitLabelKey", FieldType::String, &C::refChannelUnitLabel_);
         t.member("ZEVODualRefChanSensitivityKey", FieldType::Double, &C::refChannelSensitivity_).accepting(positive);
-        t.member("ZEVODualRefXdcrSensitivityKey", FieldType::Double, &C::refTransducerSensitivity_)
-            .accepting(positive);
+        t.member("ZEVODualRefXdcrSensitivityKey", FieldType::Double, &C::refTransducerSensitivity_).accepting(positive);
         t.member("ZEVORefVarianceKey", FieldType::Double, &C::refVariance_).within(0, HUGE_VAL);
         t.member("ZEVORefStandardDeviationKey", FieldType::Double, &C::refStandardDeviation_).within(0, HUGE_VAL);
         t.member("ZEVOSourceSelectionKey", FieldType::Int64, &C::sourceSelection_).within(0, UINT32_MAX);

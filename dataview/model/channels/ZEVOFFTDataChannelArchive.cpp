@@ -110,7 +110,8 @@ const tsl::FieldTable<ZEVOFFTDataChannel>& ZEVOFFTDataChannel::fftFields()
              })
             .within(0, 3)
             .codes(codes(kDecimationCodes), "", "Invalid value for decimation factor.")
-            .setByScriptWith([](C& c, const Value& v) { c.setFrequencySpanSelection(static_cast<std::uint32_t>(v.toInt())); });
+            .setByScriptWith(
+                [](C& c, const Value& v) { c.setFrequencySpanSelection(static_cast<std::uint32_t>(v.toInt())); });
         t.member(kSpectralLinesSelectionKey, FieldType::Int64, &C::spectralLinesSelection_).within(0, UINT32_MAX);
         t.add(
              kFrequencyWeightingSelectionKey, FieldType::Int64,
@@ -121,7 +122,8 @@ const tsl::FieldTable<ZEVOFFTDataChannel>& ZEVOFFTDataChannel::fftFields()
             .within(0, 2)
             .codes(codes(kWeightingCodes), "Unknown selection for frequency weighting.",
                    "Invalid value for frequency weighting.")
-            .setByScriptWith([](C& c, const Value& v) { c.setFrequencyWeightingSelection(static_cast<std::uint32_t>(v.toInt())); });
+            .setByScriptWith(
+                [](C& c, const Value& v) { c.setFrequencyWeightingSelection(static_cast<std::uint32_t>(v.toInt())); });
         t.add(
              kValidRateSelectionKey, FieldType::Int64, [](const C& c) { return Value(c.validSampleRateSelection()); },
              [](C& c, const Value& v) {
@@ -133,7 +135,8 @@ const tsl::FieldTable<ZEVOFFTDataChannel>& ZEVOFFTDataChannel::fftFields()
              [](C& c, const Value& v) { c.averager_.setAveragingSelection(static_cast<std::uint32_t>(v.toInt())); })
             .within(0, ZEVOSpectrumAverager::numberOfModes - 1)
             .codes(codes(kAveragingCodes), "Unknown selection for averaging type.", "Invalid value for averaging type.")
-            .setByScriptWith([](C& c, const Value& v) { c.setAveragingSelection(static_cast<std::uint32_t>(v.toInt())); });
+            .setByScriptWith(
+                [](C& c, const Value& v) { c.setAveragingSelection(static_cast<std::uint32_t>(v.toInt())); });
         // Set after the reallocation of the base, which builds the window
         // for the selection, so it is built for the stored one.
         t.add(
@@ -142,7 +145,8 @@ const tsl::FieldTable<ZEVOFFTDataChannel>& ZEVOFFTDataChannel::fftFields()
             .within(0, ZEVODataWindow::numberOfWindows - 1)
             .codes(codes(kWindowCodes), "Unknown selection for data window type.",
                    "Invalid value for data window type.")
-            .setByScriptWith([](C& c, const Value& v) { c.setWindowingSelection(static_cast<std::uint32_t>(v.toInt())); });
+            .setByScriptWith(
+                [](C& c, const Value& v) { c.setWindowingSelection(static_cast<std::uint32_t>(v.toInt())); });
         t.add(
              kNumberOfAveragesKey, FieldType::Int64, [](const C& c) { return Value(c.numberOfAverages()); },
              [](C& c, const Value& v) { c.averager_.setNumberOfAverages(static_cast<std::uint32_t>(v.toInt())); })
@@ -157,7 +161,8 @@ const tsl::FieldTable<ZEVOFFTDataChannel>& ZEVOFFTDataChannel::fftFields()
              })
             .within(0, UINT32_MAX);
         t.add(
-             kFrequencyResolutionKey, FieldType::Double, [](const C& c) { return Value(double(c.frequencyResolution_)); },
+             kFrequencyResolutionKey, FieldType::Double,
+             [](const C& c) { return Value(double(c.frequencyResolution_)); },
              [](C& c, const Value& v) { c.setFrequencyResolution(static_cast<float>(v.toDouble())); })
             .within(0, HUGE_VAL);
         t.add(

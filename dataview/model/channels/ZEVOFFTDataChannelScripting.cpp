@@ -27,7 +27,10 @@ std::uint32_t ZEVOFFTDataChannel::decimation() const
     return tsl::fieldCode(field(kFreqSpanSelectionKey), *this).value_or(kDecimationBy1);
 }
 
-void ZEVOFFTDataChannel::setDecimation(std::uint32_t code) { tsl::setFieldCode(field(kFreqSpanSelectionKey), *this, code); }
+void ZEVOFFTDataChannel::setDecimation(std::uint32_t code)
+{
+    tsl::setFieldCode(field(kFreqSpanSelectionKey), *this, code);
+}
 
 std::optional<std::uint32_t> ZEVOFFTDataChannel::dataWindow() const
 {

@@ -279,3 +279,78 @@ TEST(FieldTable, AccessorsCallTheOverridingSetterAndLastFieldsComeLast)
     EXPECT_TRUE(to.on());
     EXPECT_EQ(to.level(), 0.5);
 }
+
+namespace {
+
+// A block written by hand between two settings; its reader counts its calls.
+struct Recording {
+    std::int32_t mode = 0;
+    std::vector<float> block;
+    double gain = 1.0;
+    int reads = 0;
+    std::vector<std::string> order;
+};
+
+const tsl::FieldTable<Recording>& recordingTable()
+{
+    static const tsl::FieldTable<Recording> t = [] {
+        tsl::FieldTable<Recording> t;
+        t.add(
+            "ModeKey", tsl::FieldType::Int32, [](const Recording& r) { return tsl::Value(r.mode); },
+            [](Recording& r, const tsl::Value& v) {
+                r.mode = static_cast<std::int32_t>(v.toInt());
+                r.order.push_back("mode");
+            });
+        t.byHand(
+             "BlockKey",
+             [](tsl::KeyedArchiver& a, const Recording& r) {
+                 a.encodeFloatBlock("BlockKey", r.block.data(), r.block.size());
+             },
+             [](const tsl::KeyedUnarchiver& u, Recording& r) {
+                 ++r.reads;
+                 r.block = u.decodeFloatBlock("BlockKey", false);
+                 r.order.push_back("block");
+             })
+            .decodedAfterTheOthers();
+        t.member("GainKey", tsl::FieldType::Double, &Recording::gain).within(0, 10);
+        t.member("TakeKey", tsl::FieldType::Int32, &Recording::reads).leftOutOfCopies();
+        return t;
+    }();
+    return t;
+}
+
+} // namespace
+
+TEST(FieldTable, HandWrittenKeysKeepTheirPlaceAndAreReadByTheirReader)
+{
+    Recording from;
+    from.mode = 2;
+    from.block = {0.5f, -0.25f};
+    from.gain = 3.0;
+    tsl::KeyedArchiver archiver;
+    recordingTable().encode(archiver, from);
+    const tsl::Data bytes = archiver.encodedData();
+    EXPECT_EQ(keysInFile(bytes), (std::vector<std::string> {"ModeKey", "BlockKey", "GainKey", "TakeKey"}));
+
+    Recording to;
+    EXPECT_TRUE(recordingTable().decode(tsl::KeyedUnarchiver(bytes), to).empty());
+    EXPECT_EQ(to.block, from.block);
+    EXPECT_EQ(to.gain, 3.0);
+    // Once, after the fields it may depend on.
+    EXPECT_EQ(to.order, (std::vector<std::string> {"mode", "block"}));
+}
+
+TEST(FieldTable, ACopyTakesEverySettingButHandWrittenKeysAndThoseLeftOut)
+{
+    Recording from;
+    from.mode = 3;
+    from.block = {1.0f};
+    from.gain = 0.5;
+    from.reads = 7;
+    Recording to;
+    recordingTable().copy(from, to);
+    EXPECT_EQ(to.mode, 3);
+    EXPECT_EQ(to.gain, 0.5);
+    EXPECT_TRUE(to.block.empty()) << "the owner copies its block";
+    EXPECT_EQ(to.reads, 0) << "left out of copies";
+}
