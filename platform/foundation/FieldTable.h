@@ -64,7 +64,7 @@ template <class Owner> struct Field {
     int sinceBuild = 0;
     // False: read from older archives only, never written again.
     bool written = true;
-    // An empty value from the getter writes nothing.
+    // An empty value (or text) from the getter writes nothing.
     bool optional = false;
     // Set after the other fields on decoding, for a setter that acts on them.
     bool decodedLast = false;
@@ -96,6 +96,11 @@ template <class Owner> struct Field {
     {
         accepts = std::move(rule);
         return *this;
+    }
+    // Above zero: a divisor, a reference of a level.
+    Field& positive()
+    {
+        return accepting([](const tsl::Value& v) { return v.toDouble() > 0.0; });
     }
     Field& byDefault(tsl::Value value)
     {
@@ -155,6 +160,13 @@ template <class Owner> struct Field {
     {
         scriptSet = std::move(setter);
         return *this;
+    }
+
+    // Whether the getter's value is one an optional field does not write.
+    bool absent(const tsl::Value& value) const
+    {
+        const std::string* text = value.string();
+        return optional && (value.isNone() || (type == FieldType::String && text && text->empty()));
     }
 
     // The stored value as this field takes it, or nothing when its type or
@@ -298,7 +310,7 @@ public:
 
     static void encodeValue(tsl::KeyedArchiver& archiver, const Field<Owner>& f, const tsl::Value& value)
     {
-        if (f.optional && value.isNone())
+        if (f.absent(value))
             return;
         switch (f.type) {
         case FieldType::Bool: archiver.encodeBool(f.key, value.toBool()); break;

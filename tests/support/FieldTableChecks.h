@@ -39,7 +39,7 @@ void expectEveryKeyReadBack(const tsl::FieldTable<Owner>& table, const Owner& fi
             EXPECT_FALSE(unarchiver.containsKey(f.key)) << f.key << " is read from older archives only";
             continue;
         }
-        EXPECT_TRUE(unarchiver.containsKey(f.key) || (f.optional && f.get(filled).isNone())) << f.key;
+        EXPECT_TRUE(unarchiver.containsKey(f.key) || f.absent(f.get(filled))) << f.key;
     }
     EXPECT_TRUE(table.decode(unarchiver, fresh).empty());
     for (const tsl::Field<Owner>& f : table.fields()) {

@@ -84,10 +84,6 @@ std::string formatLocalTime(ZEVODataChannel::Clock::time_point when, const char*
 
 [[noreturn]] void fail(const std::string& message) { throw tsl::ArchiveError("ZEVODataChannel: " + message); }
 
-bool positive(const tsl::Value& v) { return v.toDouble() > 0.0; }
-
-tsl::Value textWhenPresent(const std::string& text) { return text.empty() ? tsl::Value() : tsl::Value(text); }
-
 } // namespace
 
 // ---- capture -------------------------------------------------------------
@@ -166,25 +162,14 @@ const tsl::FieldTable<ZEVODataChannel>& ZEVODataChannel::labelFields()
     static const tsl::FieldTable<C> table = [] {
         tsl::FieldTable<C> t;
         // A live channel has no capture date or time.
-        t.add(
-             kCaptureDateKey, FieldType::String, [](const C& c) { return textWhenPresent(c.captureDate_); },
-             [](C& c, const tsl::Value& v) { c.captureDate_ = v.toString(); })
-            .writtenWhenPresent()
-            .leftOutOfCopies();
-        t.add(
-             kCaptureTimeKey, FieldType::String, [](const C& c) { return textWhenPresent(c.captureTime_); },
-             [](C& c, const tsl::Value& v) { c.captureTime_ = v.toString(); })
-            .writtenWhenPresent()
-            .leftOutOfCopies();
+        t.member(kCaptureDateKey, FieldType::String, &C::captureDate_).writtenWhenPresent().leftOutOfCopies();
+        t.member(kCaptureTimeKey, FieldType::String, &C::captureTime_).writtenWhenPresent().leftOutOfCopies();
         t.add(
             kChannelNameKey, FieldType::String, [](const C& c) { return tsl::Value(c.label_); },
             [](C& c, const tsl::Value& v) { c.setLabel(v.toString()); });
         t.member(kUnitLabelKey, FieldType::String, &C::channelUnitLabel_);
         t.member(kDeviceNameKey, FieldType::String, &C::deviceName_);
-        t.add(
-             kDeviceUniqueIDKey, FieldType::String, [](const C& c) { return textWhenPresent(c.deviceUID_); },
-             [](C& c, const tsl::Value& v) { c.deviceUID_ = v.toString(); })
-            .writtenWhenPresent();
+        t.member(kDeviceUniqueIDKey, FieldType::String, &C::deviceUID_).writtenWhenPresent();
         t.member(kDeviceUnitLabelKey, FieldType::String, &C::deviceUnitLabel_);
         return t;
     }();
@@ -250,8 +235,8 @@ const tsl::FieldTable<ZEVODataChannel>& ZEVODataChannel::stateFields()
         t.member(kNominalSampleRateKey, FieldType::Double, &C::channelSampleRate_).within(0, HUGE_VAL);
         t.member(kChannelPeriodKey, FieldType::Double, &C::channelPeriod_).within(0, HUGE_VAL);
         // Divisors of every level.
-        t.member(kChannelSensitivityKey, FieldType::Double, &C::channelSensitivity_).accepting(positive);
-        t.member(kTransducerSensitivityKey, FieldType::Double, &C::transducerSensitivity_).accepting(positive);
+        t.member(kChannelSensitivityKey, FieldType::Double, &C::channelSensitivity_).positive();
+        t.member(kTransducerSensitivityKey, FieldType::Double, &C::transducerSensitivity_).positive();
         // Archives before build 679 hold the mode as a bool, true for
         // follow: read as a number it is that mode.
         t.member(kAutoscaleKey, FieldType::Int64, &C::autoScale_).within(AutoScaleOff, AutoScaleDecrease);
@@ -268,7 +253,7 @@ const tsl::FieldTable<ZEVODataChannel>& ZEVODataChannel::stateFields()
             .within(-kLargestDisplayNumber, kLargestDisplayNumber);
         t.member(kHorizontalOffsetKey, FieldType::Double, &C::horizontalOffset_)
             .within(-kLargestDisplayNumber, kLargestDisplayNumber);
-        t.member(kDBReferenceKey, FieldType::Double, &C::dBReference_).accepting(positive);
+        t.member(kDBReferenceKey, FieldType::Double, &C::dBReference_).positive();
         // The row of the window's trigger; a capture joins none.
         t.member(kTriggerIndexKey, FieldType::Int64, &C::triggerIndex_).within(-1, HUGE_VAL).leftOutOfCopies();
         return t;

@@ -47,8 +47,6 @@ template <typename T, std::size_t K> void fromArray(const tsl::Value& v, std::ar
     }
 }
 
-bool positive(const tsl::Value& v) { return v.toDouble() > 0.0; }
-
 } // namespace
 
 std::unique_ptr<ZEVODataChannel> ZEVODualFFTDataChannel::makeChannelOfSameClass() const
@@ -114,8 +112,8 @@ const tsl::FieldTable<ZEVODualFFTDataChannel>& ZEVODualFFTDataChannel::dualField
         t.member("ZEVODualChannelNameKey", FieldType::String, &C::name_);
         t.member("ZEVODualRefChannelNameKey", FieldType::String, &C::refChannelLabel_);
         t.member("ZEVODualRefUnitLabelKey", FieldType::String, &C::refChannelUnitLabel_);
-        t.member("ZEVODualRefChanSensitivityKey", FieldType::Double, &C::refChannelSensitivity_).accepting(positive);
-        t.member("ZEVODualRefXdcrSensitivityKey", FieldType::Double, &C::refTransducerSensitivity_).accepting(positive);
+        t.member("ZEVODualRefChanSensitivityKey", FieldType::Double, &C::refChannelSensitivity_).positive();
+        t.member("ZEVODualRefXdcrSensitivityKey", FieldType::Double, &C::refTransducerSensitivity_).positive();
         t.member("ZEVORefVarianceKey", FieldType::Double, &C::refVariance_).within(0, HUGE_VAL);
         t.member("ZEVORefStandardDeviationKey", FieldType::Double, &C::refStandardDeviation_).within(0, HUGE_VAL);
         t.member("ZEVOSourceSelectionKey", FieldType::Int64, &C::sourceSelection_).within(0, UINT32_MAX);

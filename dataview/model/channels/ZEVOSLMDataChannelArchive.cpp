@@ -69,10 +69,6 @@ std::string formatNow(const char* format)
 
 [[noreturn]] void fail(const std::string& message) { throw tsl::ArchiveError("ZEVOSLMDataChannel: " + message); }
 
-tsl::Value textWhenPresent(const std::string& text) { return text.empty() ? tsl::Value() : tsl::Value(text); }
-
-bool positive(const tsl::Value& v) { return v.toDouble() > 0.0; }
-
 const tsl::Field<ZEVOSLMDataChannel>& field(const char* key) { return *ZEVOSLMDataChannel::slmFields().field(key); }
 
 } // namespace
@@ -149,16 +145,8 @@ const tsl::FieldTable<ZEVOSLMDataChannel>& ZEVOSLMDataChannel::slmFields()
     static const tsl::FieldTable<C> table = [] {
         tsl::FieldTable<C> t;
         // A live channel has no capture date or time.
-        t.add(
-             kCaptureDateKey, FieldType::String, [](const C& c) { return textWhenPresent(c.captureDate_); },
-             [](C& c, const Value& v) { c.captureDate_ = v.toString(); })
-            .writtenWhenPresent()
-            .leftOutOfCopies();
-        t.add(
-             kCaptureTimeKey, FieldType::String, [](const C& c) { return textWhenPresent(c.captureTime_); },
-             [](C& c, const Value& v) { c.captureTime_ = v.toString(); })
-            .writtenWhenPresent()
-            .leftOutOfCopies();
+        t.member(kCaptureDateKey, FieldType::String, &C::captureDate_).writtenWhenPresent().leftOutOfCopies();
+        t.member(kCaptureTimeKey, FieldType::String, &C::captureTime_).writtenWhenPresent().leftOutOfCopies();
         // Written when the window is an archivable object; a window that
         // archives its channels is written once, however often it is named.
         t.byHand(kViewControllerKey, [](tsl::KeyedArchiver& a, const C& c) {
@@ -193,22 +181,13 @@ const tsl::FieldTable<ZEVOSLMDataChannel>& ZEVOSLMDataChannel::slmFields()
             [](C& c, const Value& v) { c.setLabel(v.toString()); });
         // Empty labels and names are absent ones.
         t.add(
-             kUnitLabelKey, FieldType::String, [](const C& c) { return textWhenPresent(c.channelUnitLabel_); },
+             kUnitLabelKey, FieldType::String, [](const C& c) { return Value(c.channelUnitLabel_); },
              [](C& c, const Value& v) { c.setChannelUnitLabel(v.toString()); })
             .writtenWhenPresent();
-        t.add(
-             kDeviceNameKey, FieldType::String, [](const C& c) { return textWhenPresent(c.deviceName_); },
-             [](C& c, const Value& v) { c.deviceName_ = v.toString(); })
-            .writtenWhenPresent();
-        t.add(
-             kDeviceUniqueIDKey, FieldType::String, [](const C& c) { return textWhenPresent(c.deviceUID_); },
-             [](C& c, const Value& v) { c.deviceUID_ = v.toString(); })
-            .writtenWhenPresent();
+        t.member(kDeviceNameKey, FieldType::String, &C::deviceName_).writtenWhenPresent();
+        t.member(kDeviceUniqueIDKey, FieldType::String, &C::deviceUID_).writtenWhenPresent();
         t.member(kDeviceUnitsKey, FieldType::Int64, &C::deviceUnits_).within(0, UINT32_MAX);
-        t.add(
-             kDeviceUnitLabelKey, FieldType::String, [](const C& c) { return textWhenPresent(c.deviceUnitLabel_); },
-             [](C& c, const Value& v) { c.deviceUnitLabel_ = v.toString(); })
-            .writtenWhenPresent();
+        t.member(kDeviceUnitLabelKey, FieldType::String, &C::deviceUnitLabel_).writtenWhenPresent();
         // Allocated once the settings are in.
         t.byHand(
              kDataBufferLengthKey,
@@ -220,8 +199,8 @@ const tsl::FieldTable<ZEVOSLMDataChannel>& ZEVOSLMDataChannel::slmFields()
             .within(0, HUGE_VAL);
         t.accessor(kChannelPeriodKey, FieldType::Double, &C::channelPeriod, &C::setChannelPeriod).within(0, HUGE_VAL);
         t.accessor(kChannelSensitivityKey, FieldType::Double, &C::channelSensitivity, &C::setChannelSensitivity)
-            .accepting(positive);
-        t.member(kTransducerSensitivityKey, FieldType::Double, &C::transducerSensitivity_).accepting(positive);
+            .positive();
+        t.member(kTransducerSensitivityKey, FieldType::Double, &C::transducerSensitivity_).positive();
         t.add(
              kFrequencyWeightingSelectionKey, FieldType::Int64,
              [](const C& c) { return Value(c.frequencyWeightingSelection()); },

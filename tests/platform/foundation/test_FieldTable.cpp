@@ -141,6 +141,19 @@ TEST(FieldTable, AnEmptyOptionalValueWritesNothing)
     EXPECT_TRUE(u.containsKey("ModeKey"));
 }
 
+TEST(FieldTable, AnEmptyOptionalTextWritesNothing)
+{
+    tsl::FieldTable<Settings> t;
+    t.member("LabelKey", tsl::FieldType::String, &Settings::label).writtenWhenPresent();
+    for (const std::string label : {"", "Left"}) {
+        Settings s;
+        s.label = label;
+        tsl::KeyedArchiver archiver;
+        t.encode(archiver, s);
+        EXPECT_EQ(tsl::KeyedUnarchiver(archiver.encodedData()).containsKey("LabelKey"), !label.empty()) << label;
+    }
+}
+
 // Out of range: refused. Of another type: a damaged archive. Neither
 // changes a value.
 TEST(FieldTable, RefusedStoredValuesKeepThePreviousValue)
