@@ -279,6 +279,9 @@ void ZEVODataChannel::encode(tsl::KeyedArchiver& archiver) const
 
 void ZEVODataChannel::decodeBlock(const tsl::KeyedUnarchiver& u)
 {
+    // An archive without a block leaves the channel's own.
+    if (!u.containsKey(kDataBufferLengthKey))
+        return;
     // The lengths must describe the stored block, so that a damaged archive
     // can neither make the channel allocate at will nor read past a buffer.
     const std::int64_t N = u.decodeInt64(kDataBufferLengthKey);

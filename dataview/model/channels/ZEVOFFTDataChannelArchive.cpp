@@ -186,6 +186,8 @@ const tsl::FieldTable<ZEVOFFTDataChannel>& ZEVOFFTDataChannel::fftFields()
                 a.encodeFloatBlock(kFunctionResultBufferKey, c.functionResultBuffer_.data(), c.dataBufferLength_);
             },
             [](const tsl::KeyedUnarchiver& u, C& c) {
+                if (!u.containsKey(kFunctionResultBufferKey))
+                    return;
                 const std::vector<float> spectrum = u.decodeFloatBlock(kFunctionResultBufferKey, u.byteOrderSwapped());
                 if (spectrum.size() != c.dataBufferLength_)
                     fail("the stored spectrum holds " + std::to_string(spectrum.size()) + " values, the channel "
