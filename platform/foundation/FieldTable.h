@@ -298,6 +298,15 @@ public:
         return nullptr;
     }
 
+    // The field scripts know by this name; nullptr for none.
+    const Field<Owner>* scriptField(const std::string& name) const
+    {
+        for (const Field<Owner>& f : fields_)
+            if (f.script.kind != FieldScriptKind::None && f.script.name == name)
+                return &f;
+        return nullptr;
+    }
+
     void encode(tsl::KeyedArchiver& archiver, const Owner& owner) const
     {
         for (const Field<Owner>& f : fields_) {

@@ -109,6 +109,7 @@ const tsl::FieldTable<ZEVOFFTDataChannel>& ZEVOFFTDataChannel::fftFields()
                  c.decimator_.setPhase(0);
              })
             .within(0, 3)
+            .scripted(tsl::FieldScriptKind::Code, "decimation")
             .codes(codes(kDecimationCodes), "", "Invalid value for decimation factor.")
             .setByScriptWith(
                 [](C& c, const Value& v) { c.setFrequencySpanSelection(static_cast<std::uint32_t>(v.toInt())); });
@@ -120,6 +121,7 @@ const tsl::FieldTable<ZEVOFFTDataChannel>& ZEVOFFTDataChannel::fftFields()
                  c.weightingFilter_.setFrequencyWeightingSelection(static_cast<std::uint32_t>(v.toInt()));
              })
             .within(0, 2)
+            .scripted(tsl::FieldScriptKind::Code, "frequencyWeighting")
             .codes(codes(kWeightingCodes), "Unknown selection for frequency weighting.",
                    "Invalid value for frequency weighting.")
             .setByScriptWith(
@@ -134,6 +136,7 @@ const tsl::FieldTable<ZEVOFFTDataChannel>& ZEVOFFTDataChannel::fftFields()
              kAveragingSelectionKey, FieldType::Int64, [](const C& c) { return Value(c.averagingSelection()); },
              [](C& c, const Value& v) { c.averager_.setAveragingSelection(static_cast<std::uint32_t>(v.toInt())); })
             .within(0, ZEVOSpectrumAverager::numberOfModes - 1)
+            .scripted(tsl::FieldScriptKind::Code, "averagingType")
             .codes(codes(kAveragingCodes), "Unknown selection for averaging type.", "Invalid value for averaging type.")
             .setByScriptWith(
                 [](C& c, const Value& v) { c.setAveragingSelection(static_cast<std::uint32_t>(v.toInt())); });
@@ -143,6 +146,7 @@ const tsl::FieldTable<ZEVOFFTDataChannel>& ZEVOFFTDataChannel::fftFields()
              kWindowingSelectionKey, FieldType::Int64, [](const C& c) { return Value(c.windowingSelection()); },
              [](C& c, const Value& v) { c.dataWindow_.setWindowingSelection(static_cast<std::uint32_t>(v.toInt())); })
             .within(0, ZEVODataWindow::numberOfWindows - 1)
+            .scripted(tsl::FieldScriptKind::Code, "dataWindow")
             .codes(codes(kWindowCodes), "Unknown selection for data window type.",
                    "Invalid value for data window type.")
             .setByScriptWith(

@@ -13,53 +13,45 @@
 
 namespace {
 
-const char* const kFreqSpanSelectionKey = "ZEVOChanFreqSpanSelectionKey";
-const char* const kWindowingSelectionKey = "ZEVOWindowingSelectionKey";
-const char* const kAveragingSelectionKey = "ZEVOAveragingSelectionKey";
-const char* const kFrequencyWeightingSelectionKey = "ZEVOFrequencyWeightingSelectionKey";
-
-const tsl::Field<ZEVOFFTDataChannel>& field(const char* key) { return *ZEVOFFTDataChannel::fftFields().field(key); }
+const tsl::Field<ZEVOFFTDataChannel>& field(const char* name)
+{
+    return *ZEVOFFTDataChannel::fftFields().scriptField(name);
+}
 
 } // namespace
 
 std::uint32_t ZEVOFFTDataChannel::decimation() const
 {
-    return tsl::fieldCode(field(kFreqSpanSelectionKey), *this).value_or(kDecimationBy1);
+    return tsl::fieldCode(field("decimation"), *this).value_or(kDecimationBy1);
 }
 
-void ZEVOFFTDataChannel::setDecimation(std::uint32_t code)
-{
-    tsl::setFieldCode(field(kFreqSpanSelectionKey), *this, code);
-}
+void ZEVOFFTDataChannel::setDecimation(std::uint32_t code) { tsl::setFieldCode(field("decimation"), *this, code); }
 
 std::optional<std::uint32_t> ZEVOFFTDataChannel::dataWindow() const
 {
-    return tsl::fieldCode(field(kWindowingSelectionKey), *this);
+    return tsl::fieldCode(field("dataWindow"), *this);
 }
 
-void ZEVOFFTDataChannel::setDataWindow(std::uint32_t code)
-{
-    tsl::setFieldCode(field(kWindowingSelectionKey), *this, code);
-}
+void ZEVOFFTDataChannel::setDataWindow(std::uint32_t code) { tsl::setFieldCode(field("dataWindow"), *this, code); }
 
 std::optional<std::uint32_t> ZEVOFFTDataChannel::averagingType() const
 {
-    return tsl::fieldCode(field(kAveragingSelectionKey), *this);
+    return tsl::fieldCode(field("averagingType"), *this);
 }
 
 void ZEVOFFTDataChannel::setAveragingType(std::uint32_t code)
 {
-    tsl::setFieldCode(field(kAveragingSelectionKey), *this, code);
+    tsl::setFieldCode(field("averagingType"), *this, code);
 }
 
 std::optional<std::uint32_t> ZEVOFFTDataChannel::frequencyWeighting() const
 {
-    return tsl::fieldCode(field(kFrequencyWeightingSelectionKey), *this);
+    return tsl::fieldCode(field("frequencyWeighting"), *this);
 }
 
 void ZEVOFFTDataChannel::setFrequencyWeighting(std::uint32_t code)
 {
-    tsl::setFieldCode(field(kFrequencyWeightingSelectionKey), *this, code);
+    tsl::setFieldCode(field("frequencyWeighting"), *this, code);
 }
 
 // The level type is the window's to keep, so it is no field of the channel.

@@ -69,7 +69,10 @@ std::string formatNow(const char* format)
 
 [[noreturn]] void fail(const std::string& message) { throw tsl::ArchiveError("ZEVOSLMDataChannel: " + message); }
 
-const tsl::Field<ZEVOSLMDataChannel>& field(const char* key) { return *ZEVOSLMDataChannel::slmFields().field(key); }
+const tsl::Field<ZEVOSLMDataChannel>& field(const char* name)
+{
+    return *ZEVOSLMDataChannel::slmFields().scriptField(name);
+}
 
 } // namespace
 
@@ -117,20 +120,17 @@ void ZEVOSLMDataChannel::copyInto(ZEVOSLMDataChannel& capture) const
 
 std::optional<uint32_t> ZEVOSLMDataChannel::frequencyWeighting() const
 {
-    return tsl::fieldCode(field(kFrequencyWeightingSelectionKey), *this);
+    return tsl::fieldCode(field("frequencyWeighting"), *this);
 }
 
 void ZEVOSLMDataChannel::setFrequencyWeighting(uint32_t code)
 {
-    tsl::setFieldCode(field(kFrequencyWeightingSelectionKey), *this, code);
+    tsl::setFieldCode(field("frequencyWeighting"), *this, code);
 }
 
-std::optional<uint32_t> ZEVOSLMDataChannel::timeWeight() const
-{
-    return tsl::fieldCode(field(kTimeWeightingKey), *this);
-}
+std::optional<uint32_t> ZEVOSLMDataChannel::timeWeight() const { return tsl::fieldCode(field("timeWeight"), *this); }
 
-void ZEVOSLMDataChannel::setTimeWeight(uint32_t code) { tsl::setFieldCode(field(kTimeWeightingKey), *this, code); }
+void ZEVOSLMDataChannel::setTimeWeight(uint32_t code) { tsl::setFieldCode(field("timeWeight"), *this, code); }
 
 // ---- archive
 
@@ -175,6 +175,7 @@ const tsl::FieldTable<ZEVOSLMDataChannel>& ZEVOSLMDataChannel::slmFields()
              kTimeWeightingKey, FieldType::Int32, [](const C& c) { return Value(c.getTimeWeighting()); },
              [](C& c, const Value& v) { c.setTimeWeighting(static_cast<uint32_t>(v.toInt())); })
             .within(Fast, Impulse)
+            .scripted(tsl::FieldScriptKind::Code, "timeWeight")
             .codes({kTimeWeightFast, kTimeWeightSlow, kTimeWeightImpulse}, "", "Invalid value for time weighting.");
         t.add(
             kChannelNameKey, FieldType::String, [](const C& c) { return Value(c.label()); },
@@ -206,6 +207,7 @@ const tsl::FieldTable<ZEVOSLMDataChannel>& ZEVOSLMDataChannel::slmFields()
              [](const C& c) { return Value(c.frequencyWeightingSelection()); },
              [](C& c, const Value& v) { c.setFrequencyWeightingSelection(static_cast<uint32_t>(v.toInt())); })
             .within(Flat, CWeighting)
+            .scripted(tsl::FieldScriptKind::Code, "frequencyWeighting")
             .codes({kFrequencyWeightingFlat, kFrequencyWeightingA, kFrequencyWeightingC}, "",
                    "Invalid value for frequency weighting.");
         // Chosen once the block is allocated; a selection without tables
