@@ -124,3 +124,39 @@ TEST(ScriptFieldProperties, NumbersOutOfTheFieldsRangeAreRefused)
     EXPECT_TRUE(s.get("on").value().toBool());
     EXPECT_TRUE(s.panel.on);
 }
+
+// A field whose script change goes through the owner's own setter, which
+// does more than store the value; decoding stores it plainly.
+TEST(ScriptFieldProperties, AScriptSetterReplacesThePlainOneForScriptsOnly)
+{
+    struct Meter {
+        std::int32_t weighting = 0;
+        int rebuilds = 0;
+        void setWeighting(std::int32_t w)
+        {
+            weighting = w;
+            ++rebuilds;
+        }
+    };
+    tsl::FieldTable<Meter> t;
+    t.member("WeightingKey", tsl::FieldType::Int32, &Meter::weighting)
+        .within(0, 1)
+        .scripted(tsl::FieldScriptKind::Code, "weighting")
+        .codes({kSlow, kFast}, "", "Invalid value for weighting.")
+        .setByScriptWith([](Meter& m, const tsl::Value& v) { m.setWeighting(static_cast<std::int32_t>(v.toInt())); });
+    const tsl::Field<Meter>& f = *t.scriptField("weighting");
+    Meter m;
+    tsl::setFieldCode(f, m, kFast);
+    EXPECT_EQ(m.weighting, 1);
+    EXPECT_EQ(m.rebuilds, 1);
+    tsl::setFieldCode(f, m, kFast);
+    EXPECT_EQ(m.rebuilds, 1) << "the current code changes nothing";
+    EXPECT_EQ(tsl::fieldCode(f, m), kFast);
+
+    tsl::KeyedArchiver archiver;
+    archiver.encodeInt32("WeightingKey", 0);
+    t.decode(tsl::KeyedUnarchiver(archiver.encodedData()), m);
+    EXPECT_EQ(m.weighting, 0);
+    EXPECT_EQ(m.rebuilds, 1);
+    EXPECT_EQ(t.scriptField("WeightingKey"), nullptr) << "found by its script name only";
+}
