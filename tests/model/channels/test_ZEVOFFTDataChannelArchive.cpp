@@ -15,6 +15,7 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -189,6 +190,16 @@ TEST_F(ZEVOFFTDataChannelArchiveTest, ASpectrumWrittenInTheOtherByteOrderIsSwapp
     }
 }
 
+// The archive of a 256-point channel at 48 kHz with the patch applied.
+tsl::Data patchedArchive(const std::function<void(tsl::KeyedArchiver&)>& patch)
+{
+    PatchedFFTChannel channel;
+    channel.setChannelSampleRate(48000);
+    channel.setFftLength(256);
+    channel.patch = patch;
+    return archive(channel);
+}
+
 TEST_F(ZEVOFFTDataChannelArchiveTest, DamagedArchivesGiveAClearErrorAndNoChannel)
 {
     const struct {
@@ -207,12 +218,7 @@ TEST_F(ZEVOFFTDataChannelArchiveTest, DamagedArchivesGiveAClearErrorAndNoChannel
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        PatchedFFTChannel channel;
-        channel.setChannelSampleRate(48000);
-        channel.setFftLength(256);
-        channel.patch = c.patch;
-        const tsl::Data bytes = archive(channel);
-        EXPECT_THROW(restore(bytes), tsl::ArchiveError);
+        EXPECT_THROW(restore(patchedArchive(c.patch)), tsl::ArchiveError);
     }
 }
 
@@ -224,6 +230,8 @@ TEST_F(ZEVOFFTDataChannelArchiveTest, SettingsOutOfTheirMenusAreRefusedAndTheCha
         const char* name;
         std::function<void(tsl::KeyedArchiver&)> patch;
         std::function<double(const C&)> setting;
+        // What the channel holds when it is not what a new one holds.
+        std::optional<double> kept = std::nullopt;
     } cases[] = {
         {"span 4", [](tsl::KeyedArchiver& a) { a.encodeInt64("ZEVOChanFreqSpanSelectionKey", 4); },
          [](const C& c) { return c.frequencySpanSelection(); }},
@@ -243,17 +251,13 @@ TEST_F(ZEVOFFTDataChannelArchiveTest, SettingsOutOfTheirMenusAreRefusedAndTheCha
          [](const C& c) { return c.overlapPercentage(); }},
         // The reallocation has given the channel its resolution: it keeps it.
         {"resolution NaN", [](tsl::KeyedArchiver& a) { a.encodeDouble("ZEVOFrequencyResolutionKey", std::nan("")); },
-         [](const C& c) { return c.isRestored() ? c.frequencyResolution() : 48000.0 / 256; }},
+         [](const C& c) { return c.frequencyResolution(); }, 48000.0 / 256},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        PatchedFFTChannel channel;
-        channel.setChannelSampleRate(48000);
-        channel.setFftLength(256);
-        channel.patch = c.patch;
-        const auto back = restore(archive(channel));
+        const auto back = restore(patchedArchive(c.patch));
         ASSERT_NE(back, nullptr);
-        EXPECT_EQ(c.setting(*back), c.setting(fresh));
+        EXPECT_EQ(c.setting(*back), c.kept ? *c.kept : c.setting(fresh));
         EXPECT_EQ(back->dataBufferLength(), 256u);
     }
 }
