@@ -25,6 +25,7 @@
 #include "ZEVOSystemActivity.h"
 #include "ZEVOToolRegistry.h"
 #include "ZEVOUnavailableTool.h"
+#include "ZEVOWriteFailureAlert.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -69,6 +70,7 @@ ZEVOApplicationDelegate::ZEVOApplicationDelegate(ZEVOLaunchOptions options) : op
     dataExport_ = std::make_unique<ZEVODataExport>(*this);
     help_ = std::make_unique<ZEVOHelpCommands>(*presenter_, options_.resourceFolders);
     previousShared_ = ZVOMainWindowController::setShared(this);
+    ZEVOWriteFailureAlert::install();
 
     createDeviceSetup();
     connectWindows();
@@ -86,6 +88,7 @@ ZEVOApplicationDelegate::~ZEVOApplicationDelegate()
     deviceWindow_.reset();
     hotplug_.reset();
     deviceSetup_.reset();
+    ZEVOWriteFailureAlert::uninstall();
     ZVOMainWindowController::setShared(previousShared_);
 }
 

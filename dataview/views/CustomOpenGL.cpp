@@ -143,6 +143,13 @@ QImage CustomOpenGL::bitmapInsideRect(const QRect& rect)
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
+void CustomOpenGL::drawPrintForm(QPainter& painter, const QRectF& target)
+{
+    const QImage image = bitmapInsideRect();
+    if (!image.isNull())
+        painter.drawImage(target, image);
+}
+
 void CustomOpenGL::requestDisplay()
 {
     // update() belongs to the widget's thread; from elsewhere it is queued.

@@ -75,6 +75,11 @@ public:
     // area. Main thread only.
     QImage bitmapInsideRect(const QRect& rect = QRect());
 
+    // The view on a page or in an exported image, drawn into `target` of
+    // any painter. The base draws its bitmap; views with a vector form of
+    // their picture draw that.
+    virtual void drawPrintForm(QPainter& painter, const QRectF& target);
+
     // Serialises drawing and data changes (not recursive).
     std::mutex& viewLock() { return viewLock_; }
 

@@ -195,6 +195,14 @@ public:
     // the pending cursor report, as drawing does.
     void buildScene(ZEVOTraceScene& scene);
 
+    // The page form of the picture for a page area `width` by `height`
+    // points: the same traces, grid and cursors as the screen, laid out by
+    // the page's own mapping, without the selection region and drag-zoom
+    // rectangle; taken under the view lock, the trace buffers unchanged.
+    void buildPrintScene(ZEVOTraceScene& scene, double width, double height);
+    // Draws that page form into `target` of any painter (PDF, image, printer).
+    void drawPrintForm(QPainter& painter, const QRectF& target) override;
+
 protected:
     void drawOpenGL(QOpenGLFunctions_2_1& gl, int deviceWidth, int deviceHeight) override;
     void drawWithPainter(QPainter& painter, const QRectF& target) override;
@@ -279,6 +287,9 @@ private:
     void appendGridLocked(ZEVOTraceScene& scene) const;
     void appendCursorLocked(ZEVOTraceScene& scene, std::uint32_t cursor) const;
     void appendTracesLocked(ZEVOTraceScene& scene) const;
+    void appendPrintGridLocked(ZEVOTraceScene& scene) const;
+    void appendPrintCursorLocked(ZEVOTraceScene& scene, std::uint32_t cursor) const;
+    void appendPrintTracesLocked(ZEVOTraceScene& scene, double width) const;
     void updateSelectionIndices();
     void updateSelectionVertices();
 

@@ -39,6 +39,8 @@
 #include "ZEVODataChannelClient.h"
 #include "ZEVODataProtocols.h"
 #include "ZEVODeviceChannelOutlineOwner.h"
+#include "ZEVODisplayCommands.h"
+#include "ZEVODisplayExport.h"
 #include "ZEVOExportableModule.h"
 #include "ZEVOIndexSet.h"
 #include "ZEVOLevelChannelClient.h"
@@ -104,6 +106,10 @@ class ZEVODataViewWinController : public QMainWindow,
                                   public ZEVOCapturedDataClient,
                                   public ZEVOScriptingContainment,
                                   public ZEVOTraceViewWindow,
+                                  public ZEVOTraceViewPrinting,
+                                  public ZEVODisplayImageExport,
+                                  public ZEVODisplayPrinting,
+                                  public ZEVODisplayCommands,
                                   public tsl::ScriptableObject,
                                   public tsl::ScriptPropertyOwner,
                                   public InfoOptionsParent,
@@ -366,6 +372,21 @@ public:
     virtual void setCustomBarColor(const tsl::Color& color) { (void)color; }
     // The application's preferences on their display page.
     void openDisplayPrefs();
+
+    // ---- display images and printing -------------------------------------
+    // The display frame (setViewBorder) as a file, on the clipboard or on
+    // paper, through ZEVODisplayImaging; without a frame nothing can be
+    // made and each answers false.
+    bool copyDisplayToFile(const std::string& path) override;
+    bool copyDisplayToClipboard(const std::string& type) override;
+    bool printDisplay(bool showPrintDialog) override;
+    // The trace view's print request, the toolbar's print item and the
+    // menus: the print dialog as a sheet.
+    void print(QObject* sender) override;
+    void printToolDisplay(QObject* sender) override;
+    void runPageLayout(QObject* sender) override;
+    // Edit > Copy: the display as PDF.
+    void copy(QObject* sender) override;
 
     // ---- panels and toolbar ---------------------------------------------
     bool infoDrawerIsVisible() const { return infoDrawerIsVisible_; }

@@ -13,6 +13,7 @@
 #include "ZEVOFFTWinControllerKeys.h"
 #include "ZEVOInputTrigger.h"
 #include "ZEVOInputTriggerList.h"
+#include "ZEVOBoxView.h"
 #include "ZEVOOpenGLDataView.h"
 #include "ZEVOQuartzAxisView.h"
 
@@ -104,10 +105,11 @@ void ZEVOFFTWinController::awakeFromNib()
 // below it.
 void ZEVOFFTWinController::buildPlotArea()
 {
-    auto* border = new QWidget;
+    auto* border = new ZEVOBoxView;
     border->setObjectName(QStringLiteral("viewBorder"));
     auto* grid = new QGridLayout(border);
-    grid->setContentsMargins(0, 0, 0, 0);
+    const int frame = border->frameWidth();
+    grid->setContentsMargins(frame, frame, frame, frame);
     grid->setSpacing(0);
 
     traceView_ = new ZEVOOpenGLDataView(border);

@@ -160,7 +160,7 @@ protected:
 // The tool window of the tests: the base with a recording trace view and
 // the standard toolbar and panels; its captured copies are archived under a
 // key of its own.
-class TestToolWindow : public ZEVODataViewWinController, public ZEVODisplayImageExport {
+class TestToolWindow : public ZEVODataViewWinController {
 public:
     TestToolWindow();
     explicit TestToolWindow(const std::string& name);

@@ -1,0 +1,87 @@
+#include "ZEVOBoxView.h"
+
+#include "CustomOpenGL.h"
+#include "ZEVOQuartzAxisView.h"
+
+#include <QPainter>
+#include <QPixmap>
+#include <QRectF>
+
+namespace {
+
+bool isPlainContainer(const QWidget& widget)
+{
+    const QMetaObject* kind = widget.metaObject();
+    return kind == &QWidget::staticMetaObject || kind == &QFrame::staticMetaObject;
+}
+
+// The children of `parent` in stacking order, each at its place in the
+// painter's current coordinates (the parent's own).
+void drawChildren(QWidget& parent, QPainter& painter)
+{
+    for (QObject* object : parent.children()) {
+        auto* child = qobject_cast<QWidget*>(object);
+        if (!child || child->isWindow() || child->isHidden() || child->size().isEmpty())
+            continue;
+        const QRectF area(QPointF(0, 0), QSizeF(child->size()));
+        painter.save();
+        painter.translate(child->pos());
+        painter.setClipRect(area, Qt::IntersectClip);
+        if (auto* axis = qobject_cast<ZEVOQuartzAxisView*>(child)) {
+            axis->drawRect(painter, area);
+        } else if (auto* plot = qobject_cast<CustomOpenGL*>(child)) {
+            plot->drawPrintForm(painter, area);
+        } else if (auto* box = qobject_cast<ZEVOBoxView*>(child)) {
+            box->drawDisplay(painter, area);
+        } else if (isPlainContainer(*child)) {
+            // A plain container: its own background, then its children.
+            ZEVOBoxView::drawWidget(*child, painter, area);
+        } else {
+            // QWidget::grab paints offscreen, whether the window shows or not.
+            painter.drawPixmap(area, child->grab(), QRectF());
+        }
+        painter.restore();
+    }
+}
+
+} // namespace
+
+ZEVOBoxView::ZEVOBoxView(QWidget* parent) : QFrame(parent)
+{
+    setFrameShape(QFrame::Box);
+    setFrameShadow(QFrame::Plain);
+    setLineWidth(1);
+    setAutoFillBackground(true);
+}
+
+void ZEVOBoxView::drawWidget(QWidget& root, QPainter& painter, const QRectF& target)
+{
+    if (root.size().isEmpty() || target.isEmpty())
+        return;
+    painter.save();
+    painter.translate(target.topLeft());
+    painter.scale(target.width() / root.width(), target.height() / root.height());
+    const QRectF area(QPointF(0, 0), QSizeF(root.size()));
+    painter.setClipRect(area, Qt::IntersectClip);
+    painter.fillRect(area, root.palette().color(root.backgroundRole()));
+    drawChildren(root, painter);
+    painter.restore();
+}
+
+void ZEVOBoxView::drawDisplay(QPainter& painter, const QRectF& target)
+{
+    drawWidget(*this, painter, target);
+    if (frameShape() == QFrame::NoFrame || lineWidth() <= 0 || size().isEmpty())
+        return;
+    // The frame line over the children's edges, as the screen shows it.
+    painter.save();
+    painter.translate(target.topLeft());
+    painter.scale(target.width() / width(), target.height() / height());
+    const qreal line = lineWidth();
+    QPen pen(palette().color(QPalette::WindowText), line);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(QPointF(0, 0), QSizeF(size())).adjusted(line / 2, line / 2, -line / 2, -line / 2));
+    painter.restore();
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The frame around a tool's display: plot view, axis views and scroll
+// bars. It is what a tool window exports, copies and prints, so it can
+// paint itself and everything inside it into any QPainter (a PDF page, an
+// image, a printer) at any size: axis views draw their vector picture,
+// plot views their page form, every other widget its bitmap.
+
+#include <QFrame>
+
+class QPainter;
+class QRectF;
+
+class ZEVOBoxView : public QFrame {
+    Q_OBJECT
+public:
+    explicit ZEVOBoxView(QWidget* parent = nullptr);
+
+    // The area inside the frame line.
+    QRect borderRect() const { return contentsRect(); }
+
+    // The box with its children, its whole area mapped onto `target`.
+    void drawDisplay(QPainter& painter, const QRectF& target);
+
+    // The same for any widget standing in as a display frame: its
+    // background and every visible child, its area mapped onto `target`.
+    static void drawWidget(QWidget& root, QPainter& painter, const QRectF& target);
+};
