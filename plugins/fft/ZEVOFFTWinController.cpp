@@ -108,8 +108,7 @@ void ZEVOFFTWinController::buildPlotArea()
     auto* border = new ZEVOBoxView;
     border->setObjectName(QStringLiteral("viewBorder"));
     auto* grid = new QGridLayout(border);
-    const int frame = border->frameWidth();
-    grid->setContentsMargins(frame, frame, frame, frame);
+    grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
 
     traceView_ = new ZEVOOpenGLDataView(border);
