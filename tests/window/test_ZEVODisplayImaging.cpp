@@ -403,3 +403,29 @@ TEST_F(DisplayImaging, AScriptPrintsToAPdfPrinterWithoutADialog)
     ASSERT_EQ(info.exitCode, 0);
     EXPECT_NE(info.output.find("Pages:           1\n"), std::string::npos) << info.output;
 }
+
+TEST_F(DisplayImaging, PrintingAsksThroughASheetAndWithoutAFrameSaysWhyNot)
+{
+    showBipolarSine();
+    // The script's dialog is a sheet on the window: the answer comes at once.
+    auto print = std::make_unique<tsl::ScriptCommand>("print");
+    print->setDirectParameter(tsl::ScriptParameter(static_cast<tsl::ScriptableObject*>(window)));
+    print->setArgument("ShowPrintDialog", tsl::Value(true));
+    EXPECT_TRUE(window->handlePrintScriptCommand(*print));
+    QDialog* dialog = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QDialog*>(top); d && d->isVisible())
+            dialog = d;
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(dialog->parentWidget(), window);
+    dialog->reject();
+
+    ScriptedPresenter presenter;
+    ZEVODisplayImaging(nullptr, window).printToolDisplay();
+    ASSERT_EQ(presenter.sheets.size(), 1u);
+    EXPECT_EQ(presenter.sheets[0].style, ZEVOWindowAlert::Style::Critical);
+    EXPECT_EQ(presenter.sheets[0].title, "Print Error");
+    EXPECT_EQ(presenter.sheets[0].message, "Could not generate image data for printing.");
+    EXPECT_EQ(presenter.sheets[0].buttons, std::vector<std::string> {"OK"});
+}
