@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -55,6 +56,9 @@ bool writeFailed(QWidget* window, const std::string& path, const std::string& re
 ZEVODisplayImaging::PrintSettings::PrintSettings() : printer(std::make_unique<QPrinter>(QPrinter::ScreenResolution))
 {
     printer->setResolution(kPointsPerInch);
+    // The print system's objects go while the application still exists,
+    // not among the static destructors after it.
+    qAddPostRoutine([] { sharedPrintSettings().printer.reset(); });
 }
 
 ZEVODisplayImaging::PrintSettings::~PrintSettings() = default;
