@@ -429,3 +429,78 @@ TEST_F(DisplayImaging, PrintingAsksThroughASheetAndWithoutAFrameSaysWhyNot)
     EXPECT_EQ(presenter.sheets[0].message, "Could not generate image data for printing.");
     EXPECT_EQ(presenter.sheets[0].buttons, std::vector<std::string> {"OK"});
 }
+
+// The rows and columns of a printed page (pdftoppm at 72 dpi) that the
+// display covers: its dark background against the white paper.
+struct PrintedPlace {
+    QSize page;
+    QRect display;
+};
+
+static PrintedPlace printedPlace(const std::string& pdf, const std::string& png)
+{
+    const CommandResult raster =
+        runCommand("pdftoppm -r 72 -png -singlefile " + shellQuote(pdf) + " " + shellQuote(png.substr(0, png.size() - 4)));
+    EXPECT_EQ(raster.exitCode, 0);
+    const QImage image(QString::fromStdString(png));
+    PrintedPlace place {image.size(), QRect()};
+    for (int r = 0; r < image.height(); ++r)
+        for (int c = 0; c < image.width(); ++c)
+            if (qGray(image.pixel(c, r)) < 64)
+                place.display |= QRect(c, r, 1, 1);
+    return place;
+}
+
+TEST_F(DisplayImaging, PrintsFitTheDisplayToThePageCentredAcrossAndAtTheTopForAPerson)
+{
+    showBipolarSine();
+    QPrinter& printer = ZEVODisplayImaging::sharedPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A5)); // narrower than the display: it is scaled down
+    printer.setPageOrientation(QPageLayout::Portrait);
+    const QSize box = window->box->size();
+
+    // A script's print keeps the vertical place the settings have: in the
+    // middle until a person prints.
+    ZEVODisplayImaging::sharedPrintSettings().verticallyCentred = true;
+    printer.setOutputFileName(QString::fromStdString(at("script.pdf")));
+    ASSERT_TRUE(window->printDisplay(false));
+    const PrintedPlace middle = printedPlace(at("script.pdf"), at("script.png"));
+    ASSERT_FALSE(middle.display.isEmpty());
+    // Fitted: as wide as the printable area, in proportion.
+    const QRectF paintable = printer.pageLayout().paintRect(QPageLayout::Point);
+    EXPECT_NEAR(middle.display.width(), paintable.width(), 2.0);
+    EXPECT_NEAR(double(middle.display.height()) / middle.display.width(), double(box.height()) / box.width(), 0.02);
+    EXPECT_NEAR(middle.display.center().x(), middle.page.width() / 2.0, 2.0);
+    EXPECT_NEAR(middle.display.center().y(), paintable.center().y(), 2.0);
+
+    // A person's print, through the dialog, puts it at the top of the page.
+    printer.setOutputFileName(QString::fromStdString(at("person.pdf")));
+    window->printToolDisplay(nullptr);
+    QDialog* dialog = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QDialog*>(top); d && d->isVisible())
+            dialog = d;
+    ASSERT_NE(dialog, nullptr);
+    dialog->accept();
+    pump(std::chrono::milliseconds(50));
+    printer.setOutputFileName(QString());
+    const PrintedPlace top = printedPlace(at("person.pdf"), at("person.png"));
+    ASSERT_FALSE(top.display.isEmpty());
+    EXPECT_NEAR(top.display.top(), paintable.top(), 2.0);
+    EXPECT_NEAR(top.display.width(), middle.display.width(), 2.0);
+    EXPECT_FALSE(ZEVODisplayImaging::sharedPrintSettings().verticallyCentred);
+}
+
+TEST_F(DisplayImaging, PageSetupIsASheetOnTheWindow)
+{
+    window->runPageLayout(nullptr);
+    QDialog* dialog = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QDialog*>(top); d && d->isVisible())
+            dialog = d;
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(dialog->parentWidget(), window);
+    dialog->reject();
+}
