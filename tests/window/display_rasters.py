@@ -3,7 +3,8 @@ pdftoppm for the PDF, Ghostscript (-dEPSCrop) for the EPS, Pillow for the
 TIFF, and Pillow for a PNG grab of the on-screen plot. For each it prints,
 as JSON, the picture's size and, inside the plot rectangle, the centres of
 the grid columns and of the cursor columns (runs of columns in which most
-pixels have that colour), and the number of selection-coloured pixels.
+pixels have that colour), and the number of selection-coloured pixels; and
+pdfinfo's page count and page size.
 
 usage: display_rasters.py PDF EPS TIF GRAB X Y W H
 (X, Y, W, H: the plot rectangle on the page, in points from the top left;
@@ -50,6 +51,22 @@ def runs(share, threshold):
     return found
 
 
+def centres(strong, faint, intensity, threshold, width):
+    """Centres of the runs of columns where at least `threshold` of the
+    pixels pass `strong`, each to a fraction of a pixel: the colour's
+    intensity over the run and a column either side, faint (antialiased)
+    pixels counting in proportion. Pixel centres lie at index + 0.5."""
+    column_weight = (intensity * faint).sum(axis=0)
+    out = []
+    for first, last in runs(strong.mean(axis=0), threshold):
+        lo, hi = max(first - 1, 0), min(last + 1, width - 1)
+        wts = column_weight[lo:hi + 1]
+        c = float((wts * (np.arange(lo, hi + 1) + 0.5)).sum() / wts.sum())
+        if EDGE < c < width - EDGE:
+            out.append(c)
+    return out
+
+
 def measure(pixels, rect):
     x, y, w, h = rect
     plot = pixels[y:y + h, x:x + w]
@@ -63,23 +80,10 @@ def measure(pixels, rect):
     selection = (r > 150) & (b > 150) & (g < 90)
     return {
         "size": [int(pixels.shape[1]), int(pixels.shape[0])],
-        "grid": [c for c in centres_any(grey, grey_any, r, 0.5, w)],
-        "cursor": [c for c in centres_any(cursor, cursor_any, b, 0.5, w)],
+        "grid": centres(grey, grey_any, r, 0.5, w),
+        "cursor": centres(cursor, cursor_any, b, 0.5, w),
         "selection": int(selection.sum()),
     }
-
-
-def centres_any(strong, faint, intensity, threshold, width):
-    # Runs are found on the strong pixels; the weights take the faint ones too.
-    column_weight = (intensity * faint).sum(axis=0)
-    out = []
-    for first, last in runs(strong.mean(axis=0), threshold):
-        lo, hi = max(first - 1, 0), min(last + 1, width - 1)
-        wts = column_weight[lo:hi + 1]
-        c = float((wts * (np.arange(lo, hi + 1) + 0.5)).sum() / wts.sum())
-        if EDGE < c < width - EDGE:
-            out.append(c)
-    return out
 
 
 def main():
