@@ -5,7 +5,6 @@
 
 #include "ZEVODataViewWinController.h"
 
-#include "ZEVODisplayCommands.h"
 #include "ZEVOPlugInHost.h"
 
 #include <QAction>
@@ -43,21 +42,13 @@ void ZEVODataViewWinController::buildMenus()
     };
 
     QMenu* file = menuBar()->addMenu(tr("&File"));
-    addItem(file, tr("Page Setup…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), [this](QAction* item) {
-        if (auto* commands = dynamic_cast<ZEVODisplayCommands*>(this))
-            commands->runPageLayout(item);
-    });
-    addItem(file, tr("Print…"), QKeySequence::Print, [this](QAction* item) {
-        if (auto* commands = dynamic_cast<ZEVODisplayCommands*>(this))
-            commands->printToolDisplay(item);
-    });
+    addItem(file, tr("Page Setup…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P),
+            [this](QAction* item) { runPageLayout(item); });
+    addItem(file, tr("Print…"), QKeySequence::Print, [this](QAction* item) { printToolDisplay(item); });
     validateOnShow(file);
 
     QMenu* edit = menuBar()->addMenu(tr("&Edit"));
-    addItem(edit, tr("Copy"), QKeySequence::Copy, [this](QAction* item) {
-        if (auto* commands = dynamic_cast<ZEVODisplayCommands*>(this))
-            commands->copy(item);
-    });
+    addItem(edit, tr("Copy"), QKeySequence::Copy, [this](QAction* item) { copy(item); });
     validateOnShow(edit);
 
     QMenu* view = menuBar()->addMenu(tr("&View"));
@@ -126,8 +117,9 @@ bool ZEVODataViewWinController::validateMenuItem(QAction* item)
         item->setChecked(false);
         return enable(false);
     }
+    // Printing, its page set-up and copying need a display frame to give away.
     if (title.startsWith("Page Setup") || title.startsWith("Print") || title == QLatin1String("Copy"))
-        return enable(dynamic_cast<ZEVODisplayCommands*>(this) != nullptr);
+        return enable(viewBorder_ != nullptr);
     if (title.startsWith("Cursor ") || title.startsWith("Zoom "))
         return enable(openGLDataView_ != nullptr);
     if (title == QLatin1String("Hide Toolbar") || title == QLatin1String("Show Toolbar")) {

@@ -6,7 +6,6 @@
 
 #include "UserDefaults.h"
 #include "Value.h"
-#include "ZEVODisplayCommands.h"
 #include "ZEVOPlugInHost.h"
 #include "ZEVOSegmentedControl.h"
 #include "ZEVOToolbarCustomizeDialog.h"
@@ -271,10 +270,7 @@ void ZEVODataViewWinController::toolbarWillAddItem(QAction* item)
     if (!item || item->objectName() != QLatin1String(kPrintItem))
         return;
     item->setToolTip(QStringLiteral("Print Your Document"));
-    connect(item, &QAction::triggered, this, [this, item] {
-        if (auto* commands = dynamic_cast<ZEVODisplayCommands*>(this))
-            commands->printToolDisplay(item);
-    });
+    connect(item, &QAction::triggered, this, [this, item] { printToolDisplay(item); });
 }
 
 bool ZEVODataViewWinController::validateToolbarItem(const QAction* item) const
@@ -289,7 +285,7 @@ bool ZEVODataViewWinController::validateToolbarItem(const QAction* item) const
             return true;
     }
     if (identifier == kPrintItem)
-        return dynamic_cast<const ZEVODisplayCommands*>(this) != nullptr;
+        return viewBorder_ != nullptr;
     // A tool's own items have their templates; anything else is unknown.
     return toolbarItem(identifier) != nullptr;
 }

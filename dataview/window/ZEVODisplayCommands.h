@@ -1,8 +1,8 @@
 #pragma once
 // The user's commands on a tool window's display, as its menus and toolbar
-// give them: copy, print and page set-up. A window that can make an image of
-// its display answers them; the menus find them with dynamic_cast and keep
-// their items off where a window does not. Main thread.
+// give them: copy, print and page set-up. The tool-window base answers them
+// through ZEVODisplayImaging; its menus and print item stay off while the
+// window has no display frame. Main thread.
 
 class QObject;
 

@@ -6,7 +6,6 @@
 #include "WindowFixture.h"
 
 #include "ReadabilityCheck.h"
-#include "ZEVODisplayCommands.h"
 #include "ZEVOSegmentedControl.h"
 #include "ZEVOToolbarCustomizeDialog.h"
 #include "ZEVOToolbarIcons.h"
@@ -17,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
+#include <QFrame>
 #include <QWidgetAction>
 
 #include <gmock/gmock.h>
@@ -27,14 +27,22 @@ namespace {
 
 using W = ZEVODataViewWinController;
 
-// A test window that answers the display commands, recording them.
-class CommandWindow : public TestToolWindow, public ZEVODisplayCommands {
+// A test window with a display frame, recording the display commands.
+class CommandWindow : public TestToolWindow {
 public:
     using TestToolWindow::TestToolWindow;
     void copy(QObject* sender) override { calls.push_back({"copy", sender}); }
     void printToolDisplay(QObject* sender) override { calls.push_back({"print", sender}); }
     void runPageLayout(QObject* sender) override { calls.push_back({"pageLayout", sender}); }
     std::vector<std::pair<std::string, QObject*>> calls;
+
+protected:
+    void awakeFromNib() override
+    {
+        // The frame first: the test window's view then goes inside it.
+        setViewBorder(new QFrame);
+        TestToolWindow::awakeFromNib();
+    }
 };
 
 class WindowToolbar : public WindowFixture {
@@ -171,7 +179,7 @@ TEST_F(WindowToolbar, ThePrintItemPrintsWhereTheWindowCan)
     ASSERT_NE(print, nullptr);
     EXPECT_EQ(print->objectName(), W::kPrintItem);
     EXPECT_EQ(print->toolTip(), "Print Your Document");
-    // The plain test window cannot print: the item is off.
+    // The plain test window has no display frame to print: the item is off.
     EXPECT_FALSE(window->validateToolbarItem(print));
     EXPECT_FALSE(print->isEnabled());
     EXPECT_TRUE(window->validateToolbarItem(window->toolbar()->actions().value(1)));
@@ -308,9 +316,9 @@ TEST_F(WindowToolbar, MenuItemsAreValidatedWhenTheirMenuOpensAndTheMenuBarReads)
     ASSERT_EQ(modes->actions().size(), 4);
     EXPECT_EQ(modes->actions()[0], &delegate.modeItems[0]);
 
-    // Opening a menu validates its items: the plain test window does not
-    // copy, print or set up pages; it has no trace view for cursor steps;
-    // its mode is "Select".
+    // Opening a menu validates its items: the plain test window has no
+    // display frame to copy, print or set up pages for; it has no trace
+    // view for cursor steps; its mode is "Select".
     QMetaObject::invokeMethod(file, "aboutToShow");
     QMetaObject::invokeMethod(edit, "aboutToShow");
     QMetaObject::invokeMethod(view, "aboutToShow");
