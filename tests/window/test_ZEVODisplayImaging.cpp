@@ -36,6 +36,15 @@ constexpr int kPlotWidth = 480;
 constexpr int kPlotHeight = 320;
 constexpr std::uint32_t kBins = 1024;
 
+// The dialog on the screen now, if any.
+QDialog* visibleDialog()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QDialog*>(top); d && d->isVisible())
+            return d;
+    return nullptr;
+}
+
 // The display as a tool lays it out: the vertical axis left of the plot,
 // the horizontal one below, in a box.
 class ImagingWindow : public ZEVODataViewWinController {
@@ -397,8 +406,7 @@ TEST_F(DisplayImaging, AScriptPrintsToAPdfPrinterWithoutADialog)
     }
     printer.setOutputFileName(QString());
     EXPECT_EQ(print->errorNumber(), 0);
-    for (QWidget* top : QApplication::topLevelWidgets())
-        EXPECT_FALSE(qobject_cast<QDialog*>(top) && top->isVisible()) << top->metaObject()->className();
+    EXPECT_EQ(visibleDialog(), nullptr);
     const CommandResult info = runCommand("pdfinfo " + shellQuote(at("printed.pdf")));
     ASSERT_EQ(info.exitCode, 0);
     EXPECT_NE(info.output.find("Pages:           1\n"), std::string::npos) << info.output;
@@ -412,10 +420,7 @@ TEST_F(DisplayImaging, PrintingAsksThroughASheetAndWithoutAFrameSaysWhyNot)
     print->setDirectParameter(tsl::ScriptParameter(static_cast<tsl::ScriptableObject*>(window)));
     print->setArgument("ShowPrintDialog", tsl::Value(true));
     EXPECT_TRUE(window->handlePrintScriptCommand(*print));
-    QDialog* dialog = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<QDialog*>(top); d && d->isVisible())
-            dialog = d;
+    QDialog* dialog = visibleDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
     EXPECT_EQ(dialog->parentWidget(), window);
@@ -477,10 +482,7 @@ TEST_F(DisplayImaging, PrintsFitTheDisplayToThePageCentredAcrossAndAtTheTopForAP
     // A person's print, through the dialog, puts it at the top of the page.
     printer.setOutputFileName(QString::fromStdString(at("person.pdf")));
     window->printToolDisplay(nullptr);
-    QDialog* dialog = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<QDialog*>(top); d && d->isVisible())
-            dialog = d;
+    QDialog* dialog = visibleDialog();
     ASSERT_NE(dialog, nullptr);
     dialog->accept();
     pump(std::chrono::milliseconds(50));
@@ -495,10 +497,7 @@ TEST_F(DisplayImaging, PrintsFitTheDisplayToThePageCentredAcrossAndAtTheTopForAP
 TEST_F(DisplayImaging, PageSetupIsASheetOnTheWindow)
 {
     window->runPageLayout(nullptr);
-    QDialog* dialog = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<QDialog*>(top); d && d->isVisible())
-            dialog = d;
+    QDialog* dialog = visibleDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
     EXPECT_EQ(dialog->parentWidget(), window);
