@@ -17,6 +17,8 @@
 #include "ZEVOPlugInLoader.h"
 #include "ZEVOProjectDocument.h"
 #include "ZEVOProjectOutlineView.h"
+#include "ZEVOPreferencesWindowController.h"
+#include "ZVOPreferencesPane.h"
 #include "ZEVOProjectWindow.h"
 #include "ZEVORecentProjects.h"
 #include "ZEVOScriptRequestPresenter.h"
@@ -65,6 +67,8 @@ ZEVOApplicationDelegate::ZEVOApplicationDelegate(ZEVOLaunchOptions options) : op
     projectWindow_ = std::make_unique<ZEVOProjectWindow>();
     startWindow_ = std::make_unique<ZEVODocumentCenterWinController>();
     registry_ = std::make_unique<ZEVOToolRegistry>();
+    preferences_ = std::make_unique<ZEVOPreferencesWindowController>();
+    preferences_->setModuleInstanceArrays(registry_.get());
     runner_ = std::make_unique<ZEVOToolRunner>(*registry_, *presenter_, *this, std::move(activity));
     document_ = std::make_unique<ZEVOProjectDocument>(*this);
     dataExport_ = std::make_unique<ZEVODataExport>(*this);
@@ -83,7 +87,9 @@ ZEVOApplicationDelegate::~ZEVOApplicationDelegate()
         applicationWillTerminate();
     tsl::NotificationCenter::defaultCenter().removeObserver(this);
     // Tools go before the devices they use, and before the delegate stops
-    // answering for itself.
+    // answering for itself; the preferences window hands the kinds' pages
+    // back before the kinds go.
+    preferences_.reset();
     registry_.reset();
     deviceWindow_.reset();
     hotplug_.reset();
@@ -106,6 +112,9 @@ void ZEVOApplicationDelegate::connectWindows()
     ZEVOProjectWindow* w = projectWindow_.get();
     connect(registry_.get(), &ZEVOToolRegistry::kindRegistered, w,
             [this](int index) { projectWindow_->addToolKind(registry_->kind(std::size_t(index)), index + 1); });
+    connect(registry_.get(), &ZEVOToolRegistry::kindRegistered, preferences_.get(),
+            [this](int index) { preferences_->addPreferencesPane(registry_->kind(std::size_t(index)).preferencesPane); });
+    connect(w, &ZEVOProjectWindow::preferencesRequested, this, &ZEVOApplicationDelegate::openPreferencesWindow);
     connect(w, &ZEVOProjectWindow::newProjectRequested, this, &ZEVOApplicationDelegate::newProject);
     connect(w, &ZEVOProjectWindow::openProjectRequested, this, &ZEVOApplicationDelegate::openProject);
     connect(w, &ZEVOProjectWindow::saveProjectRequested, this, &ZEVOApplicationDelegate::saveProject);
@@ -397,14 +406,17 @@ void ZEVOApplicationDelegate::captureAllData(QObject*) { dataExport_->captureAll
 
 void ZEVOApplicationDelegate::exportAllData(QObject*) { dataExport_->exportAllData(); }
 
+void ZEVOApplicationDelegate::openPreferencesWindow(QObject*)
+{
+    preferences_->show();
+    preferences_->raise();
+    preferences_->activateWindow();
+}
+
 void ZEVOApplicationDelegate::openPreferencesWindowWithDisplay()
 {
-    ZEVOAlert alert;
-    alert.style = ZEVOAlert::Style::Informational;
-    alert.title = "Preferences";
-    alert.message = "The preferences window is not available in this version of Tessaline yet.";
-    alert.buttons = {tsl::uiString("Okay")};
-    presenter_->runAlert(alert);
+    preferences_->showDisplayPrefs();
+    openPreferencesWindow(nullptr);
 }
 
 QAction* ZEVOApplicationDelegate::mouseDataCursorMenuItem() { return projectWindow_->mouseDataCursorMenuItem(); }

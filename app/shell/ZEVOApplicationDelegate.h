@@ -30,6 +30,7 @@ class ZEVODataExport;
 class ZEVODocumentCenterWinController;
 class ZEVOHelpCommands;
 class ZEVOPlugInClass;
+class ZEVOPreferencesWindowController;
 class ZEVOProjectDocument;
 class ZEVOProjectWindow;
 class ZEVOSoundHotplugWatcher;
@@ -97,6 +98,9 @@ public:
     void applicationWillTerminate();
     // The quit command: asks, then ends the event loop.
     void terminate();
+
+    // The Preferences window, on the page it shows last.
+    void openPreferencesWindow(QObject* sender);
 
     // Start window.
     void showMainWindow();
@@ -195,6 +199,7 @@ public:
     ZEVOProjectWindow& projectWindow() { return *projectWindow_; }
     ZEVODocumentCenterWinController& startWindow() { return *startWindow_; }
     ZEVODeviceWindow* deviceWindow() { return deviceWindow_.get(); }
+    ZEVOPreferencesWindowController& preferencesWindow() { return *preferences_; }
     bool appWillTerminate() const { return appWillTerminate_; }
 
 private:
@@ -216,6 +221,8 @@ private:
     std::unique_ptr<ZEVODeviceWindow> deviceWindow_;
     std::unique_ptr<ZEVOSoundHotplugWatcher> hotplug_;
     std::unique_ptr<ZEVOToolRegistry> registry_;
+    // Holds the kinds' pages (their panes' views) while it lives: freed before the registry.
+    std::unique_ptr<ZEVOPreferencesWindowController> preferences_;
     std::unique_ptr<ZEVOToolRunner> runner_;
     std::unique_ptr<ZEVOProjectDocument> document_;
     std::unique_ptr<ZEVODataExport> dataExport_;

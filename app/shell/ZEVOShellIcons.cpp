@@ -58,6 +58,19 @@ QIcon ZEVOShellIcons::named(const QString& name)
         });
     if (name == QLatin1String("ToolsIcon32") || name == QLatin1String("ToolsIcon24"))
         return draw(toolsIcon);
+    if (name == QLatin1String("TeSlDisplayPrefsIcon"))
+        return draw([](QPainter& p) {
+            p.setPen(QPen(QColor(60, 60, 60), 3));
+            p.setBrush(QColor(15, 15, 15));
+            p.drawRoundedRect(QRectF(6, 10, 52, 40), 4, 4);
+            p.setPen(QPen(QColor(80, 80, 80), 1));
+            for (int i = 1; i < 4; ++i)
+                p.drawLine(QPointF(6 + i * 13, 12), QPointF(6 + i * 13, 48));
+            p.setPen(QPen(QColor(0, 230, 230), 3, Qt::SolidLine, Qt::RoundCap));
+            p.drawPolyline(QPolygonF({QPointF(10, 40), QPointF(22, 24), QPointF(32, 34), QPointF(44, 18), QPointF(54, 26)}));
+            p.setPen(QPen(QColor(90, 90, 90), 4));
+            p.drawLine(QPointF(24, 56), QPointF(40, 56));
+        });
     if (name == QLatin1String("NSApplicationIcon"))
         return draw([](QPainter& p) { applicationIcon(p, false); });
     if (name == QLatin1String("QuadrelIconAlt"))

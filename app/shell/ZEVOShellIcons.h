@@ -2,6 +2,7 @@
 // The application's own images, drawn in code so that they scale and need
 // no image files: "IOToolbarIcon", "ToolsIcon32", "ToolsIcon24",
 // "NSApplicationIcon", "QuadrelIconAlt" (the icon while tools run),
+// "TeSlDisplayPrefsIcon" (the preferences' Display page),
 // "Noise DosimeterToolIcon" and "RoomAnalyzerToolIcon"; the tool windows'
 // images (ZEVOToolbarIcons) by their names too.
 

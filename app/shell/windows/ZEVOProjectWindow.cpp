@@ -59,6 +59,11 @@ void ZEVOProjectWindow::buildMenus()
     file->addAction(makeAction(tr("Save Project As…"), &ZEVOProjectWindow::saveProjectAsRequested,
                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)));
     file->addSeparator();
+    QAction* preferences = makeAction(tr("Preferences…"), &ZEVOProjectWindow::preferencesRequested,
+                                      QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    preferences->setMenuRole(QAction::PreferencesRole);
+    file->addAction(preferences);
+    file->addSeparator();
     QAction* quit = file->addAction(tr("Quit"), this, &ZEVOProjectWindow::quitRequested);
     quit->setShortcut(QKeySequence::Quit);
 

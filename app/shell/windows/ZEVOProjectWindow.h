@@ -76,6 +76,7 @@ signals:
     void saveProjectAsRequested(QObject* sender);
     void closeProjectRequested(QObject* sender);
     void quitRequested();
+    void preferencesRequested(QObject* sender);
     void newToolRequested(QObject* sender);
     void startAllToolsRequested(QObject* sender);
     void captureAllDataRequested(QObject* sender);
