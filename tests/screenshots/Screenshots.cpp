@@ -3,10 +3,10 @@
 // on the loopback device only, with user defaults in memory: the start
 // window, the project window, the FFT analyzer measuring a 1 kHz sine
 // played on the loopback's first output and heard on its first input, the
-// tool window's View menu and toolbar customise dialog, the export panel
-// and the save prompt. Each window's readability problems
-// (see ReadabilityCheck) are printed; the exit status counts the windows
-// that have any.
+// tool window's View menu and toolbar customise dialog, the export panel,
+// the save prompt and the General and Display pages of the Preferences
+// window. Each window's readability problems (see ReadabilityCheck) are
+// printed; the exit status counts the windows that have any.
 
 #include "ReadabilityCheck.h"
 #include "WhenDialogOpens.h"
@@ -21,6 +21,7 @@
 #include "ZEVODocumentCenterWinController.h"
 #include "ZEVOMessageBoxPresenter.h"
 #include "ZEVOPlugIn.h"
+#include "ZEVOPreferencesWindowController.h"
 #include "ZEVOProjectWindow.h"
 #include "ZEVOSineGenerator.h"
 #include "ZEVOSystemActivity.h"
@@ -185,6 +186,13 @@ int main(int argc, char* argv[])
     alert.message = tsl::uiString("PromptToSaveProject");
     alert.buttons = {tsl::uiString("YES"), tsl::uiString("NO"), tsl::uiString("Cancel")};
     ZEVOMessageBoxPresenter().runAlert(alert);
+
+    ZEVOPreferencesWindowController& preferences = delegate.preferencesWindow();
+    preferences.showGeneralPrefs();
+    shoot(&preferences, folder, "preferences-general");
+    delegate.openPreferencesWindowWithDisplay();
+    shoot(&preferences, folder, "preferences-display");
+    preferences.close();
 
     delegate.setProjectNeedsSave(false);
     return gUnreadable;

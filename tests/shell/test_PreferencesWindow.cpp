@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -149,6 +150,17 @@ TEST_F(PreferencesWindow, AColourChosenForARowOrAWellLandsAtItsIndex)
     EXPECT_EQ(page().edited().colors[5], ZEVODisplayPrefsApply::fromQColor(QColor(255, 128, 0)));
     EXPECT_EQ(table().index(5, 2).data(Qt::EditRole).value<QColor>(), QColor(255, 128, 0));
     EXPECT_EQ(page().edited().colors[6], rgb(0, 1, 1)) << "only that row";
+
+    // A double click on the row's swatch asks the same way.
+    window->showDisplayPrefs();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QTableView* view = page().elementTable();
+    const QRect swatch = view->visualRect(table().index(P::Cursor2, ZEVODisplayElementModel::ColorColumn));
+    chosenColor = QColor(Qt::cyan);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, swatch.center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, swatch.center());
+    EXPECT_EQ(ZEVODisplayPrefsApply::toQColor(page().edited().colors[P::Cursor2]), QColor(Qt::cyan));
 
     // Cancelled: nothing changes.
     chosenColor.reset();

@@ -60,7 +60,7 @@ QVariant ZEVODisplayElementModel::data(const QModelIndex& index, int role) const
         if (role == Qt::EditRole || role == Qt::DecorationRole)
             return ZEVODisplayPrefsApply::toQColor(prefs_.colors[std::size_t(row)]);
         if (role == Qt::ToolTipRole)
-            return QStringLiteral("Click to choose the colour of %1").arg(elementLabel(row));
+            return QStringLiteral("Double-click to choose the colour of %1").arg(elementLabel(row));
         return {};
     default:
         return {};

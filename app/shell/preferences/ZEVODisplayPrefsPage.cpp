@@ -1,20 +1,19 @@
 #include "ZEVODisplayPrefsPage.h"
 
+#include "ZEVOColorCell.h"
 #include "ZEVOColorWell.h"
 #include "ZEVODisplayElementModel.h"
 #include "ZEVODisplayPrefsApply.h"
+#include "ZEVOSegmentedControl.h"
+#include "ZEVOTableView.h"
 
-#include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
-#include <QStyledItemDelegate>
-#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -29,35 +28,17 @@ using P = ZEVODisplayPrefs;
 constexpr std::size_t kWellIndexes[] = {P::Background, P::Text, P::TextBackground, P::Selection, P::CustomBar};
 constexpr const char* kWellLabels[] = {"Background:", "Text:", "Text background:", "Selection:", "Custom bar colour"};
 
-// Draws a table row's colour as an outlined swatch.
-class SwatchDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::paint(painter, option, QModelIndex());
-        const QColor color = index.data(Qt::EditRole).value<QColor>();
-        const QRect cell = option.rect.adjusted(4, 3, -4, -3);
-        painter->save();
-        painter->setPen(Qt::black);
-        painter->setBrush(color);
-        painter->drawRect(cell.adjusted(0, 0, -1, -1));
-        painter->restore();
-    }
-    QWidget* createEditor(QWidget*, const QStyleOptionViewItem&, const QModelIndex&) const override { return nullptr; }
-};
-
 } // namespace
 
-ZEVODisplayPrefsPage::ZEVODisplayPrefsPage(QWidget* parent) : QWidget(parent), choosers_(ZEVOPrefsChoosers::system())
+ZEVODisplayPrefsPage::ZEVODisplayPrefsPage(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("DisplayPrefsPage"));
     model_ = new ZEVODisplayElementModel(edited_, this);
-    table_ = new QTableView;
+    table_ = new ZEVOTableView;
     table_->setModel(model_);
-    table_->setItemDelegateForColumn(ZEVODisplayElementModel::ColorColumn, new SwatchDelegate(table_));
+    colorCell_ = new ZEVOColorCell(table_);
+    table_->setItemDelegateForColumn(ZEVODisplayElementModel::ColorColumn, colorCell_);
     table_->verticalHeader()->hide();
-    table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                             QAbstractItemView::SelectedClicked);
     table_->horizontalHeader()->setSectionResizeMode(ZEVODisplayElementModel::ElementColumn, QHeaderView::Stretch);
@@ -66,10 +47,6 @@ ZEVODisplayPrefsPage::ZEVODisplayPrefsPage(QWidget* parent) : QWidget(parent), c
     table_->horizontalHeader()->setSectionResizeMode(ZEVODisplayElementModel::ColorColumn,
                                                      QHeaderView::ResizeToContents);
     table_->setMinimumHeight(130);
-    connect(table_, &QTableView::clicked, this, [this](const QModelIndex& index) {
-        if (index.column() == ZEVODisplayElementModel::ColorColumn)
-            colorClick(index.row());
-    });
 
     auto* colors = new QGridLayout;
     for (std::size_t i = 0; i < wells_.size(); ++i) {
@@ -94,17 +71,14 @@ ZEVODisplayPrefsPage::ZEVODisplayPrefsPage(QWidget* parent) : QWidget(parent), c
     fontButton_->setAccessibleName(QStringLiteral("Axis font"));
     connect(fontButton_, &QPushButton::clicked, this, &ZEVODisplayPrefsPage::changeTextFont);
 
-    barColorGroup_ = new QButtonGroup(this);
+    barColors_ = new ZEVOSegmentedControl;
+    barColors_->setSegmentCount(2);
+    for (int i = 0; i < 2; ++i)
+        barColors_->setLabel(QString::fromLatin1(kBarColorTypes[i]), i);
+    barColors_->setMinimumWidth(150);
+    connect(barColors_, &ZEVOSegmentedControl::segmentSelected, this, &ZEVODisplayPrefsPage::segmentedControlAction);
     auto* segments = new QHBoxLayout;
-    segments->setSpacing(0);
-    for (int i = 0; i < 2; ++i) {
-        auto* segment = new QToolButton;
-        segment->setText(QString::fromLatin1(kBarColorTypes[i]));
-        segment->setCheckable(true);
-        barColorGroup_->addButton(segment, i);
-        segments->addWidget(segment);
-    }
-    connect(barColorGroup_, &QButtonGroup::idClicked, this, &ZEVODisplayPrefsPage::segmentedControlAction);
+    segments->addWidget(barColors_);
     segments->addSpacing(8);
     segments->addWidget(wells_[4]);
     segments->addStretch();
@@ -138,6 +112,7 @@ ZEVODisplayPrefsPage::ZEVODisplayPrefsPage(QWidget* parent) : QWidget(parent), c
     layout->addLayout(colors);
     layout->addLayout(options);
     layout->addLayout(buttons);
+    setChoosers(ZEVOPrefsChoosers::system());
     resetElementPrefs();
 }
 
@@ -151,7 +126,13 @@ ZEVOColorWell* ZEVODisplayPrefsPage::colorWell(std::size_t colorIndex) const
     return nullptr;
 }
 
-QAbstractButton* ZEVODisplayPrefsPage::barColorSegment(int segment) const { return barColorGroup_->button(segment); }
+QAbstractButton* ZEVODisplayPrefsPage::barColorSegment(int segment) const { return barColors_->segment(segment); }
+
+void ZEVODisplayPrefsPage::setChoosers(ZEVOPrefsChoosers choosers)
+{
+    choosers_ = std::move(choosers);
+    colorCell_->setChooser(choosers_.color);
+}
 
 void ZEVODisplayPrefsPage::resetElementPrefs()
 {
@@ -167,7 +148,7 @@ void ZEVODisplayPrefsPage::showValues()
     for (std::size_t i = 0; i < wells_.size(); ++i)
         wells_[i]->setColor(ZEVODisplayPrefsApply::toQColor(edited_.colors[kWellIndexes[i]]));
     const bool custom = edited_.barColorType == ZEVODisplayPrefs::kCustomBarColorType;
-    barColorGroup_->button(custom ? 1 : 0)->setChecked(true);
+    barColors_->setSelectedSegment(custom ? 1 : 0);
     wells_[4]->setVisible(custom);
     showFont();
     model_->reload();

@@ -13,13 +13,14 @@
 #include <array>
 
 class QAbstractButton;
-class QButtonGroup;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class ZEVOColorCell;
 class ZEVOColorWell;
 class ZEVODisplayElementModel;
+class ZEVOSegmentedControl;
 
 class ZEVODisplayPrefsPage : public QWidget {
     Q_OBJECT
@@ -30,13 +31,14 @@ public:
     explicit ZEVODisplayPrefsPage(QWidget* parent = nullptr);
     ~ZEVODisplayPrefsPage() override;
 
-    void setChoosers(ZEVOPrefsChoosers choosers) { choosers_ = std::move(choosers); }
+    void setChoosers(ZEVOPrefsChoosers choosers);
 
     // Loads every edited value from user defaults into the controls.
     void resetElementPrefs();
     const ZEVODisplayPrefs& edited() const { return edited_; }
 
-    // The colour column of a table row was clicked: choose that colour.
+    // Chooses the colour of a table row (what a double click, Return or
+    // Space on its colour cell does).
     void colorClick(int row);
 
     // The controls, for the window and its tests.
@@ -75,7 +77,8 @@ private:
     QPushButton* fontButton_ = nullptr;
     // Background, text, text background, selection, custom bar (19 to 23).
     std::array<ZEVOColorWell*, 5> wells_ {};
-    QButtonGroup* barColorGroup_ = nullptr;
+    ZEVOSegmentedControl* barColors_ = nullptr;
+    ZEVOColorCell* colorCell_ = nullptr;
     QPushButton* apply_ = nullptr;
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
