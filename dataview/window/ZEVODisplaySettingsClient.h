@@ -34,7 +34,8 @@ public:
     // its first sixteen traces; a view without them ignores these.
     virtual void setCursorColor(const tsl::Color& color, std::uint32_t cursor) = 0;
     virtual void setPrefColor(const tsl::Color& color, std::uint32_t trace) = 0;
-    // The axis font (named apart from QWidget::setFont, which a window has).
-    virtual void setAxisFont(const QFont& font) = 0;
+    // The axis views' font; in a window it hides QWidget::setFont, which
+    // the window's own font stays reachable through as QWidget::setFont.
+    virtual void setFont(const QFont& font) = 0;
     virtual void setNeedsDisplayFST(bool needsDisplay) = 0;
 };

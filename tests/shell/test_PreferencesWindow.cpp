@@ -198,7 +198,7 @@ TEST_F(PreferencesWindow, ApplyReachesEveryOpenToolAsEachKindTakesIt)
                                              "setPrefColor", "setPrefColor", "setPrefColor", "setPrefColor",
                                              "setPrefColor", "setPrefColor", "setPrefColor", "setPrefColor",
                                              "setPrefColor", "setPrefColor", "setPrefColor", "setPrefColor",
-                                             "setPrefColor", "setAxisFont", "setNeedsDisplayFST"}));
+                                             "setPrefColor", "setFont", "setNeedsDisplayFST"}));
         EXPECT_EQ(tool->decimationType, 1u);
         EXPECT_EQ(tool->decimationThreshold, 3.0f);
         EXPECT_EQ(tool->colors["background"], rgb(0, 0, 0));

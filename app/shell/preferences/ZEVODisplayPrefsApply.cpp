@@ -89,7 +89,7 @@ void applyToClient(const ZEVODisplayPrefs& prefs, ZEVODisplaySettingsClient& cli
     client.setCursorColor(prefs.colors[P::Cursor2], 1);
     for (std::uint32_t t = 0; t < P::kTraceColorCount; ++t)
         client.setPrefColor(prefs.colors[P::FirstTrace + t], t);
-    client.setAxisFont(axisFont(prefs));
+    client.setFont(axisFont(prefs));
     client.setNeedsDisplayFST(true);
 }
 

@@ -72,7 +72,7 @@ public:
     {
         record("setPrefColor"); colors["trace" + std::to_string(trace)] = c;
     }
-    void setAxisFont(const QFont& f) override { record("setAxisFont"); font = f; }
+    void setFont(const QFont& f) override { record("setFont"); font = f; }
     void setNeedsDisplayFST(bool flag) override { record("setNeedsDisplayFST"); needsDisplay = flag; }
 
     std::vector<std::string> calls;

@@ -1,0 +1,7 @@
+# The preferences window lives in the shell, which links the model through
+# the shared library ZEVODataView; the model's static copy from
+# bench/CMakeLists.txt would give this process two sets of user defaults.
+set_property(TARGET bench_ZEVOPreferences PROPERTY LINK_LIBRARIES benchmark::benchmark)
+set_property(TARGET bench_ZEVOPreferences PROPERTY TESSALINE_WHOLE_LINKED "")
+tessaline_link_static(bench_ZEVOPreferences PRIVATE tessaline_shell)
+target_link_libraries(bench_ZEVOPreferences PRIVATE Qt6::Widgets)
