@@ -5,3 +5,5 @@ set_property(TARGET bench_ZEVOPreferences PROPERTY LINK_LIBRARIES benchmark::ben
 set_property(TARGET bench_ZEVOPreferences PROPERTY TESSALINE_WHOLE_LINKED "")
 tessaline_link_static(bench_ZEVOPreferences PRIVATE tessaline_shell)
 target_link_libraries(bench_ZEVOPreferences PRIVATE Qt6::Widgets)
+# The tool-window doubles of the shell's tests.
+target_include_directories(bench_ZEVOPreferences PRIVATE ${PROJECT_SOURCE_DIR}/tests/shell/support)

@@ -4,12 +4,11 @@
 // application's registered values; QT_QPA_PLATFORM=offscreen when there is
 // no display.
 
+#include "DisplayPrefsDoubles.h"
 #include "LoopbackOnlyProcess.h"
 #include "UserDefaults.h"
 #include "ZEVOApplicationDefaults.h"
-#include "ZEVODisplaySettingsClient.h"
 #include "ZEVOOpenGLDataView.h"
-#include "ZEVOPlugIn.h"
 #include "ZEVOPreferencesWindowController.h"
 #include "ZEVOToolRegistry.h"
 
@@ -27,9 +26,9 @@ constexpr int kTools = 40;
 
 // A tool window that hands every display setting to its trace view, as the
 // tool-window base does.
-class TraceViewTool : public QWidget, public ZEVOPlugIn, public ZEVODisplaySettingsClient {
+class TraceViewTool : public QWidget, public DisplayPrefsToolBase, public ZEVODisplaySettingsClient {
 public:
-    explicit TraceViewTool(std::string name) : name_(std::move(name))
+    explicit TraceViewTool(std::string name) : DisplayPrefsToolBase(std::move(name))
     {
         setWindowFlag(Qt::Window);
         view_ = new ZEVOOpenGLDataView;
@@ -37,22 +36,7 @@ public:
         layout->addWidget(view_);
         resize(320, 240);
     }
-    std::string plugInPreferredName() const override { return "Bench Tool"; }
-    std::string moduleName() const override { return name_; }
-    void setModuleName(const std::string& name) override { name_ = name; }
-    bool isLiveTool() const override { return true; }
-    bool isModuleHidden() const override { return false; }
-    void setModuleHidden(bool) override {}
     void showWindow(QObject*) override { show(); }
-    void closeModule(QObject*) override {}
-    bool supportsDataExport() const override { return false; }
-    bool supportsDataCapture() const override { return false; }
-    bool hasSavePanelAccessoryView() const override { return false; }
-    unsigned numberOfCapturedDataStores() const override { return 0; }
-    OVRAElement* capturedDataStoreAtIndex(unsigned) const override { return nullptr; }
-    long isDataSourceInUse(const OVRAElement*) const override { return 0; }
-    void updateDataSourceSelectionWithItem(OVRAElement*) override {}
-    void synchWithPreferences() override {}
 
     void setGridWidth(float w) override { view_->setGridWidth(w); }
     void setCursorWidth(float w) override { view_->setCursorWidth(w); }
@@ -72,7 +56,6 @@ public:
     void setNeedsDisplayFST(bool flag) override { view_->setNeedsDisplay(flag); }
 
 private:
-    std::string name_;
     ZEVOOpenGLDataView* view_ = nullptr;
 };
 
