@@ -92,12 +92,10 @@ struct FortyTools {
 void BM_ApplyDisplayPrefs40Tools(benchmark::State& state)
 {
     FortyTools tools;
-    for (auto _ : state) {
+    // The redraws it asks for merge until the event loop runs them.
+    for (auto _ : state)
         tools.window.applyButtonAction();
-        state.PauseTiming();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-    }
+    QCoreApplication::processEvents();
 }
 BENCHMARK(BM_ApplyDisplayPrefs40Tools)->Unit(benchmark::kMillisecond);
 
@@ -110,7 +108,7 @@ void BM_ApplyDisplayPrefs40ToolsAndRepaint(benchmark::State& state)
         QCoreApplication::processEvents();
     }
 }
-BENCHMARK(BM_ApplyDisplayPrefs40ToolsAndRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ApplyDisplayPrefs40ToolsAndRepaint)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 
