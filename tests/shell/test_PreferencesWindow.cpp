@@ -473,4 +473,8 @@ TEST_F(PreferencesWindow, BothPagesReadAtTheirDefaultSizes)
     EXPECT_EQ(tsl::test::readabilityProblemsWhenShown(window.get()), std::vector<std::string> {});
     window->showDisplayPrefs();
     EXPECT_EQ(tsl::test::readabilityProblemsWhenShown(window.get()), std::vector<std::string> {});
+    // The smallest size the user can give the Display page reads too.
+    window->resize(window->minimumSize());
+    EXPECT_EQ(window->contentView()->size(), W::kDisplayMinSize);
+    EXPECT_EQ(tsl::test::readabilityProblemsWhenShown(window.get()), std::vector<std::string> {});
 }
