@@ -103,11 +103,8 @@ void ZEVOPreferencesWindowController::addPreferencesPane(ZVOPrefPaneCore* pane)
     if (!pane || toolbarItem(pane->identifier()))
         return;
     const std::string identifier = pane->identifier();
-    QAction* item = addToolbarItem(identifier, QString::fromStdString(pane->label()),
-                                   QStringLiteral("%1 Preferences").arg(QString::fromStdString(identifier)),
-                                   pane->image());
-    item->setIconText(QString::fromStdString(pane->label()));
-    item->setData(QString::fromStdString(pane->paletteLabel()));
+    addToolbarItem(identifier, QString::fromStdString(pane->label()),
+                   QStringLiteral("%1 Preferences").arg(QString::fromStdString(identifier)), pane->image());
     toolIdentifiers_.push_back(identifier);
     toolPanes_[identifier] = {pane, pane->preferencesView()};
     if (QWidget* view = pane->preferencesView())
