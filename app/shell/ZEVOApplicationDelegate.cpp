@@ -15,10 +15,9 @@
 #include "ZEVOMessageBoxPresenter.h"
 #include "ZEVOPlugIn.h"
 #include "ZEVOPlugInLoader.h"
+#include "ZEVOPreferencesWindowController.h"
 #include "ZEVOProjectDocument.h"
 #include "ZEVOProjectOutlineView.h"
-#include "ZEVOPreferencesWindowController.h"
-#include "ZVOPreferencesPane.h"
 #include "ZEVOProjectWindow.h"
 #include "ZEVORecentProjects.h"
 #include "ZEVOScriptRequestPresenter.h"
@@ -28,6 +27,7 @@
 #include "ZEVOToolRegistry.h"
 #include "ZEVOUnavailableTool.h"
 #include "ZEVOWriteFailureAlert.h"
+#include "ZVOPreferencesPane.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -112,8 +112,9 @@ void ZEVOApplicationDelegate::connectWindows()
     ZEVOProjectWindow* w = projectWindow_.get();
     connect(registry_.get(), &ZEVOToolRegistry::kindRegistered, w,
             [this](int index) { projectWindow_->addToolKind(registry_->kind(std::size_t(index)), index + 1); });
-    connect(registry_.get(), &ZEVOToolRegistry::kindRegistered, preferences_.get(),
-            [this](int index) { preferences_->addPreferencesPane(registry_->kind(std::size_t(index)).preferencesPane); });
+    connect(registry_.get(), &ZEVOToolRegistry::kindRegistered, preferences_.get(), [this](int index) {
+        preferences_->addPreferencesPane(registry_->kind(std::size_t(index)).preferencesPane);
+    });
     connect(w, &ZEVOProjectWindow::preferencesRequested, this, &ZEVOApplicationDelegate::openPreferencesWindow);
     connect(w, &ZEVOProjectWindow::newProjectRequested, this, &ZEVOApplicationDelegate::newProject);
     connect(w, &ZEVOProjectWindow::openProjectRequested, this, &ZEVOApplicationDelegate::openProject);

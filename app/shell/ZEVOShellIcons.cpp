@@ -67,7 +67,8 @@ QIcon ZEVOShellIcons::named(const QString& name)
             for (int i = 1; i < 4; ++i)
                 p.drawLine(QPointF(6 + i * 13, 12), QPointF(6 + i * 13, 48));
             p.setPen(QPen(QColor(0, 230, 230), 3, Qt::SolidLine, Qt::RoundCap));
-            p.drawPolyline(QPolygonF({QPointF(10, 40), QPointF(22, 24), QPointF(32, 34), QPointF(44, 18), QPointF(54, 26)}));
+            p.drawPolyline(
+                QPolygonF({QPointF(10, 40), QPointF(22, 24), QPointF(32, 34), QPointF(44, 18), QPointF(54, 26)}));
             p.setPen(QPen(QColor(90, 90, 90), 4));
             p.drawLine(QPointF(24, 56), QPointF(40, 56));
         });

@@ -190,15 +190,38 @@ TEST_F(PreferencesWindow, ApplyReachesEveryOpenToolAsEachKindTakesIt)
 
     for (RecordingDisplayTool* tool : {meter, second}) {
         EXPECT_EQ(tool->calls,
-                  (std::vector<std::string> {"setGridWidth", "setCursorWidth", "setTrWidth", "setTraceDecimationType",
-                                             "setTraceDecimationThreshold", "setBackgroundColor", "setSelectionColor",
-                                             "setTextColor", "setTextBackgroundColor", "setGridColor",
-                                             "setBarColorType", "setCustomBarColor", "setCursorColor",
-                                             "setCursorColor", "setPrefColor", "setPrefColor", "setPrefColor",
-                                             "setPrefColor", "setPrefColor", "setPrefColor", "setPrefColor",
-                                             "setPrefColor", "setPrefColor", "setPrefColor", "setPrefColor",
-                                             "setPrefColor", "setPrefColor", "setPrefColor", "setPrefColor",
-                                             "setPrefColor", "setFont", "setNeedsDisplayFST"}));
+                  (std::vector<std::string> {"setGridWidth",
+                                             "setCursorWidth",
+                                             "setTrWidth",
+                                             "setTraceDecimationType",
+                                             "setTraceDecimationThreshold",
+                                             "setBackgroundColor",
+                                             "setSelectionColor",
+                                             "setTextColor",
+                                             "setTextBackgroundColor",
+                                             "setGridColor",
+                                             "setBarColorType",
+                                             "setCustomBarColor",
+                                             "setCursorColor",
+                                             "setCursorColor",
+                                             "setPrefColor",
+                                             "setPrefColor",
+                                             "setPrefColor",
+                                             "setPrefColor",
+                                             "setPrefColor",
+                                             "setPrefColor",
+                                             "setPrefColor",
+                                             "setPrefColor",
+                                             "setPrefColor",
+                                             "setPrefColor",
+                                             "setPrefColor",
+                                             "setPrefColor",
+                                             "setPrefColor",
+                                             "setPrefColor",
+                                             "setPrefColor",
+                                             "setPrefColor",
+                                             "setFont",
+                                             "setNeedsDisplayFST"}));
         EXPECT_EQ(tool->decimationType, 1u);
         EXPECT_EQ(tool->decimationThreshold, 3.0f);
         EXPECT_EQ(tool->colors["background"], rgb(0, 0, 0));
@@ -227,7 +250,7 @@ TEST_F(PreferencesWindow, ALinePlotTakesEverySettingAndItsTracesWrapTheSixteenCo
     const RecordingLinePlot& line = view.plot;
     const auto q = [](const tsl::Color& c) { return ZEVODisplayPrefsApply::toQColor(c); };
     ASSERT_EQ(line.traceList.size(), 25u);
-    const tsl::Color traceColors[8] = {rgb(1, 0, 0), rgb(0, 1, 0), rgb(1, 1, 0),     rgb(0, 1, 1),
+    const tsl::Color traceColors[8] = {rgb(1, 0, 0), rgb(0, 1, 0),       rgb(1, 1, 0),   rgb(0, 1, 1),
                                        rgb(1, 0, 1), rgb(0.5, 0.5, 0.5), rgb(0.5, 1, 0), rgb(0, 1, 0.5)};
     for (std::size_t i = 0; i < 25; ++i) {
         SCOPED_TRACE(i);

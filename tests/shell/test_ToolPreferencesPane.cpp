@@ -31,7 +31,11 @@ public:
 
 class KindWithPane : public ZEVOPlugInClass {
 public:
-    explicit KindWithPane(bool hasPane, std::string name = "Sample Analyzer") : hasPane_(hasPane), name_(std::move(name)) {}
+    explicit KindWithPane(bool hasPane, std::string name = "Sample Analyzer")
+        : hasPane_(hasPane),
+          name_(std::move(name))
+    {
+    }
     std::string plugInPreferredName() const override { return name_; }
     bool isLiveTool() const override { return true; }
     bool supportsDataExport() const override { return false; }

@@ -8,7 +8,8 @@
 #include <cstdio>
 
 ZEVODisplayElementModel::ZEVODisplayElementModel(ZEVODisplayPrefs& prefs, QObject* parent)
-    : QAbstractTableModel(parent), prefs_(prefs)
+    : QAbstractTableModel(parent),
+      prefs_(prefs)
 {
 }
 
@@ -29,10 +30,7 @@ void ZEVODisplayElementModel::reload()
 
 int ZEVODisplayElementModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kRowCount; }
 
-int ZEVODisplayElementModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
-}
+int ZEVODisplayElementModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
 float& ZEVODisplayElementModel::widthOfRow(int row) const
 {
@@ -47,8 +45,7 @@ QVariant ZEVODisplayElementModel::data(const QModelIndex& index, int role) const
         return {};
     const int row = index.row();
     switch (index.column()) {
-    case ElementColumn:
-        return role == Qt::DisplayRole ? QVariant(elementLabel(row)) : QVariant();
+    case ElementColumn: return role == Qt::DisplayRole ? QVariant(elementLabel(row)) : QVariant();
     case ThicknessColumn:
         if (role == Qt::DisplayRole || role == Qt::EditRole) {
             char text[32];
@@ -62,8 +59,7 @@ QVariant ZEVODisplayElementModel::data(const QModelIndex& index, int role) const
         if (role == Qt::ToolTipRole)
             return QStringLiteral("Double-click to choose the colour of %1").arg(elementLabel(row));
         return {};
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -72,14 +68,10 @@ QVariant ZEVODisplayElementModel::headerData(int section, Qt::Orientation orient
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     switch (section) {
-    case ElementColumn:
-        return QStringLiteral("Display Element");
-    case ThicknessColumn:
-        return QStringLiteral("Element Thickness");
-    case ColorColumn:
-        return QStringLiteral("Element Color");
-    default:
-        return {};
+    case ElementColumn: return QStringLiteral("Display Element");
+    case ThicknessColumn: return QStringLiteral("Element Thickness");
+    case ColorColumn: return QStringLiteral("Element Color");
+    default: return {};
     }
 }
 
@@ -100,8 +92,8 @@ bool ZEVODisplayElementModel::setData(const QModelIndex& index, const QVariant& 
     const int row = index.row();
     if (index.column() == ThicknessColumn) {
         bool ok = false;
-        const double width = value.typeId() == QMetaType::QString ? value.toString().trimmed().toDouble(&ok)
-                                                                  : value.toDouble(&ok);
+        const double width =
+            value.typeId() == QMetaType::QString ? value.toString().trimmed().toDouble(&ok) : value.toDouble(&ok);
         if (!ok || !std::isfinite(width) || width <= 0)
             return false;
         widthOfRow(row) = static_cast<float>(width);

@@ -39,8 +39,8 @@ ZEVODisplayPrefsPage::ZEVODisplayPrefsPage(QWidget* parent) : QWidget(parent)
     colorCell_ = new ZEVOColorCell(table_);
     table_->setItemDelegateForColumn(ZEVODisplayElementModel::ColorColumn, colorCell_);
     table_->verticalHeader()->hide();
-    table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                            QAbstractItemView::SelectedClicked);
+    table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                            | QAbstractItemView::SelectedClicked);
     table_->horizontalHeader()->setSectionResizeMode(ZEVODisplayElementModel::ElementColumn, QHeaderView::Stretch);
     table_->horizontalHeader()->setSectionResizeMode(ZEVODisplayElementModel::ThicknessColumn,
                                                      QHeaderView::ResizeToContents);
@@ -60,8 +60,7 @@ ZEVODisplayPrefsPage::ZEVODisplayPrefsPage(QWidget* parent) : QWidget(parent)
 
     decimationPopup_ = new QComboBox;
     decimationPopup_->addItems({QStringLiteral("Sample skipping"), QStringLiteral("Min/max envelope")});
-    connect(decimationPopup_, &QComboBox::activated, this,
-            [this](int index) { edited_.decimationType = index; });
+    connect(decimationPopup_, &QComboBox::activated, this, [this](int index) { edited_.decimationType = index; });
     thresholdField_ = new QLineEdit;
     thresholdField_->setAccessibleName(QStringLiteral("Decimation threshold"));
     thresholdField_->setMinimumWidth(60);
@@ -201,8 +200,7 @@ void ZEVODisplayPrefsPage::decimationThresholdTextFieldAction()
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     // Only a finite, non-negative number is a threshold; anything else
     // shows the value kept.
-    if (!text.empty() && error == std::errc() && end == text.data() + text.size() && std::isfinite(value) &&
-        value >= 0)
+    if (!text.empty() && error == std::errc() && end == text.data() + text.size() && std::isfinite(value) && value >= 0)
         edited_.decimationThreshold = value;
     showThreshold();
 }
@@ -218,6 +216,6 @@ void ZEVODisplayPrefsPage::showFont()
 {
     char size[32];
     std::snprintf(size, sizeof size, "%2.1f", double(edited_.fontSize));
-    fontButton_->setText(QStringLiteral("%1 - %2").arg(QString::fromStdString(edited_.fontName),
-                                                       QString::fromLatin1(size)));
+    fontButton_->setText(
+        QStringLiteral("%1 - %2").arg(QString::fromStdString(edited_.fontName), QString::fromLatin1(size)));
 }

@@ -111,7 +111,10 @@ void ZEVOPreferencesWindowController::addPreferencesPane(ZVOPrefPaneCore* pane)
         stack_->addWidget(view);
 }
 
-void ZEVOPreferencesWindowController::setChoosers(const ZEVOPrefsChoosers& choosers) { display_->setChoosers(choosers); }
+void ZEVOPreferencesWindowController::setChoosers(const ZEVOPrefsChoosers& choosers)
+{
+    display_->setChoosers(choosers);
+}
 
 std::vector<std::string> ZEVOPreferencesWindowController::defaultItemIdentifiers() const
 {
@@ -210,7 +213,8 @@ void ZEVOPreferencesWindowController::applyButtonAction()
     if (!registry_)
         return;
     const ZEVODisplayPrefs& prefs = display_->edited();
-    registry_->forEachModule([&prefs](std::size_t, ZEVOPlugIn* tool) { ZEVODisplayPrefsApply::applyToTool(prefs, tool); });
+    registry_->forEachModule(
+        [&prefs](std::size_t, ZEVOPlugIn* tool) { ZEVODisplayPrefsApply::applyToTool(prefs, tool); });
 }
 
 void ZEVOPreferencesWindowController::okayButtonAction()

@@ -7,8 +7,8 @@ ZEVOPrefsChoosers ZEVOPrefsChoosers::system()
 {
     ZEVOPrefsChoosers c;
     c.color = [](const QColor& current, QWidget* parent) -> std::optional<QColor> {
-        const QColor chosen = QColorDialog::getColor(current, parent, QStringLiteral("Colors"),
-                                                     QColorDialog::ShowAlphaChannel);
+        const QColor chosen =
+            QColorDialog::getColor(current, parent, QStringLiteral("Colors"), QColorDialog::ShowAlphaChannel);
         if (!chosen.isValid())
             return std::nullopt;
         return chosen;

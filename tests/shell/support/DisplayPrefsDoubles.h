@@ -46,34 +46,86 @@ class RecordingDisplayTool : public DisplayPrefsToolBase, public ZEVODisplaySett
 public:
     using DisplayPrefsToolBase::DisplayPrefsToolBase;
 
-    void setGridWidth(float w) override { record("setGridWidth"); gridWidth = w; }
-    void setCursorWidth(float w) override { record("setCursorWidth"); cursorWidth = w; }
-    void setTrWidth(float w) override { record("setTrWidth"); traceWidth = w; }
-    void setTraceDecimationType(std::uint32_t t) override { record("setTraceDecimationType"); decimationType = t; }
+    void setGridWidth(float w) override
+    {
+        record("setGridWidth");
+        gridWidth = w;
+    }
+    void setCursorWidth(float w) override
+    {
+        record("setCursorWidth");
+        cursorWidth = w;
+    }
+    void setTrWidth(float w) override
+    {
+        record("setTrWidth");
+        traceWidth = w;
+    }
+    void setTraceDecimationType(std::uint32_t t) override
+    {
+        record("setTraceDecimationType");
+        decimationType = t;
+    }
     void setTraceDecimationThreshold(float t) override
     {
-        record("setTraceDecimationThreshold"); decimationThreshold = t;
+        record("setTraceDecimationThreshold");
+        decimationThreshold = t;
     }
-    void setBackgroundColor(const tsl::Color& c) override { record("setBackgroundColor"); colors["background"] = c; }
-    void setSelectionColor(const tsl::Color& c) override { record("setSelectionColor"); colors["selection"] = c; }
-    void setTextColor(const tsl::Color& c) override { record("setTextColor"); colors["text"] = c; }
+    void setBackgroundColor(const tsl::Color& c) override
+    {
+        record("setBackgroundColor");
+        colors["background"] = c;
+    }
+    void setSelectionColor(const tsl::Color& c) override
+    {
+        record("setSelectionColor");
+        colors["selection"] = c;
+    }
+    void setTextColor(const tsl::Color& c) override
+    {
+        record("setTextColor");
+        colors["text"] = c;
+    }
     void setTextBackgroundColor(const tsl::Color& c) override
     {
-        record("setTextBackgroundColor"); colors["textBackground"] = c;
+        record("setTextBackgroundColor");
+        colors["textBackground"] = c;
     }
-    void setGridColor(const tsl::Color& c) override { record("setGridColor"); colors["grid"] = c; }
-    void setBarColorType(const std::string& t) override { record("setBarColorType"); barColorType = t; }
-    void setCustomBarColor(const tsl::Color& c) override { record("setCustomBarColor"); colors["customBar"] = c; }
+    void setGridColor(const tsl::Color& c) override
+    {
+        record("setGridColor");
+        colors["grid"] = c;
+    }
+    void setBarColorType(const std::string& t) override
+    {
+        record("setBarColorType");
+        barColorType = t;
+    }
+    void setCustomBarColor(const tsl::Color& c) override
+    {
+        record("setCustomBarColor");
+        colors["customBar"] = c;
+    }
     void setCursorColor(const tsl::Color& c, std::uint32_t cursor) override
     {
-        record("setCursorColor"); colors["cursor" + std::to_string(cursor)] = c;
+        record("setCursorColor");
+        colors["cursor" + std::to_string(cursor)] = c;
     }
     void setPrefColor(const tsl::Color& c, std::uint32_t trace) override
     {
-        record("setPrefColor"); colors["trace" + std::to_string(trace)] = c;
+        record("setPrefColor");
+        colors["trace" + std::to_string(trace)] = c;
     }
-    void setFont(const QFont& f) override { record("setFont"); font = f; }
-    void setNeedsDisplayFST(bool flag) override { record("setNeedsDisplayFST"); needsDisplay = flag; }
+    void setFont(const QFont& f) override
+    {
+        record("setFont");
+        font = f;
+    }
+    void setNeedsDisplayFST(bool flag) override
+    {
+        record("setNeedsDisplayFST");
+        needsDisplay = flag;
+    }
 
     std::vector<std::string> calls;
     float gridWidth = 0, cursorWidth = 0, traceWidth = 0, decimationThreshold = -1;
@@ -151,7 +203,8 @@ struct RecordingPlotView : ZEVOPlotViewStyle {
 class RecordingPlotTool : public DisplayPrefsToolBase, public ZEVOPlotViewOwner {
 public:
     RecordingPlotTool(std::string name, std::size_t traceCount)
-        : DisplayPrefsToolBase(std::move(name)), view(traceCount)
+        : DisplayPrefsToolBase(std::move(name)),
+          view(traceCount)
     {
     }
     ZEVOPlotViewStyle* plotView() override { return &view; }
@@ -163,7 +216,9 @@ class DisplayDoubleKind : public ZEVOPlugInClass {
 public:
     enum class Make { Setters, Plot };
     DisplayDoubleKind(std::string name, Make make, std::size_t traceCount = 0)
-        : name_(std::move(name)), make_(make), traceCount_(traceCount)
+        : name_(std::move(name)),
+          make_(make),
+          traceCount_(traceCount)
     {
     }
     std::string plugInPreferredName() const override { return name_; }
