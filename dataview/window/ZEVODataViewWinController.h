@@ -41,6 +41,7 @@
 #include "ZEVODeviceChannelOutlineOwner.h"
 #include "ZEVODisplayCommands.h"
 #include "ZEVODisplayExport.h"
+#include "ZEVODisplaySettingsClient.h"
 #include "ZEVOExportableModule.h"
 #include "ZEVOIndexSet.h"
 #include "ZEVOLevelChannelClient.h"
@@ -110,6 +111,7 @@ class ZEVODataViewWinController : public QMainWindow,
                                   public ZEVODisplayImageExport,
                                   public ZEVODisplayPrinting,
                                   public ZEVODisplayCommands,
+                                  public ZEVODisplaySettingsClient,
                                   public tsl::ScriptableObject,
                                   public tsl::ScriptPropertyOwner,
                                   public InfoOptionsParent,
@@ -370,6 +372,11 @@ public:
     // For the bar-meter tools.
     virtual void setBarColorType(const std::string& type) { (void)type; }
     virtual void setCustomBarColor(const tsl::Color& color) { (void)color; }
+    // The plot view's cursor colours and its traces' preference colours, and
+    // a redraw, as the preferences window's Apply ends.
+    void setCursorColor(const tsl::Color& color, std::uint32_t cursor) override;
+    void setPrefColor(const tsl::Color& color, std::uint32_t trace) override;
+    void setNeedsDisplayFST(bool needsDisplay) override { setNeedsDisplayZVO(needsDisplay); }
     // The application's preferences on their display page.
     void openDisplayPrefs();
 
