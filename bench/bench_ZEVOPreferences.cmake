@@ -7,3 +7,8 @@ tessaline_link_static(bench_ZEVOPreferences PRIVATE tessaline_shell)
 target_link_libraries(bench_ZEVOPreferences PRIVATE Qt6::Widgets)
 # The tool-window doubles of the shell's tests.
 target_include_directories(bench_ZEVOPreferences PRIVATE ${PROJECT_SOURCE_DIR}/tests/shell/support)
+# Forty FFT analyzer windows from the built plug-in.
+target_compile_definitions(bench_ZEVOPreferences PRIVATE TESSALINE_PLUGIN_BUILD_DIR="${TESSALINE_PLUGIN_BUILD_DIR}")
+if(TARGET ZEVOFFTAnalyzer)
+  add_dependencies(bench_ZEVOPreferences ZEVOFFTAnalyzer)
+endif()

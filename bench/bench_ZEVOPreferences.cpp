@@ -1,18 +1,23 @@
 // The Display page's Apply across 40 open tool windows (target: under
-// 50 ms), each a shown window whose trace view takes every setting, with
-// and without the repaints it asks for. In-memory user defaults with the
+// 50 ms): 40 FFT analyzer windows of the application, and 40 shown windows
+// whose trace view takes every setting, with and without the repaints Apply
+// asks for. The loopback audio device only, in-memory user defaults with the
 // application's registered values; QT_QPA_PLATFORM=offscreen when there is
 // no display.
 
 #include "DisplayPrefsDoubles.h"
 #include "LoopbackOnlyProcess.h"
 #include "UserDefaults.h"
+#include "ZEVOAlertPresenter.h"
 #include "ZEVOApplicationDefaults.h"
+#include "ZEVOApplicationDelegate.h"
 #include "ZEVOOpenGLDataView.h"
 #include "ZEVOPreferencesWindowController.h"
+#include "ZEVOSystemActivity.h"
 #include "ZEVOToolRegistry.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
@@ -109,6 +114,39 @@ void BM_ApplyDisplayPrefs40ToolsAndRepaint(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ApplyDisplayPrefs40ToolsAndRepaint)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Answers every alert with its default button and cancels every panel.
+class SilentPresenter : public ZEVOAlertPresenter {
+public:
+    int runAlert(const ZEVOAlert&) override { return 0; }
+    std::optional<std::string> runSavePanel(const ZEVOFilePanel&) override { return std::nullopt; }
+    std::optional<std::string> runOpenPanel(const ZEVOFilePanel&) override { return std::nullopt; }
+    std::optional<ZEVOExportChoice> runExportPanel(const ZEVOExportPanel&) override { return std::nullopt; }
+};
+
+void BM_ApplyDisplayPrefs40FFTAnalyzers(benchmark::State& state)
+{
+    tsl::UserDefaults::standard().setInteger(3, "OpenRecentProjectKey");
+    ZEVOLaunchOptions options;
+    options.plugInFolders = {TESSALINE_PLUGIN_BUILD_DIR};
+    options.presenter = std::make_unique<SilentPresenter>();
+    options.activity = std::make_unique<ZEVOSystemActivity>(QDBusConnection(QStringLiteral("no bus")));
+    options.installSignalHandlers = false;
+    ZEVOApplicationDelegate delegate(std::move(options));
+    delegate.applicationWillFinishLaunching();
+    for (int i = 0; i < kTools; ++i)
+        if (!delegate.createModule("FFT Analyzer")) {
+            state.SkipWithError("the FFT Analyzer plug-in did not load");
+            return;
+        }
+    QCoreApplication::processEvents();
+    for (auto _ : state)
+        delegate.preferencesWindow().applyButtonAction();
+    QCoreApplication::processEvents();
+    delegate.closeProject();
+    QCoreApplication::processEvents();
+}
+BENCHMARK(BM_ApplyDisplayPrefs40FFTAnalyzers)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
