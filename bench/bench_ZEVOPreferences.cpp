@@ -7,8 +7,8 @@
 
 #include "DisplayPrefsDoubles.h"
 #include "LoopbackOnlyProcess.h"
+#include "SilentPresenter.h"
 #include "UserDefaults.h"
-#include "ZEVOAlertPresenter.h"
 #include "ZEVOApplicationDefaults.h"
 #include "ZEVOApplicationDelegate.h"
 #include "ZEVOOpenGLDataView.h"
@@ -114,15 +114,6 @@ void BM_ApplyDisplayPrefs40ToolsAndRepaint(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ApplyDisplayPrefs40ToolsAndRepaint)->Unit(benchmark::kMillisecond)->Iterations(20);
-
-// Answers every alert with its default button and cancels every panel.
-class SilentPresenter : public ZEVOAlertPresenter {
-public:
-    int runAlert(const ZEVOAlert&) override { return 0; }
-    std::optional<std::string> runSavePanel(const ZEVOFilePanel&) override { return std::nullopt; }
-    std::optional<std::string> runOpenPanel(const ZEVOFilePanel&) override { return std::nullopt; }
-    std::optional<ZEVOExportChoice> runExportPanel(const ZEVOExportPanel&) override { return std::nullopt; }
-};
 
 void BM_ApplyDisplayPrefs40FFTAnalyzers(benchmark::State& state)
 {

@@ -4,8 +4,8 @@
 // tool kinds; QT_QPA_PLATFORM=offscreen when there is no display.
 
 #include "LoopbackOnlyProcess.h"
+#include "SilentPresenter.h"
 #include "UserDefaults.h"
-#include "ZEVOAlertPresenter.h"
 #include "ZEVOApplicationDelegate.h"
 #include "ZEVOSystemActivity.h"
 #include "ZEVOToolRegistry.h"
@@ -22,15 +22,6 @@
 #include <memory>
 
 namespace {
-
-// Answers every alert with its default button and cancels every panel.
-class SilentPresenter : public ZEVOAlertPresenter {
-public:
-    int runAlert(const ZEVOAlert&) override { return 0; }
-    std::optional<std::string> runSavePanel(const ZEVOFilePanel&) override { return std::nullopt; }
-    std::optional<std::string> runOpenPanel(const ZEVOFilePanel&) override { return std::nullopt; }
-    std::optional<ZEVOExportChoice> runExportPanel(const ZEVOExportPanel&) override { return std::nullopt; }
-};
 
 std::unique_ptr<ZEVOApplicationDelegate> makeDelegate()
 {

@@ -1,0 +1,13 @@
+#pragma once
+// A presenter for benchmarks: every alert takes its default button and
+// every panel is cancelled, so nothing waits for a person.
+
+#include "ZEVOAlertPresenter.h"
+
+class SilentPresenter : public ZEVOAlertPresenter {
+public:
+    int runAlert(const ZEVOAlert&) override { return 0; }
+    std::optional<std::string> runSavePanel(const ZEVOFilePanel&) override { return std::nullopt; }
+    std::optional<std::string> runOpenPanel(const ZEVOFilePanel&) override { return std::nullopt; }
+    std::optional<ZEVOExportChoice> runExportPanel(const ZEVOExportPanel&) override { return std::nullopt; }
+};
