@@ -9,6 +9,7 @@
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVOFFTDataChannel.h"
 #include "ZEVOFFTOptionRules.h"
+#include "ZEVOFFTScriptProperties.h"
 #include "ZEVOFFTToolControls.h"
 #include "ZEVOFFTWinControllerKeys.h"
 #include "ZEVOInputTrigger.h"
@@ -60,6 +61,7 @@ void ZEVOFFTWinController::initializeFFT()
     // The read-out's 21 rows: statistics, analysis settings, harmonics.
     infoSetupWindowController().setAnalyzerType(1);
     tsl::addFieldProperties(scriptPropertiesToExtend(), settingsTable(), *this);
+    ZEVOFFTScriptProperties::add(scriptPropertiesToExtend(), *this);
 }
 
 // ---- loading ------------------------------------------------------------

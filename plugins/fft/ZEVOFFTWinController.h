@@ -13,6 +13,7 @@
 
 #include "ZEVODataViewWinController.h"
 #include "ZEVOFFTDisplayPacer.h"
+#include "ZEVOFFTScriptingHost.h"
 #include "ZEVOFFTToolControlsHost.h"
 #include "ZEVOInfoPanel.h"
 #include "ZEVOMeasurementReadout.h"
@@ -48,7 +49,8 @@ template <class Owner> class FieldTable;
 class ZEVOFFTWinController : public ZEVODataViewWinController,
                              public ZEVOFFTToolControlsHost,
                              public ZEVOTraceViewCursorReports,
-                             public ZEVOTraceViewCursorEnabling {
+                             public ZEVOTraceViewCursorEnabling,
+                             public ZEVOFFTScriptingHost {
     Q_OBJECT
 public:
     static constexpr const char* kPlugInName = "FFT Analyzer";
@@ -130,8 +132,12 @@ public:
     // table's scale cells offer them; an item applies to every shown trace.
     QComboBox* vertScalePopup() const { return vertScalePopup_; }
     void updateVertScalePopup();
-    QComboBox* peakTrackPopup(int cursor) const { return cursor == 0 ? peakTrackPopup1_ : peakTrackPopup2_; }
     ZEVOFFTDataChannel* liveChannel(std::size_t index) const;
+
+    QComboBox* peakTrackPopup(int cursor) const override { return cursor == 0 ? peakTrackPopup1_ : peakTrackPopup2_; }
+    // The base's horizontal-bar choices of cursor 0 or 1.
+    QComboBox* horizontalCursorBarPopup(int cursor) const override;
+    void horizontalCursorBarPopupAction(QObject* sender) override;
 
     // ---- ZEVOFFTToolControlsHost ---------------------------------------
     std::vector<ZEVOFFTDataChannel*> liveFFTChannels() const override;
@@ -146,7 +152,17 @@ public:
     void optionsMarkProjectChanged() override;
     QWidget* optionsSheetWindow() override { return this; }
 
+    // ---- ZEVOFFTScriptingHost ----------------------------------------
+    ZEVOFFTToolControls* scriptOptionControls() const override { return controls_; }
+    ZEVOOpenGLDataView* scriptTraceView() const override { return traceView_; }
+    bool scriptToolIsRunning() const override { return toolIsRunning(); }
+    std::vector<ZEVOFFTDataChannel*> scriptLiveChannels() const override { return liveFFTChannels(); }
+    ZEVOFFTDataChannel* scriptDataChannel(std::size_t index) const override;
+
     // ---- archive and scripting -----------------------------------------
+    // Scripts find the window in the application's "FFTAnalyzers".
+    using ZEVODataViewWinController::setContainer;
+    void setContainer(tsl::ScriptableObject* container) override;
     // Every setting the window archives and scripts reach, declared once.
     static const tsl::FieldTable<ZEVOFFTWinController>& settingsTable();
     std::string archiveClassName() const override { return kArchiveClassName; }
@@ -183,6 +199,7 @@ private:
     void replaceRestoredChannels();
     void applyNewChannelDefaults(ZEVOFFTDataChannel* channel);
     void updatePeakTrackPopups();
+    void buildCursorControls(QFormLayout* column);
     // A device change: the lists follow its rate, the triggers its channels.
     void followSelectedDevice();
     // Under the drawing lock: traces and tracked cursors to the view.
@@ -241,7 +258,6 @@ private:
     // Main thread: the choices noted, then the text rebuilt at once.
     void refreshInfoPanel();
     // In the display column, below the peak-track pop-ups.
-    void buildCursorControls(QFormLayout* column);
     // The restored cursor choices into the view, without marking the
     // project changed.
     void applyCursorChoices();

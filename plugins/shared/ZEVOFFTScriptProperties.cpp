@@ -1,0 +1,291 @@
+#include "ZEVOFFTScriptProperties.h"
+
+#include "ScriptCommand.h"
+#include "ScriptErrors.h"
+#include "ScriptProperties.h"
+#include "ZEVOFFTDataChannel.h"
+#include "ZEVOFFTMeasurements.h"
+#include "ZEVOFFTScriptingHost.h"
+#include "ZEVOFFTToolControls.h"
+#include "ZEVOOpenGLDataView.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace ZEVOFFTScriptProperties {
+
+namespace {
+
+using tsl::ScriptParameter;
+using tsl::ScriptType;
+using tsl::Value;
+using Host = ZEVOFFTScriptingHost;
+
+void report(const std::string& message)
+{
+    if (tsl::ScriptCommand* command = tsl::ScriptCommand::current())
+        command->setScriptError(tsl::kScriptErrorInvalidValue, message);
+}
+
+ScriptParameter realList(const std::vector<double>& values)
+{
+    tsl::Array list;
+    for (double v : values)
+        list.emplace_back(v);
+    return ScriptParameter(Value(std::move(list)));
+}
+
+// The logarithmic frequency axis leaves out the 0 Hz line: view index i
+// shows line i + 1.
+int lineOffset(const Host& host)
+{
+    const ZEVOFFTToolControls* controls = host.scriptOptionControls();
+    return controls && controls->horizontalScaleTypePopup()->currentIndex() >= 1 ? 1 : 0;
+}
+
+std::int64_t cursorLine(const Host& host, int cursor)
+{
+    const ZEVOOpenGLDataView* view = host.scriptTraceView();
+    return (view ? view->cursorIndex(static_cast<std::uint32_t>(cursor), 0) : 0) + lineOffset(host);
+}
+
+std::int32_t harmonics(const Host& host, int cursor)
+{
+    const QComboBox* popup = host.harmonicCursorPopup(cursor);
+    return popup ? std::max(0, popup->currentIndex()) : 0;
+}
+
+double frequencyResolution(const Host& host)
+{
+    const ZEVOFFTDataChannel* first = host.scriptDataChannel(0);
+    return first ? first->frequencyResolution() : 0.0;
+}
+
+void setCursorLine(Host& host, int cursor, std::int64_t line)
+{
+    const std::int64_t index = std::max<std::int64_t>(line - lineOffset(host), 0);
+    const ZEVOFFTToolControls* controls = host.scriptOptionControls();
+    ZEVOOpenGLDataView* view = host.scriptTraceView();
+    if (!controls || !view || index > controls->FFTLength() / 2) {
+        report(kInvalidCursorIndex);
+        return;
+    }
+    view->setCursorIndex(static_cast<std::uint32_t>(index), static_cast<std::uint32_t>(cursor));
+    if (!host.scriptToolIsRunning())
+        view->update();
+}
+
+// One value per live channel at cursor 1, with its harmonic count.
+void addMeasurement(tsl::ScriptProperties& p, Host& host, const char* name,
+                    std::function<double(const ZEVOFFTDataChannel&, std::uint32_t, std::int32_t)> measure)
+{
+    p.addProperty(name, {ScriptType::List,
+                         [&host, measure] {
+                             std::vector<double> values;
+                             const std::int64_t line = std::max<std::int64_t>(0, cursorLine(host, 0));
+                             for (const ZEVOFFTDataChannel* channel : host.scriptLiveChannels())
+                                 values.push_back(
+                                     measure(*channel, static_cast<std::uint32_t>(line), harmonics(host, 0)));
+                             return realList(values);
+                         },
+                         {}});
+}
+
+struct SourcePopup {
+    std::function<QComboBox*(const Host&, int)> popup;
+    std::function<void(Host&, QObject*)> action;
+    // Messages for a channel no item names, and for anything else.
+    const char* unknownChannel;
+    const char* wrongType[2];
+};
+
+// Item 0 is none, item k the window's data channel k - 1.
+void addSourceProperty(tsl::ScriptProperties& p, Host& host, const std::string& name, int cursor,
+                       const SourcePopup& source)
+{
+    p.addProperty(
+        name,
+        {ScriptType::Any,
+         [&host, cursor, source] {
+             const QComboBox* popup = source.popup(host, cursor);
+             const int item = popup ? popup->currentIndex() : 0;
+             if (item >= 1)
+                 if (ZEVOFFTDataChannel* channel = host.scriptDataChannel(static_cast<std::size_t>(item - 1)))
+                     return ScriptParameter(static_cast<tsl::ScriptableObject*>(channel));
+             return ScriptParameter(Value(0));
+         },
+         [&host, cursor, source](const ScriptParameter& value) {
+             QComboBox* popup = source.popup(host, cursor);
+             int item = -1;
+             if (!value.isObject() && !value.isList() && value.value().isNumber()) {
+                 item = static_cast<int>(std::clamp<std::int64_t>(value.value().toInt(), 0, INT32_MAX));
+                 const int count = popup ? popup->count() : 0;
+                 if (item >= count)
+                     item = count >= 2 ? 1 : 0;
+             } else if (auto* channel = dynamic_cast<ZEVOFFTDataChannel*>(value.evaluatedObject())) {
+                 item = popup ? popup->findText(QString::fromStdString(channel->label()), Qt::MatchExactly) : -1;
+                 if (item < 0) {
+                     report(source.unknownChannel);
+                     return;
+                 }
+             } else {
+                 report(source.wrongType[cursor]);
+                 return;
+             }
+             if (!popup)
+                 return;
+             ZEVOFFTToolControls::selectIndex(popup, item);
+             source.action(host, popup);
+         }});
+}
+
+void addCursor(tsl::ScriptProperties& p, Host& host, int cursor)
+{
+    const std::string n = std::to_string(cursor + 1);
+    const std::string prefix = "cursor" + n;
+
+    p.addBoolean(
+        "enableCursor" + n,
+        [&host, cursor] {
+            const QCheckBox* box = host.enableCursorCheckbox(cursor);
+            return box && box->isChecked();
+        },
+        [&host, cursor](bool on) {
+            if (QCheckBox* box = host.enableCursorCheckbox(cursor)) {
+                box->setChecked(on);
+                host.EnableCursorCheckboxAction(box);
+            }
+        });
+
+    addSourceProperty(p, host, prefix + "Bar", cursor,
+                      {[](const Host& h, int c) { return h.horizontalCursorBarPopup(c); },
+                       [](Host& h, QObject* sender) { h.horizontalCursorBarPopupAction(sender); },
+                       "Invalid value for horizontal cursor bar data source.",
+                       {"Invalid type for horizontal cursor bar data source.",
+                        "Invalid value for horizontal cursor bar data source."}});
+    addSourceProperty(p, host, prefix + "PeakTrack", cursor,
+                      {[](const Host& h, int c) { return h.peakTrackPopup(c); },
+                       [](Host& h, QObject* sender) { h.peakTrackPopupAction(sender); },
+                       "Invalid value for peak track data source.",
+                       {"Invalid type for peak track data source.", "Invalid type for peak track data source."}});
+
+    p.addInteger(
+        prefix + "Harmonics",
+        [&host, cursor] {
+            const QComboBox* popup = host.harmonicCursorPopup(cursor);
+            return popup ? popup->currentIndex() : 0;
+        },
+        [&host, cursor](std::int64_t count) {
+            QComboBox* popup = host.harmonicCursorPopup(cursor);
+            if (!popup || count < 0 || count >= popup->count()) {
+                report("Invalid value for cursor harmonics.");
+                return;
+            }
+            popup->setCurrentIndex(static_cast<int>(count));
+            host.harmonicCursorPopupAction(popup);
+        });
+
+    p.addReal(
+        prefix + "Frequency",
+        [&host, cursor] {
+            const double resolution = frequencyResolution(host);
+            if (resolution <= 0.0)
+                report(kNoInputChannel);
+            return static_cast<double>(cursorLine(host, cursor)) * resolution;
+        },
+        [&host, cursor](double hertz) {
+            const double resolution = frequencyResolution(host);
+            if (resolution <= 0.0) {
+                report(kNoInputChannel);
+                return;
+            }
+            const double line = std::round(hertz / resolution);
+            if (!std::isfinite(line) || std::fabs(line) > INT32_MAX) {
+                report(kInvalidCursorIndex);
+                return;
+            }
+            setCursorLine(host, cursor, static_cast<std::int64_t>(line));
+        });
+
+    p.addInteger(
+        prefix + "Index", [&host, cursor] { return cursorLine(host, cursor); },
+        [&host, cursor](std::int64_t line) { setCursorLine(host, cursor, line); });
+
+    p.addProperty(prefix + "Value",
+                  {ScriptType::List,
+                   [&host, cursor] {
+                       std::vector<double> values;
+                       if (!host.scriptDataChannel(0)) {
+                           report(kNoInputChannel);
+                           return realList(values);
+                       }
+                       const auto line = static_cast<std::int32_t>(cursorLine(host, cursor));
+                       for (const ZEVOFFTDataChannel* channel : host.scriptLiveChannels())
+                           values.push_back(channel->yDataValueAtIndex(line));
+                       return realList(values);
+                   },
+                   {}});
+}
+
+} // namespace
+
+void add(tsl::ScriptProperties& p, ZEVOFFTScriptingHost& host)
+{
+    p.addProperty("availableFFTLengths", {ScriptType::List,
+                                          [] {
+                                              tsl::Array lengths;
+                                              for (std::uint32_t length : ZEVOFFTDataChannel::availableFFTLengths())
+                                                  lengths.emplace_back(static_cast<long long>(length));
+                                              return ScriptParameter(Value(std::move(lengths)));
+                                          },
+                                          {}});
+
+    p.addInteger(
+        "fftLength",
+        [&host] {
+            const ZEVOFFTToolControls* controls = host.scriptOptionControls();
+            return controls ? static_cast<std::int64_t>(controls->FFTLength()) : 0;
+        },
+        [&host](std::int64_t length) {
+            ZEVOFFTToolControls* controls = host.scriptOptionControls();
+            if (!controls || length == controls->FFTLength())
+                return;
+            const auto& available = ZEVOFFTDataChannel::availableFFTLengths();
+            if (std::find(available.begin(), available.end(), length) == available.end()) {
+                report("Invalid value for FFT length.");
+                return;
+            }
+            const std::uint64_t lines = ZEVOFFTDataChannel::SpectralLinesForFFTLength(
+                static_cast<std::uint64_t>(length), controls->guardbanding());
+            controls->setSpectralLinesText(std::to_string(lines));
+            controls->spectralLinesComboBoxAction();
+        });
+
+    p.addReal("frequencyResolutionAS", [&host] {
+        const ZEVOFFTDataChannel* first = host.scriptDataChannel(0);
+        if (!first)
+            report(kNoInputChannel);
+        return first ? static_cast<double>(first->frequencyResolution()) : 0.0;
+    });
+    p.addReal("timeResolution", [&host] {
+        const ZEVOFFTDataChannel* first = host.scriptDataChannel(0);
+        if (!first)
+            report(kNoInputChannel);
+        return first ? first->displayUpdateTime() : 0.0;
+    });
+
+    addMeasurement(p, host, "SNR", ZEVOFFTMeasurements::SNRdB);
+    addMeasurement(p, host, "THD", ZEVOFFTMeasurements::THDdB);
+    addMeasurement(p, host, "THDN", [](const ZEVOFFTDataChannel& channel, std::uint32_t line, std::int32_t) {
+        return ZEVOFFTMeasurements::THDNdB(channel, line);
+    });
+
+    addCursor(p, host, 0);
+    addCursor(p, host, 1);
+}
+
+} // namespace ZEVOFFTScriptProperties
