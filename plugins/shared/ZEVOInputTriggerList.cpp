@@ -93,6 +93,17 @@ ZEVODeviceChannel* ZEVOInputTriggerList::rebindOne(std::size_t index,
 
 void ZEVOInputTriggerList::leave(ZEVODeviceChannel* channel) { channel->removeDataDestination(window_); }
 
+void ZEVOInputTriggerList::setSource(std::size_t index, ZEVODeviceChannel* channel, std::uint64_t sourceIndex)
+{
+    ZEVOInputTrigger* trigger = at(index);
+    if (!trigger)
+        return;
+    // The worker reads the watched channel under the list lock.
+    std::lock_guard lock(listLock_);
+    trigger->setTriggerSourceIdx(sourceIndex);
+    trigger->setDeviceChannel(channel);
+}
+
 bool ZEVOInputTriggerList::join(ZEVODataChannel* channel, std::int64_t index)
 {
     if (ZEVOInputTrigger* old = channel->trigger())

@@ -61,6 +61,9 @@ public:
     // Joins a channel to the trigger at index (both sides); an index out of
     // range joins nothing and clears the channel's trigger.
     bool join(ZEVODataChannel* channel, std::int64_t index);
+    // The trigger at index watches channel, entry sourceIndex of the
+    // device's channels; the window's registrations are the caller's.
+    void setSource(std::size_t index, ZEVODeviceChannel* channel, std::uint64_t sourceIndex);
     void setTriggeringEnabled(bool on);
     // A tool start: every block counter from 0, in step with the channels.
     void resetInputBufferIndexes();
