@@ -5,6 +5,7 @@
 
 #include "ScriptFieldProperties.h"
 #include "UserDefaults.h"
+#include "ZEVOControlTablesController.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVOFFTDataChannel.h"
@@ -25,6 +26,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QTabWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -159,25 +161,20 @@ void ZEVOFFTWinController::buildControls()
     traces->addRow(addInputTriggerButton_);
     traces->addRow(enableTriggeringCheckbox_);
 
-    vertScalePopup_ = new QComboBox;
-    vertScalePopup_->setObjectName(QStringLiteral("vertScalePopup"));
     peakTrackPopup1_ = new QComboBox;
     peakTrackPopup2_ = new QComboBox;
-    QFormLayout* display = ZEVOFFTToolControls::addColumn(columns, tr("Display"));
-    display->addRow(tr("Scale/div"), vertScalePopup_);
+    QFormLayout* display = ZEVOFFTToolControls::addColumn(columns, tr("Cursors"));
     buildCursorControls(display);
     columns->addStretch();
-    setControlsView(controlsPanel_);
+    // The options, then the three tables, one page each: the drawer keeps
+    // the options' height and width.
+    drawerPages_ = new QTabWidget;
+    drawerPages_->setObjectName(QStringLiteral("controlsDrawerPages"));
+    drawerPages_->addTab(controlsPanel_, tr("Options"));
+    buildTables(drawerPages_);
+    setControlsView(drawerPages_);
     updatePeakTrackPopups();
 
-    connect(vertScalePopup_, &QComboBox::activated, this, [this](int index) {
-        for (ZEVOFFTDataChannel* channel : liveFFTChannels())
-            channel->setCurrentVerticalScaleSelection(static_cast<std::uint64_t>(index));
-        for (ZEVOFFTDataChannel* channel : shownCapturedFFTChannels())
-            channel->setCurrentVerticalScaleSelection(static_cast<std::uint64_t>(index));
-        optionsDisplayChanged();
-        optionsMarkProjectChanged();
-    });
     for (QComboBox* popup : {peakTrackPopup1_, peakTrackPopup2_})
         connect(popup, &QComboBox::currentIndexChanged, this, [this] { publishDrawingChoices(); });
     connect(addChannelButton_, &QPushButton::clicked, this, [this] { addAnalyzerChannelAction(); });
@@ -192,9 +189,9 @@ void ZEVOFFTWinController::buildControls()
 // and plot all read.
 void ZEVOFFTWinController::fitPanelsToContents()
 {
-    controlsPanel_->setMinimumWidth(controlsPanel_->minimumSizeHint().width());
-    controlsPanel_->setMaximumWidth(QWIDGETSIZE_MAX);
-    controlsPanel_->setFixedHeight(controlsPanel_->sizeHint().height());
+    drawerPages_->setMinimumWidth(drawerPages_->minimumSizeHint().width());
+    drawerPages_->setMaximumWidth(QWIDGETSIZE_MAX);
+    drawerPages_->setFixedHeight(drawerPages_->sizeHint().height());
     if (!restoredFromArchive())
         resize(kDefaultSize);
     if (QDockWidget* info = infoDrawer())
@@ -381,6 +378,10 @@ void ZEVOFFTWinController::applyNewChannelDefaults(ZEVOFFTDataChannel* channel)
     channel->setVerticalScaledBSelection(
         static_cast<std::uint64_t>(std::max<std::int64_t>(0, defaults.integerForKey("FFTDefaultVerticalScaledBKey"))));
     controls_->applyOptionsToNewChannel(channel);
+    const std::vector<std::string>& autoScale = ZEVOControlTablesController::autoScaleTitles();
+    const auto scaling = std::find(autoScale.begin(), autoScale.end(), defaults.stringForKey("FFTDefaultAutoScaleTypeKey"));
+    if (scaling != autoScale.end())
+        channel->setAutoScale(static_cast<std::uint32_t>(scaling - autoScale.begin()));
     const char* topKey = channel->verticalScaleType() == ZEVOFFTDataChannel::ScaleLogarithmic
         ? "FFTDefaultMaxValueLogKey"
         : "FFTDefaultMaxValuedBKey";
@@ -463,26 +464,12 @@ void ZEVOFFTWinController::publishDrawingChoices()
         controls_ && controls_->horizontalScaleTypePopup()->currentIndex() == ZEVOFFTDataChannel::AxisLogarithmic);
 }
 
-void ZEVOFFTWinController::updateVertScalePopup()
-{
-    const int type = controls_->verticalScaleTypePopup()->currentIndex();
-    if (type == vertScaleType_)
-        return;
-    vertScaleType_ = type;
-    vertScalePopup_->clear();
-    for (const std::string& title :
-         ZEVOFFTOptionRules::verticalScaleMenuTitles(static_cast<std::uint32_t>(std::max(0, type))))
-        vertScalePopup_->addItem(QString::fromStdString(title));
-    if (ZEVOFFTDataChannel* first = liveChannel(0))
-        ZEVOFFTToolControls::selectIndex(vertScalePopup_, static_cast<int>(first->currentVerticalScaleSelection()));
-}
-
 void ZEVOFFTWinController::optionsDisplayChanged()
 {
     if (!traceView_)
         return;
     publishDrawingChoices();
-    updateVertScalePopup();
+    reloadTables();
     const bool logX = controls_->horizontalScaleTypePopup()->currentIndex() == ZEVOFFTDataChannel::AxisLogarithmic;
     traceView_->setLogScaleX(logX);
     const auto live = liveFFTChannels();
@@ -502,13 +489,16 @@ void ZEVOFFTWinController::refreshTables()
 {
     updateVerticalAxisView();
     updatePeakTrackPopups();
+    reloadTables();
 }
 
 // ---- triggers -----------------------------------------------------------
 
 ZEVOInputTrigger* ZEVOFFTWinController::addInputTriggerAction()
 {
-    return triggers_->addInputTrigger(selectedDeviceChannels(), true);
+    ZEVOInputTrigger* trigger = triggers_->addInputTrigger(selectedDeviceChannels(), true);
+    reloadTables();
+    return trigger;
 }
 
 void ZEVOFFTWinController::removeInputTrigger(ZEVOInputTrigger* trigger)
@@ -523,6 +513,7 @@ void ZEVOFFTWinController::removeInputTrigger(ZEVOInputTrigger* trigger)
     triggerIndexOfTrace_.resize(live.size(), -1);
     for (std::size_t i = 0; i < live.size(); ++i)
         triggerIndexOfTrace_[i] = live[i]->trigger() ? triggers_->indexOf(live[i]->trigger()) : -1;
+    reloadTables();
 }
 
 void ZEVOFFTWinController::EnableTriggeringCheckboxAction(QObject* sender)

@@ -11,6 +11,7 @@
 // worker thread. They hand traces to the view under the drawing lock and queue
 // every widget update to the main thread without waiting for it.
 
+#include "ZEVOControlTablesHost.h"
 #include "ZEVODataViewWinController.h"
 #include "ZEVOFFTDisplayPacer.h"
 #include "ZEVOFFTScriptingHost.h"
@@ -36,6 +37,10 @@ class QCheckBox;
 class QComboBox;
 class QFormLayout;
 class QPushButton;
+class QTabWidget;
+class QTableView;
+class ZEVOControlTableModel;
+class ZEVOControlTablesController;
 class ZEVOFFTDataChannel;
 class ZEVOFFTToolControls;
 class ZEVOOpenGLDataView;
@@ -50,7 +55,8 @@ class ZEVOFFTWinController : public ZEVODataViewWinController,
                              public ZEVOFFTToolControlsHost,
                              public ZEVOTraceViewCursorReports,
                              public ZEVOTraceViewCursorEnabling,
-                             public ZEVOFFTScriptingHost {
+                             public ZEVOFFTScriptingHost,
+                             public ZEVOControlTablesHost {
     Q_OBJECT
 public:
     static constexpr const char* kPlugInName = "FFT Analyzer";
@@ -128,10 +134,13 @@ public:
     ZEVOOpenGLDataView* traceView() const { return traceView_; }
     ZEVOQuartzAxisView* verticalAxis() const { return verticalAxis_; }
     ZEVOQuartzAxisView* horizontalAxis() const { return horizontalAxis_; }
-    // The steps per division of the vertical scale type, as the display
-    // table's scale cells offer them; an item applies to every shown trace.
-    QComboBox* vertScalePopup() const { return vertScalePopup_; }
-    void updateVertScalePopup();
+    // ---- control tables -------------------------------------------------
+    ZEVOControlTablesController& controlTables() const { return *tables_; }
+    ZEVOControlTableModel* channelTableModel() const { return channelTableModel_; }
+    ZEVOControlTableModel* triggerTableModel() const { return triggerTableModel_; }
+    ZEVOControlTableModel* displayTableModel() const { return displayTableModel_; }
+    QCheckBox* syncTriggerTableColumnChangesButton() const { return syncTriggerTableColumnChangesButton_; }
+    QCheckBox* syncDisplayTableColumnChangesButton() const { return syncDisplayTableColumnChangesButton_; }
     ZEVOFFTDataChannel* liveChannel(std::size_t index) const;
 
     QComboBox* peakTrackPopup(int cursor) const override { return cursor == 0 ? peakTrackPopup1_ : peakTrackPopup2_; }
@@ -159,6 +168,38 @@ public:
     std::vector<ZEVOFFTDataChannel*> scriptLiveChannels() const override { return liveFFTChannels(); }
     ZEVOFFTDataChannel* scriptDataChannel(std::size_t index) const override;
 
+    // ---- ZEVOControlTablesHost ------------------------------------------
+    std::uint32_t tableLiveCount() const override { return numSelectedLiveSources(); }
+    std::uint32_t tableSourceCount() const override { return numSelectedDataSources(); }
+    ZEVODataChannel* tableRowChannel(std::size_t row) const override;
+    ZEVOInputTriggerList& tableTriggers() const override;
+    std::vector<ZEVODeviceChannel*> tableDeviceChannels() const override { return selectedDeviceChannels(); }
+    void tableMoveChannelToSource(std::uint32_t row, ZEVODeviceChannel* channel) override;
+    std::uint32_t tableDeviceChannelUseCount(const ZEVODeviceChannel* channel) const override
+    {
+        return deviceChannelUseCount(channel);
+    }
+    void tableAddDataDestination(ZEVODeviceChannel* channel) override;
+    void tableRemoveDataDestination(ZEVODeviceChannel* channel) override;
+    void tableRemoveChannel(std::size_t row) override;
+    void tableRemoveTrigger(ZEVOInputTrigger* trigger) override { removeInputTrigger(trigger); }
+    void tableTriggerNamesChanged() override;
+    bool tableToolIsRunning() const override { return toolIsRunning(); }
+    int tableVerticalScaleType() const override;
+    std::vector<std::string> tableVerticalScaleTitles() const override;
+    std::uint64_t tableVerticalScaleSelection(const ZEVODataChannel* channel) const override;
+    void tableSetVerticalScaleSelection(ZEVODataChannel* channel, std::uint64_t selection) override;
+    bool tableTraceDrawn(std::size_t row) const override;
+    void tableSetTraceDrawn(std::size_t row, bool drawn) override;
+    std::vector<float> tableTraceColor(std::size_t row) const override;
+    void tableRedrawChannel(ZEVODataChannel* channel) override;
+    void tableRedrawPlot() override;
+    void tableUpdateVerticalAxis() override;
+    std::uint32_t tableChannelsPlotting() const override { return channelsPlotting(); }
+    void tableSetChannelsPlotting(std::uint32_t count) override { setChannelsPlotting(count); }
+    void tableMarkProjectChanged() override { optionsMarkProjectChanged(); }
+    void tableReload() override { reloadTables(); }
+
     // ---- archive and scripting -----------------------------------------
     // Scripts find the window in the application's "FFTAnalyzers".
     using ZEVODataViewWinController::setContainer;
@@ -185,7 +226,7 @@ protected:
 
 private:
     // Default sizes, in pixels.
-    static constexpr QSize kDefaultSize {1120, 720};
+    static constexpr QSize kDefaultSize {1120, 760};
     static constexpr QSize kPlotMinimumSize {320, 200};
     static constexpr int kVerticalAxisWidth = 72;
     static constexpr int kHorizontalAxisHeight = 44;
@@ -200,6 +241,9 @@ private:
     void applyNewChannelDefaults(ZEVOFFTDataChannel* channel);
     void updatePeakTrackPopups();
     void buildCursorControls(QFormLayout* column);
+    void buildTables(QTabWidget* pages);
+    QTableView* makeTableView(ZEVOControlTableModel* model, const char* name);
+    void reloadTables();
     // A device change: the lists follow its rate, the triggers its channels.
     void followSelectedDevice();
     // Under the drawing lock: traces and tracked cursors to the view.
@@ -227,6 +271,7 @@ private:
     double listedRate_ = -1.0;
 
     QWidget* controlsPanel_ = nullptr;
+    QTabWidget* drawerPages_ = nullptr;
     ZEVOFFTToolControls* controls_ = nullptr;
     ZEVOOpenGLDataView* traceView_ = nullptr;
     ZEVOQuartzAxisView* horizontalAxis_ = nullptr;
@@ -269,8 +314,15 @@ private:
     std::int32_t harmonicCursor2PopupSelection_ = 0;
     QPushButton* cursor2LeftButton_ = nullptr;
     QPushButton* cursor2RightButton_ = nullptr;
-    QComboBox* vertScalePopup_ = nullptr;
-    int vertScaleType_ = -1;
+    std::unique_ptr<ZEVOControlTablesController> tables_;
+    ZEVOControlTableModel* channelTableModel_ = nullptr;
+    ZEVOControlTableModel* triggerTableModel_ = nullptr;
+    ZEVOControlTableModel* displayTableModel_ = nullptr;
+    QTableView* FFTChannelsTableView_ = nullptr;
+    QTableView* triggeringTableView_ = nullptr;
+    QTableView* displayControlsTableView_ = nullptr;
+    QCheckBox* syncTriggerTableColumnChangesButton_ = nullptr;
+    QCheckBox* syncDisplayTableColumnChangesButton_ = nullptr;
     QComboBox* peakTrackPopup1_ = nullptr;
     QComboBox* peakTrackPopup2_ = nullptr;
 

@@ -41,6 +41,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 #include <cstdio>
@@ -81,6 +82,24 @@ void choose(QWidget* window, const char* popup, const QString& item)
     }
     box->setCurrentIndex(index);
     emit box->activated(index);
+}
+
+// Picks an item of a pop-up cell of a tool's control table; the table
+// models name their columns under Qt::UserRole and list a cell's menu
+// under the role after it.
+void chooseInTable(QWidget* window, const char* table, const char* column, int row, const QString& item)
+{
+    auto* view = window->findChild<QTableView*>(QLatin1String(table));
+    QAbstractItemModel* model = view ? view->model() : nullptr;
+    for (int c = 0; model && c < model->columnCount(); ++c) {
+        if (model->headerData(c, Qt::Horizontal, Qt::UserRole).toString() != QLatin1String(column))
+            continue;
+        const QModelIndex cell = model->index(row, c);
+        const int index = cell.data(Qt::UserRole + 1).toStringList().indexOf(item);
+        if (index >= 0 && model->setData(cell, index, Qt::EditRole))
+            return;
+    }
+    std::fprintf(stderr, "tessaline-screenshots: no item %s in %s of %s\n", qPrintable(item), column, table);
 }
 
 QWidget* lastTool(ZEVOApplicationDelegate& delegate, const std::string& kind)
@@ -135,7 +154,7 @@ int main(int argc, char* argv[])
     output->addDataSource(&sine);
     // A Hann window and 10 dB a division show the tone and the noise floor.
     choose(fft, "windowingPopup", QStringLiteral("Hann"));
-    choose(fft, "vertScalePopup", QStringLiteral("10.0"));
+    chooseInTable(fft, "displayControlsTableView", "Vert Scale", 0, QStringLiteral("10.0"));
     // Cursor 1 with two harmonics, for the read-out's cursor lines.
     if (auto* cursor = fft->findChild<QCheckBox*>(QStringLiteral("enableCursor1Checkbox")))
         cursor->click();

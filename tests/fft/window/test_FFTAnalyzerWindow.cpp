@@ -10,6 +10,7 @@
 #include "FFTChannelProbe.h"
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
+#include "ZEVOControlTablesController.h"
 #include "ZEVOFFTToolControls.h"
 #include "ZEVOFFTToolControlsHost.h"
 #include "ZEVOFFTWinController.h"
@@ -155,13 +156,13 @@ TEST_F(FFTAnalyzerWindow, OptionsReachTheLiveChannelsAndBadValuesKeepThePrevious
     EXPECT_EQ(fftLength(channel), 1024u);
 
     // The scale steps follow the scale type: 13 in dB, 8 decades, 28 linear.
-    EXPECT_EQ(window->vertScalePopup()->count(), 13);
+    EXPECT_EQ(window->controlTables().menuItems("Vert Scale").size(), 13u);
     c->verticalScaleTypePopup()->setCurrentIndex(1);
     c->verticalScaleTypePopupAction();
-    EXPECT_EQ(window->vertScalePopup()->count(), 8);
+    EXPECT_EQ(window->controlTables().menuItems("Vert Scale").size(), 8u);
     c->verticalScaleTypePopup()->setCurrentIndex(0);
     c->verticalScaleTypePopupAction();
-    ASSERT_EQ(window->vertScalePopup()->count(), 28);
+    ASSERT_EQ(window->controlTables().menuItems("Vert Scale").size(), 28u);
 
     // Guard-banding keeps the FFT length and shows fewer lines.
     c->setSpectralLinesText("1024");

@@ -1,0 +1,188 @@
+// The three control tables of the controls drawer (channels, triggers,
+// display) with their sync buttons: the window is the host of their shared
+// edit rules.
+
+#include "ZEVOFFTWinController.h"
+
+#include "ZEVOControlTableModel.h"
+#include "ZEVOControlTablesController.h"
+#include "ZEVODeviceChannel.h"
+#include "ZEVOFFTDataChannel.h"
+#include "ZEVOFFTOptionRules.h"
+#include "ZEVOFFTToolControls.h"
+#include "ZEVOInputTriggerList.h"
+#include "ZEVOMenuCellDelegate.h"
+#include "ZEVOOpenGLDataView.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+using Table = ZEVOControlTablesController::Table;
+
+} // namespace
+
+QTableView* ZEVOFFTWinController::makeTableView(ZEVOControlTableModel* model, const char* name)
+{
+    auto* view = new QTableView;
+    view->setObjectName(QString::fromLatin1(name));
+    view->setModel(model);
+    view->setItemDelegate(new ZEVOMenuCellDelegate(view));
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
+                          | QAbstractItemView::EditKeyPressed);
+    view->verticalHeader()->hide();
+    view->horizontalHeader()->setStretchLastSection(true);
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // The delete cells act on a click, as buttons do.
+    connect(view, &QTableView::clicked, this, [model](const QModelIndex& index) {
+        const std::string& column = model->identifier(index.column());
+        if (column == "DeleteChannel" || column == "DeleteTrigger")
+            model->setData(index, true, Qt::EditRole);
+    });
+    return view;
+}
+
+void ZEVOFFTWinController::buildTables(QTabWidget* tabs)
+{
+    tables_ = std::make_unique<ZEVOControlTablesController>(*this);
+    channelTableModel_ = new ZEVOControlTableModel(*tables_, Table::Channels,
+                                                   {{"TraceColor", QString()},
+                                                    {"Channel", tr("Name")},
+                                                    {"Input", tr("Input")},
+                                                    {"Channel Trigger", tr("Trigger")},
+                                                    {"DeleteChannel", QString()}},
+                                                   this);
+    triggerTableModel_ = new ZEVOControlTableModel(*tables_, Table::Triggers,
+                                                   {{"Trigger", tr("On")},
+                                                    {"Trigger Name", tr("Name")},
+                                                    {"Trigger Mode", tr("Mode")},
+                                                    {"Source", tr("Source")},
+                                                    {"Threshold", tr("Threshold")},
+                                                    {"Slope", tr("Slope")},
+                                                    {"DeleteTrigger", QString()}},
+                                                   this);
+    displayTableModel_ = new ZEVOControlTableModel(*tables_, Table::Display,
+                                                   {{"TraceColor", QString()},
+                                                    {"Channel", tr("Name")},
+                                                    {"Visible", tr("Show")},
+                                                    {"Freeze", tr("Freeze")},
+                                                    {"Vert Scale", tr("Scale/div")},
+                                                    {"AutoScale", tr("Auto")},
+                                                    {"Vert Offset Text", tr("Top")}},
+                                                   this);
+
+    FFTChannelsTableView_ = makeTableView(channelTableModel_, "FFTChannelsTableView");
+    triggeringTableView_ = makeTableView(triggerTableModel_, "triggeringTableView");
+    displayControlsTableView_ = makeTableView(displayTableModel_, "displayControlsTableView");
+    syncTriggerTableColumnChangesButton_ = new QCheckBox(tr("Sync all triggers"));
+    syncDisplayTableColumnChangesButton_ = new QCheckBox(tr("Sync all traces"));
+    connect(syncTriggerTableColumnChangesButton_, &QCheckBox::toggled, this,
+            [this](bool on) { tables_->setSyncTriggers(on); });
+    connect(syncDisplayTableColumnChangesButton_, &QCheckBox::toggled, this,
+            [this](bool on) { tables_->setSyncDisplay(on); });
+
+    const auto page = [tabs](QWidget* table, QWidget* sync, const QString& title) {
+        auto* widget = new QWidget;
+        auto* layout = new QVBoxLayout(widget);
+        layout->addWidget(table);
+        if (sync)
+            layout->addWidget(sync);
+        tabs->addTab(widget, title);
+    };
+    page(FFTChannelsTableView_, nullptr, tr("Channels"));
+    page(triggeringTableView_, syncTriggerTableColumnChangesButton_, tr("Triggers"));
+    page(displayControlsTableView_, syncDisplayTableColumnChangesButton_, tr("Display"));
+}
+
+void ZEVOFFTWinController::reloadTables()
+{
+    for (ZEVOControlTableModel* model : {channelTableModel_, triggerTableModel_, displayTableModel_})
+        if (model)
+            model->reload();
+}
+
+// ---- ZEVOControlTablesHost -------------------------------------------------
+
+ZEVODataChannel* ZEVOFFTWinController::tableRowChannel(std::size_t row) const
+{
+    if (row < numSelectedLiveSources())
+        return dynamic_cast<ZEVODataChannel*>(liveDataChannel(row));
+    const auto& sources = selectedDataSources();
+    return row < sources.size() ? dynamic_cast<ZEVODataChannel*>(sources[row]) : nullptr;
+}
+
+ZEVOInputTriggerList& ZEVOFFTWinController::tableTriggers() const { return *triggers_; }
+
+void ZEVOFFTWinController::tableMoveChannelToSource(std::uint32_t row, ZEVODeviceChannel* channel)
+{
+    moveAnalyzerChannelToSource(row, channel);
+    updateDataChannels();
+}
+
+void ZEVOFFTWinController::tableAddDataDestination(ZEVODeviceChannel* channel) { channel->addDataDestination(this); }
+
+void ZEVOFFTWinController::tableRemoveDataDestination(ZEVODeviceChannel* channel)
+{
+    channel->removeDataDestination(this);
+}
+
+void ZEVOFFTWinController::tableRemoveChannel(std::size_t row) { removeAnalyzerChannel(liveDataChannel(row)); }
+
+void ZEVOFFTWinController::tableTriggerNamesChanged()
+{
+    if (channelTableModel_)
+        channelTableModel_->reload();
+}
+
+int ZEVOFFTWinController::tableVerticalScaleType() const
+{
+    return controls_ ? controls_->verticalScaleTypePopup()->currentIndex() : static_cast<int>(ZEVOFFTDataChannel::ScaleDecibel);
+}
+
+std::vector<std::string> ZEVOFFTWinController::tableVerticalScaleTitles() const
+{
+    return ZEVOFFTOptionRules::verticalScaleMenuTitles(static_cast<std::uint32_t>(std::max(0, tableVerticalScaleType())));
+}
+
+std::uint64_t ZEVOFFTWinController::tableVerticalScaleSelection(const ZEVODataChannel* channel) const
+{
+    const auto* fft = dynamic_cast<const ZEVOFFTDataChannel*>(channel);
+    return fft ? fft->currentVerticalScaleSelection() : channel->verticalScaleSelection();
+}
+
+void ZEVOFFTWinController::tableSetVerticalScaleSelection(ZEVODataChannel* channel, std::uint64_t selection)
+{
+    if (auto* fft = dynamic_cast<ZEVOFFTDataChannel*>(channel))
+        fft->setCurrentVerticalScaleSelection(selection);
+    else
+        channel->setVerticalScaleSelection(selection);
+}
+
+bool ZEVOFFTWinController::tableTraceDrawn(std::size_t row) const
+{
+    return traceView_->shouldDrawTrace(static_cast<std::uint32_t>(row));
+}
+
+void ZEVOFFTWinController::tableSetTraceDrawn(std::size_t row, bool drawn)
+{
+    traceView_->setDrawTrace(drawn, static_cast<std::uint32_t>(row));
+}
+
+std::vector<float> ZEVOFFTWinController::tableTraceColor(std::size_t row) const
+{
+    const auto& rgba = traceView_->getColorForTrace(static_cast<std::uint32_t>(row));
+    return {rgba[0], rgba[1], rgba[2]};
+}
+
+void ZEVOFFTWinController::tableRedrawChannel(ZEVODataChannel* channel) { redrawChannel(channel); }
+
+void ZEVOFFTWinController::tableRedrawPlot() { traceView_->update(); }
+
+void ZEVOFFTWinController::tableUpdateVerticalAxis() { updateVerticalAxisView(); }
