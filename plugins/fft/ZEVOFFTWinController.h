@@ -39,6 +39,7 @@ class QFormLayout;
 class QPushButton;
 class QTabWidget;
 class QTableView;
+class ZEVOColorCell;
 class ZEVOControlTableModel;
 class ZEVOControlTablesController;
 class ZEVOFFTDataChannel;
@@ -318,6 +319,7 @@ private:
     ZEVOControlTableModel* channelTableModel_ = nullptr;
     ZEVOControlTableModel* triggerTableModel_ = nullptr;
     ZEVOControlTableModel* displayTableModel_ = nullptr;
+    ZEVOColorCell* colorCell_ = nullptr;
     QTableView* FFTChannelsTableView_ = nullptr;
     QTableView* triggeringTableView_ = nullptr;
     QTableView* displayControlsTableView_ = nullptr;

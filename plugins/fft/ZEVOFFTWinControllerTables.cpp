@@ -4,6 +4,7 @@
 
 #include "ZEVOFFTWinController.h"
 
+#include "ZEVOColorCell.h"
 #include "ZEVOControlTableModel.h"
 #include "ZEVOControlTablesController.h"
 #include "ZEVODeviceChannel.h"
@@ -13,6 +14,7 @@
 #include "ZEVOInputTriggerList.h"
 #include "ZEVOMenuCellDelegate.h"
 #include "ZEVOOpenGLDataView.h"
+#include "ZEVOTableView.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,12 +31,16 @@ using Table = ZEVOControlTablesController::Table;
 
 QTableView* ZEVOFFTWinController::makeTableView(ZEVOControlTableModel* model, const char* name)
 {
-    auto* view = new QTableView;
+    auto* view = new ZEVOTableView;
     view->setObjectName(QString::fromLatin1(name));
     view->setModel(model);
     view->setItemDelegate(new ZEVOMenuCellDelegate(view));
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    // One colour cell draws the trace colours of both tables that show them.
+    if (const int colour = model->columnOf("TraceColor"); colour >= 0) {
+        if (!colorCell_)
+            colorCell_ = new ZEVOColorCell(this);
+        view->setItemDelegateForColumn(colour, colorCell_);
+    }
     view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
                           | QAbstractItemView::EditKeyPressed);
     view->verticalHeader()->hide();
