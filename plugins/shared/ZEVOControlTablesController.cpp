@@ -3,12 +3,12 @@
 #include "ZEVOControlTablesHost.h"
 #include "ZEVODataChannel.h"
 #include "ZEVODeviceChannel.h"
+#include "ZEVOFormattedNumber.h"
 #include "ZEVOInputTrigger.h"
 #include "ZEVOInputTriggerList.h"
 #include "ZEVONumberUnitFormatter.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,26 +29,13 @@ ZEVONumberUnitFormatter formatter(std::int64_t precision)
     return f;
 }
 
-// A number, or a text that starts with one (an SI prefix may follow);
-// nothing for any other text, so that a typing slip never sets 0.
+// A number, or a text that reads as one.
 std::optional<double> readNumber(const tsl::Value& value)
 {
     if (value.isNumber())
         return std::isfinite(value.toDouble()) ? std::optional<double>(value.toDouble()) : std::nullopt;
     const std::string* text = value.string();
-    if (!text)
-        return std::nullopt;
-    std::size_t i = 0;
-    while (i < text->size() && std::isspace(static_cast<unsigned char>((*text)[i])))
-        ++i;
-    if (i < text->size() && ((*text)[i] == '+' || (*text)[i] == '-'))
-        ++i;
-    if (i < text->size() && (*text)[i] == '.')
-        ++i;
-    if (i >= text->size() || !std::isdigit(static_cast<unsigned char>((*text)[i])))
-        return std::nullopt;
-    const double number = formatter(3).valueForFormattedString(*text);
-    return std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
+    return text ? readFormattedNumber(*text) : std::nullopt;
 }
 
 std::optional<std::size_t> itemIndex(const tsl::Value& value, std::size_t count)

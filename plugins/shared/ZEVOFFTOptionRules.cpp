@@ -193,3 +193,23 @@ std::vector<std::string> ZEVOFFTOptionRules::verticalScaleMenuTitles(std::uint32
     }
     return titles;
 }
+
+const std::vector<std::string>& ZEVOFFTOptionRules::menuTitles(Menu menu)
+{
+    static const std::vector<std::string> weighting = {"Flat", "A", "C"};
+    static const std::vector<std::string> window = {"Uniform", "Bartlett", "Blackman", "Flat Top",
+                                                    "Hamming", "Hann",     "Rife-Vincent 2"};
+    static const std::vector<std::string> averaging = {"None", "Linear", "Exponential", "Peak Hold"};
+    static const std::vector<std::string> verticalScale = {"Linear", "Logarithmic", "dB"};
+    static const std::vector<std::string> level = {"Peak", "Peak-Peak", "RMS"};
+    static const std::vector<std::string> horizontalScale = {"Linear", "Logarithmic"};
+    switch (menu) {
+    case Menu::Weighting: return weighting;
+    case Menu::Window: return window;
+    case Menu::Averaging: return averaging;
+    case Menu::VerticalScaleType: return verticalScale;
+    case Menu::LevelType: return level;
+    case Menu::HorizontalScaleType: break;
+    }
+    return horizontalScale;
+}

@@ -62,6 +62,11 @@ public:
     static bool isValidNumberOfAverages(std::int64_t averages);
     static bool isValidSpectralLines(std::int64_t lines);
 
+    // The item titles of the option pop-ups, in index order; the
+    // preferences pane stores some choices by these titles.
+    enum class Menu { Weighting, Window, Averaging, VerticalScaleType, LevelType, HorizontalScaleType };
+    static const std::vector<std::string>& menuTitles(Menu menu);
+
     // The vertical scale menu's item titles for a scale type (0 linear,
     // 1 logarithmic, 2 dB); empty for any other type.
     static std::vector<std::string> verticalScaleMenuTitles(std::uint32_t scaleType);

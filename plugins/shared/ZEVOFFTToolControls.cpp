@@ -19,11 +19,11 @@
 
 namespace {
 
-QComboBox* popup(QWidget* parent, std::initializer_list<const char*> titles)
+QComboBox* popup(QWidget* parent, ZEVOFFTOptionRules::Menu menu)
 {
     auto* box = new QComboBox(parent);
-    for (const char* title : titles)
-        box->addItem(QString::fromUtf8(title));
+    for (const std::string& title : ZEVOFFTOptionRules::menuTitles(menu))
+        box->addItem(QString::fromStdString(title));
     return box;
 }
 
@@ -58,12 +58,13 @@ ZEVOFFTToolControls::ZEVOFFTToolControls(ZEVOFFTToolControlsHost* host, QWidget*
     spectralLinesComboBox_ = new QComboBox(this);
     spectralLinesComboBox_->setEditable(true);
     spectralLinesComboBox_->setInsertPolicy(QComboBox::NoInsert);
-    frequencyWeightingPopup_ = popup(this, {"Flat", "A", "C"});
-    windowingPopup_ = popup(this, {"Uniform", "Bartlett", "Blackman", "Flat Top", "Hamming", "Hann", "Rife-Vincent 2"});
-    averagingPopup_ = popup(this, {"None", "Linear", "Exponential", "Peak Hold"});
-    verticalScaleTypePopup_ = popup(this, {"Linear", "Logarithmic", "dB"});
-    levelTypePopup_ = popup(this, {"Peak", "Peak-Peak", "RMS"});
-    horizontalScaleTypePopup_ = popup(this, {"Linear", "Logarithmic"});
+    using Menu = ZEVOFFTOptionRules::Menu;
+    frequencyWeightingPopup_ = popup(this, Menu::Weighting);
+    windowingPopup_ = popup(this, Menu::Window);
+    averagingPopup_ = popup(this, Menu::Averaging);
+    verticalScaleTypePopup_ = popup(this, Menu::VerticalScaleType);
+    levelTypePopup_ = popup(this, Menu::LevelType);
+    horizontalScaleTypePopup_ = popup(this, Menu::HorizontalScaleType);
     verticalScaleTypePopup_->setCurrentIndex(ZEVOFFTDataChannel::ScaleDecibel);
     guardbandingCheckbox_ = new QCheckBox(tr("Guard-banding"), this);
     antialiasingCheckbox_ = new QCheckBox(tr("Digital anti-aliasing"), this);
