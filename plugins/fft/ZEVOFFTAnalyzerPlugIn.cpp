@@ -2,9 +2,12 @@
 
 #include "ArchiveClassRegistry.h"
 #include "ZEVODataViewPlugInClass.h"
+#include "ZEVOFFTAnalyzerPrefsPane.h"
 #include "ZEVOFFTWinController.h"
 
 #include <QObject>
+
+#include <memory>
 
 static const tsl::ArchiveClassRegistration<ZEVOFFTWinController> registration(ZEVOFFTWinController::kArchiveClassName);
 
@@ -18,6 +21,18 @@ public:
     {
         return std::make_unique<ZEVOFFTWinController>(name);
     }
+    bool hasPreferencesPane() const override { return true; }
+    // Made once, when the application registers the tool: the defaults the
+    // windows read are registered before any window opens.
+    ZVOPreferencesPane* preferencesPane() override
+    {
+        if (!pane_)
+            pane_ = ZVOPreferencesPane::load<ZEVOFFTAnalyzerPrefsPane>();
+        return pane_.get();
+    }
+
+private:
+    std::unique_ptr<ZEVOFFTAnalyzerPrefsPane> pane_;
 };
 
 #include "ZEVOFFTAnalyzerPlugIn.moc"

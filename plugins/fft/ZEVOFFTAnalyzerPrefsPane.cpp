@@ -1,0 +1,191 @@
+#include "ZEVOFFTAnalyzerPrefsPane.h"
+
+#include "UserDefaults.h"
+#include "ZEVOControlTablesController.h"
+#include "ZEVOFFTOptionRules.h"
+#include "ZEVOFormattedNumber.h"
+#include "ZEVONumberUnitFormatter.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QObject>
+#include <QWidget>
+
+#include <cmath>
+
+namespace {
+
+using Menu = ZEVOFFTOptionRules::Menu;
+using Number = ZVOPrefPaneDefaults::Number;
+
+const char* const kMaxValueLogKey = "FFTDefaultMaxValueLogKey";
+
+// Factory settings: a 10 Hz resolution over the full span, no averaging,
+// 10 dB a division below 0 dB on the dB scale, one decade a division below
+// 1 on the logarithmic scale, 0.1 a division on the linear scale.
+constexpr int kFactoryLinearStep = 15;
+constexpr int kFactoryLogStep = 7;
+constexpr int kFactoryDecibelStep = 8;
+constexpr int kFactoryAutoScale = 2;
+
+QComboBox* popup(const std::vector<std::string>& titles, int selected)
+{
+    auto* box = new QComboBox;
+    for (const std::string& title : titles)
+        box->addItem(QString::fromStdString(title));
+    box->setCurrentIndex(selected);
+    return box;
+}
+
+QComboBox* popup(Menu menu, const char* selected)
+{
+    QComboBox* box = popup(ZEVOFFTOptionRules::menuTitles(menu), 0);
+    box->setCurrentIndex(box->findText(QString::fromLatin1(selected)));
+    return box;
+}
+
+ZEVONumberUnitFormatter logTopFormatter()
+{
+    ZEVONumberUnitFormatter f;
+    f.setPrecision(1);
+    return f;
+}
+
+bool isPositive(double value) { return value > 0.0; }
+bool isAnyNumber(double) { return true; }
+bool isValidAverages(double value)
+{
+    return value == std::floor(value) && value <= INT32_MAX
+        && ZEVOFFTOptionRules::isValidNumberOfAverages(static_cast<std::int64_t>(value));
+}
+bool isValidOverlap(double value) { return ZEVOFFTOptionRules::isValidOverlap(value); }
+
+} // namespace
+
+ZEVOFFTAnalyzerPrefsPane::ZEVOFFTAnalyzerPrefsPane()
+{
+    buildPage();
+    bindControls();
+}
+
+void ZEVOFFTAnalyzerPrefsPane::buildPage()
+{
+    frequencySpanPopUp_ = popup({"Full span", "Half span", "Quarter span", "Eighth span"}, 0);
+    frequencyResolutionTextField_ = new QLineEdit(QStringLiteral("10"));
+    windowTypePopUp_ = popup(Menu::Window, "Uniform");
+    averageTypePopUp_ = popup(Menu::Averaging, "None");
+    frequencyWeightingPopUp_ = popup(Menu::Weighting, "Flat");
+    averagesTextField_ = new QLineEdit(QStringLiteral("1"));
+    overlapTextField_ = new QLineEdit(QStringLiteral("0"));
+    guardbandingButton_ = new QCheckBox(QObject::tr("Guard-banding"));
+    antialiasingButton_ = new QCheckBox(QObject::tr("Digital anti-aliasing"));
+    antialiasingButton_->setChecked(true);
+    verticalScaleTypePopUp_ = popup(Menu::VerticalScaleType, "dB");
+    verticalLevelPopUp_ = popup(Menu::LevelType, "Peak");
+    horizontalScaleTypePopUp_ = popup(Menu::HorizontalScaleType, "Linear");
+    autoscaleTypePopUp_ = popup(ZEVOControlTablesController::autoScaleTitles(), kFactoryAutoScale);
+    verticalScaleLinPopUp_ = popup(ZEVOFFTOptionRules::verticalScaleMenuTitles(0), kFactoryLinearStep);
+    verticalScaleLogPopUp_ = popup(ZEVOFFTOptionRules::verticalScaleMenuTitles(1), kFactoryLogStep);
+    maxValueLogTextField_ = new QLineEdit(QStringLiteral("1.0"));
+    verticalScaledBPopUp_ = popup(ZEVOFFTOptionRules::verticalScaleMenuTitles(2), kFactoryDecibelStep);
+    maxValuedBTextField_ = new QLineEdit(QStringLiteral("0"));
+
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("FFTAnalyzerPrefsPane"));
+    page->setFixedSize(kSize);
+    auto* columns = new QHBoxLayout(page);
+    const auto column = [columns](const QString& title) {
+        auto* box = new QGroupBox(title);
+        auto* form = new QFormLayout(box);
+        form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+        columns->addWidget(box);
+        return form;
+    };
+    QFormLayout* analysis = column(QObject::tr("New analyzers"));
+    analysis->addRow(QObject::tr("Span"), frequencySpanPopUp_);
+    analysis->addRow(QObject::tr("Resolution (Hz)"), frequencyResolutionTextField_);
+    analysis->addRow(QObject::tr("Window"), windowTypePopUp_);
+    analysis->addRow(QObject::tr("Averaging"), averageTypePopUp_);
+    analysis->addRow(QObject::tr("Averages"), averagesTextField_);
+    analysis->addRow(QObject::tr("Overlap (%)"), overlapTextField_);
+    analysis->addRow(QObject::tr("Weighting"), frequencyWeightingPopUp_);
+    analysis->addRow(QString(), guardbandingButton_);
+    analysis->addRow(QString(), antialiasingButton_);
+    QFormLayout* display = column(QObject::tr("Display"));
+    display->addRow(QObject::tr("Vertical scale"), verticalScaleTypePopUp_);
+    display->addRow(QObject::tr("Level"), verticalLevelPopUp_);
+    display->addRow(QObject::tr("Frequency axis"), horizontalScaleTypePopUp_);
+    display->addRow(QObject::tr("Auto scale"), autoscaleTypePopUp_);
+    display->addRow(QObject::tr("Linear step/div"), verticalScaleLinPopUp_);
+    display->addRow(QObject::tr("Log decades/div"), verticalScaleLogPopUp_);
+    display->addRow(QObject::tr("Log top"), maxValueLogTextField_);
+    display->addRow(QObject::tr("dB step/div"), verticalScaledBPopUp_);
+    display->addRow(QObject::tr("dB top"), maxValuedBTextField_);
+    setPreferencesView(page);
+}
+
+void ZEVOFFTAnalyzerPrefsPane::bindCheckedNumber(QLineEdit* field, const char* key, Number type,
+                                                 bool (*accepts)(double))
+{
+    const std::string name = key;
+    defaults_.bind(
+        name,
+        [field, type, accepts]() -> tsl::Value {
+            const std::optional<double> number = readFormattedNumber(field->text().toStdString());
+            if (!number || !accepts(*number))
+                return {};
+            switch (type) {
+            case Number::Integer: return tsl::Value(static_cast<long long>(std::llround(*number)));
+            case Number::Float: return tsl::Value(static_cast<float>(*number));
+            case Number::Double: break;
+            }
+            return tsl::Value(*number);
+        },
+        [field, type](const tsl::Value& v) {
+            if (v.isNumber())
+                field->setText(QString::fromStdString(ZVOPrefPaneDefaults::formatNumber(v, type)));
+        });
+    QObject::connect(field, &QLineEdit::editingFinished, field, [this, name] { defaults_.store(name); });
+}
+
+void ZEVOFFTAnalyzerPrefsPane::bindControls()
+{
+    defaults_.bindIndex(frequencySpanPopUp_, "FFTDefaultFrequencySpanKey");
+    bindCheckedNumber(frequencyResolutionTextField_, "FFTDefaultFrequencyResolutionKey", Number::Float, isPositive);
+    defaults_.bindTitle(windowTypePopUp_, "FFTDefaultWindowTypeKey");
+    defaults_.bindTitle(averageTypePopUp_, "FFTDefaultAverageTypeKey");
+    defaults_.bindTitle(frequencyWeightingPopUp_, "FFTDefaultFrequencyWeightingKey");
+    bindCheckedNumber(averagesTextField_, "FFTDefaultAveragesKey", Number::Integer, isValidAverages);
+    bindCheckedNumber(overlapTextField_, "FFTDefaultOverlapKey", Number::Double, isValidOverlap);
+    defaults_.bindState(guardbandingButton_, "FFTDefaultGuardbandingKey");
+    defaults_.bindState(antialiasingButton_, "FFTDefaultAntialiasingKey");
+    defaults_.bindTitle(verticalScaleTypePopUp_, "FFTDefaultVerticalScaleTypeKey");
+    defaults_.bindTitle(verticalLevelPopUp_, "FFTDefaultVerticalLevelTypeKey");
+    defaults_.bindTitle(horizontalScaleTypePopUp_, "FFTDefaultHorizontalScaleTypeKey");
+    defaults_.bindTitle(autoscaleTypePopUp_, "FFTDefaultAutoScaleTypeKey");
+    defaults_.bindIndex(verticalScaleLinPopUp_, "FFTDefaultVerticalScaleLinKey");
+    defaults_.bindIndex(verticalScaleLogPopUp_, "FFTDefaultVerticalScaleLogKey");
+    defaults_.bind(
+        kMaxValueLogKey,
+        [this]() -> tsl::Value {
+            const std::optional<double> top = readFormattedNumber(maxValueLogTextField_->text().toStdString());
+            return top && *top > 0.0 ? tsl::Value(static_cast<float>(*top)) : tsl::Value();
+        },
+        [this](const tsl::Value& v) {
+            if (v.isNumber())
+                maxValueLogTextField_->setText(QString::fromStdString(
+                    logTopFormatter().formattedStringForValue(static_cast<float>(v.toDouble()))));
+        });
+    QObject::connect(maxValueLogTextField_, &QLineEdit::editingFinished, maxValueLogTextField_,
+                     [this] { setMaxValueLog(); });
+    defaults_.bindIndex(verticalScaledBPopUp_, "FFTDefaultVerticalScaledBKey");
+    bindCheckedNumber(maxValuedBTextField_, "FFTDefaultMaxValuedBKey", Number::Float, isAnyNumber);
+}
+
+void ZEVOFFTAnalyzerPrefsPane::setUserDefaults() { defaults_.registerAndShow(); }
+
+void ZEVOFFTAnalyzerPrefsPane::setMaxValueLog() { defaults_.store(kMaxValueLogKey); }
