@@ -70,7 +70,7 @@ QVariant ZEVOControlTableModel::data(const QModelIndex& index, int role) const
     const std::string& column = identifier(index.column());
     const auto row = static_cast<std::size_t>(index.row());
     if (column == "TraceColor") {
-        if (role != Qt::BackgroundRole && role != Qt::DecorationRole && role != Qt::EditRole)
+        if (role != Qt::EditRole)
             return {};
         const std::vector<float> rgb = controller_.traceColor(row);
         return rgb.size() >= 3 ? QVariant(QColor::fromRgbF(rgb[0], rgb[1], rgb[2])) : QVariant();

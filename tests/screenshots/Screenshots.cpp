@@ -27,6 +27,7 @@
 #include "ZEVOSystemActivity.h"
 #include "ZEVOToolRegistry.h"
 #include "ZEVOToolbarCustomizeDialog.h"
+#include "ZVOPreferencesPane.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -41,6 +42,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 
@@ -152,8 +154,10 @@ int main(int argc, char* argv[])
     ZEVOSineGenerator sine(1000.0, 0.5, 1.0 / loop->nominalSampleRate());
     ZEVODeviceChannel* output = loop->getChannelAtIndex(0, false);
     output->addDataSource(&sine);
-    // A Hann window and 10 dB a division show the tone and the noise floor.
+    // A Hann window and 10 dB a division, fixed, show the tone and the noise
+    // floor.
     choose(fft, "windowingPopup", QStringLiteral("Hann"));
+    chooseInTable(fft, "displayControlsTableView", "AutoScale", 0, QStringLiteral("Off"));
     chooseInTable(fft, "displayControlsTableView", "Vert Scale", 0, QStringLiteral("10.0"));
     // Cursor 1 with two harmonics, for the read-out's cursor lines.
     if (auto* cursor = fft->findChild<QCheckBox*>(QStringLiteral("enableCursor1Checkbox")))
@@ -162,6 +166,12 @@ int main(int argc, char* argv[])
     fft->toggleAnalyzer(fft->runAnalyzerToolbarItem());
     settle(2000);
     shoot(fft, folder, "fft-analyzer");
+    // The drawer's display table in place of its options.
+    if (auto* pages = fft->findChild<QTabWidget*>(QStringLiteral("controlsDrawerPages"))) {
+        pages->setCurrentIndex(pages->count() - 1);
+        shoot(fft, folder, "fft-analyzer-display-table");
+        pages->setCurrentIndex(0);
+    }
     fft->toggleAnalyzer(fft->runAnalyzerToolbarItem());
 
     fft->openInfoSetupButton()->setChecked(true);
@@ -184,6 +194,12 @@ int main(int argc, char* argv[])
         dialog->reject();
     });
     fft->runToolbarCustomizationPalette();
+    // The analyzer's page of the preferences, as the registry made it.
+    for (std::size_t k = 0; k < delegate.registry().kindCount(); ++k) {
+        const ZEVOToolKind& kind = delegate.registry().kind(k);
+        if (kind.name == "FFT Analyzer" && kind.preferencesPane && kind.preferencesPane->preferencesView())
+            shoot(kind.preferencesPane->preferencesView(), folder, "fft-preferences");
+    }
 
     whenDialogOpens<QFileDialog>([&](QFileDialog* dialog) {
         shoot(dialog, folder, "export-panel");

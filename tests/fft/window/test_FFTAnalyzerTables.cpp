@@ -15,6 +15,7 @@
 #include "ZEVOOpenGLDataView.h"
 
 #include <QAbstractItemModelTester>
+#include <QColor>
 #include <QCheckBox>
 #include <QComboBox>
 
@@ -95,7 +96,7 @@ TEST_F(FFTAnalyzerTables, RowsFollowTheChannelsTriggersAndCapturedSources)
 
     // The colour column: shown, neither selected nor edited.
     const QModelIndex colour = cell(display, "TraceColor", 0);
-    EXPECT_TRUE(colour.data(Qt::BackgroundRole).isValid());
+    EXPECT_TRUE(colour.data(Qt::EditRole).canConvert<QColor>());
     EXPECT_FALSE(display->flags(colour) & Qt::ItemIsSelectable);
     EXPECT_FALSE(display->flags(colour) & Qt::ItemIsEditable);
 
