@@ -3,13 +3,13 @@
 #include "UserDefaults.h"
 #include "ZEVOControlTablesController.h"
 #include "ZEVOFFTOptionRules.h"
+#include "ZEVOFFTToolControls.h"
 #include "ZEVOFormattedNumber.h"
 #include "ZEVONumberUnitFormatter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QObject>
@@ -98,13 +98,7 @@ void ZEVOFFTAnalyzerPrefsPane::buildPage()
     page->setObjectName(QStringLiteral("FFTAnalyzerPrefsPane"));
     page->setFixedSize(kSize);
     auto* columns = new QHBoxLayout(page);
-    const auto column = [columns](const QString& title) {
-        auto* box = new QGroupBox(title);
-        auto* form = new QFormLayout(box);
-        form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-        columns->addWidget(box);
-        return form;
-    };
+    const auto column = [columns](const QString& title) { return ZEVOFFTToolControls::addColumn(columns, title); };
     QFormLayout* analysis = column(QObject::tr("New analyzers"));
     analysis->addRow(QObject::tr("Span"), frequencySpanPopUp_);
     analysis->addRow(QObject::tr("Resolution (Hz)"), frequencyResolutionTextField_);

@@ -233,6 +233,19 @@ bool ZEVOControlTablesController::setValue(Table table, const std::string& colum
     return taken;
 }
 
+// Live rows only: a captured channel keeps the name it was captured with.
+bool ZEVOControlTablesController::setLabel(std::size_t row, const tsl::Value& value)
+{
+    const std::string* text = value.string();
+    if (!text)
+        return false;
+    if (ZEVODataChannel* channel = liveChannel(row)) {
+        channel->setLabel(*text);
+        host_.tableReload();
+    }
+    return true;
+}
+
 // ---- channel table --------------------------------------------------------
 
 bool ZEVOControlTablesController::setChannelValue(const std::string& column, std::size_t row, const tsl::Value& value)
@@ -240,14 +253,8 @@ bool ZEVOControlTablesController::setChannelValue(const std::string& column, std
     ZEVODataChannel* channel = host_.tableRowChannel(row);
     if (!channel)
         return false;
-    if (column == "Channel") {
-        const std::string* text = value.string();
-        if (!text)
-            return false;
-        channel->setLabel(*text);
-        host_.tableReload();
-        return true;
-    }
+    if (column == "Channel")
+        return setLabel(row, value);
     if (column == "Input") {
         const std::vector<ZEVODeviceChannel*> all = host_.tableDeviceChannels();
         const auto v = itemIndex(value, all.size());
@@ -390,14 +397,8 @@ bool ZEVOControlTablesController::setDisplayValue(const std::string& column, std
     ZEVODataChannel* channel = host_.tableRowChannel(row);
     if (!channel)
         return false;
-    if (column == "Channel") {
-        const std::string* text = value.string();
-        if (!text)
-            return false;
-        if (isLiveRow(row))
-            channel->setLabel(*text);
-        return true;
-    }
+    if (column == "Channel")
+        return setLabel(row, value);
     if (column == "Freeze") {
         if (!value.isNumber())
             return false;

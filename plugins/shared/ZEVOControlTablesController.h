@@ -60,6 +60,7 @@ private:
     bool setTriggerValue(const std::string& column, std::size_t row, const tsl::Value& value);
     bool setDisplayValue(const std::string& column, std::size_t row, const tsl::Value& value);
     bool setChannelValue(const std::string& column, std::size_t row, const tsl::Value& value);
+    bool setLabel(std::size_t row, const tsl::Value& value);
     void setFreeze(std::size_t row, bool freeze);
     // Rows an edit of a display column reaches.
     std::vector<std::size_t> displayRows(std::size_t row) const;

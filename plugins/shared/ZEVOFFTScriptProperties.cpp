@@ -136,8 +136,11 @@ void addSourceProperty(tsl::ScriptProperties& p, Host& host, const std::string& 
                  report(source.wrongType[cursor]);
                  return;
              }
-             if (!popup)
+             // A window that shows no such control takes no source.
+             if (!popup) {
+                 report(source.unknownChannel);
                  return;
+             }
              ZEVOFFTToolControls::selectIndex(popup, item);
              source.action(host, popup);
          }});
