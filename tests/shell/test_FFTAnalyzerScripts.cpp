@@ -49,4 +49,12 @@ TEST_F(FFTAnalyzerScripts, TheDistortionOfTwoPlayedTonesReadsAtCursorOne)
     }
     EXPECT_NEAR(std::atof(thd.c_str() + thd.find_first_of("-0123456789")), expected, 0.1) << thd;
     EXPECT_EQ(script({"get", "FFTAnalyzers[1]", "running"}).out, "true\n");
+
+    // Cursor 1 follows the first channel's peak; the property answers the
+    // channel itself.
+    ASSERT_EQ(script({"set", "FFTAnalyzers[1]", "cursor1PeakTrack", "99"}).status, 0);
+    const ScriptAnswer tracked = script({"get", "FFTAnalyzers[1]", "cursor1PeakTrack"});
+    EXPECT_NE(tracked.out.find("dataChannels"), std::string::npos) << tracked.out;
+    const ScriptAnswer refused = script({"set", "FFTAnalyzers[1]", "cursor1Index", "100000"});
+    EXPECT_EQ(refused.out, "error -1708: Invalid value for cursor index.\n");
 }
