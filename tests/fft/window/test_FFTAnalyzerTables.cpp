@@ -6,6 +6,7 @@
 #include "FFTAnalyzerFixture.h"
 
 #include "FFTChannelProbe.h"
+#include "ReadabilityCheck.h"
 #include "ZEVOControlTableModel.h"
 #include "ZEVOControlTablesController.h"
 #include "ZEVODataChannel.h"
@@ -18,6 +19,11 @@
 #include <QColor>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QStyleOptionViewItem>
+#include <QTabWidget>
+#include <QTableView>
+
+#include <gmock/gmock.h>
 
 #include <algorithm>
 #include <memory>
@@ -288,4 +294,33 @@ TEST_F(FFTAnalyzerTables, ReRoutingKeepsEveryInputTheWindowStillUses)
     EXPECT_TRUE(edit(window->triggerTableModel(), "Source", 0, 1));
     EXPECT_EQ(list.at(0)->deviceChannel(), input(1));
     EXPECT_GE(input(0)->numDestinations(), 1u);
+}
+
+TEST_F(FFTAnalyzerTables, APopUpCellEditsWithItsMenuAndEveryPageReads)
+{
+    window->addInputTriggerAction();
+    ZEVOControlTableModel* triggers = window->triggerTableModel();
+    auto* view = window->findChild<QTableView*>(QStringLiteral("triggeringTableView"));
+    ASSERT_NE(view, nullptr);
+    const QModelIndex slope = cell(triggers, "Slope", 1);
+    ASSERT_TRUE(edit(triggers, "Slope", 1, 1));
+
+    QAbstractItemDelegate* delegate = view->itemDelegateForIndex(slope);
+    std::unique_ptr<QWidget> editor(delegate->createEditor(view->viewport(), QStyleOptionViewItem(), slope));
+    auto* popup = qobject_cast<QComboBox*>(editor.get());
+    ASSERT_NE(popup, nullptr);
+    delegate->setEditorData(popup, slope);
+    EXPECT_EQ(popup->count(), 2);
+    EXPECT_EQ(popup->currentIndex(), 1);
+    popup->setCurrentIndex(0);
+    delegate->setModelData(popup, triggers, slope);
+    EXPECT_EQ(window->triggers().at(1)->triggerSlope(), 0u);
+
+    // Each page of the drawer reads at the window's default size.
+    auto* pages = window->findChild<QTabWidget*>(QStringLiteral("controlsDrawerPages"));
+    ASSERT_NE(pages, nullptr);
+    for (int page = 0; page < pages->count(); ++page) {
+        pages->setCurrentIndex(page);
+        EXPECT_THAT(readabilityProblemsWhenShown(window.get()), ::testing::IsEmpty()) << pages->tabText(page).toStdString();
+    }
 }
