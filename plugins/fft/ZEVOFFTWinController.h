@@ -199,7 +199,12 @@ public:
     std::uint32_t tableChannelsPlotting() const override { return channelsPlotting(); }
     void tableSetChannelsPlotting(std::uint32_t count) override { setChannelsPlotting(count); }
     void tableMarkProjectChanged() override { optionsMarkProjectChanged(); }
-    void tableReload() override { reloadTables(); }
+    // The peak-track items name the rows too.
+    void tableReload() override
+    {
+        reloadTables();
+        updatePeakTrackPopups();
+    }
 
     // ---- archive and scripting -----------------------------------------
     // Scripts find the window in the application's "FFTAnalyzers".
