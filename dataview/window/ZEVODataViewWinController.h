@@ -262,11 +262,6 @@ public:
     void outputDevicePopupAction();
     QComboBox* inputDevicePopup() const { return inputDevicePopup_; }
     QComboBox* outputDevicePopup() const { return outputDevicePopup_; }
-    // The horizontal-bar choice of cursor 0 or 1; nullptr while none is shown.
-    QComboBox* horizontalCursorBarPopup(int cursor) const
-    {
-        return cursor == 0 ? horizontalCursorBarPopup1_ : horizontalCursorBarPopup2_;
-    }
 
     // ---- sources and data channels --------------------------------------
     const std::vector<std::unique_ptr<ZVODataChannelCore>>& dataChannels() const { return selection_.channels(); }

@@ -232,7 +232,7 @@ protected:
 
 private:
     // Default sizes, in pixels.
-    static constexpr QSize kDefaultSize {1120, 760};
+    static constexpr QSize kDefaultSize {1120, 800};
     static constexpr QSize kPlotMinimumSize {320, 200};
     static constexpr int kVerticalAxisWidth = 72;
     static constexpr int kHorizontalAxisHeight = 44;

@@ -63,6 +63,11 @@ void ZEVOFFTWinController::buildCursorControls(QFormLayout* cursors)
         connect(popup, &QComboBox::activated, this, [this, popup] { peakTrackPopupAction(popup); });
     connect(cursor2LeftButton_, &QPushButton::clicked, this, [this] { cursor2Left(cursor2LeftButton_); });
     connect(cursor2RightButton_, &QPushButton::clicked, this, [this] { cursor2Right(cursor2RightButton_); });
+    auto* bar1 = new QComboBox;
+    auto* bar2 = new QComboBox;
+    cursors->addRow(tr("Cursor 1 bar"), bar1);
+    cursors->addRow(tr("Cursor 2 bar"), bar2);
+    setHorizontalCursorBarPopups(bar1, bar2);
 }
 
 void ZEVOFFTWinController::turnOffCursors()

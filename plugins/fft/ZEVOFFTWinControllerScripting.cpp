@@ -5,8 +5,6 @@
 #include "ZEVOFFTWinController.h"
 
 #include "ZEVOFFTDataChannel.h"
-#include "ZEVOOpenGLDataView.h"
-
 #include <QComboBox>
 
 void ZEVOFFTWinController::setContainer(tsl::ScriptableObject* container)
@@ -21,12 +19,10 @@ ZEVOFFTDataChannel* ZEVOFFTWinController::scriptDataChannel(std::size_t index) c
 
 QComboBox* ZEVOFFTWinController::horizontalCursorBarPopup(int cursor) const
 {
-    return ZEVODataViewWinController::horizontalCursorBarPopup(cursor);
+    return cursor == 0 ? horizontalCursorBarPopup1() : horizontalCursorBarPopup2();
 }
 
 void ZEVOFFTWinController::horizontalCursorBarPopupAction(QObject* sender)
 {
-    for (int cursor = 0; cursor < 2; ++cursor)
-        if (QComboBox* popup = horizontalCursorBarPopup(cursor); popup && sender == popup)
-            traceView_->setHorzCursorBarIndex(popup->currentIndex() - 1, static_cast<std::uint32_t>(cursor));
+    ZEVODataViewWinController::horizontalCursorBarPopupAction(sender);
 }

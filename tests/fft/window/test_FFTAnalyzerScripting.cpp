@@ -290,3 +290,34 @@ TEST_F(FFTAnalyzerScripting, TheWindowIsAnElementOfTheAnalyzersList)
     EXPECT_FALSE(window->traceView()->shouldDrawCursor(1));
     EXPECT_FALSE(get("enableCursor2").first.value().toBool());
 }
+
+TEST_F(FFTAnalyzerScripting, CursorBarsTakeANumberOrAChannelAndNameTheirRefusals)
+{
+    window->addAnalyzerChannelAction();
+    QComboBox* bar = window->horizontalCursorBarPopup(0);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->count(), 3) << "Off and two channels";
+    EXPECT_EQ(set("cursor1Bar", 99), "");
+    EXPECT_EQ(bar->currentIndex(), 1);
+    EXPECT_TRUE(window->traceView()->drawsHorzCursorBar(0));
+    EXPECT_EQ(window->traceView()->horzCursorBarIndex(0), 0u);
+    EXPECT_EQ(get("cursor1Bar").first.object(), base(window->liveChannel(0)));
+    EXPECT_EQ(set("cursor1Bar", -5), "");
+    EXPECT_EQ(bar->currentIndex(), 0);
+    EXPECT_FALSE(window->traceView()->drawsHorzCursorBar(0));
+
+    ZEVODataChannel* second = base(window->liveChannel(1));
+    second->setLabel("Second");
+    window->updateHorizontalCursorBarPopups();
+    EXPECT_EQ(set("cursor2Bar", tsl::ScriptParameter(static_cast<tsl::ScriptableObject*>(second))), "");
+    EXPECT_EQ(window->horizontalCursorBarPopup(1)->currentIndex(), 2);
+    EXPECT_EQ(window->traceView()->horzCursorBarIndex(1), 1u);
+
+    const tsl::ScriptParameter text(tsl::Value(std::string("left")));
+    EXPECT_EQ(set("cursor1Bar", text), "Invalid type for horizontal cursor bar data source.");
+    EXPECT_EQ(set("cursor2Bar", text), "Invalid value for horizontal cursor bar data source.");
+    second->setLabel("Renamed");
+    EXPECT_EQ(set("cursor1Bar", tsl::ScriptParameter(static_cast<tsl::ScriptableObject*>(second))),
+              "Invalid value for horizontal cursor bar data source.");
+    EXPECT_EQ(window->horizontalCursorBarPopup(1)->currentIndex(), 2);
+}
