@@ -14,6 +14,7 @@
 #include "ZEVOInputTriggerList.h"
 #include "ZEVOMenuCellDelegate.h"
 #include "ZEVOOpenGLDataView.h"
+#include "ZEVOSliderTextCell.h"
 #include "ZEVOTableView.h"
 
 #include <QCheckBox>
@@ -46,6 +47,24 @@ QTableView* ZEVOFFTWinController::makeTableView(ZEVOControlTableModel* model, co
     view->verticalHeader()->hide();
     view->horizontalHeader()->setStretchLastSection(true);
     view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // The top of a row's display turns with a dial in its cell: one turn
+    // from 0 to 1 moves it a decade or a dB step per division.
+    if (const int top = model->columnOf("Vert Offset Text"); top >= 0) {
+        auto* dial = new ZEVOSliderTextCell(view);
+        dial->sliderCell();
+        dial->setMinValue(0.0);
+        dial->setMaxValue(1.0);
+        dial->setWillDisplay([this](ZEVOCompositeTextCell& cell, const QModelIndex& index) {
+            if (const ZEVODataChannel* channel = tableRowChannel(static_cast<std::size_t>(index.row())))
+                static_cast<ZEVOSliderTextCell&>(cell).setDoubleValue(channel->verticalOffset());
+        });
+        dial->setAction([this](ZEVOCompositeTextCell& cell, const QModelIndex& index) {
+            MaxdBSliderAction(static_cast<std::uint32_t>(index.row()),
+                              static_cast<ZEVOSliderTextCell&>(cell).doubleValue(), tables_->syncDisplay());
+            reloadTables();
+        });
+        view->setItemDelegateForColumn(top, dial);
+    }
     // The delete cells act on a click, as buttons do.
     connect(view, &QTableView::clicked, this, [model](const QModelIndex& index) {
         const std::string& column = model->identifier(index.column());

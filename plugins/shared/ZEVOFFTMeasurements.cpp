@@ -1,23 +1,18 @@
 #include "ZEVOFFTMeasurements.h"
 
 #include "ZEVOFFTDataChannel.h"
-
-#include <cmath>
+#include "ZEVOMeasurementReadout.h"
 
 namespace ZEVOFFTMeasurements {
 
-double amplitudePercentIndB(double percent) { return 20.0 * std::log10(percent / 100.0); }
-
-double powerPercentIndB(double percent) { return 10.0 * std::log10(percent / 100.0); }
-
 double THDdB(const ZEVOFFTDataChannel& channel, std::uint32_t line, std::int32_t harmonics)
 {
-    return amplitudePercentIndB(channel.THD(line, harmonics));
+    return ZEVOTHDdB(channel.THD(line, harmonics));
 }
 
 double THDNdB(const ZEVOFFTDataChannel& channel, std::uint32_t line)
 {
-    return powerPercentIndB(channel.THDN(line));
+    return ZEVOTHDNdB(channel.THDN(line));
 }
 
 double SNRdB(const ZEVOFFTDataChannel& channel, std::uint32_t line, std::int32_t harmonics)

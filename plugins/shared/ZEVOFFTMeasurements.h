@@ -1,8 +1,7 @@
 #pragma once
 // The measurements at a spectral line that the FFT family reads out and
-// scripts read, in dB: THD from the channel's amplitude percentage
-// (20·log10), THD+N from its power percentage (10·log10), SNR as the
-// channel gives it. Main thread (the channel takes its own lock).
+// scripts read, in dB: THD and THD+N converted as the read-out's dB lines
+// convert them, SNR as the channel gives it. Main thread (the channel takes its own lock).
 
 #include <cstdint>
 
@@ -13,9 +12,5 @@ namespace ZEVOFFTMeasurements {
 double THDdB(const ZEVOFFTDataChannel& channel, std::uint32_t line, std::int32_t harmonics);
 double THDNdB(const ZEVOFFTDataChannel& channel, std::uint32_t line);
 double SNRdB(const ZEVOFFTDataChannel& channel, std::uint32_t line, std::int32_t harmonics);
-
-// The conversions alone: an amplitude and a power percentage in dB.
-double amplitudePercentIndB(double percent);
-double powerPercentIndB(double percent);
 
 } // namespace ZEVOFFTMeasurements
