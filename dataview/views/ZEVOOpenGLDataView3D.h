@@ -140,9 +140,18 @@ private:
         std::vector<std::uint8_t> rgba;
         // Strips joined into one by repeating their end vertices.
         std::vector<std::uint32_t> flatIndexes; // the flat map's strips
-        std::vector<std::uint32_t> surfaceIndexes; // the surface's, column pair after pair
         std::vector<std::uint32_t> rowIndexes; // row after row, across columns
+        // The 3-D surface: the rows each column keeps (ZEVOSurfaceRows), in
+        // ring order, with its strips column pair after pair.
+        std::vector<int> runs;
+        int keptRows = 0;
+        std::vector<float> surfaceXyz;
+        std::vector<std::uint8_t> surfaceRgba;
+        std::vector<std::uint32_t> surfaceIndexes;
         std::size_t surfaceStripLength = 0; // indexes a column pair takes, with its join
+        // No kept value lies beyond the box, so the clip planes cut nothing.
+        bool surfaceInBox = true;
+        std::uint64_t surfaceGeneration = 0; // counts rebuilds of the surface arrays
         // Evenly spaced columns let the flat map be one texture over row bands.
         bool evenColumns = false;
         std::uint64_t shape = 0; // counts changes of the index arrays
@@ -173,7 +182,17 @@ private:
     void appendFlatCursorLocked(ZEVOTraceScene& scene, std::uint32_t cursor) const;
     void append3DGridLocked(std::vector<Lines3D>& lines) const;
     void append3DCursorLocked(std::vector<Lines3D>& lines, std::uint32_t cursor) const;
-    void updateBatchesLocked();
+    // Lines that lie on the surface follow its kept rows, so the surface
+    // never hides them: a column at x, a row at its own y or at *y.
+    void appendSurfaceColumnLocked(std::vector<float>& xyz, int offset, float x) const;
+    void appendSurfaceRowLocked(std::vector<float>& xyz, int row, const float* y) const;
+    // A negative rowCell leaves the surface arrays empty (the flat map
+    // needs none); 0 keeps every row.
+    void updateBatchesLocked(float rowCell);
+    void updateSurfaceLocked(float rowCell, bool dataChanged);
+    // The surface's row cell for the frame's camera, in a view of device
+    // pixels.
+    float surfaceRowCellLocked(const ZEVOSceneCamera& camera, double deviceWidth, double deviceHeight) const;
 
     void uploadBatchesGL(QOpenGLFunctions_2_1& gl, bool flat);
     void drawFlatGL(QOpenGLFunctions_2_1& gl, const Frame& frame);

@@ -5,9 +5,11 @@
 
 #include "ZEVOSceneGLRenderer.h"
 #include "ZEVOScenePainterRenderer.h"
+#include "ZEVOSurfaceRows.h"
 #include "ZEVOTraceGeometry.h"
 
 #include <QImage>
+#include <QMatrix4x4>
 #include <QOpenGLFunctions_2_1>
 #include <QPainter>
 
@@ -31,7 +33,7 @@ void push3(std::vector<float>& to, float x, float y, float z)
 
 // ---- batches -------------------------------------------------------------------
 
-void ZEVOOpenGLDataView3D::updateBatchesLocked()
+void ZEVOOpenGLDataView3D::updateBatchesLocked(float rowCell)
 {
     Batches& b = batches_;
     const int nx = history_.xBufferLength();
@@ -39,8 +41,10 @@ void ZEVOOpenGLDataView3D::updateBatchesLocked()
     const unsigned h = history_.horizontalDecimation();
     const unsigned v = history_.verticalDecimation();
     const bool shapeChanged = nx != b.columns || ny != b.rows || h != b.h || v != b.v;
-    if (!shapeChanged && b.generation == history_.generation())
+    if (!shapeChanged && b.generation == history_.generation()) {
+        updateSurfaceLocked(rowCell, false);
         return;
+    }
     b.generation = history_.generation();
     b.columns = nx;
     b.rows = ny;
@@ -50,9 +54,9 @@ void ZEVOOpenGLDataView3D::updateBatchesLocked()
         b.xyz.clear();
         b.rgba.clear();
         b.flatIndexes.clear();
-        b.surfaceIndexes.clear();
         b.rowIndexes.clear();
         ++b.shape;
+        updateSurfaceLocked(rowCell, true);
         return;
     }
     b.xyz.resize(count * 3);
@@ -76,6 +80,7 @@ void ZEVOOpenGLDataView3D::updateBatchesLocked()
     for (int k = 1; b.evenColumns && k < nx - 1; ++k)
         b.evenColumns =
             std::fabs(history_.xForOffset(k) - (x0 + step * static_cast<float>(k))) <= std::fabs(step) * 1e-3f;
+    updateSurfaceLocked(rowCell, true);
     if (!shapeChanged)
         return;
     b.h = h;
@@ -100,19 +105,117 @@ void ZEVOOpenGLDataView3D::updateBatchesLocked()
             b.flatIndexes.push_back(static_cast<std::uint32_t>(columns[i + 1] * ny + r));
         }
     }
-    b.surfaceIndexes.clear();
-    b.surfaceStripLength = static_cast<std::size_t>(2 * ny + 2);
-    for (int k = 0; k + 1 < nx; ++k) {
-        join(b.surfaceIndexes, static_cast<std::uint32_t>(k * ny));
-        for (int r = 0; r < ny; ++r) {
-            b.surfaceIndexes.push_back(static_cast<std::uint32_t>(k * ny + r));
-            b.surfaceIndexes.push_back(static_cast<std::uint32_t>((k + 1) * ny + r));
-        }
-    }
     b.rowIndexes.clear();
     for (int r = 0; r < ny; ++r)
         for (int k = 0; k < nx; ++k)
             b.rowIndexes.push_back(static_cast<std::uint32_t>(k * ny + r));
+}
+
+void ZEVOOpenGLDataView3D::updateSurfaceLocked(float rowCell, bool dataChanged)
+{
+    Batches& b = batches_;
+    const int nx = b.columns;
+    const int ny = b.rows;
+    std::vector<int> runs;
+    if (rowCell >= 0.0f && !b.xyz.empty()) {
+        std::vector<float> y(static_cast<std::size_t>(ny));
+        for (int r = 0; r < ny; ++r)
+            y[static_cast<std::size_t>(r)] = b.xyz[static_cast<std::size_t>(r) * 3 + 1];
+        runs = ZEVOSurfaceRows::runs(y.data(), ny, rowCell);
+    }
+    const bool runsChanged = runs != b.runs;
+    if (!runsChanged && !dataChanged)
+        return;
+    ++b.surfaceGeneration;
+    if (runsChanged) {
+        b.runs = std::move(runs);
+        b.keptRows = ZEVOSurfaceRows::keptCount(b.runs);
+        const auto kept = static_cast<std::uint32_t>(b.keptRows);
+        b.surfaceIndexes.clear();
+        b.surfaceStripLength = static_cast<std::size_t>(2 * kept + 2);
+        for (std::uint32_t k = 0; !b.runs.empty() && k + 1 < static_cast<std::uint32_t>(nx); ++k) {
+            if (!b.surfaceIndexes.empty()) {
+                const std::uint32_t last = b.surfaceIndexes.back();
+                b.surfaceIndexes.push_back(last);
+                b.surfaceIndexes.push_back(k * kept);
+            }
+            for (std::uint32_t r = 0; r < kept; ++r) {
+                b.surfaceIndexes.push_back(k * kept + r);
+                b.surfaceIndexes.push_back((k + 1) * kept + r);
+            }
+        }
+        ++b.shape;
+    }
+    b.surfaceInBox = true;
+    if (b.runs.empty()) {
+        b.surfaceXyz.clear();
+        b.surfaceRgba.clear();
+        return;
+    }
+    const auto kept = static_cast<std::size_t>(b.keptRows);
+    b.surfaceXyz.resize(static_cast<std::size_t>(nx) * kept * 3);
+    b.surfaceRgba.resize(static_cast<std::size_t>(nx) * kept * 4);
+    std::vector<int> rows(kept);
+    for (int k = 0; k < nx; ++k) {
+        const ZEVOSurfaceVertex* column = history_.columnForOffset(k);
+        ZEVOSurfaceRows::keptRows(column, b.runs, rows.data());
+        const std::size_t from = static_cast<std::size_t>(k) * ny;
+        const std::size_t to = static_cast<std::size_t>(k) * kept;
+        for (std::size_t i = 0; i < kept; ++i) {
+            const std::size_t r = from + static_cast<std::size_t>(rows[i]);
+            std::copy_n(&b.xyz[r * 3], 3, &b.surfaceXyz[(to + i) * 3]);
+            std::copy_n(&b.rgba[r * 4], 4, &b.surfaceRgba[(to + i) * 4]);
+            const float z = b.xyz[r * 3 + 2];
+            b.surfaceInBox = b.surfaceInBox && z >= -0.5f && z <= 0.5f;
+        }
+    }
+}
+
+float ZEVOOpenGLDataView3D::surfaceRowCellLocked(const ZEVOSceneCamera& c, double deviceWidth,
+                                                  double deviceHeight) const
+{
+    const int nx = history_.xBufferLength();
+    const int ny = history_.yBufferLength();
+    if (nx < 1 || ny < 2 || history_.vertexBufferLength() < nx * ny || deviceWidth <= 0.0 || deviceHeight <= 0.0)
+        return 0.0f;
+    // The camera as the GL side loads it.
+    QMatrix4x4 m;
+    const double h = 0.2 * std::tan(c.aperture * 0.5 * 0.0174532925);
+    m.frustum(static_cast<float>(-h * c.horzZoom), static_cast<float>(h * c.horzZoom),
+              static_cast<float>(-h * c.vertZoom), static_cast<float>(h * c.vertZoom), 0.2f, 20.0f);
+    const QVector3D eye(static_cast<float>(c.viewPos[0]), static_cast<float>(c.viewPos[1]),
+                        static_cast<float>(c.viewPos[2]));
+    const QVector3D dir(static_cast<float>(c.viewDir[0]), static_cast<float>(c.viewDir[1]),
+                        static_cast<float>(c.viewDir[2]));
+    m.lookAt(eye, eye + dir,
+             QVector3D(static_cast<float>(c.viewUp[0]), static_cast<float>(c.viewUp[1]),
+                       static_cast<float>(c.viewUp[2])));
+    for (const float* r : {c.trackballRotation, c.worldRotation, c.objectRotation})
+        if (r[0] != 0.0f && (r[1] != 0.0f || r[2] != 0.0f || r[3] != 0.0f))
+            m.rotate(r[0], r[1], r[2], r[3]);
+    const float xs[2] = {history_.xForOffset(0), history_.xForOffset(nx - 1)};
+    const float y0 = history_.columnForOffset(0)[0].y;
+    const float y1 = history_.columnForOffset(0)[ny - 1].y;
+    // The rows' span along each edge of the box, as dense as its densest
+    // eighth, so perspective never spreads rows more than the cells allow.
+    constexpr int kPieces = 8;
+    double pixels = 0.0;
+    for (float x : xs)
+        for (float z : {-0.5f, 0.5f}) {
+            QPointF last;
+            for (int i = 0; i <= kPieces; ++i) {
+                const float y = y0 + (y1 - y0) * static_cast<float>(i) / kPieces;
+                const QVector4D p = m.map(QVector4D(x, y, z, 1.0f));
+                // Through or behind the eye: every row is kept.
+                if (p.w() < 0.2f)
+                    return 0.0f;
+                const QPointF s((p.x() / p.w() + 1.0f) * 0.5 * deviceWidth, (p.y() / p.w() + 1.0f) * 0.5 * deviceHeight);
+                if (i > 0)
+                    pixels = std::max(pixels, std::hypot(s.x() - last.x(), s.y() - last.y()) * kPieces);
+                last = s;
+            }
+        }
+    return ZEVOSurfaceRows::cellHeight(y0, y1, pixels);
 }
 
 // ---- overlays ------------------------------------------------------------------
@@ -169,32 +272,62 @@ void ZEVOOpenGLDataView3D::appendFlatCursorLocked(ZEVOTraceScene& scene, std::ui
     }
 }
 
+void ZEVOOpenGLDataView3D::appendSurfaceColumnLocked(std::vector<float>& xyz, int offset, float x) const
+{
+    const Batches& b = batches_;
+    if (!b.surfaceXyz.empty()) {
+        const float* p = &b.surfaceXyz[static_cast<std::size_t>(offset) * b.keptRows * 3];
+        for (int i = 0; i < b.keptRows; ++i)
+            push3(xyz, x, p[3 * i + 1], p[3 * i + 2]);
+        return;
+    }
+    if (const ZEVOSurfaceVertex* column = history_.columnForOffset(offset))
+        for (int r = 0; r < history_.yBufferLength(); ++r)
+            push3(xyz, x, column[r].y, column[r].z);
+}
+
+void ZEVOOpenGLDataView3D::appendSurfaceRowLocked(std::vector<float>& xyz, int row, const float* y) const
+{
+    const Batches& b = batches_;
+    const int nx = history_.xBufferLength();
+    if (b.surfaceXyz.empty()) {
+        for (int k = 0; k < nx; ++k) {
+            const ZEVOSurfaceVertex& v = history_.columnForOffset(k)[row];
+            push3(xyz, history_.xForOffset(k), y ? *y : v.y, v.z);
+        }
+        return;
+    }
+    // Along the strips' rungs, at each column the kept vertex nearer the row.
+    const int first = ZEVOSurfaceRows::keptIndexOfRow(b.runs, row);
+    const bool pair = ZEVOSurfaceRows::runLength(b.runs, row) > 1;
+    const float rowY = history_.columnForOffset(0)[row].y;
+    for (int k = 0; k < nx; ++k) {
+        const float* p = &b.surfaceXyz[(static_cast<std::size_t>(k) * b.keptRows + first) * 3];
+        if (pair && std::fabs(p[4] - rowY) < std::fabs(p[1] - rowY))
+            p += 3;
+        push3(xyz, p[0], y ? *y : p[1], p[2]);
+    }
+}
+
 void ZEVOOpenGLDataView3D::append3DGridLocked(std::vector<Lines3D>& lines) const
 {
     const int ny = history_.yBufferLength();
-    const int nx = history_.xBufferLength();
     Lines3D strip;
     strip.mode = GL_LINE_STRIP;
     strip.color = opaque(gridColor());
     strip.width = gridWidth();
     for (int k : history_.xIdxOffsets()) {
-        const ZEVOSurfaceVertex* column = history_.columnForOffset(k);
-        if (!column)
+        if (!history_.columnForOffset(k))
             continue;
         strip.xyz.clear();
-        const float x = history_.xForOffset(k);
-        for (int r = 0; r < ny; ++r)
-            push3(strip.xyz, x, column[r].y, column[r].z);
+        appendSurfaceColumnLocked(strip.xyz, k, history_.xForOffset(k));
         lines.push_back(strip);
     }
     const auto rowStrip = [&](int r) {
         if (r < 0 || r >= ny)
             return;
         strip.xyz.clear();
-        for (int k = 0; k < nx; ++k) {
-            const ZEVOSurfaceVertex* column = history_.columnForOffset(k);
-            push3(strip.xyz, history_.xForOffset(k), column[r].y, column[r].z);
-        }
+        appendSurfaceRowLocked(strip.xyz, r, nullptr);
         lines.push_back(strip);
     };
     if (logScaleY())
@@ -223,14 +356,11 @@ void ZEVOOpenGLDataView3D::append3DCursorLocked(std::vector<Lines3D>& lines, std
 
     l.mode = GL_LINE_STRIP;
     l.xyz.clear();
-    if (const ZEVOSurfaceVertex* column = history_.columnForOffset(index))
-        for (int r = 0; r < history_.yBufferLength(); ++r)
-            push3(l.xyz, cx, column[r].y, column[r].z);
+    appendSurfaceColumnLocked(l.xyz, index, cx);
     lines.push_back(l);
     l.xyz.clear();
     if (row >= 0 && row < history_.yBufferLength())
-        for (int k = 0; k < history_.xBufferLength(); ++k)
-            push3(l.xyz, history_.xForOffset(k), cy, history_.columnForOffset(k)[row].z);
+        appendSurfaceRowLocked(l.xyz, row, &cy);
     lines.push_back(l);
 
     const std::int32_t count = harmonicCursorCount(cursor);
@@ -304,10 +434,13 @@ void ZEVOOpenGLDataView3D::buildFrameLocked(Frame& frame, float width, float hei
     frame.meshType = meshType_;
     frame.meshWidth = meshWidth_;
 
-    if (ZEVOSurfaceCamera::isFlat(surfaceType_))
+    const bool flat = ZEVOSurfaceCamera::isFlat(surfaceType_);
+    if (flat)
         history_.updateDecimationFactors(decimateVertices(), decimationThreshold(), horzZoomLevel(), vertZoomLevel(),
                                          width, height);
-    updateBatchesLocked();
+    const double ratio = devicePixelRatioF();
+    updateBatchesLocked(flat || !drawsWithOpenGL() ? -1.0f
+                                                   : surfaceRowCellLocked(sc, width * ratio, height * ratio));
 
     frame.flatLines.clear();
     frame.flatLines.background = frame.background;
@@ -421,13 +554,14 @@ void ZEVOOpenGLDataView3D::uploadBatchesGL(QOpenGLFunctions_2_1& gl, bool flat)
     }
     // The flat map needs only its texture and bands, the surface only its
     // buffers: each is sent when it is drawn.
-    if (!flat && u.bufferGeneration != b.generation) {
-        u.bufferGeneration = b.generation;
+    if (!flat && u.bufferGeneration != b.surfaceGeneration) {
+        u.bufferGeneration = b.surfaceGeneration;
         gl.glBindBuffer(GL_ARRAY_BUFFER, u.vertices);
-        gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.xyz.size() * sizeof(float)), b.xyz.data(),
-                        GL_DYNAMIC_DRAW);
+        gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.surfaceXyz.size() * sizeof(float)),
+                        b.surfaceXyz.data(), GL_DYNAMIC_DRAW);
         gl.glBindBuffer(GL_ARRAY_BUFFER, u.colors);
-        gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.rgba.size()), b.rgba.data(), GL_DYNAMIC_DRAW);
+        gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.surfaceRgba.size()), b.surfaceRgba.data(),
+                        GL_DYNAMIC_DRAW);
         gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
     }
     if (flat && u.textureGeneration != b.generation) {
@@ -533,9 +667,15 @@ void ZEVOOpenGLDataView3D::drawSurfaceGL(QOpenGLFunctions_2_1& gl, const Frame& 
     gl.glEnable(GL_CLIP_PLANE3);
     gl.glDepthFunc(GL_LEQUAL);
     drawAll(gl, f.axes3D);
-    if (b.xyz.empty()) {
+    if (b.surfaceXyz.empty()) {
         drawAll(gl, f.lines3D);
         return;
+    }
+    // Within the box the planes cut nothing; testing every vertex
+    // against them is then wasted.
+    if (b.surfaceInBox) {
+        gl.glDisable(GL_CLIP_PLANE2);
+        gl.glDisable(GL_CLIP_PLANE3);
     }
     const int filled = std::min(b.filled, b.columns);
     // The filled column pairs, without the join after the last.
@@ -543,8 +683,12 @@ void ZEVOOpenGLDataView3D::drawSurfaceGL(QOpenGLFunctions_2_1& gl, const Frame& 
     gl.glBindBuffer(GL_ARRAY_BUFFER, u.vertices);
     gl.glVertexPointer(3, GL_FLOAT, 0, nullptr);
     gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, u.surfaceIndexes);
+    // The fill is pushed back only for lines drawn over it; the offset
+    // costs the rasteriser's set-up time on every triangle.
+    const bool offset = f.mesh || !f.lines3D.empty();
     if (f.surface && count > 0) {
-        gl.glEnable(GL_POLYGON_OFFSET_FILL);
+        if (offset)
+            gl.glEnable(GL_POLYGON_OFFSET_FILL);
         gl.glBindBuffer(GL_ARRAY_BUFFER, u.colors);
         gl.glEnableClientState(GL_COLOR_ARRAY);
         gl.glColorPointer(4, GL_UNSIGNED_BYTE, 0, nullptr);
@@ -563,9 +707,11 @@ void ZEVOOpenGLDataView3D::drawSurfaceGL(QOpenGLFunctions_2_1& gl, const Frame& 
     if (f.mesh && f.meshType == 1) {
         meshState(gl, f.meshColor, f.meshWidth);
         for (int k = 0; k < filled; ++k)
-            gl.glDrawArrays(GL_LINE_STRIP, k * b.rows, b.rows);
+            gl.glDrawArrays(GL_LINE_STRIP, k * b.keptRows, b.keptRows);
     }
     gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
+    gl.glEnable(GL_CLIP_PLANE2);
+    gl.glEnable(GL_CLIP_PLANE3);
     if (f.mesh && f.meshType == 2) {
         meshState(gl, f.meshColor, f.meshWidth);
         gl.glVertexPointer(3, GL_FLOAT, 0, b.xyz.data());
