@@ -42,27 +42,39 @@ int keptCount(const std::vector<int>& runs)
 
 void keptRows(const ZEVOSurfaceVertex* column, const std::vector<int>& runs, int* out)
 {
+    int previous = -1; // the last row kept
     for (std::size_t i = 0; i + 1 < runs.size(); ++i) {
         const int first = runs[i];
         const int end = runs[i + 1];
         if (end - first == 1) {
             *out++ = first;
+            previous = first;
             continue;
         }
         int low = first;
         int high = first;
+        bool rising = true;
+        bool falling = true;
         for (int r = first + 1; r < end; ++r) {
             if (column[r].z < column[low].z)
                 low = r;
             if (column[r].z > column[high].z)
                 high = r;
+            rising = rising && column[r].z >= column[r - 1].z;
+            falling = falling && column[r].z <= column[r - 1].z;
         }
-        if (low == high) {
-            low = first;
+        // A run going on the way the surface came from the last kept row
+        // lies between that row and its own last one: the line between
+        // them shows it, and its two slots hold its last row.
+        const float z0 = previous < 0 ? column[first].z : column[previous].z;
+        const bool continues = (rising && z0 <= column[first].z) || (falling && z0 >= column[first].z);
+        if (continues) {
+            low = end - 1;
             high = end - 1;
         }
         *out++ = low < high ? low : high;
         *out++ = low < high ? high : low;
+        previous = low < high ? high : low;
     }
 }
 

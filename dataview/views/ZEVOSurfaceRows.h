@@ -3,7 +3,8 @@
 // on the screen than a pixel, where drawing each of them costs vertex work
 // and shows nothing more; so the rows are cut into cells about two device
 // pixels tall and each cell keeps, per column, its lowest and its highest
-// sample in row order, which keeps every peak and dip. The cells follow
+// sample in row order, which keeps every peak and dip; a cell that only
+// carries on a slope keeps its end alone. The cells follow
 // the rows' y, so unevenly spaced (logarithmic) rows lose only where they
 // crowd. Plain arithmetic, without GL.
 
@@ -29,8 +30,10 @@ std::vector<int> runs(const float* y, int rows, float cell);
 int keptCount(const std::vector<int>& runs);
 
 // The rows one column keeps, in row order, keptCount(runs) of them: each
-// run's lowest and highest z (the run's first and last row when it is
-// level).
+// longer run's lowest and highest z, or its last row twice where the run
+// only goes on rising or falling from the row kept before it (the line
+// between the two shows it; the repeat leaves an empty triangle, which
+// costs the rasteriser next to nothing, and keeps every column as long).
 void keptRows(const ZEVOSurfaceVertex* column, const std::vector<int>& runs, int* out);
 
 // The index among a column's kept rows of the first one the run holding

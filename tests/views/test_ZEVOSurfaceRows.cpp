@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -62,7 +63,7 @@ TEST(SurfaceRows, RowsKeptForTheSpanOnScreen)
         EXPECT_EQ(rows.front(), 0);
         EXPECT_EQ(rows.back(), 1024);
         for (std::size_t i = 1; i < rows.size(); ++i)
-            ASSERT_LT(rows[i - 1], rows[i]) << c.pixels << " pixels, kept row " << i;
+            ASSERT_LE(rows[i - 1], rows[i]) << c.pixels << " pixels, kept row " << i;
     }
 }
 
@@ -80,10 +81,27 @@ TEST(SurfaceRows, PeaksAndDipsSurvive)
     for (int row : {517, 300, 801, 802})
         EXPECT_NE(std::find(rows.begin(), rows.end(), row), rows.end()) << "row " << row;
 
-    // A level cell keeps its first and last row.
-    const std::vector<int> level = kept(column(y), runs);
-    EXPECT_EQ(level[1], runs[1]);
-    EXPECT_EQ(level[2], runs[2] - 1);
+}
+
+TEST(SurfaceRows, ACellOnASlopeKeepsItsEndAlone)
+{
+    // Runs {0}, {1 2 3}, {4 5 6}, {7 8 9}, {10}.
+    const std::vector<int> runs {0, 1, 4, 7, 10, 11};
+    const auto keptOf = [&](std::vector<float> z) {
+        std::vector<ZEVOSurfaceVertex> c(z.size());
+        for (std::size_t r = 0; r < z.size(); ++r)
+            c[r].z = z[r];
+        return kept(c, runs);
+    };
+    // Rising all the way: each cell's last row, twice.
+    EXPECT_EQ(keptOf({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), (std::vector<int> {0, 3, 3, 6, 6, 9, 9, 10}));
+    // Level: the same.
+    EXPECT_EQ(keptOf(std::vector<float>(11, 0.25f)), (std::vector<int> {0, 3, 3, 6, 6, 9, 9, 10}));
+    // A peak at row 4, the first of a falling cell: the cell is falling
+    // but the surface came rising, so row 4 stays with the cell's low.
+    EXPECT_EQ(keptOf({0, 1, 2, 3, 9, 5, 4, 3, 2, 1, 0}), (std::vector<int> {0, 3, 3, 4, 6, 9, 9, 10}));
+    // A dip inside a cell keeps both its extremes.
+    EXPECT_EQ(keptOf({5, 5, 1, 5, 5, 5, 5, 5, 5, 5, 5}), (std::vector<int> {0, 1, 2, 6, 6, 9, 9, 10}));
 }
 
 TEST(SurfaceRows, LogarithmicRowsThinOnlyWhereTheyCrowd)
