@@ -2,7 +2,8 @@
 // (Xvfb and Mesa llvmpipe in the test setup): a flat map of 940 columns of
 // 1025 rows, redrawn as it stands and with a new column before each frame
 // (a running spectrogram), and a 3-D surface of 128 x 1025; and the cost of
-// appending and colouring one column of 4097 rows.
+// appending and colouring one column of 4097 rows. The surface reports
+// how many of its 1025 rows it keeps for the rows' span on the screen.
 //
 // Needs a display: run it as
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench_ZEVOView3D
@@ -81,6 +82,8 @@ void frames(benchmark::State& state, int type, int columns, int rows, bool appen
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["h_decimation"] = view.horizontalDecimation();
     state.counters["v_decimation"] = view.verticalDecimation();
+    if (type > 0)
+        state.counters["rows_kept"] = view.surfaceRowsKept();
 }
 
 void BM_FlatMapFrames(benchmark::State& state) { frames(state, 0, 940, 1025, state.range(0) != 0); }

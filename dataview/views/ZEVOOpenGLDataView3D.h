@@ -95,6 +95,8 @@ public:
     ZEVOSurfaceHistory history() const;
     unsigned horizontalDecimation() const;
     unsigned verticalDecimation() const;
+    // Vertices per column the 3-D surface drew last (main thread).
+    int surfaceRowsKept() const { return batches_.keptRows; }
 
 protected:
     void prepareOpenGL(QOpenGLFunctions_2_1& gl) override;
