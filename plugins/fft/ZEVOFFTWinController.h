@@ -318,6 +318,8 @@ private:
     QComboBox* harmonicCursor2Popup_ = nullptr;
     std::int32_t harmonicCursorPopupSelection_ = 0;
     std::int32_t harmonicCursor2PopupSelection_ = 0;
+    QPushButton* cursor1LeftButton_ = nullptr;
+    QPushButton* cursor1RightButton_ = nullptr;
     QPushButton* cursor2LeftButton_ = nullptr;
     QPushButton* cursor2RightButton_ = nullptr;
     std::unique_ptr<ZEVOControlTablesController> tables_;

@@ -1,5 +1,5 @@
 // The cursor controls of the controls panel: the two cursor checkboxes,
-// the harmonic cursor pop-ups, the peak-track pop-ups and cursor 2's step
+// the harmonic cursor pop-ups, the peak-track pop-ups and each cursor's step
 // buttons. Main thread.
 
 #include "ZEVOFFTWinController.h"
@@ -36,6 +36,10 @@ void ZEVOFFTWinController::buildCursorControls(QFormLayout* cursors)
         for (int n = 1; n <= kMaxHarmonics; ++n)
             popup->addItem(QString::number(n));
     }
+    cursor1LeftButton_ = new QPushButton(QStringLiteral("◀"));
+    cursor1LeftButton_->setToolTip(tr("Move cursor 1 one line down"));
+    cursor1RightButton_ = new QPushButton(QStringLiteral("▶"));
+    cursor1RightButton_->setToolTip(tr("Move cursor 1 one line up"));
     cursor2LeftButton_ = new QPushButton(QStringLiteral("◀"));
     cursor2LeftButton_->setToolTip(tr("Move cursor 2 one line down"));
     cursor2RightButton_ = new QPushButton(QStringLiteral("▶"));
@@ -43,17 +47,20 @@ void ZEVOFFTWinController::buildCursorControls(QFormLayout* cursors)
     for (QComboBox* popup : {harmonicCursorPopup_, harmonicCursor2Popup_})
         popup->setToolTip(tr("Harmonic cursors above the fundamental"));
 
-    // Each cursor's checkbox beside its harmonics, then its peak tracking;
-    // cursor 2's step buttons beside its peak tracking.
+    // Each cursor's checkbox beside its harmonics, then its peak tracking
+    // with its step buttons.
+    const auto trackRow = [](QComboBox* popup, QPushButton* left, QPushButton* right) {
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(popup, 1);
+        row->addWidget(left);
+        row->addWidget(right);
+        return row;
+    };
     cursors->addRow(enableCursor1Checkbox_, harmonicCursorPopup_);
-    cursors->addRow(tr("Cursor 1 peak"), peakTrackPopup1_);
+    cursors->addRow(tr("Cursor 1 peak"), trackRow(peakTrackPopup1_, cursor1LeftButton_, cursor1RightButton_));
     cursors->addRow(enableCursor2Checkbox_, harmonicCursor2Popup_);
-    auto* track = new QHBoxLayout;
-    track->setContentsMargins(0, 0, 0, 0);
-    track->addWidget(peakTrackPopup2_, 1);
-    track->addWidget(cursor2LeftButton_);
-    track->addWidget(cursor2RightButton_);
-    cursors->addRow(tr("Cursor 2 peak"), track);
+    cursors->addRow(tr("Cursor 2 peak"), trackRow(peakTrackPopup2_, cursor2LeftButton_, cursor2RightButton_));
 
     for (QCheckBox* box : {enableCursor1Checkbox_, enableCursor2Checkbox_})
         connect(box, &QCheckBox::clicked, this, [this, box] { EnableCursorCheckboxAction(box); });
@@ -61,8 +68,15 @@ void ZEVOFFTWinController::buildCursorControls(QFormLayout* cursors)
         connect(popup, &QComboBox::activated, this, [this, popup] { harmonicCursorPopupAction(popup); });
     for (QComboBox* popup : {peakTrackPopup1_, peakTrackPopup2_})
         connect(popup, &QComboBox::activated, this, [this, popup] { peakTrackPopupAction(popup); });
+    // Cursor 1 steps as the View menu's Cursor Left and Right do.
+    connect(cursor1LeftButton_, &QPushButton::clicked, this, [this] { cursorLeft(); });
+    connect(cursor1RightButton_, &QPushButton::clicked, this, [this] { cursorRight(); });
     connect(cursor2LeftButton_, &QPushButton::clicked, this, [this] { cursor2Left(cursor2LeftButton_); });
     connect(cursor2RightButton_, &QPushButton::clicked, this, [this] { cursor2Right(cursor2RightButton_); });
+    cursor1LeftButton_->setObjectName(QStringLiteral("cursor1LeftButton"));
+    cursor1RightButton_->setObjectName(QStringLiteral("cursor1RightButton"));
+    cursor2LeftButton_->setObjectName(QStringLiteral("cursor2LeftButton"));
+    cursor2RightButton_->setObjectName(QStringLiteral("cursor2RightButton"));
     auto* bar1 = new QComboBox;
     auto* bar2 = new QComboBox;
     cursors->addRow(tr("Cursor 1 bar"), bar1);

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QPushButton>
 
 #include <thread>
 
@@ -150,6 +151,31 @@ TEST_F(FFTCursors, CursorTwoStepsOneLine)
     window->cursor2Left(nullptr);
     EXPECT_EQ(view()->cursorIndex(1, 0), 9);
     EXPECT_TRUE(delegate.projectNeedsSave);
+}
+
+// The step buttons beside each cursor's peak tracking move their own cursor.
+TEST_F(FFTCursors, EachCursorsStepButtonsMoveIt)
+{
+    analyseSine();
+    tick(window->enableCursorCheckbox(0), true);
+    tick(window->enableCursorCheckbox(1), true);
+    view()->setCursorIndex(10, 0);
+    view()->setCursorIndex(20, 1);
+    const auto click = [this](const char* name) {
+        auto* button = window->findChild<QPushButton*>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        button->click();
+    };
+    click("cursor1RightButton");
+    click("cursor1RightButton");
+    click("cursor2LeftButton");
+    EXPECT_EQ(view()->cursorIndex(0, 0), 12);
+    EXPECT_EQ(view()->cursorIndex(1, 0), 19);
+    click("cursor1LeftButton");
+    click("cursor2RightButton");
+    click("cursor2RightButton");
+    EXPECT_EQ(view()->cursorIndex(0, 0), 11);
+    EXPECT_EQ(view()->cursorIndex(1, 0), 21);
 }
 
 TEST_F(FFTCursors, ABusyReadoutKeepsTheTextItHas)
