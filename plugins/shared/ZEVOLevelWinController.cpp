@@ -1,0 +1,507 @@
+// The live/captured channel model, the sample entry and the meter's range
+// controls of every level tool window.
+
+#include "ZEVOLevelWinController.h"
+
+#include "ZEVOCapturedChannelOutline.h"
+#include "ZEVODeviceChannel.h"
+#include "ZEVODeviceChannelSetup.h"
+#include "ZEVOPlugInHost.h"
+#include "ZEVOSLMDataChannel.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDial>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cmath>
+
+using namespace ZEVOLevelDisplayRules;
+
+namespace {
+
+constexpr int kSliderSteps = 1000;
+
+} // namespace
+
+ZEVOLevelWinController::~ZEVOLevelWinController() = default;
+
+// ---- the shown channel ----------------------------------------------------
+
+ZEVOSLMDataChannel* ZEVOLevelWinController::liveLevelChannel() const
+{
+    return dynamic_cast<ZEVOSLMDataChannel*>(liveDataChannel(0));
+}
+
+ZEVOSLMDataChannel* ZEVOLevelWinController::shownChannel() const
+{
+    return inputChannelIsCurrent_ ? liveLevelChannel() : capturedChannel_;
+}
+
+long ZEVOLevelWinController::isDataSourceInUse(const OVRAElement* item) const
+{
+    const auto& sources = selectedDataSources();
+    if (sources.empty() || !item)
+        return 0;
+    // A selected captured channel counts as in use whether or not it is
+    // shown just now: a tool that frees it must tell this window, which
+    // still holds it.
+    if (item == capturedChannel_)
+        return 1;
+    return inputChannelIsCurrent_ && sources[0] == item ? 1 : 0;
+}
+
+void ZEVOLevelWinController::showCaptured(ZEVOSLMDataChannel* captured)
+{
+    if (captured != capturedChannel_) {
+        switching_ = true;
+        if (capturedChannel_)
+            removeDataChannelForSourceChannel(capturedChannel_);
+        addNewDataChannel(captured);
+        switching_ = false;
+        capturedChannel_ = captured;
+    }
+    inputChannelIsCurrent_ = false;
+    updateUIForChannel(captured);
+}
+
+void ZEVOLevelWinController::forgetCaptured()
+{
+    if (!capturedChannel_)
+        return;
+    capturedChannel_ = nullptr;
+    if (!inputChannelIsCurrent_) {
+        inputChannelIsCurrent_ = true;
+        if (ZEVOSLMDataChannel* live = liveLevelChannel())
+            updateUIForChannel(live);
+        if (!toolIsRunning())
+            refreshDisplay();
+    }
+}
+
+void ZEVOLevelWinController::updateDataSourceSelectionWithItem(OVRAElement* item)
+{
+    if (!item)
+        return;
+    const bool wasRunning = toolIsRunning();
+    bool restart = wasRunning;
+    if (isCapturedSource(item)) {
+        if (wasRunning)
+            stopTool();
+        restart = false;
+        showCaptured(static_cast<ZEVOSLMDataChannel*>(item));
+    } else if (auto* device = dynamic_cast<ZEVODeviceChannel*>(item)) {
+        ZEVOSLMDataChannel* live = liveLevelChannel();
+        if (live && live->sourceChannel() == device) {
+            restart = false;
+            if (!inputChannelIsCurrent_) {
+                inputChannelIsCurrent_ = true;
+                updateUIForChannel(live);
+            }
+        } else {
+            if (wasRunning)
+                stopTool();
+            switching_ = true;
+            if (live) {
+                const auto lock = lockChannelUpdate();
+                moveAnalyzerChannelToSource(0, device);
+            } else {
+                addNewDataChannel(device);
+                if (ZEVOSLMDataChannel* made = liveLevelChannel())
+                    configureNewLiveChannel(made);
+            }
+            switching_ = false;
+            liveChannelRebound();
+            updateDataChannels();
+            inputChannelIsCurrent_ = true;
+            if (ZEVOSLMDataChannel* now = liveLevelChannel())
+                updateUIForChannel(now);
+        }
+    }
+    if (ZEVOCapturedChannelOutline* outline = capturedChannelOutline())
+        outline->reloadData();
+    if (restart && !toolIsRunning())
+        startTool();
+    if (!toolIsRunning())
+        refreshDisplay();
+    sourceRefreshed();
+    if (ZEVOPlugInHost* application = host())
+        application->refreshProjectOutlineView();
+}
+
+void ZEVOLevelWinController::capturedDataWasRemoved(OVRAElement* capturedData)
+{
+    if (capturedData && capturedData == capturedChannel_)
+        forgetCaptured();
+    ZEVODataViewWinController::capturedDataWasRemoved(capturedData);
+}
+
+void ZEVOLevelWinController::removeCapturedDataChannel(ZEVOSLMDataChannel* channel)
+{
+    if (channel && channel == capturedChannel_)
+        forgetCaptured();
+    ZEVODataViewWinController::removeCapturedDataChannel(channel);
+}
+
+// ---- sample entry -----------------------------------------------------------
+
+void ZEVOLevelWinController::setData(const float* data, ZEVODeviceChannel* channel, int length, int stride)
+{
+    if (!toolIsRunning())
+        return;
+    {
+        const auto lock = lockChannelUpdate();
+        ZEVODataViewWinController::setData(data, channel, length, stride);
+    }
+    afterBlock(data, length, stride);
+}
+
+void ZEVOLevelWinController::refreshDisplay()
+{
+    if (toolIsRunning()) {
+        const auto lock = lockChannelUpdate();
+        displayShownChannel();
+    } else {
+        displayShownChannel();
+    }
+}
+
+// ---- device and channel popups ----------------------------------------------
+
+void ZEVOLevelWinController::rebuildLiveInputChannelMenu()
+{
+    if (!liveInputChannelPopup_)
+        return;
+    const QSignalBlocker blocker(liveInputChannelPopup_);
+    liveInputChannelPopup_->clear();
+    for (const ZEVODeviceChannel* channel : selectedDeviceChannels())
+        liveInputChannelPopup_->addItem(QString::fromStdString(channel->label()));
+}
+
+void ZEVOLevelWinController::updateLiveInputChannelMenu()
+{
+    if (!liveInputChannelPopup_)
+        return;
+    const int i = liveInputChannelPopup_->currentIndex();
+    const std::vector<ZEVODeviceChannel*> all = selectedDeviceChannels();
+    const ZEVOSLMDataChannel* live = liveLevelChannel();
+    const bool changed = i < 0 || std::size_t(i) >= all.size() || !live || live->sourceChannel() != all[std::size_t(i)];
+    rebuildLiveInputChannelMenu();
+    if (liveInputChannelPopup_->count() <= i || i < 0) {
+        liveInputChannelPopup_->setCurrentIndex(0);
+        liveInputChannelPopupAction();
+    } else {
+        liveInputChannelPopup_->setCurrentIndex(i);
+        if (changed)
+            liveInputChannelPopupAction();
+    }
+}
+
+void ZEVOLevelWinController::selectedDeviceChanged()
+{
+    const int i = liveInputChannelPopup_ ? liveInputChannelPopup_->currentIndex() : 0;
+    rebuildLiveInputChannelMenu();
+    if (liveInputChannelPopup_)
+        liveInputChannelPopup_->setCurrentIndex(i >= 0 && i < liveInputChannelPopup_->count() ? i : 0);
+    liveInputChannelPopupAction();
+}
+
+void ZEVOLevelWinController::liveInputChannelPopupAction()
+{
+    const std::vector<ZEVODeviceChannel*> all = selectedDeviceChannels();
+    const int i = liveInputChannelPopup_ ? liveInputChannelPopup_->currentIndex() : -1;
+    ZEVODeviceChannel* source = i >= 0 && std::size_t(i) < all.size() ? all[std::size_t(i)] : nullptr;
+    ZEVOSLMDataChannel* live = liveLevelChannel();
+    switching_ = true;
+    if (!source) {
+        if (live) {
+            const auto lock = lockChannelUpdate();
+            removeSelectedDataSourceForAnalyzer(live);
+        }
+    } else if (!live) {
+        addNewDataChannel(source);
+        if (ZEVOSLMDataChannel* made = liveLevelChannel())
+            configureNewLiveChannel(made);
+    } else if (live->sourceChannel() != source) {
+        const auto lock = lockChannelUpdate();
+        moveAnalyzerChannelToSource(0, source);
+    }
+    switching_ = false;
+    liveChannelRebound();
+    if (!restoredFromArchive())
+        updateDataChannels();
+    sourceRefreshed();
+}
+
+void ZEVOLevelWinController::devicePropertiesChanged()
+{
+    ZEVODataViewWinController::devicePropertiesChanged();
+    if (!isWindowLoaded())
+        return;
+    updateLiveInputChannelMenu();
+    sourceRefreshed();
+}
+
+void ZEVOLevelWinController::projectOutlineChanged()
+{
+    if (ZEVOCapturedChannelOutline* outline = capturedChannelOutline())
+        outline->reloadData();
+}
+
+// ---- the live/captured switch, reset ------------------------------------------
+
+int ZEVOLevelWinController::displayDataTypeSelection() const
+{
+    return capturedSegment_ && capturedSegment_->isChecked() ? 1 : 0;
+}
+
+void ZEVOLevelWinController::setDisplayDataTypeSelection(int segment)
+{
+    if (!liveSegment_ || displayDataTypeSelection() == (segment == 1 ? 1 : 0))
+        return;
+    (segment == 1 ? capturedSegment_ : liveSegment_)->setChecked(true);
+}
+
+void ZEVOLevelWinController::displayDataTypeSegControlAction()
+{
+    if (displayDataTypeSelection() == 1 && capturedChannel_) {
+        updateDataSourceSelectionWithItem(capturedChannel_);
+        refreshDisplay();
+        return;
+    }
+    inputChannelIsCurrent_ = true;
+    if (ZEVOSLMDataChannel* live = liveLevelChannel())
+        updateUIForChannel(live);
+    refreshDisplay();
+}
+
+void ZEVOLevelWinController::resetButtonAction()
+{
+    if (ZEVOSLMDataChannel* live = liveLevelChannel())
+        live->reset();
+    if (!toolIsRunning())
+        refreshDisplay();
+}
+
+void ZEVOLevelWinController::stopTool()
+{
+    stopDisplayUpdateTimer();
+    ZEVODataViewWinController::stopTool();
+}
+
+// ---- range ----------------------------------------------------------------------
+
+ZEVOLevelDisplayRules::Range ZEVOLevelWinController::range() const
+{
+    std::lock_guard lock(rangeLock_);
+    return range_;
+}
+
+float ZEVOLevelWinController::scaleValue() const { return kScaleTable[verticalScaleSelection_]; }
+
+void ZEVOLevelWinController::setVerticalScaleSelection(std::uint32_t selection)
+{
+    verticalScaleSelection_ = clampedScaleSelection(selection);
+    if (verticalScalePopup_) {
+        const QSignalBlocker blocker(verticalScalePopup_);
+        verticalScalePopup_->setCurrentIndex(int(verticalScaleSelection_));
+    }
+}
+
+void ZEVOLevelWinController::rebuildVerticalScaleMenu()
+{
+    if (!verticalScalePopup_)
+        return;
+    const QSignalBlocker blocker(verticalScalePopup_);
+    verticalScalePopup_->clear();
+    for (std::size_t i = 0; i < kScaleTable.size(); ++i)
+        verticalScalePopup_->addItem(QString::fromStdString(scaleTitle(i)));
+    setVerticalScaleSelection(verticalScaleSelection_);
+}
+
+void ZEVOLevelWinController::setMaxValue(float top)
+{
+    const Range r = rangeFor(top, scaleValue());
+    {
+        std::lock_guard lock(rangeLock_);
+        range_ = r;
+    }
+    if (maxValueTextField_)
+        maxValueTextField_->setText(QString::fromStdString(formatter_.formattedStringForValue(r.maxValue)));
+    rangeChanged();
+}
+
+void ZEVOLevelWinController::verticalScalePopupAction()
+{
+    if (verticalScalePopup_)
+        verticalScaleSelection_ = clampedScaleSelection(verticalScalePopup_->currentIndex());
+    maxValueTextFieldAction(this);
+    if (!toolIsRunning())
+        refreshDisplay();
+    markProjectChanged();
+}
+
+void ZEVOLevelWinController::maxValueTextFieldAction(QObject* sender)
+{
+    float top = range().maxValue;
+    if (maxValueTextField_) {
+        const float typed = formatter_.valueForFormattedString(maxValueTextField_->text().toStdString());
+        // A top that is no number keeps the one before.
+        if (std::isfinite(typed))
+            top = typed;
+    }
+    setMaxValue(top);
+    if (!toolIsRunning() && sender == maxValueTextField_)
+        refreshDisplay();
+    updateVerticalAxisView();
+    markProjectChanged();
+}
+
+void ZEVOLevelWinController::maxValueSliderAction()
+{
+    if (!maxValueSlider_)
+        return;
+    const float v = float(maxValueSlider_->value()) / float(kSliderSteps);
+    const float step = sliderStep(prevRoundSliderValue_, v);
+    prevRoundSliderValue_ = v;
+    if (maxValueTextField_)
+        maxValueTextField_->setText(
+            QString::fromStdString(formatter_.formattedStringForValue(range().maxValue + step * scaleValue())));
+    maxValueTextFieldAction(this);
+    refreshDisplay();
+    markProjectChanged();
+}
+
+void ZEVOLevelWinController::autoscaleButtonAction()
+{
+    const bool on = autoscaleButton_ && autoscaleButton_->isChecked();
+    for (QWidget* control : {static_cast<QWidget*>(verticalScalePopup_), static_cast<QWidget*>(maxValueTextField_),
+                             static_cast<QWidget*>(maxValueSlider_)})
+        if (control)
+            control->setEnabled(!on);
+    if (!toolIsRunning())
+        refreshDisplay();
+    markProjectChanged();
+}
+
+void ZEVOLevelWinController::showGridButtonAction()
+{
+    if (barMeterView_)
+        barMeterView_->setDrawsGridFST(showGridButton_ && showGridButton_->isChecked());
+    if (!toolIsRunning())
+        refreshDisplay();
+    markProjectChanged();
+}
+
+// ---- colours ------------------------------------------------------------------
+
+void ZEVOLevelWinController::setBarColorType(const std::string& scheme)
+{
+    barColorType_ = scheme;
+    hasBarColorType_ = true;
+    if (!customBarColor_ || !barMeterView_)
+        return;
+    if (scheme == "Custom") {
+        barMeterView_->setColorMap({*customBarColor_});
+        barMeterView_->setSolidTopColor(false);
+    } else {
+        barMeterView_->setColorScheme(-1);
+    }
+}
+
+void ZEVOLevelWinController::setCustomBarColor(const tsl::Color& color)
+{
+    customBarColor_ = color;
+    if (hasBarColorType_)
+        setBarColorType(barColorType_);
+}
+
+// ---- display timer --------------------------------------------------------------
+
+void ZEVOLevelWinController::startDisplayUpdateTimer()
+{
+    if (displayUpdateTimer_)
+        return;
+    displayUpdateTimer_ = new QTimer(this);
+    displayUpdateTimer_->setInterval(100);
+    connect(displayUpdateTimer_, &QTimer::timeout, this, [this] { refreshDisplay(); });
+    displayUpdateTimer_->start();
+}
+
+void ZEVOLevelWinController::stopDisplayUpdateTimer()
+{
+    if (!displayUpdateTimer_)
+        return;
+    displayUpdateTimer_->stop();
+    displayUpdateTimer_->deleteLater();
+    displayUpdateTimer_ = nullptr;
+}
+
+// ---- building and closing ---------------------------------------------------------
+
+void ZEVOLevelWinController::buildLevelControls()
+{
+    formatter_.setPrecision(2);
+    barMeterView_ = new ZEVOOpenGLBarMeterView;
+    barMeterView_->setObjectName(QStringLiteral("barMeterView"));
+    barMeterView_->setDataWindowController(this);
+    barMeterView_->setDrawVerticalBars(true);
+    const float none = 0.0f;
+    barMeterView_->addBarData(&none, 1, 1);
+
+    liveInputChannelPopup_ = new QComboBox;
+    liveInputChannelPopup_->setObjectName(QStringLiteral("liveInputChannelPopup"));
+    connect(liveInputChannelPopup_, &QComboBox::activated, this, [this] { liveInputChannelPopupAction(); });
+
+    verticalScalePopup_ = new QComboBox;
+    verticalScalePopup_->setObjectName(QStringLiteral("verticalScalePopup"));
+    rebuildVerticalScaleMenu();
+    connect(verticalScalePopup_, &QComboBox::activated, this, [this] { verticalScalePopupAction(); });
+
+    maxValueTextField_ = new QLineEdit;
+    maxValueTextField_->setObjectName(QStringLiteral("maxValueTextField"));
+    connect(maxValueTextField_, &QLineEdit::editingFinished, this,
+            [this] { maxValueTextFieldAction(maxValueTextField_); });
+
+    maxValueSlider_ = new QDial;
+    maxValueSlider_->setObjectName(QStringLiteral("maxValueSlider"));
+    maxValueSlider_->setRange(0, kSliderSteps);
+    maxValueSlider_->setWrapping(true);
+    maxValueSlider_->setFixedSize(48, 48);
+    connect(maxValueSlider_, &QDial::valueChanged, this, [this] { maxValueSliderAction(); });
+
+    autoscaleButton_ = new QCheckBox(tr("Autoscale"));
+    autoscaleButton_->setObjectName(QStringLiteral("autoscaleButton"));
+    connect(autoscaleButton_, &QCheckBox::clicked, this, [this] { autoscaleButtonAction(); });
+    showGridButton_ = new QCheckBox(tr("Grid"));
+    showGridButton_->setObjectName(QStringLiteral("showGridButton"));
+    connect(showGridButton_, &QCheckBox::clicked, this, [this] { showGridButtonAction(); });
+    resetButton_ = new QPushButton(tr("Reset"));
+    resetButton_->setObjectName(QStringLiteral("resetButton"));
+    connect(resetButton_, &QPushButton::clicked, this, [this] { resetButtonAction(); });
+
+    liveSegment_ = new QToolButton;
+    liveSegment_->setText(tr("Live"));
+    capturedSegment_ = new QToolButton;
+    capturedSegment_->setText(tr("Captured"));
+    segments_ = new QButtonGroup(this);
+    for (QToolButton* segment : {liveSegment_, capturedSegment_}) {
+        segment->setCheckable(true);
+        segment->setAutoRaise(false);
+        segments_->addButton(segment);
+    }
+    liveSegment_->setChecked(true);
+    connect(segments_, &QButtonGroup::buttonClicked, this, [this] { displayDataTypeSegControlAction(); });
+}
+
+void ZEVOLevelWinController::windowWillClose()
+{
+    stopDisplayUpdateTimer();
+    capturedChannel_ = nullptr;
+    ZEVODataViewWinController::windowWillClose();
+}

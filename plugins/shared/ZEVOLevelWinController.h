@@ -1,0 +1,163 @@
+#pragma once
+// The window of a level tool (sound level meter, octave-band analyzer,
+// dosimeter): exactly one live level channel at index 0 of the channels,
+// fed by one device input under the channel-update lock, or one captured
+// copy of such a channel shown in its place; a bar meter whose range is set
+// by the vertical scale popup, the top field, a circular slider and
+// autoscale; the device and live-channel popups; the live/captured switch.
+//
+// Threads: setData() runs on the device's worker thread and hands the block
+// to the live channel with the channel-update lock held; the channel then
+// calls updateDisplay() there, still inside the lock. The tool computes
+// its readings there and posts them to the main thread (no widget is
+// touched off it). A redraw that the main thread asks for while the tool
+// runs takes the lock too, so the two never draw or record at once.
+
+#include "ZEVODataViewWinController.h"
+#include "ZEVOLevelDisplayRules.h"
+#include "ZEVOOpenGLBarMeterView.h"
+
+#include <mutex>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QDial;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class QToolButton;
+class ZEVOSLMDataChannel;
+
+class ZEVOLevelWinController : public ZEVODataViewWinController, public ZEVOBarMeterWindow {
+    Q_OBJECT
+public:
+    using ZEVODataViewWinController::ZEVODataViewWinController;
+    ~ZEVOLevelWinController() override;
+
+    // ---- the shown channel ------------------------------------------------
+    ZEVOSLMDataChannel* liveLevelChannel() const;
+    ZEVOSLMDataChannel* capturedChannel() const { return capturedChannel_; }
+    bool inputChannelIsCurrent() const { return inputChannelIsCurrent_; }
+    // The live channel or the captured one, as the switch shows.
+    ZEVOSLMDataChannel* shownChannel() const;
+
+    // ---- operations every level window answers ----------------------------
+    long isDataSourceInUse(const OVRAElement* item) const override;
+    void updateDataSourceSelectionWithItem(OVRAElement* item) override;
+    void capturedDataWasRemoved(OVRAElement* capturedData) override;
+    void removeCapturedDataChannel(ZEVOSLMDataChannel* channel) override;
+    void setData(const float* data, ZEVODeviceChannel* channel, int length, int stride) override;
+    void devicePropertiesChanged() override;
+    void projectOutlineChanged() override;
+
+    void liveInputChannelPopupAction();
+    void updateLiveInputChannelMenu();
+    void displayDataTypeSegControlAction();
+    void resetButtonAction();
+    void verticalScalePopupAction();
+    void maxValueTextFieldAction(QObject* sender);
+    void maxValueSliderAction();
+    void autoscaleButtonAction();
+    void showGridButtonAction();
+    void setBarColorType(const std::string& scheme);
+    void setCustomBarColor(const tsl::Color& color);
+    void startDisplayUpdateTimer();
+    void stopDisplayUpdateTimer();
+    bool hasDisplayUpdateTimer() const { return displayUpdateTimer_ != nullptr; }
+
+    // The window's redraw of the shown channel from the main thread: while
+    // the tool runs it waits for the worker's report to finish.
+    void refreshDisplay();
+
+    // ---- the range --------------------------------------------------------
+    ZEVOLevelDisplayRules::Range range() const;
+    std::uint32_t verticalScaleSelection() const { return verticalScaleSelection_; }
+    float scaleValue() const;
+
+    // ---- controls (for scripts and tests) ---------------------------------
+    ZEVOOpenGLBarMeterView* barMeterView() const { return barMeterView_; }
+    QComboBox* liveInputChannelPopup() const { return liveInputChannelPopup_; }
+    QComboBox* verticalScalePopup() const { return verticalScalePopup_; }
+    QLineEdit* maxValueTextField() const { return maxValueTextField_; }
+    QDial* maxValueSlider() const { return maxValueSlider_; }
+    QCheckBox* autoscaleButton() const { return autoscaleButton_; }
+    QCheckBox* showGridButton() const { return showGridButton_; }
+    QPushButton* resetButton() const { return resetButton_; }
+    // 0 live, 1 captured.
+    int displayDataTypeSelection() const;
+    void setDisplayDataTypeSelection(int segment);
+    void stopTool() override;
+
+protected:
+    // The tool's steps.
+    // Shows a channel's settings in the controls and read-outs.
+    virtual void updateUIForChannel(ZEVOSLMDataChannel* channel) = 0;
+    // Draws the shown channel; called with the channel-update lock held
+    // while the tool runs, or on the main thread while it is stopped.
+    virtual void displayShownChannel() = 0;
+    // A new live channel was made: its label and first settings.
+    virtual void configureNewLiveChannel(ZEVOSLMDataChannel* channel) = 0;
+    // The live channel took another source.
+    virtual void liveChannelRebound() {}
+    // The shown channel or its source changed (the sensitivity text).
+    virtual void sourceRefreshed() {}
+    // The range changed (the meter's labels).
+    virtual void rangeChanged() {}
+    // After the block went to the live channel, outside the lock.
+    virtual void afterBlock(const float* data, int length, int stride)
+    {
+        (void)data;
+        (void)length;
+        (void)stride;
+    }
+
+    // Builds the meter and the range controls; the tool lays them out.
+    void buildLevelControls();
+    void selectedDeviceChanged() override;
+    void windowWillClose() override;
+    // The range from a top (the field's text is rewritten).
+    void setMaxValue(float top);
+    void setVerticalScaleSelection(std::uint32_t selection);
+    void rebuildVerticalScaleMenu();
+    void rebuildLiveInputChannelMenu();
+    void setInputChannelIsCurrent(bool current) { inputChannelIsCurrent_ = current; }
+    ZEVONumberUnitFormatter& formatter() { return formatter_; }
+    const ZEVONumberUnitFormatter& formatter() const { return formatter_; }
+    // Settings of the window that the tool's own steps skip while a switch
+    // of the shown channel is under way.
+    bool switchingChannels() const { return switching_; }
+
+private:
+    void showCaptured(ZEVOSLMDataChannel* captured);
+    void forgetCaptured();
+
+    ZEVOSLMDataChannel* capturedChannel_ = nullptr;
+    bool inputChannelIsCurrent_ = true;
+    bool switching_ = false;
+    std::uint32_t verticalScaleSelection_ = ZEVOLevelDisplayRules::kDefaultScaleSelection;
+    mutable std::mutex rangeLock_;
+    ZEVOLevelDisplayRules::Range range_;
+    float prevRoundSliderValue_ = 0.0f;
+    std::string barColorType_;
+    std::optional<tsl::Color> customBarColor_;
+    bool hasBarColorType_ = false;
+    ZEVONumberUnitFormatter formatter_;
+
+    ZEVOOpenGLBarMeterView* barMeterView_ = nullptr;
+    QComboBox* liveInputChannelPopup_ = nullptr;
+    QComboBox* verticalScalePopup_ = nullptr;
+    QLineEdit* maxValueTextField_ = nullptr;
+    QDial* maxValueSlider_ = nullptr;
+    QCheckBox* autoscaleButton_ = nullptr;
+    QCheckBox* showGridButton_ = nullptr;
+    QPushButton* resetButton_ = nullptr;
+    QToolButton* liveSegment_ = nullptr;
+    QToolButton* capturedSegment_ = nullptr;
+    QButtonGroup* segments_ = nullptr;
+    QTimer* displayUpdateTimer_ = nullptr;
+
+protected:
+    QToolButton* liveSegment() const { return liveSegment_; }
+    QToolButton* capturedSegment() const { return capturedSegment_; }
+};

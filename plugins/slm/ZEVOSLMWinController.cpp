@@ -1,0 +1,423 @@
+// Construction, the window's controls, loading (new or restored), start and
+// stop, menus and closing.
+
+#include "ZEVOSLMWinController.h"
+
+#include "ColorDefaults.h"
+#include "ScriptFieldProperties.h"
+#include "UserDefaults.h"
+#include "ZEVOAudioFile.h"
+#include "ZEVODeviceChannel.h"
+#include "ZEVODeviceChannelSetup.h"
+#include "ZEVOQuartzSLMView.h"
+#include "ZEVORecordingFormatControls.h"
+#include "ZEVOSLMDataChannel.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDial>
+#include <QDockWidget>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <atomic>
+#include <cstdio>
+
+namespace {
+
+std::atomic<long> gScriptWindowCounter {1};
+
+std::string scriptWindowName()
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "Sound Level Meter ASc%ld", gScriptWindowCounter.fetch_add(1));
+    return text;
+}
+
+QGroupBox* group(const QString& title, QLayout* layout)
+{
+    auto* box = new QGroupBox(title);
+    box->setLayout(layout);
+    return box;
+}
+
+} // namespace
+
+ZEVOSLMWinController::ZEVOSLMWinController() : ZEVOLevelWinController(scriptWindowName()) { initializeSLM(); }
+
+ZEVOSLMWinController::ZEVOSLMWinController(const std::string& windowName) : ZEVOLevelWinController(windowName)
+{
+    initializeSLM();
+}
+
+ZEVOSLMWinController::ZEVOSLMWinController(tsl::DecodeTag tag) : ZEVOLevelWinController(tag) { initializeSLM(); }
+
+ZEVOSLMWinController::~ZEVOSLMWinController() = default;
+
+void ZEVOSLMWinController::initializeSLM()
+{
+    setPlugInPreferredName(kPlugInName);
+    setDataChannelClass<ZEVOSLMDataChannel>();
+    audioFile_ = std::make_unique<ZEVOAudioFile>("aif");
+    audioFile_->setNumberOfChannels(1);
+    decodedMaxValue_ = float(defaults().doubleForKey("SLMDefaultMaxVertPlotKey"));
+    buildScripting();
+}
+
+// ---- the window's controls ------------------------------------------------
+
+void ZEVOSLMWinController::awakeFromNib()
+{
+    setPlugInPreferredName(kPlugInName);
+    buildWindow();
+    setupStandardWindow(kToolbarIdentifier);
+    if (QDockWidget* info = infoDrawer())
+        info->hide();
+    if (!restoredFromArchive())
+        resize(kDefaultSize);
+    setWindowTitle(QString::fromStdString(moduleName()));
+    timeWeightingPopupAction();
+}
+
+void ZEVOSLMWinController::buildWindow()
+{
+    buildLevelControls();
+    auto* border = new QWidget;
+    border->setObjectName(QStringLiteral("viewBorder"));
+    auto* row = new QHBoxLayout(border);
+    row->setContentsMargins(8, 8, 8, 8);
+
+    auto* meter = new QVBoxLayout;
+    barMeterMaxValueText_ = new QLabel;
+    barMeterMinValueText_ = new QLabel;
+    barMeterMaxValueText_->setObjectName(QStringLiteral("barMeterMaxValueText"));
+    barMeterMinValueText_->setObjectName(QStringLiteral("barMeterMinValueText"));
+    barMeterView()->setMinimumSize(64, 180);
+    meter->addWidget(barMeterMaxValueText_, 0, Qt::AlignHCenter);
+    meter->addWidget(barMeterView(), 1);
+    meter->addWidget(barMeterMinValueText_, 0, Qt::AlignHCenter);
+    row->addLayout(meter);
+
+    slmTextView_ = new ZEVOQuartzSLMView;
+    slmTextView_->setObjectName(QStringLiteral("SLMTextView"));
+    slmTextView_->setMinimumSize(368, 200);
+    row->addWidget(slmTextView_, 1);
+
+    setViewBorder(border);
+    setDataView(barMeterView());
+    setControlsView(buildControls());
+}
+
+QWidget* ZEVOSLMWinController::buildControls()
+{
+    auto* panel = new QWidget;
+    panel->setObjectName(QStringLiteral("SLMControls"));
+    auto* columns = new QHBoxLayout(panel);
+
+    // Input: the device's channel, its sensitivity and calibration.
+    auto* input = new QGridLayout;
+    channelInputSensitivityTextField_ = new QLineEdit;
+    channelInputSensitivityTextField_->setObjectName(QStringLiteral("channelInputSensitivityTextField"));
+    calibratedInputLevelTextField_ = new QLineEdit(QStringLiteral("94.0"));
+    calibratedInputLevelTextField_->setObjectName(QStringLiteral("calibratedInputLevelTextField"));
+    channelInputCalibrationButton_ = new QPushButton(tr("Calibrate"));
+    channelInputCalibrationButton_->setObjectName(QStringLiteral("channelInputCalibrationButton"));
+    input->addWidget(new QLabel(tr("Channel")), 0, 0);
+    input->addWidget(liveInputChannelPopup(), 0, 1, 1, 2);
+    input->addWidget(new QLabel(tr("Sensitivity")), 1, 0);
+    input->addWidget(channelInputSensitivityTextField_, 1, 1, 1, 2);
+    input->addWidget(new QLabel(tr("Level (dB)")), 2, 0);
+    input->addWidget(calibratedInputLevelTextField_, 2, 1);
+    input->addWidget(channelInputCalibrationButton_, 2, 2);
+    auto* segments = new QHBoxLayout;
+    segments->addWidget(liveSegment());
+    segments->addWidget(capturedSegment());
+    segments->addStretch();
+    input->addLayout(segments, 3, 0, 1, 3);
+    columns->addWidget(group(tr("Input"), input));
+
+    // Measurement: weightings, level type, percentile.
+    auto* measure = new QGridLayout;
+    frequencyWeightingPopup_ = new QComboBox;
+    frequencyWeightingPopup_->setObjectName(QStringLiteral("frequencyWeightingPopup"));
+    frequencyWeightingPopup_->addItems({QStringLiteral("Flat"), QStringLiteral("A"), QStringLiteral("C")});
+    timeWeightingPopup_ = new QComboBox;
+    timeWeightingPopup_->setObjectName(QStringLiteral("timeWeightingPopup"));
+    timeWeightingPopup_->addItems({QStringLiteral("Fast"), QStringLiteral("Slow"), QStringLiteral("Impulse")});
+    soundLevelTypeButtons_ = new QButtonGroup(panel);
+    auto* types = new QHBoxLayout;
+    int tag = 0;
+    for (const char* title : {"Lp", "Leq", "Lx"}) {
+        auto* button = new QRadioButton(QString::fromLatin1(title));
+        soundLevelTypeButtons_->addButton(button, tag++);
+        types->addWidget(button);
+    }
+    soundLevelTypeButtons_->button(0)->setChecked(true);
+    percentileTextField_ = new QLineEdit(QStringLiteral("90"));
+    percentileTextField_->setObjectName(QStringLiteral("percentileTextField"));
+    measure->addWidget(new QLabel(tr("Weighting")), 0, 0);
+    measure->addWidget(frequencyWeightingPopup_, 0, 1);
+    measure->addWidget(new QLabel(tr("Response")), 1, 0);
+    measure->addWidget(timeWeightingPopup_, 1, 1);
+    measure->addLayout(types, 2, 0, 1, 2);
+    measure->addWidget(new QLabel(tr("Percentile")), 3, 0);
+    measure->addWidget(percentileTextField_, 3, 1);
+    columns->addWidget(group(tr("Measurement"), measure));
+
+    // Display: the meter's range.
+    auto* display = new QGridLayout;
+    display->addWidget(new QLabel(tr("dB/div")), 0, 0);
+    display->addWidget(verticalScalePopup(), 0, 1);
+    display->addWidget(new QLabel(tr("Top (dB)")), 1, 0);
+    display->addWidget(maxValueTextField(), 1, 1);
+    display->addWidget(maxValueSlider(), 0, 2, 2, 1);
+    display->addWidget(autoscaleButton(), 2, 0);
+    display->addWidget(showGridButton(), 2, 1);
+    display->addWidget(resetButton(), 3, 0, 1, 2);
+    columns->addWidget(group(tr("Display"), display));
+
+    // Recording: the input to an audio file, the readings to a history.
+    auto* record = new QGridLayout;
+    formatControls_ = new ZEVORecordingFormatControls(*audioFile_, [] { markProjectChanged(); }, this);
+    captureInputSignalCheckbox_ = new QCheckBox(tr("Record input"));
+    captureInputSignalCheckbox_->setObjectName(QStringLiteral("captureInputSignalCheckbox"));
+    captureMeasurementsCheckbox_ = new QCheckBox(tr("Record history"));
+    captureMeasurementsCheckbox_->setObjectName(QStringLiteral("captureMeasurementsCheckbox"));
+    audioFileLengthText_ = new QLineEdit(QStringLiteral("300"));
+    audioFileLengthText_->setObjectName(QStringLiteral("audioFileLengthText"));
+    for (QProgressBar** bar : {&audioFileProgress_, &historyFileProgress_}) {
+        *bar = new QProgressBar;
+        (*bar)->setRange(0, 0);
+        (*bar)->setTextVisible(false);
+        (*bar)->setMaximumHeight(10);
+        (*bar)->hide();
+    }
+    record->addWidget(captureInputSignalCheckbox_, 0, 0);
+    record->addWidget(audioFileProgress_, 0, 1);
+    record->addWidget(captureMeasurementsCheckbox_, 1, 0);
+    record->addWidget(historyFileProgress_, 1, 1);
+    record->addWidget(new QLabel(tr("Format")), 2, 0);
+    record->addWidget(formatControls_->formatPopup(), 2, 1);
+    record->addWidget(new QLabel(tr("Resolution")), 3, 0);
+    record->addWidget(formatControls_->resolutionPopup(), 3, 1);
+    record->addWidget(new QLabel(tr("Length (s)")), 4, 0);
+    record->addWidget(audioFileLengthText_, 4, 1);
+    columns->addWidget(group(tr("Recording"), record));
+    columns->addStretch();
+
+    connect(frequencyWeightingPopup_, &QComboBox::activated, this, [this] { frequencyWeightingPopupAction(nullptr); });
+    connect(timeWeightingPopup_, &QComboBox::activated, this, [this] { timeWeightingPopupAction(); });
+    connect(soundLevelTypeButtons_, &QButtonGroup::idClicked, this, [this] { soundLevelTypeRadioButtonsAction(); });
+    connect(percentileTextField_, &QLineEdit::editingFinished, this, [this] { percentileTextFieldAction(); });
+    connect(channelInputSensitivityTextField_, &QLineEdit::editingFinished, this,
+            [this] { channelSensitivityTextFieldAction(channelInputSensitivityTextField_); });
+    connect(channelInputCalibrationButton_, &QPushButton::clicked, this,
+            [this] { calibrateButtonAction(channelInputCalibrationButton_); });
+    connect(captureInputSignalCheckbox_, &QCheckBox::clicked, this, [this] { captureInputSignalCheckboxAction(); });
+    connect(captureMeasurementsCheckbox_, &QCheckBox::clicked, this, [this] { captureMeasurementsCheckboxAction(); });
+    connect(audioFileLengthText_, &QLineEdit::editingFinished, this, [this] { audioFileLengthTextAction(); });
+    panel->setMinimumWidth(panel->minimumSizeHint().width());
+    panel->setFixedHeight(panel->sizeHint().height());
+    return panel;
+}
+
+QComboBox* ZEVOSLMWinController::audioFileFormatPopup() const
+{
+    return formatControls_ ? formatControls_->formatPopup() : nullptr;
+}
+
+QComboBox* ZEVOSLMWinController::audioFileResolutionPopup() const
+{
+    return formatControls_ ? formatControls_->resolutionPopup() : nullptr;
+}
+
+// ---- loading ------------------------------------------------------------------
+
+void ZEVOSLMWinController::windowDidLoad()
+{
+    const bool restored = restoredFromArchive();
+    setVerticalScaleSelection(restored ? decodedScaleSelection_ : ZEVOLevelDisplayRules::kDefaultScaleSelection);
+    if (!restored) {
+        const int index = verticalScalePopup()->findText(
+            QString::fromStdString(defaults().stringForKey("SLMDefaultVerticalScaleKey")), Qt::MatchExactly);
+        if (index >= 0)
+            setVerticalScaleSelection(std::uint32_t(index));
+    }
+    setMaxValue(decodedMaxValue_);
+
+    // The base chooses the device and, for a new window, the live channel on
+    // its first input; the restored selection for a project's window.
+    ZEVODataViewWinController::windowDidLoad();
+    rebuildLiveInputChannelMenu();
+    if (ZEVOSLMDataChannel* live = liveLevelChannel())
+        if (const ZEVODeviceChannel* source = live->sourceChannel()) {
+            const int at = liveInputChannelPopup()->findText(QString::fromStdString(source->label()));
+            liveInputChannelPopup()->setCurrentIndex(at >= 0 ? at : 0);
+        }
+
+    setBarColorType(defaults().stringForKey("BarColorTypeKey"));
+    if (const std::optional<tsl::Color> custom = tsl::colorForKey(defaults(), "CustomBarColorKey"))
+        setCustomBarColor(*custom);
+    barMeterView()->setDrawVerticalBars(true);
+    const bool grid = defaults().integerForKey("SLMDefaultDrawGridKey") == 1;
+    showGridButton()->setChecked(grid);
+    barMeterView()->setDrawsGridFST(grid);
+
+    // A project's running tool was started by the base: it runs again once
+    // its controls and channel are in place.
+    const bool wasRunning = toolIsRunning();
+    if (wasRunning)
+        stopTool();
+    if (restored)
+        restoreWindow();
+    else
+        newWindow();
+    soundLevelTypeRadioButtonsAction();
+    updateChannelSensitivityText();
+    if (wasRunning)
+        toggleAnalyzer(this);
+}
+
+void ZEVOSLMWinController::newWindow()
+{
+    const auto select = [](QComboBox* popup, const std::string& title) {
+        const int index = popup->findText(QString::fromStdString(title), Qt::MatchExactly);
+        if (index >= 0)
+            popup->setCurrentIndex(index);
+    };
+    select(timeWeightingPopup_, defaults().stringForKey("SLMDefaultTimeWeightingKey"));
+    select(frequencyWeightingPopup_, defaults().stringForKey("SLMDefaultFrequencyWeightingKey"));
+    autoscaleButton()->setChecked(defaults().integerForKey("SLMDefaultAutoscaleKey") == 1);
+    autoscaleOn_ = autoscaleButton()->isChecked();
+    autoscaleButtonAction();
+    const std::string type = defaults().stringForKey("SLMDefaultLevelTypeKey");
+    setSoundLevelTypeButton(type.empty() || type == "Lp" ? Lp : type == "Leq" ? Leq : Lx);
+    percentileValue_ = percentileTextField_->text().toLongLong();
+    if (ZEVOSLMDataChannel* live = liveLevelChannel()) {
+        live->setFrequencyWeightingSelection(std::uint32_t(frequencyWeightingPopup_->currentIndex()));
+        updateDataChannels();
+        updateUIForChannel(live);
+    }
+    audioFileLengthTextAction();
+}
+
+void ZEVOSLMWinController::restoreWindow()
+{
+    showGridButton()->setChecked(showGrid_ == 1);
+    barMeterView()->setDrawsGridFST(showGrid_ == 1);
+    autoscaleButton()->setChecked(autoscale_ == 1);
+    autoscaleOn_ = autoscale_ == 1;
+    setVerticalScaleSelection(decodedScaleSelection_);
+
+    ZEVOSLMDataChannel* restoredChannel = restoredInputChannel_.get();
+    frequencyWeightingPopup_->setCurrentIndex(
+        restoredChannel ? int(std::min<std::uint32_t>(restoredChannel->frequencyWeightingSelection(), 2)) : 0);
+    timeWeightingPopup_->setCurrentIndex(
+        restoredChannel ? int(std::min<std::uint32_t>(restoredChannel->getTimeWeighting(), 2)) : 0);
+    setSoundLevelTypeButton(soundLevelTypeRestored_);
+    if (restoredInputChannel_ && liveLevelChannel()) {
+        // The decoded channel, with its settings and readings, takes the
+        // place and source of the one the base made.
+        ZEVOSLMDataChannel* made = liveLevelChannel();
+        restoredInputChannel_->setSourceChannel(made->sourceChannel());
+        std::unique_ptr<ZVODataChannelCore> old;
+        {
+            const auto lock = lockChannelUpdate();
+            old = replaceLiveChannel(0, std::move(restoredInputChannel_));
+        }
+        if (old)
+            old->destroy();
+    }
+    restoredInputChannel_.reset();
+    frequencyWeightingPopupAction(this);
+    if (ZEVOSLMDataChannel* shown = shownChannel())
+        updateUIForChannel(shown);
+
+    maxValueTextFieldAction(this);
+    autoscaleButtonAction();
+    setDisplayDataTypeSelection(int(rDisplayDataTypeSelection_));
+    displayDataTypeSegControlAction();
+
+    audioFileFormatPopup()->setCurrentIndex(std::clamp(audioFileFormatSelection_, 0, 1));
+    audioFileResolutionPopup()->setCurrentIndex(std::clamp(audioFileResolutionSelection_, 0, 1));
+    audioFileLengthText_->setText(QString::number(audioFileLength_, 'g', 10));
+    formatControls_->audioFileFormatPopupAction();
+    formatControls_->audioFileResolutionPopupAction();
+    audioFileLengthTextAction();
+    setPercentileValue(percentileValue_);
+}
+
+// ---- run state ------------------------------------------------------------------
+
+void ZEVOSLMWinController::startTool()
+{
+    ZEVOSLMDataChannel* live = liveLevelChannel();
+    if (!live || toolIsRunning())
+        return;
+    live->reset();
+    updateChannelFromUI();
+    updateUIForChannel(live);
+    if (captureInputSignalCheckbox_->isChecked())
+        startAudioRecording();
+    if (captureMeasurementsCheckbox_->isChecked())
+        beginMeasurementHistory();
+    // The base marks running last, so no block arrives before the recorder
+    // and the history are ready.
+    ZEVODataViewWinController::startTool();
+}
+
+void ZEVOSLMWinController::stopTool()
+{
+    ZEVOLevelWinController::stopTool();
+    stopRecording();
+    if (captureMeasurementsCheckbox_ && captureMeasurementsCheckbox_->isChecked())
+        endMeasurementHistory();
+}
+
+void ZEVOSLMWinController::deviceParametersChanged()
+{
+    if (!isWindowLoaded())
+        return;
+    updateDeviceParameters(true);
+    updateDataChannels();
+    updateChannelSensitivityText();
+    slmTextView_->update();
+}
+
+bool ZEVOSLMWinController::validateMenuItem(QAction* item)
+{
+    if (!item)
+        return false;
+    const QString title = item->text();
+    for (const char* disabled : {"Zoom", "Cursor", "Toggle Info"})
+        if (title.startsWith(QLatin1String(disabled)) && !title.startsWith(QLatin1String("Zoom Dis")))
+            return false;
+    if ((title.startsWith(QLatin1String("Start")) && !title.startsWith(QLatin1String("Start All")))
+        || (title.startsWith(QLatin1String("Stop")) && !title.startsWith(QLatin1String("Stop All")))) {
+        item->setText(toolIsRunning() ? QStringLiteral("Stop Meter") : QStringLiteral("Start Meter"));
+        return true;
+    }
+    for (const char* off : {"Select", "Pan", "Zoom Dis", "3D Track"})
+        if (title.startsWith(QLatin1String(off))) {
+            item->setChecked(false);
+            return false;
+        }
+    return true;
+}
+
+void ZEVOSLMWinController::windowWillClose()
+{
+    stopRecording();
+    history_.stop();
+    ZEVOLevelWinController::windowWillClose();
+}

@@ -1,0 +1,216 @@
+#pragma once
+// The sound level meter window: one input measured with a frequency
+// weighting (Flat, A, C), a time weighting (Fast, Slow, Impulse) and one of
+// the levels Lp, Leq and Lx, shown as one bar with maximum and peak lines
+// and as a large numeric read-out; the input's sensitivity typed or
+// calibrated against a known level; the input recorded to an audio file
+// and the readings to a measurement history while it runs.
+//
+// Threads: the channel's reports (updateDisplay) arrive on the device's
+// worker thread inside the channel-update lock. There the window reads the
+// channel once, appends the history row and posts the readings to the main
+// thread, which draws them in the order they came. The end of a recording
+// or history reached on the worker is flagged there and completed on the
+// main thread.
+
+#include "ZEVOLevelWinController.h"
+#include "ZEVOSLMHistory.h"
+#include "ZEVOSLMRecordingLength.h"
+
+#include <QSize>
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class ZEVOAudioFile;
+class ZEVOQuartzSLMView;
+class ZEVORecordingFormatControls;
+namespace tsl {
+template <class Owner> class FieldTable;
+}
+
+class ZEVOSLMWinController : public ZEVOLevelWinController {
+    Q_OBJECT
+public:
+    static constexpr const char* kPlugInName = "Sound Level Meter";
+    static constexpr const char* kArchiveClassName = "ZEVOSLMWinController";
+    static constexpr const char* kToolbarIdentifier = "SLM Toolbar Identifier";
+    static constexpr const char* kLiveChannelLabel = "SLM";
+    // Level types.
+    enum : std::uint32_t { Lp = 0, Leq = 1, Lx = 2 };
+    // Script codes of the level types.
+    static constexpr std::uint32_t kLevelTypeLp = 0x534c4c70; // 'SLLp'
+    static constexpr std::uint32_t kLevelTypeLeq = 0x534c6571; // 'SLeq'
+    static constexpr std::uint32_t kLevelTypeLx = 0x534c4c78; // 'SLLx'
+
+    // A script's window: "Sound Level Meter ASc<n>", n counting from 1.
+    ZEVOSLMWinController();
+    explicit ZEVOSLMWinController(const std::string& windowName);
+    explicit ZEVOSLMWinController(tsl::DecodeTag);
+    ~ZEVOSLMWinController() override;
+
+    // ---- run state --------------------------------------------------------
+    void startTool() override;
+    void stopTool() override;
+    void deviceParametersChanged() override;
+    // The items of the window's menus: see the table of the meter's menu.
+    bool validateMenuItem(QAction* item);
+
+    // ---- display and measurement controls ---------------------------------
+    // Worker thread (inside the channel-update lock) or main thread.
+    void updateDisplay(ZEVOSLMDataChannel* channel) override;
+    void timeWeightingPopupAction();
+    void frequencyWeightingPopupAction(QObject* sender);
+    void soundLevelTypeRadioButtonsAction();
+    void percentileTextFieldAction();
+    void setPercentileValue(std::int64_t percentile);
+    std::int64_t percentileValue() const { return percentileValue_.load(); }
+    std::uint32_t soundLevelType() const { return soundLevelType_.load(); }
+    void updateChannelFromUI();
+    void updateChannelSensitivityText();
+    // False when the typed sensitivity was refused.
+    bool channelSensitivityTextFieldAction(QObject* sender);
+    bool calibrateButtonAction(QObject* sender);
+    const std::string& unitLabeldB() const { return unitLabeldB_; }
+
+    // ---- recording and history -------------------------------------------
+    void captureInputSignalCheckboxAction();
+    void captureMeasurementsCheckboxAction();
+    void audioFileLengthTextAction();
+    // Ends an audio recording (main thread).
+    void stopRecording();
+    bool beginMeasurementHistory();
+    void endMeasurementHistory();
+    bool isRecordingToAudioFile() const { return isRecordingToAudioFile_.load(); }
+    bool isRecordingToMeasurementFile() const { return history_.isRecording(); }
+    const ZEVOSLMRecordingLength& recordingLength() const { return length_; }
+    const ZEVOSLMHistory& history() const { return history_; }
+    ZEVOAudioFile& recorder() const { return *audioFile_; }
+
+    // ---- controls ---------------------------------------------------------
+    ZEVOQuartzSLMView* slmTextView() const { return slmTextView_; }
+    QComboBox* timeWeightingPopup() const { return timeWeightingPopup_; }
+    QComboBox* frequencyWeightingPopup() const { return frequencyWeightingPopup_; }
+    QButtonGroup* soundLevelTypeRadioButtons() const { return soundLevelTypeButtons_; }
+    QLineEdit* percentileTextField() const { return percentileTextField_; }
+    QLineEdit* calibratedInputLevelTextField() const { return calibratedInputLevelTextField_; }
+    QLineEdit* channelInputSensitivityTextField() const { return channelInputSensitivityTextField_; }
+    QPushButton* channelInputCalibrationButton() const { return channelInputCalibrationButton_; }
+    QCheckBox* captureInputSignalCheckbox() const { return captureInputSignalCheckbox_; }
+    QCheckBox* captureMeasurementsCheckbox() const { return captureMeasurementsCheckbox_; }
+    QComboBox* audioFileFormatPopup() const;
+    QComboBox* audioFileResolutionPopup() const;
+    QLineEdit* audioFileLengthText() const { return audioFileLengthText_; }
+    QLabel* barMeterMaxValueText() const { return barMeterMaxValueText_; }
+    QLabel* barMeterMinValueText() const { return barMeterMinValueText_; }
+    // Reports drawn on the main thread since the window was made.
+    std::uint64_t drawnReports() const { return drawnReports_.load(std::memory_order_relaxed); }
+
+    // ---- archive and scripting ---------------------------------------------
+    static const tsl::FieldTable<ZEVOSLMWinController>& settingsTable();
+    std::string archiveClassName() const override { return kArchiveClassName; }
+    void encode(tsl::KeyedArchiver& archiver) const override;
+    void decode(tsl::KeyedUnarchiver& unarchiver) override;
+    void setContainer(tsl::ScriptableObject* container) override;
+
+    // What one report shows; built on the worker, drawn on the main thread.
+    struct Readout {
+        std::uint32_t levelType = Lp;
+        float level = 0.0f;
+        double max = 0.0;
+        double peak = 0.0;
+        std::string timer;
+        bool clippedSinceReset = false;
+        bool clipped = false;
+        float bar = 0.0f;
+        float maxBar = 0.0f;
+        float peakBar = 0.0f;
+        std::optional<float> autoscaleTop;
+    };
+
+protected:
+    void awakeFromNib() override;
+    void windowDidLoad() override;
+    void windowWillClose() override;
+    void updateDataChannels() override;
+    void updateUIForChannel(ZEVOSLMDataChannel* channel) override;
+    void displayShownChannel() override;
+    void configureNewLiveChannel(ZEVOSLMDataChannel* channel) override;
+    void liveChannelRebound() override;
+    void sourceRefreshed() override { updateChannelSensitivityText(); }
+    void rangeChanged() override;
+    void afterBlock(const float* data, int length, int stride) override;
+
+private:
+    static constexpr QSize kDefaultSize {760, 560};
+
+    void initializeSLM();
+    void buildWindow();
+    QWidget* buildControls();
+    void buildScripting();
+    Readout readoutOf(ZEVOSLMDataChannel& channel);
+    void drawReadout(const Readout& readout);
+    void restoreWindow();
+    void newWindow();
+    // The end of a recording or history reached on the worker thread,
+    // completed here.
+    void completeEndsReachedOnWorker();
+    void startAudioRecording();
+    void setSoundLevelTypeButton(std::uint32_t tag);
+    std::uint32_t checkedSoundLevelType() const;
+    double selectedDeviceRate();
+    static std::string weightingText(std::uint32_t selection);
+    static std::string timeText(std::uint32_t weighting, bool shortImpulse);
+
+    std::unique_ptr<ZEVOAudioFile> audioFile_;
+    ZEVORecordingFormatControls* formatControls_ = nullptr;
+    ZEVOSLMRecordingLength length_;
+    ZEVOSLMHistory history_;
+    std::atomic<bool> isRecordingToAudioFile_ {false};
+    // Set on the worker when the length is reached; read on the main thread.
+    std::atomic<bool> audioEndReached_ {false};
+    std::atomic<bool> historyEndReached_ {false};
+    std::atomic<std::uint64_t> drawnReports_ {0};
+
+    std::atomic<std::uint32_t> soundLevelType_ {Lp};
+    std::uint32_t soundLevelTypeRestored_ = Lp;
+    std::atomic<std::int64_t> percentileValue_ {90};
+    std::uint32_t displayValueType_ = 0;
+    std::string unitLabeldB_;
+    // The window's settings the worker reads, noted on the main thread.
+    std::atomic<bool> autoscaleOn_ {false};
+    // Decoded settings, applied as the window loads.
+    std::unique_ptr<ZEVOSLMDataChannel> restoredInputChannel_;
+    std::int64_t rDisplayDataTypeSelection_ = 0;
+    float decodedMaxValue_ = 100.0f;
+    std::int32_t autoscale_ = 0;
+    std::int32_t showGrid_ = 0;
+    std::int32_t audioFileFormatSelection_ = 0;
+    std::int32_t audioFileResolutionSelection_ = 1;
+    double audioFileLength_ = 300.0;
+    std::uint32_t decodedScaleSelection_ = ZEVOLevelDisplayRules::kDefaultScaleSelection;
+
+    ZEVOQuartzSLMView* slmTextView_ = nullptr;
+    QLabel* barMeterMaxValueText_ = nullptr;
+    QLabel* barMeterMinValueText_ = nullptr;
+    QComboBox* timeWeightingPopup_ = nullptr;
+    QComboBox* frequencyWeightingPopup_ = nullptr;
+    QButtonGroup* soundLevelTypeButtons_ = nullptr;
+    QLineEdit* percentileTextField_ = nullptr;
+    QLineEdit* calibratedInputLevelTextField_ = nullptr;
+    QLineEdit* channelInputSensitivityTextField_ = nullptr;
+    QPushButton* channelInputCalibrationButton_ = nullptr;
+    QCheckBox* captureInputSignalCheckbox_ = nullptr;
+    QCheckBox* captureMeasurementsCheckbox_ = nullptr;
+    QLineEdit* audioFileLengthText_ = nullptr;
+    QProgressBar* audioFileProgress_ = nullptr;
+    QProgressBar* historyFileProgress_ = nullptr;
+};

@@ -1,0 +1,133 @@
+// The meter's script properties beside those its field table makes: the
+// weightings, the scales, and the channel selection (first entry only).
+
+#include "ZEVOSLMWinController.h"
+
+#include "ScriptCommand.h"
+#include "ScriptErrors.h"
+#include "ScriptFieldProperties.h"
+#include "ScriptProperties.h"
+#include "ZEVOSLMDataChannel.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace {
+
+void refuse(const char* message)
+{
+    if (tsl::ScriptCommand* command = tsl::ScriptCommand::current())
+        command->setScriptError(tsl::kScriptErrorInvalidValue, message);
+}
+
+// The popup's index as its code, or none for an index off the list.
+std::optional<std::uint32_t> codeOf(const QComboBox* popup, const std::array<std::uint32_t, 3>& codes)
+{
+    const int index = popup ? popup->currentIndex() : -1;
+    if (index < 0 || index > 2)
+        return std::nullopt;
+    return codes[std::size_t(index)];
+}
+
+} // namespace
+
+void ZEVOSLMWinController::buildScripting()
+{
+    tsl::ScriptProperties& p = scriptPropertiesToExtend();
+    tsl::addFieldProperties(p, settingsTable(), *this);
+
+    static constexpr std::array<std::uint32_t, 3> kFrequency {ZEVOSLMDataChannel::kFrequencyWeightingFlat,
+                                                               ZEVOSLMDataChannel::kFrequencyWeightingA,
+                                                               ZEVOSLMDataChannel::kFrequencyWeightingC};
+    static constexpr std::array<std::uint32_t, 3> kTime {
+        ZEVOSLMDataChannel::kTimeWeightFast, ZEVOSLMDataChannel::kTimeWeightSlow, ZEVOSLMDataChannel::kTimeWeightImpulse};
+    p.addCode(
+        "frequencyWeighting",
+        [this] {
+            ensureWindowLoaded();
+            return codeOf(frequencyWeightingPopup_, kFrequency);
+        },
+        [this](std::uint32_t code) {
+            ensureWindowLoaded();
+            const auto at = std::find(kFrequency.begin(), kFrequency.end(), code);
+            if (at == kFrequency.end()) {
+                refuse("Invalid value for frequency weighting.");
+                return;
+            }
+            const int index = int(at - kFrequency.begin());
+            if (frequencyWeightingPopup_->currentIndex() == index)
+                return;
+            frequencyWeightingPopup_->setCurrentIndex(index);
+            frequencyWeightingPopupAction(this);
+        });
+    p.addCode(
+        "timeWeighting",
+        [this] {
+            ensureWindowLoaded();
+            return codeOf(timeWeightingPopup_, kTime);
+        },
+        [this](std::uint32_t code) {
+            ensureWindowLoaded();
+            const auto at = std::find(kTime.begin(), kTime.end(), code);
+            if (at == kTime.end()) {
+                refuse("Invalid value for time weighting.");
+                return;
+            }
+            const int index = int(at - kTime.begin());
+            if (timeWeightingPopup_->currentIndex() == index)
+                return;
+            timeWeightingPopup_->setCurrentIndex(index);
+            timeWeightingPopupAction();
+        });
+    tsl::ScriptPropertyDefinition scales;
+    scales.type = tsl::ScriptType::List;
+    scales.get = [] {
+        static const tsl::Value table = [] {
+            tsl::Array list;
+            for (const float v : ZEVOLevelDisplayRules::kScaleTable)
+                list.emplace_back(static_cast<double>(v));
+            return tsl::Value(list);
+        }();
+        return tsl::ScriptParameter(table);
+    };
+    p.addProperty("availableScales", scales);
+    p.addReal(
+        "verticalScale",
+        [this] {
+            ensureWindowLoaded();
+            return double(scaleValue());
+        },
+        [this](double value) {
+            ensureWindowLoaded();
+            const std::optional<std::uint32_t> selection = ZEVOLevelDisplayRules::scaleSelectionForValue(value);
+            if (!selection) {
+                refuse("Invalid value for vertical scale.");
+                return;
+            }
+            verticalScalePopup()->setCurrentIndex(int(*selection));
+            verticalScalePopupAction();
+        });
+    // Only the first entry counts: the meter measures one channel.
+    p.removeProperty("selectedChannels");
+    p.addProperty("selectedChannels",
+                  {tsl::ScriptType::ObjectList,
+                   [this] {
+                       std::vector<tsl::ScriptParameter> list;
+                       for (OVRAElement* source : selectedDataSources())
+                           if (auto* object = dynamic_cast<tsl::ScriptableObject*>(source))
+                               list.emplace_back(object);
+                       return tsl::ScriptParameter(std::move(list));
+                   },
+                   [this](const tsl::ScriptParameter& value) {
+                       const std::vector<tsl::ScriptableObject*> objects = value.evaluatedObjects();
+                       if (objects.empty())
+                           return;
+                       ensureWindowLoaded();
+                       updateDataSourceSelectionWithItem(dynamic_cast<OVRAElement*>(objects.front()));
+                   }});
+}
+
+void ZEVOSLMWinController::setContainer(tsl::ScriptableObject* container)
+{
+    ZEVODataViewWinController::setContainer(container, "soundLevelMeters");
+}
