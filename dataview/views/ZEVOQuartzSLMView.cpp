@@ -83,7 +83,8 @@ void ZEVOQuartzSLMView::setTimerString(const std::string& text)
 void ZEVOQuartzSLMView::updateDescriptionString()
 {
     descriptionString_ = quantityString_ + ", " + freqWeightString_;
-    if (quantityString_ != "Leq")
+    // Leq, also with its unit ("Leq (SPL)"), has no time weighting.
+    if (quantityString_ != "Leq" && quantityString_.rfind("Leq (", 0) != 0)
         descriptionString_ += ", " + timeWeightString_;
 }
 

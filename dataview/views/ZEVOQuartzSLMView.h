@@ -39,7 +39,8 @@ public:
     const std::string& quantityString() const { return quantityString_; }
     void setTimerString(const std::string& text);
     const std::string& timerString() const { return timerString_; }
-    // "Leq, A" for Leq (it has no time weighting), else "Lp, A, Fast".
+    // "Leq, A" for Leq, also with its unit ("Leq (SPL), A": it has no time
+    // weighting), else "Lp, A, Fast".
     const std::string& descriptionString() const { return descriptionString_; }
     void setDescriptionString(const std::string& text) { descriptionString_ = text; }
     void updateDescriptionString();

@@ -108,8 +108,7 @@ void ZEVOLevelWinController::updateDataSourceSelectionWithItem(OVRAElement* item
                 stopTool();
             switching_ = true;
             if (live) {
-                const auto lock = lockChannelUpdate();
-                moveAnalyzerChannelToSource(0, device);
+                rebindLiveChannel(device);
             } else {
                 addNewDataChannel(device);
                 if (ZEVOSLMDataChannel* made = liveLevelChannel())
@@ -228,14 +227,26 @@ void ZEVOLevelWinController::liveInputChannelPopupAction()
         if (ZEVOSLMDataChannel* made = liveLevelChannel())
             configureNewLiveChannel(made);
     } else if (live->sourceChannel() != source) {
-        const auto lock = lockChannelUpdate();
-        moveAnalyzerChannelToSource(0, source);
+        rebindLiveChannel(source);
     }
     switching_ = false;
     liveChannelRebound();
     if (!restoredFromArchive())
         updateDataChannels();
     sourceRefreshed();
+}
+
+void ZEVOLevelWinController::rebindLiveChannel(ZEVODeviceChannel* source)
+{
+    ZEVOSLMDataChannel* live = liveLevelChannel();
+    if (!live)
+        return;
+    const std::string label = live->label();
+    {
+        const auto lock = lockChannelUpdate();
+        moveAnalyzerChannelToSource(0, source);
+    }
+    live->setLabel(label);
 }
 
 void ZEVOLevelWinController::devicePropertiesChanged()
@@ -350,9 +361,11 @@ void ZEVOLevelWinController::maxValueTextFieldAction(QObject* sender)
 {
     float top = range().maxValue;
     if (maxValueTextField_) {
-        const float typed = formatter_.valueForFormattedString(maxValueTextField_->text().toStdString());
-        // A top that is no number keeps the one before.
-        if (std::isfinite(typed))
+        const std::string text = maxValueTextField_->text().toStdString();
+        const float typed = formatter_.valueForFormattedString(text);
+        // A top that is no number keeps the one before (the formatter reads
+        // such a text as 0).
+        if (std::isfinite(typed) && text.find_first_of("0123456789") != std::string::npos)
             top = typed;
     }
     setMaxValue(top);
@@ -380,6 +393,7 @@ void ZEVOLevelWinController::maxValueSliderAction()
 void ZEVOLevelWinController::autoscaleButtonAction()
 {
     const bool on = autoscaleButton_ && autoscaleButton_->isChecked();
+    autoscaleOn_ = on;
     for (QWidget* control : {static_cast<QWidget*>(verticalScalePopup_), static_cast<QWidget*>(maxValueTextField_),
                              static_cast<QWidget*>(maxValueSlider_)})
         if (control)

@@ -17,6 +17,7 @@
 #include "ZEVOLevelDisplayRules.h"
 #include "ZEVOOpenGLBarMeterView.h"
 
+#include <atomic>
 #include <mutex>
 
 class QButtonGroup;
@@ -74,6 +75,8 @@ public:
     ZEVOLevelDisplayRules::Range range() const;
     std::uint32_t verticalScaleSelection() const { return verticalScaleSelection_; }
     float scaleValue() const;
+    // The autoscale button's state, for the worker's reports.
+    bool autoscaleIsOn() const { return autoscaleOn_.load(std::memory_order_relaxed); }
 
     // ---- controls (for scripts and tests) ---------------------------------
     ZEVOOpenGLBarMeterView* barMeterView() const { return barMeterView_; }
@@ -121,6 +124,8 @@ protected:
     void setVerticalScaleSelection(std::uint32_t selection);
     void rebuildVerticalScaleMenu();
     void rebuildLiveInputChannelMenu();
+    // The live channel takes another source and keeps its label.
+    void rebindLiveChannel(ZEVODeviceChannel* source);
     void setInputChannelIsCurrent(bool current) { inputChannelIsCurrent_ = current; }
     ZEVONumberUnitFormatter& formatter() { return formatter_; }
     const ZEVONumberUnitFormatter& formatter() const { return formatter_; }
@@ -135,6 +140,7 @@ private:
     ZEVOSLMDataChannel* capturedChannel_ = nullptr;
     bool inputChannelIsCurrent_ = true;
     bool switching_ = false;
+    std::atomic<bool> autoscaleOn_ {false};
     std::uint32_t verticalScaleSelection_ = ZEVOLevelDisplayRules::kDefaultScaleSelection;
     mutable std::mutex rangeLock_;
     ZEVOLevelDisplayRules::Range range_;

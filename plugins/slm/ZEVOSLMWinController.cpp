@@ -81,6 +81,11 @@ void ZEVOSLMWinController::awakeFromNib()
     setPlugInPreferredName(kPlugInName);
     buildWindow();
     setupStandardWindow(kToolbarIdentifier);
+    // The base's controls drawer is too small for these groups: it takes the
+    // size they need.
+    controlsPanel_->setMinimumWidth(controlsPanel_->minimumSizeHint().width());
+    controlsPanel_->setMaximumWidth(QWIDGETSIZE_MAX);
+    controlsPanel_->setFixedHeight(controlsPanel_->sizeHint().height());
     if (QDockWidget* info = infoDrawer())
         info->hide();
     if (!restoredFromArchive())
@@ -122,7 +127,7 @@ QWidget* ZEVOSLMWinController::buildControls()
 {
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("SLMControls"));
-    auto* columns = new QHBoxLayout(panel);
+    auto* columns = new QGridLayout(panel);
 
     // Input: the device's channel, its sensitivity and calibration.
     auto* input = new QGridLayout;
@@ -144,7 +149,7 @@ QWidget* ZEVOSLMWinController::buildControls()
     segments->addWidget(capturedSegment());
     segments->addStretch();
     input->addLayout(segments, 3, 0, 1, 3);
-    columns->addWidget(group(tr("Input"), input));
+    columns->addWidget(group(tr("Input"), input), 0, 0);
 
     // Measurement: weightings, level type, percentile.
     auto* measure = new QGridLayout;
@@ -172,7 +177,7 @@ QWidget* ZEVOSLMWinController::buildControls()
     measure->addLayout(types, 2, 0, 1, 2);
     measure->addWidget(new QLabel(tr("Percentile")), 3, 0);
     measure->addWidget(percentileTextField_, 3, 1);
-    columns->addWidget(group(tr("Measurement"), measure));
+    columns->addWidget(group(tr("Measurement"), measure), 0, 1);
 
     // Display: the meter's range.
     auto* display = new QGridLayout;
@@ -184,7 +189,7 @@ QWidget* ZEVOSLMWinController::buildControls()
     display->addWidget(autoscaleButton(), 2, 0);
     display->addWidget(showGridButton(), 2, 1);
     display->addWidget(resetButton(), 3, 0, 1, 2);
-    columns->addWidget(group(tr("Display"), display));
+    columns->addWidget(group(tr("Display"), display), 1, 0);
 
     // Recording: the input to an audio file, the readings to a history.
     auto* record = new QGridLayout;
@@ -212,8 +217,8 @@ QWidget* ZEVOSLMWinController::buildControls()
     record->addWidget(formatControls_->resolutionPopup(), 3, 1);
     record->addWidget(new QLabel(tr("Length (s)")), 4, 0);
     record->addWidget(audioFileLengthText_, 4, 1);
-    columns->addWidget(group(tr("Recording"), record));
-    columns->addStretch();
+    columns->addWidget(group(tr("Recording"), record), 1, 1);
+    columns->setColumnStretch(2, 1);
 
     connect(frequencyWeightingPopup_, &QComboBox::activated, this, [this] { frequencyWeightingPopupAction(nullptr); });
     connect(timeWeightingPopup_, &QComboBox::activated, this, [this] { timeWeightingPopupAction(); });
@@ -226,8 +231,7 @@ QWidget* ZEVOSLMWinController::buildControls()
     connect(captureInputSignalCheckbox_, &QCheckBox::clicked, this, [this] { captureInputSignalCheckboxAction(); });
     connect(captureMeasurementsCheckbox_, &QCheckBox::clicked, this, [this] { captureMeasurementsCheckboxAction(); });
     connect(audioFileLengthText_, &QLineEdit::editingFinished, this, [this] { audioFileLengthTextAction(); });
-    panel->setMinimumWidth(panel->minimumSizeHint().width());
-    panel->setFixedHeight(panel->sizeHint().height());
+    controlsPanel_ = panel;
     return panel;
 }
 
@@ -298,7 +302,6 @@ void ZEVOSLMWinController::newWindow()
     select(timeWeightingPopup_, defaults().stringForKey("SLMDefaultTimeWeightingKey"));
     select(frequencyWeightingPopup_, defaults().stringForKey("SLMDefaultFrequencyWeightingKey"));
     autoscaleButton()->setChecked(defaults().integerForKey("SLMDefaultAutoscaleKey") == 1);
-    autoscaleOn_ = autoscaleButton()->isChecked();
     autoscaleButtonAction();
     const std::string type = defaults().stringForKey("SLMDefaultLevelTypeKey");
     setSoundLevelTypeButton(type.empty() || type == "Lp" ? Lp : type == "Leq" ? Leq : Lx);
@@ -316,7 +319,6 @@ void ZEVOSLMWinController::restoreWindow()
     showGridButton()->setChecked(showGrid_ == 1);
     barMeterView()->setDrawsGridFST(showGrid_ == 1);
     autoscaleButton()->setChecked(autoscale_ == 1);
-    autoscaleOn_ = autoscale_ == 1;
     setVerticalScaleSelection(decodedScaleSelection_);
 
     ZEVOSLMDataChannel* restoredChannel = restoredInputChannel_.get();
@@ -390,6 +392,9 @@ void ZEVOSLMWinController::deviceParametersChanged()
         return;
     updateDeviceParameters(true);
     updateDataChannels();
+    // A new unit changes the read-out's reference too.
+    if (ZEVOSLMDataChannel* shown = shownChannel())
+        updateUIForChannel(shown);
     updateChannelSensitivityText();
     slmTextView_->update();
 }

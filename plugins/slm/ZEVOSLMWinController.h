@@ -185,8 +185,6 @@ private:
     std::atomic<std::int64_t> percentileValue_ {90};
     std::uint32_t displayValueType_ = 0;
     std::string unitLabeldB_;
-    // The window's settings the worker reads, noted on the main thread.
-    std::atomic<bool> autoscaleOn_ {false};
     // Decoded settings, applied as the window loads.
     std::unique_ptr<ZEVOSLMDataChannel> restoredInputChannel_;
     std::int64_t rDisplayDataTypeSelection_ = 0;
@@ -198,6 +196,7 @@ private:
     double audioFileLength_ = 300.0;
     std::uint32_t decodedScaleSelection_ = ZEVOLevelDisplayRules::kDefaultScaleSelection;
 
+    QWidget* controlsPanel_ = nullptr;
     ZEVOQuartzSLMView* slmTextView_ = nullptr;
     QLabel* barMeterMaxValueText_ = nullptr;
     QLabel* barMeterMinValueText_ = nullptr;

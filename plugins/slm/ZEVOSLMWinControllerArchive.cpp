@@ -121,7 +121,6 @@ const tsl::FieldTable<ZEVOSLMWinController>& ZEVOSLMWinController::settingsTable
                  w.autoscale_ = v.toInt() ? 1 : 0;
                  if (w.isWindowLoaded()) {
                      w.autoscaleButton()->setChecked(w.autoscale_ == 1);
-                     w.autoscaleOn_ = w.autoscale_ == 1;
                      w.autoscaleButtonAction();
                  }
              })

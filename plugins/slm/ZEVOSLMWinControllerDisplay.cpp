@@ -88,7 +88,7 @@ ZEVOSLMWinController::Readout ZEVOSLMWinController::readoutOf(ZEVOSLMDataChannel
     Range shown = range();
     // Autoscale follows the peak whatever level is shown; a peak that is
     // not a number leaves the range alone.
-    if (autoscaleOn_.load())
+    if (autoscaleIsOn())
         if (const std::optional<float> top = autoscaleTop(r.soundLevelPeak, scaleValue());
             top && *top != shown.maxValue) {
             out.autoscaleTop = top;
@@ -237,7 +237,10 @@ void ZEVOSLMWinController::updateDataChannels()
     if (switchingChannels() || !live || !timeWeightingPopup_)
         return;
     live->setPercentileValue(percentileValue_.load());
+    // The source's details, but the meter's own label.
+    const std::string label = live->label();
     live->synchronizeWithSourceChannel();
+    live->setLabel(label);
     live->setTimeWeighting(std::uint32_t(std::max(0, timeWeightingPopup_->currentIndex())));
     live->reset();
     bool ok = false;
@@ -436,4 +439,10 @@ bool ZEVOSLMWinController::calibrateButtonAction(QObject* sender)
     }
     tellToolsParametersChanged();
     return accepted;
+}
+
+void ZEVOSLMWinController::configureNewLiveChannel(ZEVOSLMDataChannel* channel)
+{
+    channel->setLabel(kLiveChannelLabel);
+    channel->setPercentileValue(percentileValue_.load());
 }

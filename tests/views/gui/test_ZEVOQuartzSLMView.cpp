@@ -20,6 +20,8 @@ TEST(SoundLevelReadOut, LevelTextIsOneDecimalAndTheDescriptionFollowsTheQuantity
     EXPECT_EQ(view.descriptionString(), "Leq, A") << "Leq has no time weighting";
     view.setTimeWeightString("Slow");
     EXPECT_EQ(view.descriptionString(), "Leq, A");
+    view.setQuantityString("Leq (SPL)");
+    EXPECT_EQ(view.descriptionString(), "Leq (SPL), A") << "with its unit";
     view.setQuantityString("L90");
     EXPECT_EQ(view.descriptionString(), "L90, A, Slow");
 }

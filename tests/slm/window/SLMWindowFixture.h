@@ -1,0 +1,101 @@
+#pragma once
+// A sound level meter on the loopback device "Loop" (two inputs, two
+// outputs; output 1 comes back on input 1), closed after each test, and a
+// save panel that answers with a path the test chose.
+
+#include "WindowFixture.h"
+#include "ZEVOAudioFilePanels.h"
+#include "ZEVOSLMDataChannel.h"
+#include "ZEVOSLMWinController.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct ChosenPathPanels : ZEVOAudioFilePanels {
+    ChosenPathPanels() { install(this); }
+    ~ChosenPathPanels() override { install(nullptr); }
+    std::optional<std::string> runSavePanel(const SaveRequest& request) override
+    {
+        requests.push_back(request.allowedFileType);
+        if (paths.empty())
+            return std::nullopt;
+        std::string path = paths.front();
+        paths.erase(paths.begin());
+        return path;
+    }
+    void showAlert(const std::string& title, const std::string&, const std::string&) override
+    {
+        alerts.push_back(title);
+    }
+    std::vector<std::string> paths;
+    std::vector<std::string> requests;
+    std::vector<std::string> alerts;
+};
+
+inline bool listens(const ZEVODeviceChannel* channel, const ZEVODataDestination* window)
+{
+    for (std::uint32_t i = 0; i < channel->numDestinations(); ++i)
+        if (channel->destinationAtIndex(i) == window)
+            return true;
+    return false;
+}
+
+class SLMWindowFixture : public tsl::test::WindowFixture {
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        loop = plugLoop();
+        ASSERT_NE(loop, nullptr);
+        window = open("Meter 1");
+    }
+
+    void TearDown() override
+    {
+        for (auto& w : windows)
+            if (w)
+                w->closeModule(&delegate);
+        windows.clear();
+        WindowFixture::TearDown();
+    }
+
+    ZEVOSLMWinController* open(const std::string& name)
+    {
+        windows.push_back(std::make_unique<ZEVOSLMWinController>(name));
+        ZEVOSLMWinController* w = windows.back().get();
+        w->setContainer(nullptr);
+        delegate.add(w);
+        w->showWindow(nullptr);
+        w->setSelectedDevice(loop);
+        return w;
+    }
+
+    ZEVOSLMWinController* show(std::unique_ptr<ZEVOSLMWinController> decoded)
+    {
+        windows.push_back(std::move(decoded));
+        ZEVOSLMWinController* w = windows.back().get();
+        delegate.add(w);
+        w->showWindow(nullptr);
+        return w;
+    }
+
+    // Starting the tool starts the device.
+    void startWithDevice(ZEVOSLMWinController* w)
+    {
+        tsl::UserDefaults::standard().setInteger(0, ZEVODataViewWinController::kModuleStartDeviceKey);
+        w->toggleAnalyzer(nullptr);
+    }
+
+    static void type(QLineEdit* field, const std::string& text)
+    {
+        field->setText(QString::fromStdString(text));
+    }
+
+    ZEVODeviceChannelSetup* loop = nullptr;
+    ZEVOSLMWinController* window = nullptr;
+    std::vector<std::unique_ptr<ZEVOSLMWinController>> windows;
+};
