@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -15,11 +16,13 @@ QColor qColorOf(const tsl::Color& color)
     return QColor::fromRgbF(float(c[0]), float(c[1]), float(c[2]), 1.0f);
 }
 
+// Sizes are in points of the drawing, one pixel each, whatever the
+// screen's resolution: the read-out's layout is fixed in those units.
 QFont narrowFont(const std::string& family, double points)
 {
     QFont font(QString::fromStdString(family));
     font.setStretch(QFont::SemiCondensed);
-    font.setPointSizeF(points);
+    font.setPixelSize(std::max(1, int(std::lround(points))));
     return font;
 }
 
@@ -186,7 +189,7 @@ void ZEVOQuartzSLMView::paintEvent(QPaintEvent*)
             painter.drawRect(QRectF(1, 1, w - 2, h - 2));
         if (showClipText_) {
             QFont clip(QStringLiteral("Helvetica"));
-            clip.setPointSizeF(12.0);
+            clip.setPixelSize(12);
             painter.setFont(clip);
             const QFontMetricsF clipMetrics(clip, this);
             const QString text = QStringLiteral("Clip");

@@ -108,15 +108,18 @@ void ZEVOSLMWinController::buildWindow()
     barMeterMaxValueText_->setObjectName(QStringLiteral("barMeterMaxValueText"));
     barMeterMinValueText_->setObjectName(QStringLiteral("barMeterMinValueText"));
     barMeterView()->setMinimumSize(64, 180);
+    barMeterView()->setMaximumWidth(160);
     meter->addWidget(barMeterMaxValueText_, 0, Qt::AlignHCenter);
     meter->addWidget(barMeterView(), 1);
     meter->addWidget(barMeterMinValueText_, 0, Qt::AlignHCenter);
-    row->addLayout(meter);
+    row->addLayout(meter, 1);
 
+    // The read-out's texts stand at fixed points: it keeps the size they
+    // were laid out for, and the meter takes the rest.
     slmTextView_ = new ZEVOQuartzSLMView;
     slmTextView_->setObjectName(QStringLiteral("SLMTextView"));
-    slmTextView_->setMinimumSize(368, 200);
-    row->addWidget(slmTextView_, 1);
+    slmTextView_->setFixedSize(368, 200);
+    row->addWidget(slmTextView_, 0, Qt::AlignTop);
 
     setViewBorder(border);
     setDataView(barMeterView());

@@ -34,6 +34,8 @@ TEST_F(SLMWindow, ANewMeterMeasuresTheDevicesFirstInputAndReads)
     EXPECT_EQ(window->verticalScaleSelection(), 13u);
     EXPECT_EQ(window->verticalScalePopup()->currentText(), QStringLiteral("20.0"));
     EXPECT_THAT(readabilityProblemsWhenShown(window), ::testing::IsEmpty());
+    if (const char* shot = std::getenv("SLM_SHOT"))
+        window->grab().save(QString::fromUtf8(shot));
     window->openDataDrawer();
     EXPECT_THAT(readabilityProblemsWhenShown(window), ::testing::IsEmpty()) << "with the signals";
 
