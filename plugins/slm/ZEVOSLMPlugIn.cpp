@@ -2,6 +2,7 @@
 
 #include "ArchiveClassRegistry.h"
 #include "ZEVODataViewPlugInClass.h"
+#include "ZEVOSLMPrefsPane.h"
 #include "ZEVOSLMWinController.h"
 
 #include <QObject>
@@ -18,6 +19,18 @@ public:
     {
         return std::make_unique<ZEVOSLMWinController>(name);
     }
+    bool hasPreferencesPane() const override { return true; }
+    // Made once, when the application registers the tool, so the defaults
+    // are registered before any meter exists.
+    ZVOPreferencesPane* preferencesPane() override
+    {
+        if (!pane_)
+            pane_ = ZVOPreferencesPane::load<ZEVOSLMPrefsPane>();
+        return pane_.get();
+    }
+
+private:
+    std::unique_ptr<ZEVOSLMPrefsPane> pane_;
 };
 
 #include "ZEVOSLMPlugIn.moc"

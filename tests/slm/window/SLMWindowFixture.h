@@ -46,9 +46,24 @@ inline bool listens(const ZEVODeviceChannel* channel, const ZEVODataDestination*
 
 class SLMWindowFixture : public tsl::test::WindowFixture {
 protected:
+    // The meter's own defaults as neither a pane nor a user set them (a pane
+    // made by an earlier test registered its values).
+    static void forgetMeterDefaults()
+    {
+        tsl::Dictionary none;
+        for (const char* key : {"SLMDefaultFrequencyWeightingKey", "SLMDefaultLevelTypeKey", "SLMDefaultLpLevelKey",
+                                "SLMDefaultTimeWeightingKey", "SLMDefaultVerticalScaleKey", "SLMDefaultMaxVertPlotKey",
+                                "SLMDefaultAutoscaleKey", "SLMDefaultDrawGridKey"}) {
+            none[key] = tsl::Value();
+            tsl::UserDefaults::standard().removeObjectForKey(key);
+        }
+        tsl::UserDefaults::standard().registerDefaults(none);
+    }
+
     void SetUp() override
     {
         WindowFixture::SetUp();
+        forgetMeterDefaults();
         loop = plugLoop();
         ASSERT_NE(loop, nullptr);
         window = open("Meter 1");
@@ -60,6 +75,7 @@ protected:
             if (w)
                 w->closeModule(&delegate);
         windows.clear();
+        forgetMeterDefaults();
         WindowFixture::TearDown();
     }
 
