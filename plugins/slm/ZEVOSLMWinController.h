@@ -164,6 +164,8 @@ private:
     // completed here.
     void completeEndsReachedOnWorker();
     void startAudioRecording();
+    // The history's text to its file, and the user told.
+    void writeMeasurementHistory();
     void setSoundLevelTypeButton(std::uint32_t tag);
     std::uint32_t checkedSoundLevelType() const;
     double selectedDeviceRate();

@@ -34,6 +34,8 @@ void showProgress(QProgressBar* bar, bool shown)
 
 void ZEVOSLMWinController::startAudioRecording()
 {
+    // The device's rate may have changed since the recorder was bound.
+    audioFile_->refreshDataFormat();
     if (audioFile_->create()) {
         length_.restartAudio();
         isRecordingToAudioFile_ = true;
@@ -108,7 +110,7 @@ void ZEVOSLMWinController::completeEndsReachedOnWorker()
     if (audioEndReached_.exchange(false))
         stopRecording();
     if (historyEndReached_.exchange(false))
-        endMeasurementHistory();
+        writeMeasurementHistory();
 }
 
 void ZEVOSLMWinController::stopRecording()
@@ -170,12 +172,18 @@ bool ZEVOSLMWinController::beginMeasurementHistory()
 
 void ZEVOSLMWinController::endMeasurementHistory()
 {
-    const bool wasRecording = history_.stop();
+    if (history_.stop())
+        writeMeasurementHistory();
     if (captureMeasurementsCheckbox_)
         captureMeasurementsCheckbox_->setChecked(false);
     showProgress(historyFileProgress_, false);
-    if (!wasRecording)
-        return;
+}
+
+void ZEVOSLMWinController::writeMeasurementHistory()
+{
+    if (captureMeasurementsCheckbox_)
+        captureMeasurementsCheckbox_->setChecked(false);
+    showProgress(historyFileProgress_, false);
     const std::optional<std::string> error = history_.write();
     if (ZEVOAudioFilePanels* panels = ZEVOAudioFilePanels::installed()) {
         if (error)

@@ -8,6 +8,7 @@
 #include "ZEVOSLMDataChannel.h"
 #include "ZEVOSLMWinController.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -99,11 +100,11 @@ protected:
         return w;
     }
 
-    // Starting the tool starts the device.
+    // The user's start, which starts the device.
     void startWithDevice(ZEVOSLMWinController* w)
     {
         tsl::UserDefaults::standard().setInteger(0, ZEVODataViewWinController::kModuleStartDeviceKey);
-        w->toggleAnalyzer(nullptr);
+        w->runAnalyzerToolbarItem()->trigger();
     }
 
     static void type(QLineEdit* field, const std::string& text)
