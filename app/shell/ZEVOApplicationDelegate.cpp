@@ -21,6 +21,7 @@
 #include "ZEVOProjectWindow.h"
 #include "ZEVORecentProjects.h"
 #include "ZEVOScriptRequestPresenter.h"
+#include "ZEVOToolFilePanels.h"
 #include "ZEVOShellIcons.h"
 #include "ZEVOSoundHotplugWatcher.h"
 #include "ZEVOSystemActivity.h"
@@ -73,6 +74,7 @@ ZEVOApplicationDelegate::ZEVOApplicationDelegate(ZEVOLaunchOptions options) : op
     document_ = std::make_unique<ZEVOProjectDocument>(*this);
     dataExport_ = std::make_unique<ZEVODataExport>(*this);
     help_ = std::make_unique<ZEVOHelpCommands>(*presenter_, options_.resourceFolders);
+    toolFilePanels_ = std::make_unique<ZEVOToolFilePanels>(*presenter_);
     previousShared_ = ZVOMainWindowController::setShared(this);
     ZEVOWriteFailureAlert::install();
 

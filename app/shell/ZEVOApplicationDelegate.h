@@ -26,6 +26,7 @@
 
 class QAction;
 class ZEVOAlertPresenter;
+class ZEVOToolFilePanels;
 class ZEVODataExport;
 class ZEVODocumentCenterWinController;
 class ZEVOHelpCommands;
@@ -215,6 +216,8 @@ private:
 
     ZEVOLaunchOptions options_;
     std::unique_ptr<ZEVOAlertPresenter> presenter_;
+    // The recorders' and the channel export's panels, over the presenter.
+    std::unique_ptr<ZEVOToolFilePanels> toolFilePanels_;
     std::unique_ptr<ZEVOProjectWindow> projectWindow_;
     std::unique_ptr<ZEVODocumentCenterWinController> startWindow_;
     std::unique_ptr<ZEVODeviceSetupWindowController> deviceSetup_;

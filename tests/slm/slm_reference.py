@@ -10,7 +10,8 @@ count, the number of rows, the median spacing of their clock times in
 seconds and the mean of the Lp column.
 
 levels PATH: reads a channel's MAT-file export with scipy and prints its
-SoundLevel and PeakSoundLevel.
+SoundLevel and PeakSoundLevel, and the full-scale value of its Sensitivity
+text ("2.500 V/FS", SI prefixes read).
 """
 import sys
 
@@ -49,9 +50,15 @@ def history(path):
 def levels(path):
     from scipy.io import loadmat
 
+    import re
+
     mat = loadmat(path, squeeze_me=True, struct_as_record=False)
     top = [v for k, v in mat.items() if not k.startswith("__")][0]
-    print("%.6f %.6f" % (float(top.Data.SoundLevel), float(top.Data.PeakSoundLevel)))
+    text = str(top.Parameters.Sensitivity)
+    m = re.match(r"\s*([-+0-9.eE]+)\s*([pnuµmkMG]?)", text)
+    prefixes = {"p": 1e-12, "n": 1e-9, "u": 1e-6, "µ": 1e-6, "m": 1e-3, "": 1.0, "k": 1e3, "M": 1e6, "G": 1e9}
+    sensitivity = float(m.group(1)) * prefixes[m.group(2)] if m else float("nan")
+    print("%.6f %.6f %.9g" % (float(top.Data.SoundLevel), float(top.Data.PeakSoundLevel), sensitivity))
 
 
 if __name__ == "__main__":
