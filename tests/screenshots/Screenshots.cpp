@@ -178,6 +178,18 @@ int main(int argc, char* argv[])
     settle(200);
     shoot(fft->infoSetupWindowController().infoSetupWindow(), folder, "readout-options");
     fft->openInfoSetupButton()->setChecked(false);
+
+    // The sound level meter measuring the same tone.
+    if (delegate.createModule("Sound Level Meter")) {
+        if (auto* meter = dynamic_cast<ZEVODataViewWinController*>(lastTool(delegate, "Sound Level Meter"))) {
+            meter->toggleAnalyzer(meter->runAnalyzerToolbarItem());
+            settle(1500);
+            shoot(meter, folder, "sound-level-meter");
+            meter->toggleAnalyzer(meter->runAnalyzerToolbarItem());
+        }
+    } else {
+        std::fprintf(stderr, "tessaline-screenshots: the Sound Level Meter plug-in did not load\n");
+    }
     output->removeDataSource(&sine);
 
     // The tool window's View menu, open, and its toolbar's customise dialog.
