@@ -40,7 +40,7 @@ ZEVOSLMDataChannel* ZEVOLevelWinController::liveLevelChannel() const
 
 ZEVOSLMDataChannel* ZEVOLevelWinController::shownChannel() const
 {
-    return inputChannelIsCurrent_ ? liveLevelChannel() : capturedChannel_;
+    return inputChannelIsCurrent_.load() ? liveLevelChannel() : capturedChannel_.load();
 }
 
 long ZEVOLevelWinController::isDataSourceInUse(const OVRAElement* item) const
@@ -51,17 +51,17 @@ long ZEVOLevelWinController::isDataSourceInUse(const OVRAElement* item) const
     // A selected captured channel counts as in use whether or not it is
     // shown just now: a tool that frees it must tell this window, which
     // still holds it.
-    if (item == capturedChannel_)
+    if (item == capturedChannel_.load())
         return 1;
-    return inputChannelIsCurrent_ && sources[0] == item ? 1 : 0;
+    return inputChannelIsCurrent_.load() && sources[0] == item ? 1 : 0;
 }
 
 void ZEVOLevelWinController::showCaptured(ZEVOSLMDataChannel* captured)
 {
-    if (captured != capturedChannel_) {
+    if (captured != capturedChannel_.load()) {
         switching_ = true;
-        if (capturedChannel_)
-            removeDataChannelForSourceChannel(capturedChannel_);
+        if (ZEVOSLMDataChannel* previous = capturedChannel_.load())
+            removeDataChannelForSourceChannel(previous);
         addNewDataChannel(captured);
         switching_ = false;
         capturedChannel_ = captured;
@@ -72,7 +72,7 @@ void ZEVOLevelWinController::showCaptured(ZEVOSLMDataChannel* captured)
 
 void ZEVOLevelWinController::forgetCaptured()
 {
-    if (!capturedChannel_)
+    if (!capturedChannel_.load())
         return;
     capturedChannel_ = nullptr;
     if (!inputChannelIsCurrent_) {
@@ -135,14 +135,14 @@ void ZEVOLevelWinController::updateDataSourceSelectionWithItem(OVRAElement* item
 
 void ZEVOLevelWinController::capturedDataWasRemoved(OVRAElement* capturedData)
 {
-    if (capturedData && capturedData == capturedChannel_)
+    if (capturedData && capturedData == capturedChannel_.load())
         forgetCaptured();
     ZEVODataViewWinController::capturedDataWasRemoved(capturedData);
 }
 
 void ZEVOLevelWinController::removeCapturedDataChannel(ZEVOSLMDataChannel* channel)
 {
-    if (channel && channel == capturedChannel_)
+    if (channel && channel == capturedChannel_.load())
         forgetCaptured();
     ZEVODataViewWinController::removeCapturedDataChannel(channel);
 }
@@ -280,8 +280,8 @@ void ZEVOLevelWinController::setDisplayDataTypeSelection(int segment)
 
 void ZEVOLevelWinController::displayDataTypeSegControlAction()
 {
-    if (displayDataTypeSelection() == 1 && capturedChannel_) {
-        updateDataSourceSelectionWithItem(capturedChannel_);
+    if (ZEVOSLMDataChannel* captured = capturedChannel_.load(); displayDataTypeSelection() == 1 && captured) {
+        updateDataSourceSelectionWithItem(captured);
         refreshDisplay();
         return;
     }
@@ -313,14 +313,14 @@ ZEVOLevelDisplayRules::Range ZEVOLevelWinController::range() const
     return range_;
 }
 
-float ZEVOLevelWinController::scaleValue() const { return kScaleTable[verticalScaleSelection_]; }
+float ZEVOLevelWinController::scaleValue() const { return kScaleTable[verticalScaleSelection_.load()]; }
 
 void ZEVOLevelWinController::setVerticalScaleSelection(std::uint32_t selection)
 {
     verticalScaleSelection_ = clampedScaleSelection(selection);
     if (verticalScalePopup_) {
         const QSignalBlocker blocker(verticalScalePopup_);
-        verticalScalePopup_->setCurrentIndex(int(verticalScaleSelection_));
+        verticalScalePopup_->setCurrentIndex(int(verticalScaleSelection_.load()));
     }
 }
 
@@ -332,7 +332,7 @@ void ZEVOLevelWinController::rebuildVerticalScaleMenu()
     verticalScalePopup_->clear();
     for (std::size_t i = 0; i < kScaleTable.size(); ++i)
         verticalScalePopup_->addItem(QString::fromStdString(scaleTitle(i)));
-    setVerticalScaleSelection(verticalScaleSelection_);
+    setVerticalScaleSelection(verticalScaleSelection_.load());
 }
 
 void ZEVOLevelWinController::setMaxValue(float top)

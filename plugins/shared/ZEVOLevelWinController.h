@@ -38,8 +38,8 @@ public:
 
     // ---- the shown channel ------------------------------------------------
     ZEVOSLMDataChannel* liveLevelChannel() const;
-    ZEVOSLMDataChannel* capturedChannel() const { return capturedChannel_; }
-    bool inputChannelIsCurrent() const { return inputChannelIsCurrent_; }
+    ZEVOSLMDataChannel* capturedChannel() const { return capturedChannel_.load(); }
+    bool inputChannelIsCurrent() const { return inputChannelIsCurrent_.load(); }
     // The live channel or the captured one, as the switch shows.
     ZEVOSLMDataChannel* shownChannel() const;
 
@@ -73,7 +73,7 @@ public:
 
     // ---- the range --------------------------------------------------------
     ZEVOLevelDisplayRules::Range range() const;
-    std::uint32_t verticalScaleSelection() const { return verticalScaleSelection_; }
+    std::uint32_t verticalScaleSelection() const { return verticalScaleSelection_.load(); }
     float scaleValue() const;
     // The autoscale button's state, for the worker's reports.
     bool autoscaleIsOn() const { return autoscaleOn_.load(std::memory_order_relaxed); }
@@ -137,11 +137,12 @@ private:
     void showCaptured(ZEVOSLMDataChannel* captured);
     void forgetCaptured();
 
-    ZEVOSLMDataChannel* capturedChannel_ = nullptr;
-    bool inputChannelIsCurrent_ = true;
+    // Read by the worker's reports, set on the main thread.
+    std::atomic<ZEVOSLMDataChannel*> capturedChannel_ {nullptr};
+    std::atomic<bool> inputChannelIsCurrent_ {true};
     bool switching_ = false;
     std::atomic<bool> autoscaleOn_ {false};
-    std::uint32_t verticalScaleSelection_ = ZEVOLevelDisplayRules::kDefaultScaleSelection;
+    std::atomic<std::uint32_t> verticalScaleSelection_ {ZEVOLevelDisplayRules::kDefaultScaleSelection};
     mutable std::mutex rangeLock_;
     ZEVOLevelDisplayRules::Range range_;
     float prevRoundSliderValue_ = 0.0f;

@@ -8,7 +8,11 @@
 #include "ZEVOQuartzSLMView.h"
 
 #include <QCheckBox>
+#include <QAbstractButton>
+#include <QAction>
+#include <QButtonGroup>
 #include <QComboBox>
+#include <QDial>
 
 #include <cmath>
 #include <sstream>
@@ -151,4 +155,36 @@ TEST_F(SLMMeasurement, TheHistoryHoldsARowAboutEveryTenthOfASecondForItsLength)
     startWithDevice(window);
     EXPECT_FALSE(window->isRecordingToMeasurementFile());
     EXPECT_FALSE(window->captureMeasurementsCheckbox()->isChecked());
+}
+
+TEST_F(SLMMeasurement, ControlsMovedWhileTheWorkerReportsNeitherBlockNorTear)
+{
+    ChosenPathPanels panels;
+    TempDir dir;
+    panels.paths = {dir.path() + "/busy.txt"};
+    window->captureMeasurementsCheckbox()->setChecked(true);
+    play();
+    ASSERT_TRUE(waitFor([&] { return window->drawnReports() > 2; }, std::chrono::seconds(60)));
+    const std::uint64_t before = window->drawnReports();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (int i = 0; std::chrono::steady_clock::now() < until; ++i) {
+        // The slider turns, the scale and the level type change, the
+        // percentile moves: each redraws from the main thread while the
+        // worker reports and appends history rows.
+        window->maxValueSlider()->setValue((i * 37) % 1000);
+        window->verticalScalePopup()->setCurrentIndex(i % 14);
+        window->verticalScalePopupAction();
+        window->soundLevelTypeRadioButtons()->button(i % 3)->setChecked(true);
+        window->soundLevelTypeRadioButtonsAction();
+        window->setPercentileValue(i % 101);
+        window->setDisplayDataTypeSelection(0);
+        window->displayDataTypeSegControlAction();
+        pump(std::chrono::milliseconds(5));
+    }
+    EXPECT_GT(window->drawnReports(), before + 5) << "the worker's reports still arrive";
+    EXPECT_TRUE(window->toolIsRunning());
+    window->runAnalyzerToolbarItem()->trigger();
+    EXPECT_FALSE(window->toolIsRunning());
+    EXPECT_FALSE(window->isRecordingToMeasurementFile());
+    EXPECT_GT(window->history().rows(), 10u);
 }
