@@ -12,6 +12,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include <functional>
+
 namespace {
 
 void refuse(const char* message)
@@ -41,44 +43,35 @@ void ZEVOSLMWinController::buildScripting()
                                                                ZEVOSLMDataChannel::kFrequencyWeightingC};
     static constexpr std::array<std::uint32_t, 3> kTime {
         ZEVOSLMDataChannel::kTimeWeightFast, ZEVOSLMDataChannel::kTimeWeightSlow, ZEVOSLMDataChannel::kTimeWeightImpulse};
-    p.addCode(
-        "frequencyWeighting",
-        [this] {
-            ensureWindowLoaded();
-            return codeOf(frequencyWeightingPopup_, kFrequency);
-        },
-        [this](std::uint32_t code) {
-            ensureWindowLoaded();
-            const auto at = std::find(kFrequency.begin(), kFrequency.end(), code);
-            if (at == kFrequency.end()) {
-                refuse("Invalid value for frequency weighting.");
-                return;
-            }
-            const int index = int(at - kFrequency.begin());
-            if (frequencyWeightingPopup_->currentIndex() == index)
-                return;
-            frequencyWeightingPopup_->setCurrentIndex(index);
-            frequencyWeightingPopupAction(this);
-        });
-    p.addCode(
-        "timeWeighting",
-        [this] {
-            ensureWindowLoaded();
-            return codeOf(timeWeightingPopup_, kTime);
-        },
-        [this](std::uint32_t code) {
-            ensureWindowLoaded();
-            const auto at = std::find(kTime.begin(), kTime.end(), code);
-            if (at == kTime.end()) {
-                refuse("Invalid value for time weighting.");
-                return;
-            }
-            const int index = int(at - kTime.begin());
-            if (timeWeightingPopup_->currentIndex() == index)
-                return;
-            timeWeightingPopup_->setCurrentIndex(index);
-            timeWeightingPopupAction();
-        });
+    // A weighting popup as a code: setting the code shown changes nothing,
+    // another code of the list selects its item and runs the popup's action.
+    const auto popupCode = [this, &p](const char* name, QComboBox* ZEVOSLMWinController::*popup,
+                                      const std::array<std::uint32_t, 3>& codes, const char* invalid,
+                                      std::function<void()> action) {
+        p.addCode(
+            name,
+            [this, popup, &codes] {
+                ensureWindowLoaded();
+                return codeOf(this->*popup, codes);
+            },
+            [this, popup, &codes, invalid, action](std::uint32_t code) {
+                ensureWindowLoaded();
+                const auto at = std::find(codes.begin(), codes.end(), code);
+                if (at == codes.end()) {
+                    refuse(invalid);
+                    return;
+                }
+                const int index = int(at - codes.begin());
+                if ((this->*popup)->currentIndex() == index)
+                    return;
+                (this->*popup)->setCurrentIndex(index);
+                action();
+            });
+    };
+    popupCode("frequencyWeighting", &ZEVOSLMWinController::frequencyWeightingPopup_, kFrequency,
+              "Invalid value for frequency weighting.", [this] { frequencyWeightingPopupAction(this); });
+    popupCode("timeWeighting", &ZEVOSLMWinController::timeWeightingPopup_, kTime,
+              "Invalid value for time weighting.", [this] { timeWeightingPopupAction(); });
     tsl::ScriptPropertyDefinition scales;
     scales.type = tsl::ScriptType::List;
     scales.get = [] {
