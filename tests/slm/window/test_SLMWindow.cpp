@@ -8,6 +8,7 @@
 #include "ZEVOQuartzSLMView.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDial>
@@ -201,4 +202,34 @@ TEST_F(SLMWindow, ACaptureShownHereIsLetGoWhenItsWindowCloses)
     other->displayDataTypeSegControlAction();
     EXPECT_TRUE(other->inputChannelIsCurrent());
     other->refreshDisplay();
+}
+
+TEST_F(SLMWindow, MenuItemsFollowTheMetersRunState)
+{
+    struct Case {
+        const char* title;
+        bool enabled;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"Zoom In", false, "Zoom In"},         {"Cursor 1", false, "Cursor 1"},
+        {"Toggle Info", false, "Toggle Info"}, {"Start", true, "Start Meter"},
+        {"Stop Analyzer", true, "Start Meter"}, {"Start All", true, "Start All"},
+        {"Stop All", true, "Stop All"},        {"Pan", false, "Pan"},
+        {"3D Track", false, "3D Track"},       {"Export Data", true, "Export Data"},
+    };
+    for (const Case& c : cases) {
+        QAction item(QString::fromLatin1(c.title));
+        item.setCheckable(true);
+        item.setChecked(true);
+        EXPECT_EQ(window->validateMenuItem(&item), c.enabled) << c.title;
+        EXPECT_EQ(item.text(), QString::fromLatin1(c.after)) << c.title;
+        if (std::string(c.title) == "Pan" || std::string(c.title) == "3D Track") {
+            EXPECT_FALSE(item.isChecked()) << c.title;
+        }
+    }
+    startWithDevice(window);
+    QAction start(QStringLiteral("Start"));
+    window->validateMenuItem(&start);
+    EXPECT_EQ(start.text(), QStringLiteral("Stop Meter"));
 }
