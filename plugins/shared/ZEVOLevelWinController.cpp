@@ -519,3 +519,7 @@ void ZEVOLevelWinController::windowWillClose()
     capturedChannel_ = nullptr;
     ZEVODataViewWinController::windowWillClose();
 }
+
+// The meta-object, made here: some tools compile the shared sources without
+// listing their headers.
+#include "moc_ZEVOLevelWinController.cpp"

@@ -10,8 +10,9 @@
 class QComboBox;
 class ZEVOAudioFile;
 
+// No signals of its own: it needs no meta-object, so the tools that compile
+// the shared sources without their headers link it as well.
 class ZEVORecordingFormatControls : public QObject {
-    Q_OBJECT
 public:
     // The popups are made here and owned by the caller's layout; `changed`
     // runs after each action (the project is marked changed).
