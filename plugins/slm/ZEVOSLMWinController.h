@@ -150,7 +150,7 @@ protected:
     void afterBlock(const float* data, int length, int stride) override;
 
 private:
-    static constexpr QSize kDefaultSize {640, 560};
+    static constexpr QSize kDefaultSize {660, 680};
 
     void initializeSLM();
     void buildWindow();
