@@ -216,7 +216,7 @@ private:
 
     ZEVOLaunchOptions options_;
     std::unique_ptr<ZEVOAlertPresenter> presenter_;
-    // The recorders' and the channel export's panels, over the presenter.
+    // The recorders' save panel and alert, over the presenter.
     std::unique_ptr<ZEVOToolFilePanels> toolFilePanels_;
     std::unique_ptr<ZEVOProjectWindow> projectWindow_;
     std::unique_ptr<ZEVODocumentCenterWinController> startWindow_;

@@ -119,6 +119,8 @@ public:
 
     // The meter drawn with QPainter into target (print, images).
     void printTo(QPainter& painter, const QRectF& target);
+    // Pages and exported images take the vector picture.
+    void drawPrintForm(QPainter& painter, const QRectF& target) override { printTo(painter, target); }
     // The state a frame is built from, copied under the lock.
     ZEVOBarMeterState state() const;
 

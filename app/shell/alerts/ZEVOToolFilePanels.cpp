@@ -5,14 +5,12 @@
 ZEVOToolFilePanels::ZEVOToolFilePanels(ZEVOAlertPresenter& presenter) : presenter_(presenter)
 {
     ZEVOAudioFilePanels::install(this);
-    ZEVOChannelExport::setFailurePresenter(this);
 }
 
 ZEVOToolFilePanels::~ZEVOToolFilePanels()
 {
     if (ZEVOAudioFilePanels::installed() == this)
         ZEVOAudioFilePanels::install(nullptr);
-    ZEVOChannelExport::setFailurePresenter(nullptr);
 }
 
 std::optional<std::string> ZEVOToolFilePanels::runSavePanel(const SaveRequest& request)
@@ -32,10 +30,4 @@ void ZEVOToolFilePanels::showAlert(const std::string& title, const std::string& 
     alert.message = message;
     alert.buttons = {button.empty() ? "Okay" : button};
     presenter_.runAlert(alert);
-}
-
-void ZEVOToolFilePanels::showExportFailure(const std::string& title, const std::string& message,
-                                           const std::string& buttonTitle)
-{
-    showAlert(title, message, buttonTitle);
 }

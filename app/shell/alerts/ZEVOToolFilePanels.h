@@ -1,18 +1,16 @@
 #pragma once
-// The application's form of the panels and alerts that the data-files layer
-// asks for: the recorders' save panel and informational alert
-// (ZEVOAudioFilePanels) and the channel export's failure alert
-// (ZEVOChannelExport::FailurePresenter). Both go through the application's
-// presenter, so that a script command meets no dialog: its panel is
-// cancelled and its alert becomes the command's error. Installed for the
-// life of the object. Main thread.
+// The application's form of the panels the recorders of the data-files
+// layer ask for (ZEVOAudioFilePanels): the save panel of a new recording or
+// measurement history and its informational alert. Both go through the
+// application's presenter, so that a script command meets no dialog: its
+// panel is cancelled and its alert becomes the command's error. Installed
+// for the life of the object. Main thread.
 
 #include "ZEVOAudioFilePanels.h"
-#include "ZEVOChannelExport.h"
 
 class ZEVOAlertPresenter;
 
-class ZEVOToolFilePanels final : public ZEVOAudioFilePanels, public ZEVOChannelExport::FailurePresenter {
+class ZEVOToolFilePanels final : public ZEVOAudioFilePanels {
 public:
     explicit ZEVOToolFilePanels(ZEVOAlertPresenter& presenter);
     ~ZEVOToolFilePanels() override;
@@ -21,8 +19,6 @@ public:
 
     std::optional<std::string> runSavePanel(const SaveRequest& request) override;
     void showAlert(const std::string& title, const std::string& message, const std::string& button) override;
-    void showExportFailure(const std::string& title, const std::string& message,
-                           const std::string& buttonTitle) override;
 
 private:
     ZEVOAlertPresenter& presenter_;

@@ -3,6 +3,8 @@
 #include "SLMWindowFixture.h"
 
 #include "ReadabilityCheck.h"
+#include "ShellCommand.h"
+#include "TempDir.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVOOpenGLBarMeterView.h"
 #include "ZEVOQuartzSLMView.h"
@@ -12,6 +14,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDial>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 
@@ -232,4 +235,70 @@ TEST_F(SLMWindow, MenuItemsFollowTheMetersRunState)
     QAction start(QStringLiteral("Start"));
     window->validateMenuItem(&start);
     EXPECT_EQ(start.text(), QStringLiteral("Stop Meter"));
+}
+
+namespace {
+
+// Rows of the image's column `x`, from the top, until the meter's colours
+// begin (anything brighter than the black background and not grey).
+int firstColouredRow(const QImage& image, int x)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        const QColor c = image.pixelColor(x, y);
+        if (c.saturation() > 120 && c.value() > 100)
+            return y;
+    }
+    return -1;
+}
+
+} // namespace
+
+TEST_F(SLMWindow, TheExportedDisplayShowsTheBarWhereTheLevelStands)
+{
+    // Top 100 dB, 10 dB a division: a level of 75 dB fills three quarters.
+    window->verticalScalePopup()->setCurrentIndex(9);
+    window->verticalScalePopupAction();
+    type(window->maxValueTextField(), "100");
+    window->maxValueTextFieldAction(window->maxValueTextField());
+    window->liveLevelChannel()->setSoundLevel(75.0);
+    window->liveLevelChannel()->setSoundLevelMax(75.0);
+    window->liveLevelChannel()->setSoundLevelPeak(75.0);
+    window->refreshDisplay();
+    window->barMeterView()->setBackgroundColor(tsl::Color::deviceRGB(0, 0, 0));
+    ASSERT_NEAR(window->barMeterView()->barValue(0), 0.75, 1e-6);
+
+    TempDir dir;
+    for (const char* name : {"meter.pdf", "meter.tif"}) {
+        const std::string path = dir.path() + "/" + name;
+        ASSERT_TRUE(window->copyDisplayToFile(path)) << name;
+        std::string png = path;
+        if (std::string(name).find(".pdf") != std::string::npos) {
+            const CommandResult r = runCommand("pdftoppm -png -r 144 -singlefile " + shellQuote(path) + " "
+                                               + shellQuote(dir.path() + "/page"));
+            ASSERT_EQ(r.exitCode, 0) << r.output;
+            png = dir.path() + "/page.png";
+        }
+        const QImage image = QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(image.isNull()) << name;
+        // The meter's column: the one whose colours reach highest; its bar
+        // then spans three quarters of the meter's height below that.
+        int best = image.height();
+        int column = -1;
+        for (int x = 0; x < image.width(); x += 2) {
+            const int y = firstColouredRow(image, x);
+            if (y >= 0 && y < best) {
+                best = y;
+                column = x;
+            }
+        }
+        ASSERT_GE(column, 0) << name << ": no bar in the picture";
+        int bottom = best;
+        while (bottom + 1 < image.height() && image.pixelColor(column, bottom + 1).saturation() > 120)
+            ++bottom;
+        const double barHeight = bottom - best + 1;
+        // Blue at the foot, green at the half, yellow near the top.
+        EXPECT_GT(image.pixelColor(column, bottom - 1).blue(), 150) << name;
+        EXPECT_GT(image.pixelColor(column, int(bottom - barHeight * 0.5 / 0.75)).green(), 150) << name;
+        EXPECT_GT(barHeight, 20.0) << name;
+    }
 }
