@@ -4,8 +4,9 @@
 # process-wide objects, so it is dropped.
 set_property(TARGET bench_ZEVOFFTAnalyzerLatency PROPERTY LINK_LIBRARIES benchmark::benchmark)
 set_property(TARGET bench_ZEVOFFTAnalyzerLatency PROPERTY TESSALINE_WHOLE_LINKED "")
-file(GLOB _latency_fft CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/plugins/fft/ZEVOFFTWinController*.cpp
-     ${PROJECT_SOURCE_DIR}/plugins/shared/*.cpp)
+include(${PROJECT_SOURCE_DIR}/plugins/shared/SharedSources.cmake)
+file(GLOB _latency_fft CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/plugins/fft/ZEVOFFTWinController*.cpp)
+list(APPEND _latency_fft ${TESSALINE_SHARED_SPECTRUM_SOURCES})
 target_sources(bench_ZEVOFFTAnalyzerLatency PRIVATE ${_latency_fft} ${PROJECT_SOURCE_DIR}/plugins/fft/ZEVOFFTWinController.h)
 target_include_directories(bench_ZEVOFFTAnalyzerLatency PRIVATE ${PROJECT_SOURCE_DIR}/plugins/fft
                            ${PROJECT_SOURCE_DIR}/plugins/shared)
