@@ -1,0 +1,24 @@
+// The dual-channel FFT analyzer tool kind: the plug-in's principal class.
+
+#include "ArchiveClassRegistry.h"
+#include "ZEVODataViewPlugInClass.h"
+#include "ZEVODualFFTWinController.h"
+
+#include <QObject>
+
+static const tsl::ArchiveClassRegistration<ZEVODualFFTWinController>
+    registration(ZEVODualFFTWinController::kArchiveClassName);
+
+class ZEVODualFFTAnalyzerPlugIn : public QObject, public ZEVODataViewPlugInClass {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID ZEVOPlugInClass_iid FILE "ZEVODualFFTAnalyzer.json")
+    Q_INTERFACES(ZEVOPlugInClass)
+public:
+    std::string plugInPreferredName() const override { return ZEVODualFFTWinController::kPlugInName; }
+    std::unique_ptr<ZEVOPlugIn> initWithWindowName(const std::string& name) override
+    {
+        return std::make_unique<ZEVODualFFTWinController>(name);
+    }
+};
+
+#include "ZEVODualFFTAnalyzerPlugIn.moc"

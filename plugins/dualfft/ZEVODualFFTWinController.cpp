@@ -1,0 +1,480 @@
+// Construction, loading and closing, the controls, and what the shared FFT
+// controls need of the window.
+
+#include "ZEVODualFFTWinController.h"
+
+#include "UserDefaults.h"
+#include "ZEVODeviceChannel.h"
+#include "ZEVODeviceChannelSetup.h"
+#include "ZEVODualFFTDataChannel.h"
+#include "ZEVOFFTOptionRules.h"
+#include "ZEVOFFTToolControls.h"
+#include "ZEVOInputTriggerList.h"
+#include "ZEVONoiseSignal.h"
+#include "ZEVOOpenGLDataView.h"
+#include "ZEVOQuartzAxisView.h"
+#include "ZEVOSweptSine.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+std::atomic<long> gScriptWindowCounter {1};
+
+std::string scriptWindowName()
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "Dual FFT Analyzer ASc%ld", gScriptWindowCounter.fetch_add(1));
+    return text;
+}
+
+void selectTitle(QComboBox* box, const std::string& title)
+{
+    const int index = box->findText(QString::fromStdString(title));
+    if (index >= 0)
+        box->setCurrentIndex(index);
+}
+
+} // namespace
+
+ZEVODualFFTWinController::ZEVODualFFTWinController() : ZEVODataViewWinController(scriptWindowName())
+{
+    initializeDualFFT();
+}
+
+ZEVODualFFTWinController::ZEVODualFFTWinController(const std::string& windowName)
+    : ZEVODataViewWinController(windowName)
+{
+    initializeDualFFT();
+}
+
+ZEVODualFFTWinController::ZEVODualFFTWinController(tsl::DecodeTag tag) : ZEVODataViewWinController(tag)
+{
+    initializeDualFFT();
+}
+
+ZEVODualFFTWinController::~ZEVODualFFTWinController()
+{
+    leaveReferenceChannels();
+    triggers_->detachAll();
+}
+
+void ZEVODualFFTWinController::initializeDualFFT()
+{
+    setPlugInPreferredName(kPlugInName);
+    setDataChannelClass<ZEVODualFFTDataChannel>();
+    triggers_ = std::make_unique<ZEVOInputTriggerList>(this);
+    noiseSignal_ = std::make_unique<ZEVONoiseSignal>();
+    noiseSignal_->initData();
+    // Initialised when a new window loads; a restored one takes the archived.
+    sweptSine_ = std::make_unique<ZEVOSweptSine>();
+    sweptSine_->setSweepSynthesisDomain(ZEVOSweptSine::FrequencyDomain);
+    verticalScaleTypes_ = ZEVODualFFTOptionRules::defaultVerticalScaleTypes();
+    horizontalScaleTypes_ = ZEVODualFFTOptionRules::defaultHorizontalScaleTypes();
+    ZEVODualFFTOptionRules::registerFactoryDefaults();
+    // The dual-channel read-out rows.
+    infoSetupWindowController().setAnalyzerType(3);
+}
+
+tsl::Value ZEVODualFFTWinController::held(const char* key) const
+{
+    const auto found = held_.find(key);
+    return found == held_.end() ? tsl::Value() : found->second;
+}
+
+// ---- loading ------------------------------------------------------------
+
+void ZEVODualFFTWinController::awakeFromNib()
+{
+    pacer_.resetCounts();
+    setPlugInPreferredName(kPlugInName);
+    removeDataSourceOutlineView();
+    buildPlotArea();
+    buildControls();
+    setupStandardWindow(kToolbarIdentifier);
+    fitPanelsToContents();
+    readUserDefaults();
+    controls_->updateSpectralLinesComboBox();
+    if (!restoredFromArchive()) {
+        noiseSignal_->initData();
+        noiseSignal_->setRunningState(false);
+        noiseSignal_->setRunningStatePsRand(true);
+        sweptSine_->initData();
+        sweptSine_->setSweepSynthesisDomain(ZEVOSweptSine::FrequencyDomain);
+        sweptSine_->setSweepRepeat(true);
+        sweptSine_->setRunningState(true);
+    }
+    setWindowTitle(QString::fromStdString(moduleName()));
+}
+
+void ZEVODualFFTWinController::buildPlotArea()
+{
+    auto* border = new QWidget;
+    border->setObjectName(QStringLiteral("viewBorder"));
+    auto* grid = new QGridLayout(border);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    traceView_ = new ZEVOOpenGLDataView(border);
+    traceView_->setIsBipolarInY(false);
+    traceView_->setDecimateVertices(true);
+    traceView_->setMinimumSize(kPlotMinimumSize);
+    horizontalAxis_ = new ZEVOQuartzAxisView(border);
+    verticalAxis_ = new ZEVOQuartzAxisView(border);
+    auto* corner = new ZEVOQuartzAxisView(border);
+    horizontalAxis_->setAxisType(0);
+    horizontalAxis_->setZoomLevel(1.0f, 0.0f);
+    verticalAxis_->setAxisType(1);
+    verticalAxis_->setZoomLevel(1.0f, 0.0f);
+    verticalAxis_->setAxisValuesType(1);
+    corner->setAxisType(2);
+    verticalAxis_->setFixedWidth(kVerticalAxisWidth);
+    horizontalAxis_->setFixedHeight(kHorizontalAxisHeight);
+    corner->setFixedSize(kVerticalAxisWidth, kHorizontalAxisHeight);
+    grid->addWidget(verticalAxis_, 0, 0);
+    grid->addWidget(traceView_, 0, 1);
+    grid->addWidget(corner, 1, 0);
+    grid->addWidget(horizontalAxis_, 1, 1);
+    grid->setRowStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    setViewBorder(border);
+    setDataView(traceView_);
+    setAxisViews(horizontalAxis_, verticalAxis_, corner);
+}
+
+void ZEVODualFFTWinController::buildControls()
+{
+    controlsPanel_ = new QWidget;
+    controlsPanel_->setObjectName(QStringLiteral("DualFFTControls"));
+    auto* columns = new QHBoxLayout(controlsPanel_);
+
+    functionPopup_ = new QComboBox;
+    functionPopup_->setObjectName(QStringLiteral("functionPopup"));
+    for (std::uint32_t slot = 0; slot < ZEVODualFFTOptionRules::kNumberOfSlots; ++slot) {
+        const auto display = ZEVODualFFTOptionRules::slotDisplay(slot);
+        functionPopup_->addItem(display ? QString::fromUtf8(display->title) : QString());
+    }
+    // Slot 9 names no function: a blank row that cannot be chosen.
+    if (auto* model = qobject_cast<QStandardItemModel*>(functionPopup_->model()))
+        model->item(static_cast<int>(ZEVODualFFTOptionRules::kNoFunctionSlot))->setEnabled(false);
+    IRWindowingPopup_ = new QComboBox;
+    IRWindowingPopup_->setObjectName(QStringLiteral("IRWindowingPopup"));
+    for (const char* title : {"None", "Bartlett", "Blackman", "Flat Top", "Hamming", "Hann", "Rife-Vincent 2"})
+        IRWindowingPopup_->addItem(QString::fromUtf8(title));
+    unwrappedPhaseButton_ = new QCheckBox(tr("Unwrap phase"));
+    addMeasurementButton_ = new QPushButton(tr("Add Measurement"));
+    noticeLabel_ = new QLabel;
+    noticeLabel_->setWordWrap(true);
+    QFormLayout* function = ZEVOFFTToolControls::addColumn(columns, tr("Function"));
+    function->addRow(tr("Show"), functionPopup_);
+    function->addRow(tr("IR window"), IRWindowingPopup_);
+    function->addRow(unwrappedPhaseButton_);
+    function->addRow(addMeasurementButton_);
+    function->addRow(noticeLabel_);
+
+    controls_ = new ZEVOFFTToolControls(this, controlsPanel_);
+    // Level type and frequency weighting belong to the single-channel
+    // analyzer: a transfer function has neither.
+    controls_->levelTypePopup()->hide();
+    controls_->frequencyWeightingPopup()->hide();
+    columns->addWidget(controls_);
+
+    enableCursor1_ = new QCheckBox(tr("Cursor 1"));
+    enableCursor2_ = new QCheckBox(tr("Cursor 2"));
+    peakTrackPopup1_ = new QComboBox;
+    peakTrackPopup2_ = new QComboBox;
+    harmonicPopup1_ = new QComboBox;
+    harmonicPopup2_ = new QComboBox;
+    for (QComboBox* harmonics : {harmonicPopup1_, harmonicPopup2_})
+        for (int count = 0; count <= 10; ++count)
+            harmonics->addItem(count == 0 ? tr("None") : QString::number(count));
+    QFormLayout* cursors = ZEVOFFTToolControls::addColumn(columns, tr("Cursors"));
+    cursors->addRow(enableCursor1_, peakTrackPopup1_);
+    cursors->addRow(enableCursor2_, peakTrackPopup2_);
+    cursors->addRow(tr("Harmonics 1"), harmonicPopup1_);
+    cursors->addRow(tr("Harmonics 2"), harmonicPopup2_);
+    columns->addStretch();
+    setControlsView(controlsPanel_);
+    updatePeakTrackPopups();
+
+    connect(functionPopup_, &QComboBox::activated, this, [this] { functionPopupAction(); });
+    connect(IRWindowingPopup_, &QComboBox::activated, this, [this] { IRWindowingPopupAction(); });
+    connect(unwrappedPhaseButton_, &QCheckBox::clicked, this, [this] { unwrappedPhaseButtonAction(); });
+    connect(addMeasurementButton_, &QPushButton::clicked, this, [this] { addMeasurementAction(); });
+    for (QCheckBox* box : {enableCursor1_, enableCursor2_})
+        connect(box, &QCheckBox::clicked, this, [this, box] { EnableCursorCheckboxAction(box); });
+    for (QComboBox* popup : {peakTrackPopup1_, peakTrackPopup2_})
+        connect(popup, &QComboBox::currentIndexChanged, this, [this] {
+            peakTrack_[0].store(peakTrackPopup1_->currentIndex());
+            peakTrack_[1].store(peakTrackPopup2_->currentIndex());
+        });
+    // The shared controls' own signals run the shared actions; the ones
+    // with rules of this window's come here instead.
+    controls_->spectralLinesComboBox()->disconnect(controls_);
+    controls_->frequencySpanPopup()->disconnect(controls_);
+    controls_->averagingPopup()->disconnect(controls_);
+    controls_->averagesTextField()->disconnect(controls_);
+    controls_->verticalScaleTypePopup()->disconnect(controls_);
+    controls_->horizontalScaleTypePopup()->disconnect(controls_);
+    connect(controls_->spectralLinesComboBox(), &QComboBox::activated, this, [this] { spectralLinesComboBoxAction(); });
+    connect(controls_->frequencySpanPopup(), &QComboBox::activated, this, [this] { frequencySpanPopupAction(); });
+    connect(controls_->averagingPopup(), &QComboBox::activated, this, [this] { averagingPopupAction(); });
+    connect(controls_->averagesTextField(), &QLineEdit::editingFinished, this, [this] { averagesTextFieldAction(true); });
+    connect(controls_->verticalScaleTypePopup(), &QComboBox::activated, this,
+            [this] { verticalScaleTypePopupAction(); });
+    connect(controls_->horizontalScaleTypePopup(), &QComboBox::activated, this,
+            [this] { horizontalScaleTypePopupAction(); });
+}
+
+void ZEVODualFFTWinController::fitPanelsToContents()
+{
+    controlsPanel_->setMinimumWidth(controlsPanel_->minimumSizeHint().width());
+    controlsPanel_->setMaximumWidth(QWIDGETSIZE_MAX);
+    controlsPanel_->setFixedHeight(controlsPanel_->sizeHint().height());
+    if (!restoredFromArchive())
+        resize(kDefaultSize);
+    if (QDockWidget* info = infoDrawer())
+        resizeDocks({info}, {kInfoPanelWidth}, Qt::Horizontal);
+}
+
+// The controls from the analyzer's own defaults; a title that matches no
+// item keeps the item.
+void ZEVODualFFTWinController::readUserDefaults()
+{
+    tsl::UserDefaults& d = defaults();
+    ZEVOFFTToolControls::selectIndex(controls_->frequencySpanPopup(),
+                                     static_cast<int>(d.integerForKey("DualFFTDefaultFrequencySpanKey")));
+    selectTitle(controls_->windowingPopup(), d.stringForKey("DualFFTDefaultWindowTypeKey"));
+    selectTitle(controls_->averagingPopup(), d.stringForKey("DualFFTDefaultAverageTypeKey"));
+    controls_->setNumberOfAverages(d.integerForKey("DualFFTDefaultAveragesKey"));
+    controls_->setOverlap(d.doubleForKey("DualFFTDefaultOverlapKey"));
+    controls_->setGuardbanding(d.integerForKey("DualFFTDefaultGuardbandingKey") == 1);
+    controls_->setAntialiasing(d.integerForKey("DualFFTDefaultAntialiasingKey") == 1);
+    selectTitle(controls_->horizontalScaleTypePopup(), d.stringForKey("DualFFTDefaultHorizontalScaleTypeKey"));
+    excitationPresends_ = static_cast<std::int32_t>(std::max<std::int64_t>(0, d.integerForKey("DualFFTDefaultExcitationPresendsKey")));
+    excitationTypeSelection_ = static_cast<std::int32_t>(d.integerForKey("DualFFTDefaultExcitationTypeKey"));
+}
+
+void ZEVODualFFTWinController::chooseLinesFromResolution()
+{
+    const bool guard = controls_->guardbanding();
+    const double rate = deviceSampleRate();
+    std::uint64_t lines = 0;
+    if (const auto length = ZEVODualFFTOptionRules::linesForResolution(
+            rate, defaults().doubleForKey("DualFFTDefaultFrequencyResolutionKey"),
+            static_cast<std::uint32_t>(std::max(0, controls_->frequencySpanPopup()->currentIndex()))))
+        lines = ZEVOFFTDataChannel::SpectralLinesForFFTLength(*length, guard);
+    // A resolution that is no positive number gives the list's default.
+    if (lines == 0)
+        lines = ZEVOFFTOptionRules::spectralLinesList(rate, guard)[2];
+    controls_->setSpectralLinesText(std::to_string(lines));
+    controls_->updateSpectralLinesComboBox();
+    controls_->updateFrequencySpanPopup();
+}
+
+void ZEVODualFFTWinController::windowDidLoad()
+{
+    const bool restored = restoredFromArchive();
+    ZEVODataViewWinController::windowDidLoad();
+    verticalAxis_->setAxisTitleString("Magnitude");
+    horizontalAxis_->setAxisTitleString("Frequency (Hz)");
+    listedRate_ = deviceSampleRate();
+    if (restored) {
+        restoreOptions();
+        replaceRestoredMeasurements();
+    } else {
+        chooseLinesFromResolution();
+        functionPopup_->setCurrentIndex(0);
+        if (numSelectedLiveSources() == 0)
+            addMeasurementAction();
+        const std::int64_t output = defaults().integerForKey("DualFFTDefaultExcitationOutputChannelKey");
+        const std::int64_t outputs = selectedDevice() ? selectedDevice()->outputChannels().size() : 0;
+        // Item 0 is "None", item n the device's output n.
+        excitationOutputChannelSelection_ = output >= 0 && output <= outputs ? static_cast<std::int32_t>(output) : 0;
+    }
+    recomputeExcitationLengths();
+    functionPopupAction();
+    IRWindowingPopupAction();
+    traceView_->setDecimateVertices(true);
+}
+
+void ZEVODualFFTWinController::restoreOptions()
+{
+    controls_->setGuardbanding(held("ZEVOGuardbandingKey").toInt() == 1);
+    controls_->updateSpectralLinesComboBox();
+    controls_->updateFrequencySpanPopup();
+    const tsl::Value stored = held("ZEVOSpectralLinesObjectKey");
+    std::string lines;
+    if (const std::string* text = stored.string())
+        lines = *text;
+    else if (stored.isNumber())
+        lines = std::to_string(stored.toInt());
+    else if (const auto legacy = ZEVOFFTOptionRules::legacySpectralLines(
+                 static_cast<std::int32_t>(held("ZEVOSpectralLinesSelectionKey").toInt()), controls_->guardbanding()))
+        lines = std::to_string(*legacy);
+    if (!ZEVOFFTOptionRules::isValidSpectralLines(ZEVOFFTOptionRules::integerValue(lines)))
+        lines = controls_->spectralLinesText();
+    controls_->setSpectralLinesText(lines);
+    controls_->updateSpectralLinesComboBox();
+    ZEVOFFTToolControls::selectIndex(controls_->frequencySpanPopup(), static_cast<int>(held("ZEVOFrequencySpanSelectionKey").toInt()));
+    controls_->updateFrequencySpanPopup();
+    ZEVOFFTToolControls::selectIndex(controls_->windowingPopup(), static_cast<int>(held("ZEVOWindowingSelectionKey").toInt()));
+    ZEVOFFTToolControls::selectIndex(controls_->averagingPopup(), static_cast<int>(held("ZEVOAveragingSelectionKey").toInt()));
+    if (const tsl::Value averages = held("ZEVONumberOfAveragesKey"); averages.isNumber() && averages.toInt() >= 1)
+        controls_->setNumberOfAverages(averages.toInt());
+    if (const tsl::Value overlap = held("ZEVOFFTOverlapKey"); overlap.isNumber()
+        && ZEVOFFTOptionRules::isValidOverlap(overlap.toDouble()))
+        controls_->setOverlap(overlap.toDouble());
+    controls_->setAntialiasing(held("ZEVODigitalAntialiasingKey").toInt() == 1);
+    const std::uint32_t slot = static_cast<std::uint32_t>(std::clamp<std::int64_t>(
+        held("ZEVOFunctionSelectionKey").toInt(), 0, ZEVODualFFTOptionRules::kNumberOfSlots - 1));
+    functionPopup_->setCurrentIndex(static_cast<int>(slot));
+    ZEVOFFTToolControls::selectIndex(IRWindowingPopup_, static_cast<int>(held("ZEVOIRWindowingSelectionKey").toInt()));
+    controls_->verticalScaleTypePopup()->setCurrentIndex(verticalScaleTypes_[slot]);
+    controls_->horizontalScaleTypePopup()->setCurrentIndex(
+        horizontalScaleTypes_[ZEVODualFFTOptionRules::isTimeSlot(slot) ? 1 : 0]);
+    controls_->averagesTextFieldAction();
+    controls_->overlapTextFieldAction();
+    controls_->windowingPopupAction();
+    averagingPopupAction();
+    controls_->antialiasingButtonAction();
+    controls_->guardbandingButtonAction();
+    cursorStates_[0] = static_cast<std::int32_t>(held("ZEVOCursor1EnableKey").toInt());
+    cursorStates_[1] = static_cast<std::int32_t>(held("ZEVOCursor2EnableKey").toInt());
+    excitationPresends_ = static_cast<std::int32_t>(std::max<std::int64_t>(0, held("ZEVOGenPresendsKey").toInt()));
+    excitationTypeSelection_ = static_cast<std::int32_t>(held("ZEVOGenTypeSelectionKey").toInt());
+    excitationOutputChannelSelection_ = static_cast<std::int32_t>(std::max<std::int64_t>(0, held("ZEVOGenMasterOutputKey").toInt()));
+}
+
+void ZEVODualFFTWinController::windowWillClose()
+{
+    {
+        const auto lock = lockDataPath();
+        for (const auto& channel : dataChannels())
+            if (auto* triggered = dynamic_cast<ZEVODataChannel*>(channel.get()))
+                triggered->setTrigger(nullptr);
+    }
+    triggers_->detachAll();
+    // The base detaches from the measurement channels only.
+    leaveReferenceChannels();
+    ZEVODataViewWinController::windowWillClose();
+}
+
+// ---- what the shared controls need ----------------------------------------
+
+std::vector<ZEVOFFTDataChannel*> ZEVODualFFTWinController::liveFFTChannels() const
+{
+    std::vector<ZEVOFFTDataChannel*> live;
+    for (ZEVODualFFTDataChannel* measurement : liveMeasurements())
+        live.push_back(measurement);
+    return live;
+}
+
+std::vector<ZEVOFFTDataChannel*> ZEVODualFFTWinController::shownCapturedFFTChannels() const
+{
+    std::vector<ZEVOFFTDataChannel*> shown;
+    const auto& sources = selectedDataSources();
+    for (std::size_t i = numSelectedLiveSources(); i < sources.size(); ++i)
+        if (auto* channel = dynamic_cast<ZEVODualFFTDataChannel*>(sources[i]))
+            shown.push_back(channel);
+    return shown;
+}
+
+std::vector<ZEVODualFFTDataChannel*> ZEVODualFFTWinController::shownMeasurements() const
+{
+    std::vector<ZEVODualFFTDataChannel*> shown = liveMeasurements();
+    for (ZEVOFFTDataChannel* captured : shownCapturedFFTChannels())
+        shown.push_back(static_cast<ZEVODualFFTDataChannel*>(captured));
+    return shown;
+}
+
+double ZEVODualFFTWinController::deviceSampleRate() const
+{
+    auto* device = const_cast<ZEVODualFFTWinController*>(this)->selectedDevice();
+    return device ? device->nominalSampleRate() : 0.0;
+}
+
+std::optional<double> ZEVODualFFTWinController::firstSourceSampleRate() const
+{
+    const auto& sources = selectedDataSources();
+    if (sources.empty())
+        return std::nullopt;
+    if (auto* channel = dynamic_cast<ZEVODeviceChannel*>(sources.front()))
+        return channel->nominalSampleRate();
+    return std::nullopt;
+}
+
+void ZEVODualFFTWinController::optionsDisplayChanged()
+{
+    if (!traceView_)
+        return;
+    redrawShown();
+    updateHorizontalAxisView();
+    updateVerticalAxisView();
+    traceView_->update();
+}
+
+void ZEVODualFFTWinController::redrawShown()
+{
+    const auto shown = shownMeasurements();
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        traceView_->setTraceBufferLength(static_cast<std::uint32_t>(std::max(0, shown[i]->displayBufferLength())),
+                                         static_cast<std::uint32_t>(i));
+        redrawChannel(shown[i]);
+    }
+}
+
+void ZEVODualFFTWinController::updatePeakTrackPopups()
+{
+    const auto shown = shownMeasurements();
+    for (QComboBox* popup : {peakTrackPopup1_, peakTrackPopup2_}) {
+        if (!popup)
+            continue;
+        const int kept = popup->currentIndex();
+        const QSignalBlocker quiet(popup);
+        popup->clear();
+        popup->addItem(tr("No peak tracking"));
+        for (ZEVODualFFTDataChannel* measurement : shown)
+            popup->addItem(QString::fromStdString(measurement->name()));
+        popup->setCurrentIndex(kept >= 0 && kept < popup->count() ? kept : 0);
+    }
+    peakTrack_[0].store(peakTrackPopup1_ ? peakTrackPopup1_->currentIndex() : 0);
+    peakTrack_[1].store(peakTrackPopup2_ ? peakTrackPopup2_->currentIndex() : 0);
+}
+
+// ---- cursors --------------------------------------------------------------
+
+void ZEVODualFFTWinController::EnableCursorCheckboxAction(QObject* sender)
+{
+    if (!traceView_)
+        return;
+    for (std::uint32_t cursor = 0; cursor < 2; ++cursor) {
+        QCheckBox* box = enableCursorCheckbox(static_cast<int>(cursor));
+        if (sender == box || sender == nullptr)
+            traceView_->setDrawCursor(box->isChecked(), cursor);
+    }
+    traceView_->update();
+}
+
+void ZEVODualFFTWinController::turnOffCursors()
+{
+    for (std::uint32_t cursor = 0; cursor < 2; ++cursor) {
+        QCheckBox* box = enableCursorCheckbox(static_cast<int>(cursor));
+        box->setChecked(false);
+        if (traceView_) {
+            traceView_->setDrawCursor(false, cursor);
+            traceView_->setCursorIndex(0, cursor);
+        }
+    }
+}

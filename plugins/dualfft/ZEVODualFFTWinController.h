@@ -1,0 +1,248 @@
+#pragma once
+// The dual-channel FFT analyzer window: measurements, each one
+// ZEVODualFFTDataChannel fed by a measurement (response) channel and a
+// reference channel of the window's device, one of fifteen function slots
+// shown for all of them, the shared FFT option controls, and redraws paced
+// to about 30 a second.
+//
+// The base binds each live measurement's measurement channel as its source;
+// the window adds itself as a data destination of each reference channel
+// and counts those uses (otherDeviceChannelUses), so that a channel stays
+// bound while any measurement reads it either way.
+//
+// Threads: setData() and the channels' notices arrive on the device's
+// worker thread; setData() walks the measurements under the data path lock,
+// as every change of the measurement list and of a reference takes it.
+// Traces go to the view under the drawing lock; widget work is queued to
+// the main thread.
+
+#include "ZEVODataViewWinController.h"
+#include "ZEVODualFFTOptionRules.h"
+#include "ZEVOFFTDisplayPacer.h"
+#include "ZEVOFFTToolControlsHost.h"
+
+#include "Value.h"
+
+#include <QSize>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class ZEVODualFFTDataChannel;
+class ZEVOFFTToolControls;
+class ZEVOInputTrigger;
+class ZEVOInputTriggerList;
+class ZEVOOpenGLDataView;
+class ZEVOQuartzAxisView;
+class ZEVONoiseSignal;
+class ZEVOSweptSine;
+
+class ZEVODualFFTWinController : public ZEVODataViewWinController, public ZEVOFFTToolControlsHost {
+    Q_OBJECT
+public:
+    static constexpr const char* kPlugInName = "Dual FFT Analyzer";
+    static constexpr const char* kArchiveClassName = "ZEVODualFFTWinController";
+    static constexpr const char* kToolbarIdentifier = "Dual FFT Toolbar Identifier";
+    // The plot holds at most this many traces: live and shown measurements.
+    static constexpr std::uint32_t kMaxShownMeasurements = 16;
+    static constexpr const char* kTooManyMeasurementsMessage =
+        "No more measurements can be added: the display shows at most 16.";
+
+    // A script's window: "Dual FFT Analyzer ASc<n>", n counting from 1.
+    ZEVODualFFTWinController();
+    explicit ZEVODualFFTWinController(const std::string& windowName);
+    explicit ZEVODualFFTWinController(tsl::DecodeTag);
+    ~ZEVODualFFTWinController() override;
+
+    // ---- measurements (ZEVODualFFTWinControllerMeasurements.cpp) ---------
+    // A new measurement on the device's first input against its first
+    // output (its first input without outputs). Refused, with the message
+    // kept in lastNotice(), when 16 traces are shown already. Answers the
+    // new measurement, nullptr when none was made.
+    ZEVODualFFTDataChannel* addMeasurementAction();
+    // Removes a live measurement; its channels stay bound while another
+    // measurement reads them.
+    void removeMeasurement(ZEVODualFFTDataChannel* measurement);
+    // The measurement or reference channel of a live measurement, by its
+    // place in the device's channel list.
+    void setMeasurementSourceChannel(std::size_t index, std::uint32_t selection);
+    void setMeasurementReferenceChannel(std::size_t index, std::uint32_t selection);
+    ZEVODualFFTDataChannel* measurement(std::size_t index) const;
+    std::vector<ZEVODualFFTDataChannel*> liveMeasurements() const;
+    // Data channels reading channel as measurement or reference channel.
+    std::uint32_t deviceChannelUseCount(const ZEVODeviceChannel* channel) const;
+    const std::string& lastNotice() const { return lastNotice_; }
+
+    // ---- data path and display ------------------------------------------
+    void setData(const float* data, ZEVODeviceChannel* channel, int length, int stride) override;
+    void dataIsReadyForDisplay(ZEVODataChannel* channel) override;
+    void incAveragingComplete() override;
+    void startTool() override;
+    void stopTool() override;
+    void captureCurrentData(QObject* sender) override;
+    void devicePropertiesChanged() override;
+    void deviceParametersChanged() override;
+    std::uint64_t drawnCycles() const { return drawnCycles_.load(std::memory_order_relaxed); }
+    const ZEVOFFTDisplayPacer& pacer() const { return pacer_; }
+    // Stop after every plotting measurement completed its averages.
+    bool autoStop() const { return autoStop_; }
+    void setAutoStop(bool on) { autoStop_ = on; }
+    // Whether input blocks are taken: at once without an excitation output.
+    bool readyForInput() const { return readyForInput_.load(std::memory_order_relaxed); }
+
+    // ---- analysis options (ZEVODualFFTWinControllerOptions.cpp) ----------
+    void functionPopupAction();
+    void IRWindowingPopupAction();
+    void verticalScaleTypePopupAction();
+    void horizontalScaleTypePopupAction();
+    void unwrappedPhaseButtonAction();
+    void spectralLinesComboBoxAction();
+    void frequencySpanPopupAction();
+    void averagingPopupAction();
+    // fromUser: a running tool under linear averaging stops.
+    void averagesTextFieldAction(bool fromUser);
+    std::uint32_t functionSelection() const;
+    QComboBox* functionPopup() const { return functionPopup_; }
+    QComboBox* IRWindowingPopup() const { return IRWindowingPopup_; }
+    QCheckBox* unwrappedPhaseButton() const { return unwrappedPhaseButton_; }
+    QCheckBox* enableCursorCheckbox(int cursor) const { return cursor == 0 ? enableCursor1_ : enableCursor2_; }
+    QComboBox* peakTrackPopup(int cursor) const { return cursor == 0 ? peakTrackPopup1_ : peakTrackPopup2_; }
+    QComboBox* harmonicCursorPopup(int cursor) const { return cursor == 0 ? harmonicPopup1_ : harmonicPopup2_; }
+    ZEVOFFTToolControls* controls() const { return controls_; }
+    ZEVOOpenGLDataView* traceView() const { return traceView_; }
+    const std::array<std::int32_t, ZEVODualFFTOptionRules::kNumberOfSlots>& verticalScaleTypeSelection() const
+    {
+        return verticalScaleTypes_;
+    }
+    const std::array<std::int32_t, 2>& horizontalScaleTypeSelection() const { return horizontalScaleTypes_; }
+    std::int64_t FFTLength() const;
+    const ZEVODualFFTOptionRules::ExcitationLengths& excitationLengths() const { return excitationLengths_; }
+    std::int32_t excitationPresends() const { return excitationPresends_; }
+    std::int32_t excitationOutputChannelSelection() const { return excitationOutputChannelSelection_; }
+
+    // ---- cursors -----------------------------------------------------------
+    // The view follows the checkboxes; sender is the checkbox changed.
+    void EnableCursorCheckboxAction(QObject* sender);
+    void turnOffCursors();
+
+    // ---- ZEVOFFTToolControlsHost ----------------------------------------
+    std::vector<ZEVOFFTDataChannel*> liveFFTChannels() const override;
+    std::vector<ZEVOFFTDataChannel*> shownCapturedFFTChannels() const override;
+    double deviceSampleRate() const override;
+    std::optional<double> firstSourceSampleRate() const override;
+    bool optionsToolIsRunning() const override { return toolIsRunning(); }
+    void optionsStopTool() override { stopTool(); }
+    void optionsStartTool() override { startTool(); }
+    void optionsUpdateDataChannels() override { updateDataChannels(); }
+    void optionsDisplayChanged() override;
+    void optionsMarkProjectChanged() override { markProjectChanged(); }
+    QWidget* optionsSheetWindow() override { return this; }
+
+    // ---- archive (ZEVODualFFTWinControllerArchive.cpp) --------------------
+    std::string archiveClassName() const override { return kArchiveClassName; }
+    void encode(tsl::KeyedArchiver& archiver) const override;
+    void decode(tsl::KeyedUnarchiver& unarchiver) override;
+    const ZEVOInputTriggerList& triggers() const { return *triggers_; }
+    // The excitation generators (driven by a later excitation stage).
+    const ZEVONoiseSignal& noiseSignal() const { return *noiseSignal_; }
+    const ZEVOSweptSine& sweptSine() const { return *sweptSine_; }
+
+protected:
+    void awakeFromNib() override;
+    void windowDidLoad() override;
+    void windowWillClose() override;
+    void updateDataChannels() override;
+    void updateVerticalAxisView() override;
+    void updateHorizontalAxisView() override;
+    // Measurement i takes channel i of the new device, every reference the
+    // new device's first output.
+    void selectedDeviceChanged() override;
+    std::uint32_t otherDeviceChannelUses(const ZEVODeviceChannel* channel) const override;
+
+private:
+    static constexpr QSize kDefaultSize {1180, 760};
+    static constexpr QSize kPlotMinimumSize {320, 200};
+    static constexpr int kVerticalAxisWidth = 72;
+    static constexpr int kHorizontalAxisHeight = 44;
+    static constexpr int kInfoPanelWidth = 280;
+
+    void initializeDualFFT();
+    void buildPlotArea();
+    void buildControls();
+    void fitPanelsToContents();
+    void readUserDefaults();
+    void chooseLinesFromResolution();
+    void restoreOptions();
+    void replaceRestoredMeasurements();
+    void configureNewMeasurement(ZEVODualFFTDataChannel* measurement, std::uint32_t number);
+    // The device's channel for a new reference: its first output, else its
+    // first input.
+    ZEVODeviceChannel* defaultReferenceChannel() const;
+    std::uint32_t selectionOf(const ZEVODeviceChannel* channel) const;
+    // The window is a destination of exactly the reference channels in use
+    // (and of the sources, which the base keeps).
+    void syncReferenceDestinations();
+    void leaveReferenceChannels();
+    void updatePeakTrackPopups();
+    void recomputeExcitationLengths();
+    void applyDBReference(ZEVODualFFTDataChannel* measurement) const;
+    void drawCycle();
+    void redrawShown();
+    std::vector<ZEVODualFFTDataChannel*> shownMeasurements() const;
+
+    std::unique_ptr<ZEVOInputTriggerList> triggers_;
+    std::unique_ptr<ZEVONoiseSignal> noiseSignal_;
+    std::unique_ptr<ZEVOSweptSine> sweptSine_;
+    ZEVOFFTDisplayPacer pacer_;
+    std::atomic<std::uint64_t> drawnCycles_ {0};
+    std::atomic<bool> autoStopping_ {false};
+    std::atomic<bool> readyForInput_ {false};
+    bool autoStop_ = false;
+    std::string lastNotice_;
+    std::uint32_t measurementCounter_ = 0;
+    // Reference channels the window registered with.
+    std::set<ZEVODeviceChannel*> referenceDestinations_;
+    std::set<std::string> configuredMeasurements_;
+    double listedRate_ = -1.0;
+
+    std::array<std::int32_t, ZEVODualFFTOptionRules::kNumberOfSlots> verticalScaleTypes_;
+    std::array<std::int32_t, 2> horizontalScaleTypes_;
+    ZEVODualFFTOptionRules::ExcitationLengths excitationLengths_;
+    std::int32_t excitationPresends_ = 1;
+    std::int32_t excitationOutputChannelSelection_ = 0;
+    std::int32_t excitationTypeSelection_ = 0;
+    std::int32_t cursorStates_[2] = {0, 0};
+
+    QWidget* controlsPanel_ = nullptr;
+    ZEVOFFTToolControls* controls_ = nullptr;
+    ZEVOOpenGLDataView* traceView_ = nullptr;
+    ZEVOQuartzAxisView* horizontalAxis_ = nullptr;
+    ZEVOQuartzAxisView* verticalAxis_ = nullptr;
+    QComboBox* functionPopup_ = nullptr;
+    QComboBox* IRWindowingPopup_ = nullptr;
+    QCheckBox* unwrappedPhaseButton_ = nullptr;
+    QCheckBox* enableCursor1_ = nullptr;
+    QCheckBox* enableCursor2_ = nullptr;
+    QComboBox* peakTrackPopup1_ = nullptr;
+    QComboBox* peakTrackPopup2_ = nullptr;
+    QComboBox* harmonicPopup1_ = nullptr;
+    QComboBox* harmonicPopup2_ = nullptr;
+    QPushButton* addMeasurementButton_ = nullptr;
+    QLabel* noticeLabel_ = nullptr;
+    std::atomic<int> peakTrack_[2] = {0, 0};
+
+    // Decoded before the controls exist; applied as the window loads.
+    std::map<std::string, tsl::Value> held_;
+    tsl::Value held(const char* key) const;
+    std::vector<std::unique_ptr<ZEVODataChannel>> archivedLiveChannels_;
+};

@@ -1,0 +1,413 @@
+// Measurements (a measurement channel against a reference channel), the
+// window's destinations, device changes, the sample path with the paced
+// drawing, start, stop and capture.
+
+#include "ZEVODualFFTWinController.h"
+
+#include "ZEVODeviceChannel.h"
+#include "ZEVODeviceChannelSetup.h"
+#include "ZEVODualFFTDataChannel.h"
+#include "ZEVOFFTToolControls.h"
+#include "ZEVOInputTriggerList.h"
+#include "UserDefaults.h"
+#include "ZEVOOpenGLDataView.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QMetaObject>
+#include <QPointer>
+
+#include <algorithm>
+
+// ---- the measurement list -------------------------------------------------
+
+ZEVODualFFTDataChannel* ZEVODualFFTWinController::measurement(std::size_t index) const
+{
+    return dynamic_cast<ZEVODualFFTDataChannel*>(liveDataChannel(index));
+}
+
+std::vector<ZEVODualFFTDataChannel*> ZEVODualFFTWinController::liveMeasurements() const
+{
+    std::vector<ZEVODualFFTDataChannel*> live;
+    for (std::size_t i = 0; i < numSelectedLiveSources(); ++i)
+        if (ZEVODualFFTDataChannel* m = measurement(i))
+            live.push_back(m);
+    return live;
+}
+
+ZEVODualFFTDataChannel* ZEVODualFFTWinController::addMeasurementAction()
+{
+    if (numSelectedDataSources() >= kMaxShownMeasurements) {
+        lastNotice_ = kTooManyMeasurementsMessage;
+        if (noticeLabel_)
+            noticeLabel_->setText(QString::fromUtf8(kTooManyMeasurementsMessage));
+        return nullptr;
+    }
+    lastNotice_.clear();
+    if (noticeLabel_)
+        noticeLabel_->clear();
+    const std::uint32_t before = numSelectedLiveSources();
+    addAnalyzerChannelAction();
+    // A device without channels gives none: nothing else is touched.
+    if (numSelectedLiveSources() == before)
+        return nullptr;
+    return measurement(numSelectedLiveSources() - 1);
+}
+
+void ZEVODualFFTWinController::configureNewMeasurement(ZEVODualFFTDataChannel* m, std::uint32_t number)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "Measurement %u", number);
+    m->setName(name);
+    ZEVODeviceChannel* reference = defaultReferenceChannel();
+    {
+        const auto lock = lockDataPath();
+        m->setReferenceChannel(reference);
+        m->setReferenceSelection(selectionOf(reference));
+        m->setSourceChannel(m->sourceChannel(), selectionOf(m->sourceChannel()));
+    }
+    tsl::UserDefaults& d = defaults();
+    m->setAutoScaleForAllFunctions(d.stringForKey("DualFFTDefaultAutoScaleTypeKey") == "Off" ? 0u : 1u);
+    m->setVerticalScaleSelectionForAllFunctions(
+        static_cast<std::uint32_t>(std::max<std::int64_t>(0, d.integerForKey("DualFFTDefaultVerticalScaleLinKey"))));
+    m->setVerticalScaleLogSelectionForAllFunctions(
+        static_cast<std::uint32_t>(std::max<std::int64_t>(0, d.integerForKey("DualFFTDefaultVerticalScaleLogKey"))));
+    m->setVerticalScaledBSelectionForAllFunctions(
+        static_cast<std::uint32_t>(std::max<std::int64_t>(0, d.integerForKey("DualFFTDefaultVerticalScaledBKey"))));
+    const bool logarithmic = controls_ && controls_->verticalScaleTypePopup()->currentIndex() == 1;
+    m->setVerticalOffsetFromTextForAllFunctions(
+        d.doubleForKey(logarithmic ? "DualFFTDefaultMaxValueLogKey" : "DualFFTDefaultMaxValuedBKey"));
+    if (controls_)
+        controls_->applyOptionsToNewChannel(m);
+    m->setFunctionIndex(functionSelection());
+    m->setIRWindowingSelection(static_cast<std::uint32_t>(std::max(0, IRWindowingPopup_ ? IRWindowingPopup_->currentIndex() : 0)));
+}
+
+ZEVODeviceChannel* ZEVODualFFTWinController::defaultReferenceChannel() const
+{
+    auto* device = const_cast<ZEVODualFFTWinController*>(this)->selectedDevice();
+    if (!device)
+        return nullptr;
+    const auto outputs = device->outputChannels();
+    if (!outputs.empty())
+        return outputs.front();
+    const std::vector<ZEVODeviceChannel*> all = selectedDeviceChannels();
+    return all.empty() ? nullptr : all.front();
+}
+
+std::uint32_t ZEVODualFFTWinController::selectionOf(const ZEVODeviceChannel* channel) const
+{
+    const std::vector<ZEVODeviceChannel*> all = selectedDeviceChannels();
+    const auto at = std::find(all.begin(), all.end(), channel);
+    return at == all.end() ? 0u : static_cast<std::uint32_t>(at - all.begin());
+}
+
+void ZEVODualFFTWinController::removeMeasurement(ZEVODualFFTDataChannel* m)
+{
+    if (!m)
+        return;
+    configuredMeasurements_.erase(m->uniqueID());
+    // The base leaves the measurement channel unless a reference still
+    // reads it; the reference is left here once no one reads it.
+    removeAnalyzerChannel(m);
+    syncReferenceDestinations();
+    updateDataChannels();
+}
+
+void ZEVODualFFTWinController::setMeasurementSourceChannel(std::size_t index, std::uint32_t selection)
+{
+    const std::vector<ZEVODeviceChannel*> all = selectedDeviceChannels();
+    ZEVODualFFTDataChannel* m = measurement(index);
+    if (!m || selection >= all.size())
+        return;
+    moveAnalyzerChannelToSource(static_cast<std::uint32_t>(index), all[selection]);
+    {
+        const auto lock = lockDataPath();
+        m->setSourceChannel(all[selection], selection);
+    }
+    applyDBReference(m);
+    updateDataChannels();
+}
+
+void ZEVODualFFTWinController::setMeasurementReferenceChannel(std::size_t index, std::uint32_t selection)
+{
+    const std::vector<ZEVODeviceChannel*> all = selectedDeviceChannels();
+    ZEVODualFFTDataChannel* m = measurement(index);
+    if (!m || selection >= all.size())
+        return;
+    {
+        const auto lock = lockDataPath();
+        m->setReferenceChannel(all[selection]);
+        m->setReferenceSelection(selection);
+    }
+    applyDBReference(m);
+    syncReferenceDestinations();
+    updateDataChannels();
+}
+
+void ZEVODualFFTWinController::applyDBReference(ZEVODualFFTDataChannel* m) const
+{
+    const ZEVODeviceChannel* source = m->sourceChannel();
+    const bool pascal = source && source->channelUnitLabel() == "Pa";
+    m->setDBReference(pascal && m->refChannelUnitLabel() != "Pa" ? 0.00002f : 1.0f);
+}
+
+std::uint32_t ZEVODualFFTWinController::deviceChannelUseCount(const ZEVODeviceChannel* channel) const
+{
+    return sourceSelection().channelUseCount(channel) + otherDeviceChannelUses(channel);
+}
+
+std::uint32_t ZEVODualFFTWinController::otherDeviceChannelUses(const ZEVODeviceChannel* channel) const
+{
+    std::uint32_t uses = triggers_ ? triggers_->useCount(channel) : 0;
+    for (ZEVODualFFTDataChannel* m : liveMeasurements())
+        if (channel && m->referenceChannel() == channel)
+            ++uses;
+    return uses;
+}
+
+void ZEVODualFFTWinController::syncReferenceDestinations()
+{
+    std::set<ZEVODeviceChannel*> inUse;
+    for (ZEVODualFFTDataChannel* m : liveMeasurements())
+        if (ZEVODeviceChannel* reference = m->referenceChannel())
+            inUse.insert(reference);
+    for (ZEVODeviceChannel* reference : inUse)
+        if (referenceDestinations_.insert(reference).second)
+            reference->addDataDestination(this);
+    for (auto it = referenceDestinations_.begin(); it != referenceDestinations_.end();) {
+        ZEVODeviceChannel* channel = *it;
+        if (inUse.count(channel)) {
+            ++it;
+            continue;
+        }
+        // A measurement channel stays the base's destination.
+        if (sourceSelection().channelUseCount(channel) == 0 && triggers_->useCount(channel) == 0)
+            channel->removeDataDestination(this);
+        it = referenceDestinations_.erase(it);
+    }
+}
+
+void ZEVODualFFTWinController::leaveReferenceChannels()
+{
+    const std::set<ZEVODeviceChannel*> left = std::move(referenceDestinations_);
+    referenceDestinations_.clear();
+    for (ZEVODeviceChannel* channel : left)
+        channel->removeDataDestination(this);
+    // A delivery that began before the removal may still be on its way in.
+    for (ZEVODeviceChannel* channel : left)
+        channel->waitForReaders();
+}
+
+// ---- device changes ---------------------------------------------------------
+
+void ZEVODualFFTWinController::selectedDeviceChanged()
+{
+    const bool wasRunning = toolIsRunning();
+    if (wasRunning)
+        stopTool();
+    // The old device's channels are left first; the new references follow.
+    leaveReferenceChannels();
+    rebindLiveChannelsByPosition();
+    ZEVODeviceChannel* reference = defaultReferenceChannel();
+    for (ZEVODualFFTDataChannel* m : liveMeasurements()) {
+        const auto lock = lockDataPath();
+        m->setSourceChannel(m->sourceChannel(), selectionOf(m->sourceChannel()));
+        m->setReferenceChannel(reference);
+        m->setReferenceSelection(selectionOf(reference));
+    }
+    syncReferenceDestinations();
+    if (controls_) {
+        controls_->updateSpectralLinesComboBox();
+        controls_->updateFrequencySpanPopup();
+    }
+    updateDataChannels();
+    if (wasRunning)
+        startTool();
+}
+
+void ZEVODualFFTWinController::devicePropertiesChanged()
+{
+    const bool wasRunning = toolIsRunning();
+    if (wasRunning)
+        stopTool();
+    ZEVODataViewWinController::devicePropertiesChanged();
+    dropLiveChannelsOffSelectedDevice();
+    // A reference the device no longer has becomes its first output.
+    const std::vector<ZEVODeviceChannel*> all = selectedDeviceChannels();
+    for (ZEVODualFFTDataChannel* m : liveMeasurements())
+        if (std::find(all.begin(), all.end(), m->referenceChannel()) == all.end()) {
+            ZEVODeviceChannel* reference = defaultReferenceChannel();
+            const auto lock = lockDataPath();
+            m->setReferenceChannel(reference);
+            m->setReferenceSelection(selectionOf(reference));
+        }
+    syncReferenceDestinations();
+    if (controls_) {
+        controls_->updateSpectralLinesComboBox();
+        controls_->updateFrequencySpanPopup();
+        updateDataChannels();
+    }
+    if (wasRunning)
+        startTool();
+}
+
+void ZEVODualFFTWinController::deviceParametersChanged()
+{
+    ZEVODataViewWinController::deviceParametersChanged();
+    // Labels, units and sensitivities: each side reads its channel again.
+    for (ZEVODualFFTDataChannel* m : liveMeasurements()) {
+        if (!m->sourceChannel())
+            return;
+        const auto lock = lockDataPath();
+        m->setSourceChannel(m->sourceChannel(), m->sourceSelection());
+        m->setReferenceChannel(m->referenceChannel());
+    }
+    if (controls_)
+        updateDataChannels();
+}
+
+// ---- options the measurements take --------------------------------------------
+
+void ZEVODualFFTWinController::updateDataChannels()
+{
+    if (!controls_)
+        return;
+    if (const double rate = deviceSampleRate(); rate != listedRate_) {
+        listedRate_ = rate;
+        controls_->updateSpectralLinesComboBox();
+        controls_->updateFrequencySpanPopup();
+    }
+    pacer_.resetDrawRate();
+    std::uint32_t plotting = 0;
+    std::set<std::string> present;
+    for (ZEVODualFFTDataChannel* m : liveMeasurements()) {
+        if (!configuredMeasurements_.count(m->uniqueID()))
+            configureNewMeasurement(m, ++measurementCounter_);
+        present.insert(m->uniqueID());
+        m->synchronizeWithSourceChannel();
+        if (controls_->FFTLength() > 0)
+            m->setDataBufferLength(controls_->FFTLength());
+        if (controls_->spectralLines() > 0)
+            m->setNumberOfVisibleSpectralLines(static_cast<std::uint64_t>(controls_->spectralLines()));
+        applyDBReference(m);
+        if (!m->freezeDisplay())
+            ++plotting;
+    }
+    configuredMeasurements_.swap(present);
+    setChannelsPlotting(plotting);
+    syncReferenceDestinations();
+    updatePeakTrackPopups();
+    functionPopupAction();
+    markProjectChanged();
+}
+
+// ---- the sample path -----------------------------------------------------------
+
+void ZEVODualFFTWinController::setData(const float* data, ZEVODeviceChannel* channel, int length, int stride)
+{
+    if (!toolIsRunning() || autoStopping_.load(std::memory_order_acquire)
+        || !readyForInput_.load(std::memory_order_acquire))
+        return;
+    triggers_->findTriggerPoints(channel, data, length, stride);
+    // One block may be both sides of a measurement, or of several.
+    const auto lock = lockDataPath();
+    const std::size_t live = numSelectedLiveSources();
+    for (std::size_t i = 0; i < live; ++i) {
+        auto* m = static_cast<ZEVODualFFTDataChannel*>(liveDataChannel(i));
+        if (!m)
+            continue;
+        if (m->sourceChannel() == channel)
+            m->addData(data, length, stride);
+        if (m->referenceChannel() == channel)
+            m->addReferenceData(data, length, stride);
+    }
+}
+
+void ZEVODualFFTWinController::dataIsReadyForDisplay(ZEVODataChannel*)
+{
+    const ZEVODataChannel* first = dataChannel(0);
+    double updateTime = first ? first->displayUpdateTime() : 0.0;
+    if (first && first->sourceChannel() && first->channelSampleRate() > 0.0)
+        updateTime = std::max(updateTime, first->sourceChannel()->deviceIOBufferSize() / first->channelSampleRate());
+    if (pacer_.dataIsReady(channelsPlotting(), first != nullptr, toolIsRunning(), updateTime)
+        != ZEVOFFTDisplayPacer::Cycle::Draw)
+        return;
+    drawCycle();
+    drawnCycles_.fetch_add(1, std::memory_order_relaxed);
+    QPointer<ZEVODualFFTWinController> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self && self->traceView_)
+                self->traceView_->update();
+        },
+        Qt::QueuedConnection);
+}
+
+void ZEVODualFFTWinController::drawCycle()
+{
+    if (!traceView_)
+        return;
+    const auto lock = lockDrawing();
+    const auto& channels = dataChannels();
+    const auto& sources = selectedDataSources();
+    const std::uint32_t shown = numSelectedDataSources();
+    const std::uint32_t live = std::min<std::uint32_t>(numSelectedLiveSources(), static_cast<std::uint32_t>(channels.size()));
+    const ZEVODualFFTDataChannel* traces[kMaxShownMeasurements] = {};
+    for (std::uint32_t i = 0; i < shown && i < kMaxShownMeasurements; ++i) {
+        traces[i] = i < live ? dynamic_cast<const ZEVODualFFTDataChannel*>(channels[i].get())
+                   : i < sources.size() ? dynamic_cast<const ZEVODualFFTDataChannel*>(sources[i])
+                                        : nullptr;
+        const std::int32_t length = traces[i] ? traces[i]->displayBufferLength() : 0;
+        if (length > 0)
+            traceView_->setYData(traces[i]->displayYData(), traces[i]->displayXData(), i,
+                                 static_cast<std::uint32_t>(length), 1);
+    }
+    for (std::uint32_t cursor = 0; cursor < 2; ++cursor) {
+        const int k = peakTrack_[cursor].load();
+        if (k <= 0 || static_cast<std::uint32_t>(k) > std::min(shown, kMaxShownMeasurements) || !traces[k - 1])
+            continue;
+        traceView_->setCursorIndex(traces[k - 1]->spectrumMaxValueIndex(), cursor);
+    }
+}
+
+void ZEVODualFFTWinController::incAveragingComplete()
+{
+    if (!autoStop_ || !pacer_.averagingCompleted(channelsPlotting()))
+        return;
+    autoStopping_.store(true, std::memory_order_release);
+    QPointer<ZEVODualFFTWinController> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self && self->toolIsRunning())
+                self->toggleAnalyzer(self);
+        },
+        Qt::QueuedConnection);
+}
+
+void ZEVODualFFTWinController::startTool()
+{
+    for (ZEVODualFFTDataChannel* m : liveMeasurements())
+        m->resetCurrentBuffer();
+    if (controls_)
+        averagesTextFieldAction(false);
+    pacer_.resetCounts();
+    autoStopping_.store(false, std::memory_order_release);
+    // No output is driven yet, so input is taken at once.
+    readyForInput_.store(true, std::memory_order_release);
+    ZEVODataViewWinController::startTool();
+}
+
+void ZEVODualFFTWinController::stopTool()
+{
+    ZEVODataViewWinController::stopTool();
+    readyForInput_.store(false, std::memory_order_release);
+}
+
+void ZEVODualFFTWinController::captureCurrentData(QObject* sender)
+{
+    ZEVODataViewWinController::captureCurrentData(sender);
+    updatePeakTrackPopups();
+}

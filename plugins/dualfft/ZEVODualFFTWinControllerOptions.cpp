@@ -1,0 +1,292 @@
+// The analysis options: the function shown and what each slot does to the
+// display, the scale types remembered per slot, and the span, line and
+// averaging rules with the excitation lengths they give.
+
+#include "ZEVODualFFTWinController.h"
+
+#include "ZEVODeviceChannel.h"
+#include "ZEVODualFFTDataChannel.h"
+#include "ZEVOFFTAxes.h"
+#include "ZEVOFFTToolControls.h"
+#include "ZEVOOpenGLDataView.h"
+#include "ZEVOQuartzAxisView.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <algorithm>
+
+using ZEVODualFFTOptionRules::slotDisplay;
+
+std::uint32_t ZEVODualFFTWinController::functionSelection() const
+{
+    return functionPopup_ ? static_cast<std::uint32_t>(std::max(0, functionPopup_->currentIndex())) : 0u;
+}
+
+std::int64_t ZEVODualFFTWinController::FFTLength() const { return controls_ ? controls_->FFTLength() : 0; }
+
+void ZEVODualFFTWinController::recomputeExcitationLengths()
+{
+    if (!controls_)
+        return;
+    excitationLengths_ = ZEVODualFFTOptionRules::excitationLengths(
+        controls_->FFTLength(), static_cast<std::uint32_t>(std::max(0, controls_->frequencySpanPopup()->currentIndex())),
+        controls_->numberOfAverages(), excitationPresends_, controls_->averagingPopup()->currentIndex());
+}
+
+void ZEVODualFFTWinController::functionPopupAction()
+{
+    if (!controls_ || !traceView_)
+        return;
+    const std::uint32_t slot = functionSelection();
+    const bool stopped = !toolIsRunning();
+    for (ZEVODualFFTDataChannel* m : liveMeasurements()) {
+        m->setFunctionIndex(slot);
+        if (stopped)
+            m->updateFunctionResultBuffer();
+    }
+    for (ZEVOFFTDataChannel* captured : shownCapturedFFTChannels()) {
+        auto* m = static_cast<ZEVODualFFTDataChannel*>(captured);
+        m->setFunctionIndex(slot);
+        m->updateFunctionResultBuffer();
+    }
+    if (const auto display = slotDisplay(slot)) {
+        const auto shown = shownMeasurements();
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            if (display->dBMultiplier > 0.0f)
+                shown[i]->setDBMultiplier(display->dBMultiplier);
+            traceView_->setTraceBufferLength(static_cast<std::uint32_t>(std::max(0, shown[i]->displayBufferLength())),
+                                             static_cast<std::uint32_t>(i));
+        }
+        QComboBox* vertical = controls_->verticalScaleTypePopup();
+        vertical->setCurrentIndex(display->storedVerticalType ? verticalScaleTypes_[slot] : 0);
+        vertical->setEnabled(true);
+        verticalScaleTypePopupAction();
+        vertical->setEnabled(display->verticalPopupEnabled);
+        for (ZEVODualFFTDataChannel* m : shown)
+            m->setCurrentVerticalScaleSelection(m->currentVerticalScaleSelection());
+        QComboBox* horizontal = controls_->horizontalScaleTypePopup();
+        horizontal->setCurrentIndex(horizontalScaleTypes_[display->horizontalEntry]);
+        horizontalScaleTypePopupAction();
+        horizontal->setEnabled(display->horizontalPopupEnabled);
+        for (int cursor = 0; cursor < 2; ++cursor)
+            harmonicCursorPopup(cursor)->setEnabled(display->harmonicsEnabled);
+        unwrappedPhaseButton_->setVisible(display->showsUnwrap);
+        traceView_->setDrawSelectionRegion(display->drawsRegion);
+        traceView_->setIsBipolarInY(display->bipolarY);
+        traceView_->setIsBipolarInX(display->bipolarX);
+        horizontalAxis_->setAxisTitleString(ZEVODualFFTOptionRules::isTimeSlot(slot) ? "Time (s)" : "Frequency (Hz)");
+    }
+    for (ZEVOFFTDataChannel* captured : shownCapturedFFTChannels())
+        redrawChannel(captured);
+    traceView_->setHorzZoomLevel(1.0f);
+    traceView_->setVertZoomLevel(1.0f);
+    updateHorizontalAxisView();
+    updateVerticalAxisView();
+    markProjectChanged();
+}
+
+void ZEVODualFFTWinController::IRWindowingPopupAction()
+{
+    if (!IRWindowingPopup_)
+        return;
+    const auto selection = static_cast<std::uint32_t>(std::max(0, IRWindowingPopup_->currentIndex()));
+    for (ZEVODualFFTDataChannel* m : liveMeasurements())
+        m->setIRWindowingSelection(selection);
+    // The transfer functions follow the windowed impulse response.
+    if (functionSelection() < 4) {
+        if (!toolIsRunning())
+            for (ZEVODualFFTDataChannel* m : liveMeasurements())
+                m->updateFunctionResultBuffer();
+        for (ZEVOFFTDataChannel* captured : shownCapturedFFTChannels()) {
+            static_cast<ZEVODualFFTDataChannel*>(captured)->updateFunctionResultBuffer();
+            redrawChannel(captured);
+        }
+    }
+    markProjectChanged();
+}
+
+void ZEVODualFFTWinController::verticalScaleTypePopupAction()
+{
+    QComboBox* popup = controls_->verticalScaleTypePopup();
+    const auto type = static_cast<std::uint32_t>(std::max(0, popup->currentIndex()));
+    for (ZEVODualFFTDataChannel* m : liveMeasurements()) {
+        m->setVerticalScaleType(type);
+        if (m->autoScale() != 0) {
+            m->updateDisplayYBuffer();
+            redrawChannel(m);
+        }
+    }
+    for (ZEVOFFTDataChannel* captured : shownCapturedFFTChannels()) {
+        auto* m = static_cast<ZEVODualFFTDataChannel*>(captured);
+        m->setVerticalScaleType(type);
+        if (m->autoScale() != 0)
+            m->updateDisplayYBuffer();
+        redrawChannel(m);
+    }
+    verticalAxis_->setLogScale(type == 1);
+    traceView_->setLogScaleY(type == 1);
+    // A type chosen while the slot forces linear is shown, not remembered.
+    const std::uint32_t slot = functionSelection();
+    if (popup->isEnabled() && slot < ZEVODualFFTOptionRules::kNumberOfSlots)
+        verticalScaleTypes_[slot] = static_cast<std::int32_t>(type);
+    updateVerticalAxisView();
+    traceView_->update();
+    markProjectChanged();
+}
+
+void ZEVODualFFTWinController::horizontalScaleTypePopupAction()
+{
+    const auto type = static_cast<std::uint32_t>(std::max(0, controls_->horizontalScaleTypePopup()->currentIndex()));
+    // Only the frequency functions remember their choice.
+    if (functionSelection() <= 8)
+        horizontalScaleTypes_[0] = static_cast<std::int32_t>(type);
+    const auto shown = shownMeasurements();
+    const std::size_t live = numSelectedLiveSources();
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        shown[i]->setHorizontalScaleType(type);
+        traceView_->setTraceBufferLength(static_cast<std::uint32_t>(std::max(0, shown[i]->displayBufferLength())),
+                                         static_cast<std::uint32_t>(i));
+        if (i >= live || !toolIsRunning())
+            redrawChannel(shown[i]);
+    }
+    horizontalAxis_->setLogScale(type == 1);
+    traceView_->setLogScaleX(type == 1);
+    updateHorizontalAxisView();
+    verticalAxis_->update();
+    markProjectChanged();
+}
+
+void ZEVODualFFTWinController::unwrappedPhaseButtonAction()
+{
+    const bool on = unwrappedPhaseButton_->isChecked();
+    const bool stopped = !toolIsRunning();
+    for (ZEVODualFFTDataChannel* m : liveMeasurements()) {
+        m->setUnwrapPhase(on);
+        if (stopped)
+            m->updateFunctionResultBuffer();
+    }
+    for (ZEVOFFTDataChannel* captured : shownCapturedFFTChannels()) {
+        auto* m = static_cast<ZEVODualFFTDataChannel*>(captured);
+        m->setUnwrapPhase(on);
+        m->updateFunctionResultBuffer();
+        redrawChannel(m);
+    }
+    updateVerticalAxisView();
+    markProjectChanged();
+}
+
+void ZEVODualFFTWinController::spectralLinesComboBoxAction()
+{
+    const bool wasRunning = toolIsRunning();
+    if (wasRunning)
+        stopTool();
+    cursorStates_[0] = enableCursor1_->isChecked() ? 1 : 0;
+    cursorStates_[1] = enableCursor2_->isChecked() ? 1 : 0;
+    turnOffCursors();
+    // The shared action checks the entry and sets the FFT length.
+    controls_->spectralLinesComboBoxAction();
+    const auto lines = static_cast<std::uint64_t>(std::max<std::int64_t>(0, controls_->spectralLines()));
+    const auto live = liveMeasurements();
+    for (std::size_t i = 0; i < live.size(); ++i) {
+        ZEVODualFFTDataChannel* m = live[i];
+        m->setNumberOfVisibleSpectralLines(lines);
+        if (const ZEVODeviceChannel* source = m->sourceChannel())
+            m->setRawDataBufferLength(source->deviceIOBufferSize());
+        if (controls_->FFTLength() > 0)
+            m->setDataBufferLength(controls_->FFTLength());
+        m->setChannelSampleRate(deviceSampleRate());
+        traceView_->setTraceBufferLength(static_cast<std::uint32_t>(std::max(0, m->displayBufferLength())),
+                                         static_cast<std::uint32_t>(i));
+        m->updateDisplayXBuffer();
+    }
+    if (controls_->guardbanding())
+        controls_->updateFrequencySpanPopup();
+    frequencySpanPopupAction();
+    updateHorizontalAxisView();
+    verticalAxis_->update();
+    // The cursors come back at the start of the new lines.
+    for (int cursor = 0; cursor < 2; ++cursor)
+        if (cursorStates_[cursor] != 0) {
+            enableCursorCheckbox(cursor)->setChecked(true);
+            EnableCursorCheckboxAction(enableCursorCheckbox(cursor));
+        }
+    if (wasRunning)
+        startTool();
+    markProjectChanged();
+}
+
+void ZEVODualFFTWinController::frequencySpanPopupAction()
+{
+    const bool wasRunning = toolIsRunning();
+    if (wasRunning)
+        stopTool();
+    const auto span = static_cast<std::uint32_t>(std::max(0, controls_->frequencySpanPopup()->currentIndex()));
+    for (ZEVODualFFTDataChannel* m : liveMeasurements()) {
+        m->setFrequencySpanSelection(span);
+        if (controls_->FFTLength() > 0)
+            m->setDataBufferLength(controls_->FFTLength());
+    }
+    horizontalScaleTypePopupAction();
+    verticalScaleTypePopupAction();
+    recomputeExcitationLengths();
+    if (wasRunning)
+        startTool();
+    markProjectChanged();
+}
+
+void ZEVODualFFTWinController::averagingPopupAction()
+{
+    controls_->averagingPopupAction();
+    recomputeExcitationLengths();
+    markProjectChanged();
+}
+
+void ZEVODualFFTWinController::averagesTextFieldAction(bool fromUser)
+{
+    controls_->averagesTextFieldAction();
+    // A new count under linear averaging ends a running measurement.
+    if (fromUser && controls_->averagingPopup()->currentIndex() == 1 && toolIsRunning())
+        toggleAnalyzer(this);
+    recomputeExcitationLengths();
+    markProjectChanged();
+}
+
+// ---- axes -----------------------------------------------------------------
+
+void ZEVODualFFTWinController::updateVerticalAxisView()
+{
+    if (!verticalAxis_ || !controls_)
+        return;
+    std::vector<ZEVOAxisSource> sources;
+    for (ZEVODualFFTDataChannel* m : shownMeasurements()) {
+        ZEVOAxisSource source;
+        source.drawn = m->drawChannel();
+        source.scaleSelection = m->currentVerticalScaleSelection();
+        source.offset = m->verticalOffsetForText();
+        source.unit = m->channelUnitLabel();
+        sources.push_back(source);
+    }
+    const ZEVOAxisUpdate update = ZEVOFFTVerticalAxis(controls_->verticalScaleTypePopup()->currentIndex(), sources);
+    verticalAxis_->setShouldDrawAxisValues(update.drawValues);
+    if (update.setRange)
+        verticalAxis_->setMaxAxisValue(update.top, update.bottom);
+    verticalAxis_->update();
+}
+
+void ZEVODualFFTWinController::updateHorizontalAxisView()
+{
+    if (!horizontalAxis_)
+        return;
+    const auto shown = shownMeasurements();
+    if (!shown.empty()) {
+        const std::int32_t length = shown.front()->displayBufferLength();
+        if (length > 1) {
+            horizontalAxis_->setMaxAxisValue(shown.front()->xDataValueAtIndex(length - 1),
+                                             shown.front()->xDataValueAtIndex(0));
+            horizontalAxis_->setShouldDrawAxisValues(true);
+        }
+    }
+    horizontalAxis_->update();
+}
