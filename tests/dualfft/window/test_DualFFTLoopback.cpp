@@ -1,0 +1,154 @@
+// A measurement through the loopback device's simulated system (a band-pass
+// FIR after a delay of 37 samples), excited by a pseudo-random period of
+// 8192 samples on output 1: input 1 against output 1, 8192 points, uniform
+// window, 16 linear averages. The MAT export, read by scipy, holds the
+// FIR's response with the delay, full coherence and the FIR itself as the
+// impulse response.
+
+#include "DualFFTFixture.h"
+
+#include "ShellCommand.h"
+#include "TempDir.h"
+#include "ZEVODeviceChannel.h"
+#include "ZEVODeviceChannelSetup.h"
+#include "ZEVOFFTToolControls.h"
+#include "ZEVONoiseSignal.h"
+
+#include <QAction>
+#include <QComboBox>
+
+#include <array>
+#include <map>
+#include <sstream>
+
+using namespace tsl::test;
+
+namespace {
+
+constexpr int kPeriod = 8192;
+constexpr int kDelay = 37;
+const char* const kOracle = "tests/dualfft/window/transfer_reference.py";
+
+// Plays the noise generator's pseudo-random period on the I/O thread,
+// through a scratch block sized once.
+struct PeriodicNoiseSource : ZEVODataSource {
+    PeriodicNoiseSource()
+    {
+        noise.setRunningState(false);
+        noise.setRunningStateMLS(false);
+        noise.setSequenceLengthPsRand(kPeriod);
+        noise.setCurrentSequencePsRand();
+        noise.setRunningStatePsRand(true);
+    }
+    void getData(float* data, ZEVODeviceChannel*, int length, int stride) override
+    {
+        for (int start = 0; start < length; start += static_cast<int>(scratch.size())) {
+            const int n = std::min<int>(length - start, static_cast<int>(scratch.size()));
+            noise.fillBuffer(scratch.data(), n, 0);
+            for (int i = 0; i < n; ++i)
+                data[std::ptrdiff_t(start + i) * stride] = scratch[static_cast<std::size_t>(i)];
+        }
+    }
+    ZEVONoiseSignal noise;
+    std::array<float, 4096> scratch {};
+};
+
+std::map<std::string, double> parse(const std::string& text)
+{
+    std::map<std::string, double> values;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (const auto eq = line.find('='); eq != std::string::npos)
+            values[line.substr(0, eq)] = std::stod(line.substr(eq + 1));
+    return values;
+}
+
+class DualFFTLoopback : public DualFFTFixture {
+protected:
+    void SetUp() override
+    {
+        DualFFTFixture::SetUp();
+        const CommandResult taps = runReferenceScript(kOracle, "fir");
+        ASSERT_EQ(taps.exitCode, 0) << taps.output;
+        tsl::Array fir;
+        std::istringstream lines(taps.output);
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty())
+                fir.emplace_back(std::stod(line));
+        ASSERT_GT(fir.size(), 10u);
+        tsl::UserDefaults& defaults = tsl::UserDefaults::standard();
+        defaults.setObject(tsl::Value(std::move(fir)), tsl::kLoopbackImpulseResponseKey);
+        defaults.setInteger(kDelay, tsl::kLoopbackDelayKey);
+    }
+    void TearDown() override
+    {
+        if (loop)
+            loop->getChannelAtIndex(0, false)->removeDataSource(&source);
+        DualFFTFixture::TearDown();
+        tsl::UserDefaults& defaults = tsl::UserDefaults::standard();
+        defaults.removeObjectForKey(tsl::kLoopbackImpulseResponseKey);
+        defaults.removeObjectForKey(tsl::kLoopbackDelayKey);
+    }
+
+    ZEVODeviceChannelSetup* loop = nullptr;
+    PeriodicNoiseSource source;
+    TempDir dir;
+};
+
+} // namespace
+
+TEST_F(DualFFTLoopback, TheExportedTransferFunctionIsTheFIRWithItsDelay)
+{
+    loop = plugLoop();
+    ZEVODualFFTWinController* w = open(loop);
+    loop->getChannelAtIndex(0, false)->addDataSource(&source);
+    ZEVOFFTToolControls* c = w->controls();
+    c->setSpectralLinesText(std::to_string(ZEVOFFTDataChannel::SpectralLinesForFFTLength(kPeriod, false)));
+    w->spectralLinesComboBoxAction();
+    ASSERT_EQ(w->FFTLength(), kPeriod);
+    c->windowingPopup()->setCurrentIndex(0);
+    c->windowingPopupAction();
+    c->averagingPopup()->setCurrentIndex(1);
+    w->averagingPopupAction();
+    c->setNumberOfAverages(16);
+    w->averagesTextFieldAction(false);
+    w->setAutoStop(true);
+    ZEVODualFFTDataChannel* m = w->measurement(0);
+    ASSERT_EQ(m->sourceChannel(), loop->inputChannels()[0]);
+    ASSERT_EQ(m->referenceChannel(), loop->outputChannels()[0]);
+
+    // What is played in one I/O cycle is heard from the next on, as on a
+    // card: the reference delay takes that buffer off, and the system
+    // measured is the FIR after its own delay.
+    const ZEVODeviceChannel* input = m->sourceChannel();
+    m->setReferenceTimeDelay(input->deviceIOBufferSize() / input->nominalSampleRate());
+    ASSERT_EQ(m->referenceDelayInSamples(), input->deviceIOBufferSize());
+
+    tsl::UserDefaults::standard().setInteger(0, ZEVODataViewWinController::kModuleStartDeviceKey);
+    w->runAnalyzerToolbarItem()->trigger();
+    ASSERT_TRUE(w->toolIsRunning());
+    // The first blocks hold the system's start-up; the measurement starts
+    // again once the period plays steadily.
+    ASSERT_TRUE(waitFor([&] { return m->analysedPairCount() >= 2; }, std::chrono::seconds(60)));
+    w->stopTool();
+    w->startTool();
+    // Stops itself once the 16 averages are complete.
+    ASSERT_TRUE(waitFor([&] { return !w->toolIsRunning(); }, std::chrono::seconds(120)))
+        << m->analysedPairCount() << " pairs analysed";
+    m->waitForAnalyses();
+    EXPECT_GE(m->analysedPairCount(), 16u);
+    EXPECT_GT(w->drawnCycles(), 0u);
+
+    const std::string path = dir.path() + "/measurement.mat";
+    ASSERT_TRUE(m->writeDataToFile(path));
+    const double gain = input->sensitivityRelative2FS() / m->referenceChannel()->sensitivityRelative2FS();
+    const CommandResult checked = runReferenceScript(
+        kOracle, "check " + shellQuote(path) + " " + std::to_string(kDelay) + " " + std::to_string(gain));
+    ASSERT_EQ(checked.exitCode, 0) << checked.output;
+    const auto v = parse(checked.output);
+    ASSERT_GT(v.at("bins"), 1000.0) << checked.output;
+    EXPECT_LT(v.at("magnitude_dB"), 0.05) << checked.output;
+    EXPECT_LT(v.at("phase_deg"), 0.5) << checked.output;
+    EXPECT_GE(v.at("coherence"), 0.999) << checked.output;
+    EXPECT_LT(v.at("impulse"), 1e-3) << checked.output;
+}

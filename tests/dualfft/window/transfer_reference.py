@@ -1,0 +1,64 @@
+"""Reference for the dual FFT loopback measurement, from scipy.
+
+  transfer_reference.py fir
+      prints the band-pass FIR the loopback plays, one tap a line
+  transfer_reference.py check MAT DELAY GAIN
+      reads the measurement's MAT export and prints, one per line as
+      name=value: the largest |H1| error in dB and phase error in degrees
+      against GAIN times freqz of the FIR with the delay (where |H| > -40
+      dB), the smallest coherence there, and the largest impulse-response
+      error against GAIN times the FIR placed at DELAY, relative to its
+      peak. GAIN is the ratio of the two channels' units per full scale.
+"""
+import sys
+
+import numpy as np
+import scipy.io
+import scipy.signal
+
+TAPS = 63
+BAND = [0.05, 0.45]  # of Nyquist
+
+
+def fir():
+    return scipy.signal.firwin(TAPS, BAND, pass_zero=False)
+
+
+def structure(mat):
+    for name, value in mat.items():
+        if not name.startswith("__") and hasattr(value, "_fieldnames"):
+            return value
+    raise SystemExit("no structure in the MAT file")
+
+
+def check(path, delay, gain):
+    s = structure(scipy.io.loadmat(path, squeeze_me=True, struct_as_record=False))
+    rate = float(s.Parameters.SampleRate)
+    tf = s.TransferFunctionData
+    f = np.asarray(tf.Frequency, dtype=float)
+    h = gain * fir()
+    _, response = scipy.signal.freqz(h, worN=2 * np.pi * f / rate)
+    expected = response * np.exp(-1j * 2 * np.pi * f / rate * delay)
+    magnitude = 20 * np.log10(np.maximum(np.abs(expected), 1e-30))
+    band = magnitude > -40
+    mag_error = np.max(np.abs(np.asarray(tf.TF1_Mag_dB, dtype=float)[band] - magnitude[band]))
+    phase = np.asarray(tf.TF1_Phase_deg, dtype=float)[band]
+    difference = (phase - np.degrees(np.angle(expected[band])) + 180.0) % 360.0 - 180.0
+    coherence = np.min(np.asarray(tf.Coherence, dtype=float)[band])
+    ir = np.asarray(s.ImpulseResponseData.ImpulseResponse1, dtype=float)
+    placed = np.zeros_like(ir)
+    placed[delay:delay + len(h)] = h
+    ir_error = np.max(np.abs(ir - placed)) / np.max(np.abs(h))
+    print("bins=%d" % int(np.count_nonzero(band)))
+    print("magnitude_dB=%.6g" % mag_error)
+    print("phase_deg=%.6g" % np.max(np.abs(difference)))
+    print("coherence=%.9g" % coherence)
+    print("impulse=%.6g" % ir_error)
+
+
+if __name__ == "__main__":
+    if sys.argv[1] == "fir":
+        for tap in fir():
+            print(repr(float(tap)))
+    else:
+        check(sys.argv[2], int(sys.argv[3]), float(sys.argv[4]))
