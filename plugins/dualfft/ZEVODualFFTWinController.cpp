@@ -186,14 +186,18 @@ void ZEVODualFFTWinController::buildControls()
     controls_ = new ZEVOFFTToolControls(this, controlsPanel_);
     // Level type and frequency weighting belong to the single-channel
     // analyzer: a transfer function has neither.
-    controls_->levelTypePopup()->hide();
-    controls_->frequencyWeightingPopup()->hide();
+    for (QWidget* unused : {static_cast<QWidget*>(controls_->levelTypePopup()),
+                            static_cast<QWidget*>(controls_->frequencyWeightingPopup())})
+        if (auto* form = qobject_cast<QFormLayout*>(unused->parentWidget()->layout()))
+            form->setRowVisible(unused, false);
     columns->addWidget(controls_);
 
     enableCursor1_ = new QCheckBox(tr("Cursor 1"));
     enableCursor2_ = new QCheckBox(tr("Cursor 2"));
     peakTrackPopup1_ = new QComboBox;
     peakTrackPopup2_ = new QComboBox;
+    for (QComboBox* popup : {peakTrackPopup1_, peakTrackPopup2_})
+        popup->setMinimumContentsLength(12);
     harmonicPopup1_ = new QComboBox;
     harmonicPopup2_ = new QComboBox;
     for (QComboBox* harmonics : {harmonicPopup1_, harmonicPopup2_})
@@ -444,7 +448,7 @@ void ZEVODualFFTWinController::updatePeakTrackPopups()
         const int kept = popup->currentIndex();
         const QSignalBlocker quiet(popup);
         popup->clear();
-        popup->addItem(tr("No peak tracking"));
+        popup->addItem(tr("No tracking"));
         for (ZEVODualFFTDataChannel* measurement : shown)
             popup->addItem(QString::fromStdString(measurement->name()));
         popup->setCurrentIndex(kept >= 0 && kept < popup->count() ? kept : 0);

@@ -65,6 +65,10 @@ void ZEVODualFFTWinController::configureNewMeasurement(ZEVODualFFTDataChannel* m
         m->setReferenceChannel(reference);
         m->setReferenceSelection(selectionOf(reference));
         m->setSourceChannel(m->sourceChannel(), selectionOf(m->sourceChannel()));
+        // Both inputs arrive in the device's blocks.
+        if (const ZEVODeviceChannel* source = m->sourceChannel())
+            m->setRawDataBufferLength(source->deviceIOBufferSize());
+        m->setChannelSampleRate(deviceSampleRate());
     }
     tsl::UserDefaults& d = defaults();
     m->setAutoScaleForAllFunctions(d.stringForKey("DualFFTDefaultAutoScaleTypeKey") == "Off" ? 0u : 1u);
