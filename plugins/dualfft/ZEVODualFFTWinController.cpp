@@ -67,6 +67,7 @@ ZEVODualFFTWinController::ZEVODualFFTWinController(tsl::DecodeTag tag) : ZEVODat
 
 ZEVODualFFTWinController::~ZEVODualFFTWinController()
 {
+    stopDrawing();
     leaveReferenceChannels();
     triggers_->detachAll();
 }
@@ -361,8 +362,15 @@ void ZEVODualFFTWinController::restoreOptions()
     excitationOutputChannelSelection_ = static_cast<std::int32_t>(std::max<std::int64_t>(0, held("ZEVOGenMasterOutputKey").toInt()));
 }
 
+void ZEVODualFFTWinController::stopDrawing()
+{
+    const auto lock = lockDrawing();
+    closing_.store(true, std::memory_order_release);
+}
+
 void ZEVODualFFTWinController::windowWillClose()
 {
+    stopDrawing();
     {
         const auto lock = lockDataPath();
         for (const auto& channel : dataChannels())

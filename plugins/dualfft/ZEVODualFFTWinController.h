@@ -86,6 +86,7 @@ public:
     // ---- data path and display ------------------------------------------
     void setData(const float* data, ZEVODeviceChannel* channel, int length, int stride) override;
     void dataIsReadyForDisplay(ZEVODataChannel* channel) override;
+    void updateInstrumentChannel(ZEVODataChannel* channel) override;
     void incAveragingComplete() override;
     void startTool() override;
     void stopTool() override;
@@ -196,7 +197,8 @@ private:
     void updatePeakTrackPopups();
     void recomputeExcitationLengths();
     void applyDBReference(ZEVODualFFTDataChannel* measurement) const;
-    void drawCycle();
+    // Under the drawing lock; false once the window closes.
+    bool drawCycle();
     void redrawShown();
     std::vector<ZEVODualFFTDataChannel*> shownMeasurements() const;
 
@@ -207,6 +209,11 @@ private:
     std::atomic<std::uint64_t> drawnCycles_ {0};
     std::atomic<bool> autoStopping_ {false};
     std::atomic<bool> readyForInput_ {false};
+    // Set under the drawing lock when the window closes: the measurements
+    // analyse on threads of their own, which may still report a spectrum
+    // while the window's views go.
+    std::atomic<bool> closing_ {false};
+    void stopDrawing();
     bool autoStop_ = false;
     std::string lastNotice_;
     std::uint32_t measurementCounter_ = 0;

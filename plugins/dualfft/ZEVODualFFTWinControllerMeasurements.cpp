@@ -330,6 +330,11 @@ void ZEVODualFFTWinController::setData(const float* data, ZEVODeviceChannel* cha
 
 void ZEVODualFFTWinController::dataIsReadyForDisplay(ZEVODataChannel*)
 {
+    // Held throughout, so that closing waits for a notice under way and
+    // every later one finds the window closing.
+    const auto lock = lockDrawing();
+    if (closing_.load(std::memory_order_acquire))
+        return;
     const ZEVODataChannel* first = dataChannel(0);
     double updateTime = first ? first->displayUpdateTime() : 0.0;
     if (first && first->sourceChannel() && first->channelSampleRate() > 0.0)
@@ -337,7 +342,8 @@ void ZEVODualFFTWinController::dataIsReadyForDisplay(ZEVODataChannel*)
     if (pacer_.dataIsReady(channelsPlotting(), first != nullptr, toolIsRunning(), updateTime)
         != ZEVOFFTDisplayPacer::Cycle::Draw)
         return;
-    drawCycle();
+    if (!drawCycle())
+        return;
     drawnCycles_.fetch_add(1, std::memory_order_relaxed);
     QPointer<ZEVODualFFTWinController> self(this);
     QMetaObject::invokeMethod(
@@ -349,11 +355,13 @@ void ZEVODualFFTWinController::dataIsReadyForDisplay(ZEVODataChannel*)
         Qt::QueuedConnection);
 }
 
-void ZEVODualFFTWinController::drawCycle()
+bool ZEVODualFFTWinController::drawCycle()
 {
     if (!traceView_)
-        return;
+        return false;
     const auto lock = lockDrawing();
+    if (closing_.load(std::memory_order_acquire))
+        return false;
     const auto& channels = dataChannels();
     const auto& sources = selectedDataSources();
     const std::uint32_t shown = numSelectedDataSources();
@@ -374,6 +382,14 @@ void ZEVODualFFTWinController::drawCycle()
             continue;
         traceView_->setCursorIndex(traces[k - 1]->spectrumMaxValueIndex(), cursor);
     }
+    return true;
+}
+
+void ZEVODualFFTWinController::updateInstrumentChannel(ZEVODataChannel* channel)
+{
+    const auto lock = lockDrawing();
+    if (!closing_.load(std::memory_order_acquire))
+        ZEVODataViewWinController::updateInstrumentChannel(channel);
 }
 
 void ZEVODualFFTWinController::incAveragingComplete()
