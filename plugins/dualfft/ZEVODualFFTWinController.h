@@ -194,6 +194,10 @@ private:
     // (and of the sources, which the base keeps).
     void syncReferenceDestinations();
     void leaveReferenceChannels();
+    // After a device change: each measurement channel's place is noted
+    // again, and every reference (all) or those the device lost take its
+    // first output; the lists follow the device's rate.
+    void rebindReferences(bool all);
     void updatePeakTrackPopups();
     void recomputeExcitationLengths();
     void applyDBReference(ZEVODualFFTDataChannel* measurement) const;

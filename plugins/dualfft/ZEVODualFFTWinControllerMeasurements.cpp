@@ -205,6 +205,27 @@ void ZEVODualFFTWinController::leaveReferenceChannels()
 
 // ---- device changes ---------------------------------------------------------
 
+void ZEVODualFFTWinController::rebindReferences(bool all)
+{
+    const std::vector<ZEVODeviceChannel*> channels = selectedDeviceChannels();
+    ZEVODeviceChannel* reference = defaultReferenceChannel();
+    for (ZEVODualFFTDataChannel* m : liveMeasurements()) {
+        const bool kept = std::find(channels.begin(), channels.end(), m->referenceChannel()) != channels.end();
+        const auto lock = lockDataPath();
+        m->setSourceChannel(m->sourceChannel(), selectionOf(m->sourceChannel()));
+        if (all || !kept) {
+            m->setReferenceChannel(reference);
+            m->setReferenceSelection(selectionOf(reference));
+        }
+    }
+    syncReferenceDestinations();
+    if (controls_) {
+        controls_->updateSpectralLinesComboBox();
+        controls_->updateFrequencySpanPopup();
+    }
+    updateDataChannels();
+}
+
 void ZEVODualFFTWinController::selectedDeviceChanged()
 {
     const bool wasRunning = toolIsRunning();
@@ -213,19 +234,7 @@ void ZEVODualFFTWinController::selectedDeviceChanged()
     // The old device's channels are left first; the new references follow.
     leaveReferenceChannels();
     rebindLiveChannelsByPosition();
-    ZEVODeviceChannel* reference = defaultReferenceChannel();
-    for (ZEVODualFFTDataChannel* m : liveMeasurements()) {
-        const auto lock = lockDataPath();
-        m->setSourceChannel(m->sourceChannel(), selectionOf(m->sourceChannel()));
-        m->setReferenceChannel(reference);
-        m->setReferenceSelection(selectionOf(reference));
-    }
-    syncReferenceDestinations();
-    if (controls_) {
-        controls_->updateSpectralLinesComboBox();
-        controls_->updateFrequencySpanPopup();
-    }
-    updateDataChannels();
+    rebindReferences(true);
     if (wasRunning)
         startTool();
 }
@@ -238,20 +247,7 @@ void ZEVODualFFTWinController::devicePropertiesChanged()
     ZEVODataViewWinController::devicePropertiesChanged();
     dropLiveChannelsOffSelectedDevice();
     // A reference the device no longer has becomes its first output.
-    const std::vector<ZEVODeviceChannel*> all = selectedDeviceChannels();
-    for (ZEVODualFFTDataChannel* m : liveMeasurements())
-        if (std::find(all.begin(), all.end(), m->referenceChannel()) == all.end()) {
-            ZEVODeviceChannel* reference = defaultReferenceChannel();
-            const auto lock = lockDataPath();
-            m->setReferenceChannel(reference);
-            m->setReferenceSelection(selectionOf(reference));
-        }
-    syncReferenceDestinations();
-    if (controls_) {
-        controls_->updateSpectralLinesComboBox();
-        controls_->updateFrequencySpanPopup();
-        updateDataChannels();
-    }
+    rebindReferences(false);
     if (wasRunning)
         startTool();
 }
