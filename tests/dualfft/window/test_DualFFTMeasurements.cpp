@@ -8,6 +8,8 @@
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
 
+#include <QAction>
+
 constexpr std::uint32_t kMaxShownMeasurements = ZEVODualFFTWinController::kMaxShownMeasurements;
 
 namespace {
@@ -167,4 +169,25 @@ TEST_F(DualFFTMeasurements, ScriptWindowsAreNumberedByTheClass)
     const long n = std::stol(first.substr(std::string("Dual FFT Analyzer ASc").size()));
     EXPECT_EQ(b.moduleName(), "Dual FFT Analyzer ASc" + std::to_string(n + 1));
     EXPECT_EQ(a.plugInPreferredName(), "Dual FFT Analyzer");
+}
+
+TEST_F(DualFFTMeasurements, ClosingWhileManyMeasurementsAnalyseLeavesNothingBehind)
+{
+    // Back to back: the measurements' analysis threads report spectra as
+    // fast as they come, into the window being closed.
+    tsl::UserDefaults::standard().setBool(true, tsl::kLoopbackFreeRunningKey);
+    tsl::UserDefaults::standard().setInteger(0, ZEVODataViewWinController::kModuleStartDeviceKey);
+    ZEVODeviceChannelSetup* loop = plugLoop();
+    playSine(loop, 1);
+    for (int round = 0; round < 4; ++round) {
+        ZEVODualFFTWinController* w = open(loop, "Dual close " + std::to_string(round));
+        while (w->numSelectedLiveSources() < 8)
+            ASSERT_NE(w->addMeasurementAction(), nullptr);
+        w->runAnalyzerToolbarItem()->trigger();
+        ASSERT_TRUE(tsl::test::waitFor([&] { return w->measurement(7)->analysedPairCount() > 3; }, std::chrono::seconds(30)));
+        const ZEVODualFFTWinController* closed = w;
+        close(w);
+        for (ZEVODeviceChannel* channel : loop->allChannels())
+            EXPECT_FALSE(listens(channel, closed)) << channel->label();
+    }
 }
