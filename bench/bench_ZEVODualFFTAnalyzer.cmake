@@ -5,9 +5,10 @@
 set_property(TARGET bench_ZEVODualFFTAnalyzer PROPERTY LINK_LIBRARIES benchmark::benchmark)
 set_property(TARGET bench_ZEVODualFFTAnalyzer PROPERTY TESSALINE_WHOLE_LINKED "")
 file(GLOB _dualfft_window CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/plugins/dualfft/ZEVODualFFTWinController*.cpp
-     ${PROJECT_SOURCE_DIR}/plugins/dualfft/ZEVODualFFTOptionRules.cpp
-     ${PROJECT_SOURCE_DIR}/plugins/shared/*.cpp)
-target_sources(bench_ZEVODualFFTAnalyzer PRIVATE ${_dualfft_window} ${PROJECT_SOURCE_DIR}/plugins/dualfft/ZEVODualFFTWinController.h)
+     ${PROJECT_SOURCE_DIR}/plugins/dualfft/ZEVODualFFTOptionRules.cpp)
+include(${PROJECT_SOURCE_DIR}/plugins/shared/SharedSources.cmake)
+target_sources(bench_ZEVODualFFTAnalyzer PRIVATE ${_dualfft_window} ${TESSALINE_SHARED_SPECTRUM_SOURCES}
+               ${PROJECT_SOURCE_DIR}/plugins/dualfft/ZEVODualFFTWinController.h)
 target_include_directories(bench_ZEVODualFFTAnalyzer PRIVATE ${PROJECT_SOURCE_DIR}/plugins/dualfft
                            ${PROJECT_SOURCE_DIR}/plugins/shared)
 target_link_libraries(bench_ZEVODualFFTAnalyzer PRIVATE ZEVODataView Qt6::Widgets tessaline_test_support_gui)
