@@ -1,0 +1,111 @@
+#pragma once
+// The editor window of one LV2 plug-in: a generic view of its parameters
+// (sliders, scale points as popups, toggles as check boxes, outputs as
+// meters), sized by ZVOAUViewSizing; a toolbar with the view popup ("Generic
+// View", the only view) and the presets popup; presets are the plug-in's
+// own (lilv's list) and the user's, saved into the user's LV2 folder
+// (~/.lv2). Presets named by a project or a script are looked up in that
+// list only, never opened as paths. Main thread.
+//
+// The signal generator keeps one for its LV2 generator (as its
+// ZEVOAUViewHost) and one per slot of its effect chain.
+
+#include "ZEVOAUGenerator.h"
+#include "ZVOAUParameter.h"
+#include "ZVOAUViewSizing.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QTimer;
+class QToolBar;
+
+namespace tsl {
+class LV2Instance;
+}
+
+class ZVOAUViewController : public QMainWindow, public ZEVOAUViewHost {
+    Q_OBJECT
+public:
+    static constexpr const char* kGenericViewTitle = "Generic View";
+    static constexpr const char* kUntitledPreset = "Untitled";
+    static constexpr const char* kInvalidPresetMessage = "Invalid value for audio unit preset.";
+    static constexpr const char* kUnavailablePresetMessage = "The desired audio unit preset is not available.";
+    static constexpr const char* kToolbarIdentifier = "AU Window Toolbar Identifier";
+
+    explicit ZVOAUViewController(QWidget* parent = nullptr);
+    ~ZVOAUViewController() override;
+
+    // "AUV-<process id>-<n>", n counting from 1 over the process.
+    static std::string calculateNewUniqueID();
+    const std::string& uniqueID() const { return uniqueID_; }
+    const std::string& name() const { return name_; }
+    void setName(const std::string& name);
+
+    // Binds the window to the instances that play one plug-in (several for
+    // a mono effect on two channels; values are set on all), or to none.
+    void showCocoaViewForAU(std::vector<tsl::LV2Instance*> instances);
+    void removeAUView() override;
+    const std::vector<ZVOAUParameter>& parameters() const { return parameters_; }
+
+    // Shows `view` in the box and fits the window to it.
+    void setAUCocoaView(QWidget* view, bool resizesWidth, bool resizesHeight);
+    QWidget* auContainer() const { return box_; }
+    QWidget* shownView() const { return view_; }
+    const ZVOAUViewSizing& sizing() const { return sizing_; }
+    QComboBox* viewMenu() const { return viewMenu_; }
+    QComboBox* presetsMenu() const { return presetsMenu_; }
+
+    // "domain/label" of the chosen preset, "None" while none is.
+    std::string preset() const;
+    // "domain/label" texts of the presets offered: "factory/…" for the
+    // plug-in's own, "user/…" for those in the user's folder.
+    std::vector<std::string> availablePresets() const;
+    // Applies an offered preset; false with errorNumber/errorMessage set (-1708).
+    bool setPreset(const std::string& value);
+    // Saves the current settings as a user preset named `label` in a bundle
+    // of a name made safe from it under ~/.lv2; false when it cannot.
+    bool saveUserPreset(const std::string& label);
+    int errorNumber() const { return errorNumber_; }
+    const std::string& errorMessage() const { return errorMessage_; }
+    // The user's LV2 folder, where presets are saved.
+    static std::string userPresetFolder();
+
+    // Told when the window closes.
+    void setCloseHandler(std::function<void()> handler) { closed_ = std::move(handler); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QWidget* makeGenericView();
+    void refreshPresets();
+    void updateMeters();
+    bool fail(const char* message);
+
+    std::string uniqueID_;
+    std::string name_;
+    std::vector<tsl::LV2Instance*> instances_;
+    std::vector<ZVOAUParameter> parameters_;
+    QToolBar* toolbar_ = nullptr;
+    QComboBox* viewMenu_ = nullptr;
+    QComboBox* presetsMenu_ = nullptr;
+    QWidget* box_ = nullptr;
+    QWidget* view_ = nullptr;
+    QTimer* meterTimer_ = nullptr;
+    ZVOAUViewSizing sizing_;
+    struct Offered {
+        std::string text; // domain/label
+        std::string uri;
+    };
+    std::vector<Offered> presets_;
+    std::string chosenPreset_;
+    int errorNumber_ = 0;
+    std::string errorMessage_;
+    std::function<void()> closed_;
+};

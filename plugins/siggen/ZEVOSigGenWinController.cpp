@@ -1,0 +1,277 @@
+#include "ZEVOSigGenWinController.h"
+
+#include "UserDefaults.h"
+#include "ZEVOAUGenerator.h"
+#include "ZEVODeviceChannel.h"
+#include "ZEVODeviceChannelDataSource.h"
+#include "ZEVODeviceChannelSetup.h"
+#include "ZEVODeviceSetupWindowController.h"
+#include "ZEVOPlugInHost.h"
+#include "ZVOAUProcessingViewController.h"
+#include "ZVOAUViewController.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+// How often the main thread applies what the I/O thread flagged.
+constexpr int kServiceIntervalMs = 50;
+
+ZEVODeviceSetupWindowController* deviceController()
+{
+    ZEVOPlugInHost* application = ZEVOPlugInHost::shared();
+    return application ? application->getDeviceSetupWinController() : nullptr;
+}
+} // namespace
+
+ZEVOSigGenWinController::ZEVOSigGenWinController() { construct(); }
+
+ZEVOSigGenWinController::ZEVOSigGenWinController(const std::string& windowName)
+    : ZEVODataViewWinController(windowName)
+{
+    construct();
+}
+
+ZEVOSigGenWinController::ZEVOSigGenWinController(tsl::DecodeTag tag) : ZEVODataViewWinController(tag) { construct(); }
+
+void ZEVOSigGenWinController::construct()
+{
+    setPlugInPreferredName(kPlugInName);
+    output_ = std::make_unique<ZEVOSigGenOutput>();
+    tsl::UserDefaults& userDefaults = defaults();
+    userDefaults.registerDefaults({{kPanTypeKey, tsl::Value(1)}});
+    output_->setPanTypes(static_cast<int>(userDefaults.integerForKey(kPanTypeKey)));
+}
+
+// The I/O thread leaves the output's channels before anything it reads goes.
+ZEVOSigGenWinController::~ZEVOSigGenWinController()
+{
+    output_->detach();
+    output_->setEffectChain(nullptr);
+}
+
+void ZEVOSigGenWinController::awakeFromNib()
+{
+    auto* panel = new QWidget;
+    auto* layout = new QVBoxLayout(panel);
+    auto* deviceRow = new QHBoxLayout;
+    deviceRow->addWidget(new QLabel(QStringLiteral("Output Device:"), panel));
+    outputPopup_ = new QComboBox(panel);
+    outputPopup_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    deviceRow->addWidget(outputPopup_, 1);
+    layout->addLayout(deviceRow);
+    auto* listsRow = new QHBoxLayout;
+    for (int i = 0; i < 2; ++i) {
+        auto* box = new QGroupBox(QStringLiteral("Output Channel %1").arg(i + 1), panel);
+        auto* boxLayout = new QVBoxLayout(box);
+        lists_[i] = new QTreeView(box);
+        lists_[i]->setObjectName(i == 0 ? QStringLiteral("dataSourceOutlineView") : QStringLiteral("dataSourceOutlineView2"));
+        lists_[i]->setRootIsDecorated(true);
+        lists_[i]->setMinimumSize(220, 110);
+        boxLayout->addWidget(lists_[i]);
+        listsRow->addWidget(box);
+    }
+    layout->addLayout(listsRow);
+    auto* effects = new QGroupBox(QStringLiteral("Output Processing"), panel);
+    auto* effectsLayout = new QVBoxLayout(effects);
+    processing_ = new ZVOAUProcessingViewController(effects);
+    effectsLayout->addWidget(processing_);
+    layout->addWidget(effects);
+    layout->addStretch(1);
+    output_->setEffectChain(&processing_->chain());
+
+    generatorEditor_ = std::make_unique<ZVOAUViewController>();
+    output_->auGenerator().setAUViewController(generatorEditor_.get());
+
+    setOutputDevicePopup(outputPopup_);
+    connect(outputPopup_, &QComboBox::activated, this, [this] { outputDeviceChosen(); });
+    removeDataSourceOutlineView();
+    setHideDeviceSelection(true);
+    setViewBorder(panel);
+    setupStandardWindow(kToolbarIdentifier);
+
+    ioTimer_ = new QTimer(this);
+    ioTimer_->setInterval(kServiceIntervalMs);
+    connect(ioTimer_, &QTimer::timeout, this, [this] { serviceIO(); });
+    ioTimer_->start();
+}
+
+void ZEVOSigGenWinController::windowDidLoad()
+{
+    ZEVODataViewWinController::windowDidLoad();
+    outputDeviceChosen();
+}
+
+void ZEVOSigGenWinController::windowWillClose()
+{
+    if (ioTimer_)
+        ioTimer_->stop();
+    if (processing_)
+        processing_->closeAUViewWindows();
+    if (generatorEditor_)
+        generatorEditor_->close();
+    output_->detach();
+    ZEVODataViewWinController::windowWillClose();
+}
+
+ZEVODeviceChannelSetup* ZEVOSigGenWinController::selectedDevice()
+{
+    ZEVODeviceSetupWindowController* devices = deviceController();
+    if (!devices || !outputPopup_ || outputPopup_->count() == 0)
+        return nullptr;
+    if (outputPopup_->currentIndex() < 0)
+        outputPopup_->setCurrentIndex(0);
+    return devices->getOutputDeviceAtIndex(static_cast<std::uint32_t>(outputPopup_->currentIndex()));
+}
+
+ZEVODeviceChannel* ZEVOSigGenWinController::getMasterChannelForDeviceAtIndex(std::uint32_t) const
+{
+    return mMasterOutputChannel();
+}
+
+void ZEVOSigGenWinController::outputDeviceChosen()
+{
+    const bool wasRunning = toolIsRunning();
+    if (wasRunning)
+        stopTool();
+    ZEVODeviceChannelSetup* device = selectedDevice();
+    setMMasterOutputChannel(device ? device->masterOutputChannel() : nullptr);
+    // The base starts the device of its (hidden) input popup: keep it on
+    // the output device where that device has inputs too.
+    if (device && getIndexOfInputDeviceWithUID(device->deviceUID()) >= 0)
+        ZEVODataViewWinController::setSelectedDevice(device);
+    if (device != listedDevice_) {
+        listedDevice_ = device;
+        output_->detach();
+        reloadLists();
+        chooseDefaultChannels();
+    }
+    reloadLists();
+    propagateSampleRate();
+    if (wasRunning)
+        startTool();
+}
+
+void ZEVOSigGenWinController::reloadLists()
+{
+    for (int i = 0; i < 2; ++i) {
+        if (!lists_[i])
+            continue;
+        if (!outlines_[i] || outlines_[i]->rootItem() != mMasterOutputChannel()) {
+            auto next = ZEVODeviceChannelDataSource::withWinController(this, true, false);
+            next->setColumns({"Select", "Channel"});
+            lists_[i]->setModel(next.get());
+            outlines_[i] = std::move(next);
+        } else {
+            outlines_[i]->reloadData();
+        }
+        lists_[i]->expandAll();
+        lists_[i]->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    }
+}
+
+// Output 1 on the device's first channel, output 2 on its second (its first
+// again when it has only one).
+void ZEVOSigGenWinController::chooseDefaultChannels()
+{
+    ZEVODeviceChannelSetup* device = listedDevice_;
+    if (!device)
+        return;
+    const std::vector<ZEVODeviceChannel*> outputs = device->outputChannels();
+    if (outputs.empty())
+        return;
+    output_->setOutputChannel(0, outputs[0]);
+    output_->setOutputChannel(1, outputs.size() > 1 ? outputs[1] : outputs[0]);
+}
+
+void ZEVOSigGenWinController::propagateSampleRate()
+{
+    ZEVODeviceChannelSetup* device = listedDevice_;
+    if (!device)
+        return;
+    const double rate = device->nominalSampleRate();
+    if (rate > 0)
+        output_->setSampleRate(rate);
+}
+
+void ZEVOSigGenWinController::updateDataSourceSelectionWithItemForIndex(ZEVODeviceChannel* channel, int index)
+{
+    if (!channel || channel->chanIndex() == 0 || channel->isInputChannel())
+        return;
+    output_->setOutputChannel(index, channel);
+    if (ZEVOPlugInHost* application = ZEVOPlugInHost::shared())
+        application->refreshProjectOutlineView();
+    reloadLists();
+}
+
+void ZEVOSigGenWinController::setPanTypes(int panType) { output_->setPanTypes(panType); }
+
+long ZEVOSigGenWinController::isDataSourceInUse(const OVRAElement*) const { return 0; }
+
+void ZEVOSigGenWinController::updateDataSourceSelectionWithItem(OVRAElement* item)
+{
+    if (auto* channel = dynamic_cast<ZEVODeviceChannel*>(item); channel && !channel->isInputChannel())
+        updateDataSourceSelectionWithItemForIndex(channel, 0);
+}
+
+long ZEVOSigGenWinController::isDataSourceInUse(const OVRAElement* item, const ZEVODeviceChannelDataSource* outline) const
+{
+    for (int i = 0; i < 2; ++i) {
+        if (outline == outlines_[i].get())
+            return item && item == output_->outputChannel(i) ? 1 : 0;
+    }
+    return 0;
+}
+
+void ZEVOSigGenWinController::updateDataSourceSelectionWithItem(OVRAElement* item,
+                                                                const ZEVODeviceChannelDataSource* outline)
+{
+    for (int i = 0; i < 2; ++i) {
+        if (outline == outlines_[i].get())
+            updateDataSourceSelectionWithItemForIndex(dynamic_cast<ZEVODeviceChannel*>(item), i);
+    }
+}
+
+void ZEVOSigGenWinController::startTool()
+{
+    output_->start();
+    ZEVODataViewWinController::startTool();
+}
+
+void ZEVOSigGenWinController::stopTool()
+{
+    output_->stop();
+    ZEVODataViewWinController::stopTool();
+}
+
+void ZEVOSigGenWinController::devicePropertiesChanged()
+{
+    const bool wasRunning = toolIsRunning();
+    if (wasRunning)
+        stopTool();
+    ZEVODataViewWinController::devicePropertiesChanged();
+    updateDeviceProperties(false);
+    outputDeviceChosen();
+    if (wasRunning && !toolIsRunning())
+        startTool();
+}
+
+void ZEVOSigGenWinController::deviceParametersChanged()
+{
+    ZEVODataViewWinController::deviceParametersChanged();
+    propagateSampleRate();
+    reloadLists();
+}
+
+void ZEVOSigGenWinController::serviceIO()
+{
+    output_->serviceMainThread();
+    if (processing_)
+        processing_->reportRenderErrors();
+}

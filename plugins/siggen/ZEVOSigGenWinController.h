@@ -1,0 +1,89 @@
+#pragma once
+// The signal generator tool's window: it analyses nothing and plays the
+// output of ZEVOSigGenOutput (five generators, master ramp, the LV2 effect
+// chain) into two output channels of the chosen output device, chosen in
+// two channel lists. Start and stop go through the base's toggleAnalyzer;
+// a stop fades the output out on the I/O thread, and a timer here applies
+// what the I/O thread flagged (the fade-out's end, render errors).
+//
+// The generator controls, scripting, preferences and archive of the
+// generators are not part of this window yet: it gives what the output and
+// the chain need.
+
+#include "ZEVODataViewWinController.h"
+#include "ZEVODeviceChannelOutlineOwner.h"
+#include "ZEVOSigGenOutput.h"
+
+#include <memory>
+
+class QComboBox;
+class QTimer;
+class QTreeView;
+class ZEVODeviceChannelDataSource;
+class ZVOAUProcessingViewController;
+class ZVOAUViewController;
+
+class ZEVOSigGenWinController : public ZEVODataViewWinController, public ZEVOOutputChannelSelectionOwner {
+    Q_OBJECT
+public:
+    static constexpr const char* kPlugInName = "Signal Generator";
+    static constexpr const char* kArchiveClassName = "ZEVOSigGenWinController";
+    // 1 level, 0 linear; registered as 1.
+    static constexpr const char* kPanTypeKey = "ZEVOSigGenPanType";
+    static constexpr const char* kToolbarIdentifier = "SigGen Toolbar";
+
+    ZEVOSigGenWinController();
+    explicit ZEVOSigGenWinController(const std::string& windowName);
+    explicit ZEVOSigGenWinController(tsl::DecodeTag tag);
+    ~ZEVOSigGenWinController() override;
+
+    std::string archiveClassName() const override { return kArchiveClassName; }
+    bool supportsDataExport() const override { return false; }
+    bool supportsDataCapture() const override { return false; }
+
+    ZEVOSigGenOutput& output() { return *output_; }
+    ZVOAUProcessingViewController* auProcessingController() const { return processing_; }
+    ZVOAUViewController* auViewController() const { return generatorEditor_.get(); }
+
+    // The output device: the output popup's choice (device 0 when none is chosen).
+    ZEVODeviceChannelSetup* selectedDevice() override;
+    ZEVODeviceChannel* getMasterChannelForDeviceAtIndex(std::uint32_t index) const override;
+    void startTool() override;
+    void stopTool() override;
+    void devicePropertiesChanged() override;
+    void deviceParametersChanged() override;
+
+    // Output channel 1 (index 0) or 2 (index 1).
+    void updateDataSourceSelectionWithItemForIndex(ZEVODeviceChannel* channel, int index);
+    QTreeView* channelList(int index) const { return lists_[index == 0 ? 0 : 1]; }
+    void setPanTypes(int panType);
+
+    // The base's input selection has no meaning here.
+    long isDataSourceInUse(const OVRAElement* item) const override;
+    void updateDataSourceSelectionWithItem(OVRAElement* item) override;
+    // ZEVOOutputChannelSelectionOwner: the two lists' "Select" column.
+    long isDataSourceInUse(const OVRAElement* item, const ZEVODeviceChannelDataSource* outline) const override;
+    void updateDataSourceSelectionWithItem(OVRAElement* item, const ZEVODeviceChannelDataSource* outline) override;
+
+protected:
+    void awakeFromNib() override;
+    void windowDidLoad() override;
+    void windowWillClose() override;
+
+private:
+    void construct();
+    void outputDeviceChosen();
+    void chooseDefaultChannels();
+    void propagateSampleRate();
+    void reloadLists();
+    void serviceIO();
+
+    std::unique_ptr<ZEVOSigGenOutput> output_;
+    std::unique_ptr<ZVOAUViewController> generatorEditor_;
+    ZVOAUProcessingViewController* processing_ = nullptr;
+    QComboBox* outputPopup_ = nullptr;
+    std::unique_ptr<ZEVODeviceChannelDataSource> outlines_[2];
+    QTreeView* lists_[2] = {nullptr, nullptr};
+    QTimer* ioTimer_ = nullptr;
+    ZEVODeviceChannelSetup* listedDevice_ = nullptr;
+};
