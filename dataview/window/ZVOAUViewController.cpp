@@ -211,7 +211,10 @@ void ZVOAUViewController::refreshPresets()
         const std::string userPrefix = "file://" + userPresetFolder();
         for (const tsl::LV2Preset& preset : instances_.front()->presets()) {
             const bool user = preset.uri.rfind(userPrefix, 0) == 0;
-            presets_.push_back({std::string(user ? "user/" : "factory/") + preset.label, preset.uri});
+            // A '/' in a label would make the text read as a longer path.
+            std::string label = preset.label;
+            std::replace(label.begin(), label.end(), '/', '_');
+            presets_.push_back({std::string(user ? "user/" : "factory/") + label, preset.uri});
         }
     }
     presetsMenu_->clear();
@@ -274,7 +277,9 @@ bool ZVOAUViewController::saveUserPreset(const std::string& label)
     } catch (const tsl::LV2Error&) {
         return false;
     }
-    chosenPreset_ = "user/" + label;
+    std::string text = label;
+    std::replace(text.begin(), text.end(), '/', '_');
+    chosenPreset_ = "user/" + text;
     refreshPresets();
     return true;
 }

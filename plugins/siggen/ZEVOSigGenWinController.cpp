@@ -120,6 +120,18 @@ void ZEVOSigGenWinController::windowWillClose()
     ZEVODataViewWinController::windowWillClose();
 }
 
+std::vector<std::string> ZEVOSigGenWinController::toolbarDefaultItemIdentifiers() const
+{
+    return {kDataDrawerItem, kControlsDrawerItem, kFlexibleSpaceItem, kStartAnalyzerItem, kFlexibleSpaceItem,
+            kInfoDrawerItem};
+}
+
+std::vector<std::string> ZEVOSigGenWinController::toolbarAllowedItemIdentifiers() const
+{
+    return {kInfoDrawerItem,    kDataDrawerItem, kControlsDrawerItem, kStartAnalyzerItem,
+            kCustomizeItem,     kFlexibleSpaceItem, kSpaceItem,      kSeparatorItem};
+}
+
 ZEVODeviceChannelSetup* ZEVOSigGenWinController::selectedDevice()
 {
     ZEVODeviceSetupWindowController* devices = deviceController();

@@ -41,6 +41,10 @@ public:
     bool supportsDataExport() const override { return false; }
     bool supportsDataCapture() const override { return false; }
 
+    // Nothing to capture, export or point at: the start item and the panels.
+    std::vector<std::string> toolbarDefaultItemIdentifiers() const override;
+    std::vector<std::string> toolbarAllowedItemIdentifiers() const override;
+
     ZEVOSigGenOutput& output() { return *output_; }
     ZVOAUProcessingViewController* auProcessingController() const { return processing_; }
     ZVOAUViewController* auViewController() const { return generatorEditor_.get(); }

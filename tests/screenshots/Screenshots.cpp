@@ -192,6 +192,16 @@ int main(int argc, char* argv[])
     }
     output->removeDataSource(&sine);
 
+    if (delegate.createModule("Signal Generator")) {
+        if (auto* generator = dynamic_cast<QWidget*>(lastTool(delegate, "Signal Generator"))) {
+            settle(300);
+            shoot(generator, folder, "signal-generator");
+        }
+    } else {
+        std::fprintf(stderr, "tessaline-screenshots: the Signal Generator plug-in did not load\n");
+        return 1;
+    }
+
     // The tool window's View menu, open, and its toolbar's customise dialog.
     for (QAction* item : fft->menuBar()->actions()) {
         if (item->menu() && item->text().remove(QLatin1Char('&')) == QLatin1String("View")) {
