@@ -154,10 +154,13 @@ void ZEVOSigGenWinController::outputDeviceChosen()
         stopTool();
     ZEVODeviceChannelSetup* device = selectedDevice();
     setMMasterOutputChannel(device ? device->masterOutputChannel() : nullptr);
-    // The base starts the device of its (hidden) input popup: keep it on
-    // the output device where that device has inputs too.
-    if (device && getIndexOfInputDeviceWithUID(device->deviceUID()) >= 0)
-        ZEVODataViewWinController::setSelectedDevice(device);
+    // The base's start ("ModuleStartDeviceKey" 0) starts the device of its
+    // hidden device popup: keep that popup on the output device.
+    if (QComboBox* devices = inputDevicePopup(); devices && device) {
+        const std::int32_t index = getIndexOfDeviceWithUID(device->deviceUID());
+        if (index >= 0 && index < devices->count())
+            devices->setCurrentIndex(index);
+    }
     if (device != listedDevice_) {
         listedDevice_ = device;
         output_->detach();

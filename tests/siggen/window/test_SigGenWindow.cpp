@@ -138,6 +138,25 @@ TEST_F(SigGenWindow, ToneReturnsOnInputsOneAndTwoAtThePanLawsLevels)
     EXPECT_TRUE(waitFor([&] { return !window->output().masterOutput().runningState(); }));
 }
 
+// "ModuleStartDeviceKey" 0: the user's start starts the output device.
+TEST_F(SigGenWindow, UsersStartStartsTheOutputDeviceAndRatesFollowIt)
+{
+    tsl::UserDefaults::standard().setInteger(0, ZEVODataViewWinController::kModuleStartDeviceKey);
+    ASSERT_FALSE(loop->deviceIsRunning());
+    window->runAnalyzerToolbarItem()->trigger();
+    EXPECT_TRUE(window->toolIsRunning());
+    EXPECT_TRUE(waitFor([&] { return loop->deviceIsRunning(); }));
+    window->runAnalyzerToolbarItem()->trigger();
+    EXPECT_FALSE(window->toolIsRunning());
+
+    controller->StopAllDevices();
+    const double other = loop->nominalSampleRate() == 96000 ? 48000 : 96000;
+    loop->setNominalSampleRate(other);
+    window->deviceParametersChanged();
+    EXPECT_EQ(window->output().sampleRate(), other);
+    EXPECT_EQ(window->output().periodicSignal().samplePeriod(), 1.0 / other);
+}
+
 TEST_F(SigGenWindow, ClosingDetachesFromTheOutputs)
 {
     ZEVODeviceChannel* out1 = loop->getChannelAtIndex(0, false);
