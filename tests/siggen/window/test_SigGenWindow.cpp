@@ -6,6 +6,8 @@
 
 #include "WindowFixture.h"
 
+#include "SigGenTestSupport.h"
+
 #include "ArchiveClassRegistry.h"
 #include "ReadabilityCheck.h"
 #include "UserDefaults.h"
@@ -21,31 +23,15 @@
 #include <QComboBox>
 #include <QToolButton>
 
-#include <atomic>
 #include <cmath>
 
 using namespace tsl::test;
+using namespace sigtest;
 
 static const tsl::ArchiveClassRegistration<ZEVOSigGenWinController> registration(
     ZEVOSigGenWinController::kArchiveClassName);
 
 namespace {
-
-// The RMS of the latest block an input delivered, on the worker thread.
-class InputLevel : public ZEVODataDestination {
-public:
-    void setData(const float* data, ZEVODeviceChannel*, int length, int stride) override
-    {
-        double sum = 0;
-        for (int i = 0; i < length; ++i)
-            sum += double(data[std::ptrdiff_t(i) * stride]) * data[std::ptrdiff_t(i) * stride];
-        if (length > 0)
-            rms.store(std::sqrt(sum / length));
-        blocks.fetch_add(1);
-    }
-    std::atomic<double> rms {0};
-    std::atomic<long> blocks {0};
-};
 
 class SigGenWindow : public WindowFixture {
 protected:
@@ -58,10 +44,8 @@ protected:
         window->setContainer(nullptr, "signalGenerators");
         delegate.add(window.get());
         window->showWindow(nullptr);
-        QComboBox* popup = window->outputDevicePopup();
-        ASSERT_NE(popup, nullptr);
-        popup->setCurrentIndex(window->getIndexOfOutputDeviceWithUID(loop->deviceUID()));
-        emit popup->activated(popup->currentIndex());
+        ASSERT_NE(window->outputDevicePopup(), nullptr);
+        chooseOutputDevice(*window, loop);
         ASSERT_EQ(window->selectedDevice(), loop);
     }
     void TearDown() override
@@ -77,15 +61,6 @@ protected:
     {
         for (int i = 0; i < 2; ++i)
             loop->getChannelAtIndex(std::uint32_t(i), true)->addDataDestination(&levels[i]);
-    }
-    void playTone(double pan)
-    {
-        ZEVOPeriodicSignal& tone = window->output().periodicSignal();
-        tone.setSignalAmplitude(0.5);
-        tone.setPanValue(pan);
-        tone.setFundamentalFrequency(1000, 0);
-        tone.setRunningState(true);
-        tone.startGeneratorForSignal(0);
     }
     bool levelsNear(double l, double r)
     {
@@ -119,7 +94,7 @@ TEST_F(SigGenWindow, ToneReturnsOnInputsOneAndTwoAtThePanLawsLevels)
 {
     listen();
     window->setPanTypes(1);
-    playTone(0.5);
+    playTone(*window, 0.5);
     controller->StartOutputDeviceIO(window->outputDevicePopup()->currentIndex());
     ASSERT_TRUE(waitFor([&] { return loop->deviceIsRunning(); }));
     window->toggleAnalyzer(window.get());

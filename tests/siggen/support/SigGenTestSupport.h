@@ -1,0 +1,55 @@
+#pragma once
+// What the signal generator's window tests share: the level an input
+// brings back, a window shown on a device, and a tone on the periodic
+// generator.
+
+#include "ZEVODataProtocols.h"
+#include "ZEVODeviceChannelSetup.h"
+#include "ZEVOPeriodicSignal.h"
+#include "ZEVOSigGenWinController.h"
+
+#include <QComboBox>
+
+#include <atomic>
+#include <cmath>
+#include <cstddef>
+#include <memory>
+
+namespace sigtest {
+
+// The RMS of the latest block an input delivered, on the worker thread.
+class InputLevel : public ZEVODataDestination {
+public:
+    void setData(const float* data, ZEVODeviceChannel*, int length, int stride) override
+    {
+        double sum = 0;
+        for (int i = 0; i < length; ++i)
+            sum += double(data[std::ptrdiff_t(i) * stride]) * data[std::ptrdiff_t(i) * stride];
+        if (length > 0)
+            rms.store(std::sqrt(sum / length));
+        blocks.fetch_add(1);
+    }
+    std::atomic<double> rms {0};
+    std::atomic<long> blocks {0};
+};
+
+// Chooses `device` in the window's output popup as the user would.
+inline void chooseOutputDevice(ZEVOSigGenWinController& window, ZEVODeviceChannelSetup* device)
+{
+    QComboBox* popup = window.outputDevicePopup();
+    popup->setCurrentIndex(window.getIndexOfOutputDeviceWithUID(device->deviceUID()));
+    emit popup->activated(popup->currentIndex());
+}
+
+// Tone A at 1 kHz, amplitude 0.5, pan p.
+inline void playTone(ZEVOSigGenWinController& window, double pan)
+{
+    ZEVOPeriodicSignal& tone = window.output().periodicSignal();
+    tone.setSignalAmplitude(0.5);
+    tone.setPanValue(pan);
+    tone.setFundamentalFrequency(1000, 0);
+    tone.setRunningState(true);
+    tone.startGeneratorForSignal(0);
+}
+
+} // namespace sigtest
