@@ -30,12 +30,65 @@ ZEVOSigGenOutput::ZEVOSigGenOutput(tsl::LV2World& world)
       sweep_(std::make_unique<ZEVOSweptSine>()),
       auGenerator_(std::make_unique<ZEVOAUGenerator>(world)),
       routing_(std::make_unique<Routing>()),
+      recording_(std::make_unique<Recording>()),
       block_(std::make_unique<float[]>(2 * static_cast<std::size_t>(kCapacityFrames))),
       mixBlock_(std::make_unique<float[]>(2 * static_cast<std::size_t>(kCapacityFrames)))
 {
 }
 
-ZEVOSigGenOutput::~ZEVOSigGenOutput() { detach(); }
+ZEVOSigGenOutput::~ZEVOSigGenOutput()
+{
+    stopRecording();
+    detach();
+}
+
+void ZEVOSigGenOutput::startRecording(ZEVOSigGenRecordingSink* sink, std::int64_t frames)
+{
+    samplesRecorded_.store(0);
+    samplesToRecord_.store(frames);
+    recordingEnded_.store(false);
+    endTaken_ = false;
+    recording_.publish(std::make_unique<Recording>(Recording {sink}));
+}
+
+bool ZEVOSigGenOutput::takeRecordingEnded()
+{
+    if (!recordingEnded_.load() || endTaken_)
+        return false;
+    endTaken_ = true;
+    return true;
+}
+
+void ZEVOSigGenOutput::stopRecording()
+{
+    recording_.publish(std::make_unique<Recording>());
+    samplesRecorded_.store(0);
+}
+
+bool ZEVOSigGenOutput::isRecording() const
+{
+    const Recording* current = recording_.current();
+    return current && current->sink && !recordingEnded_.load();
+}
+
+// The last block of a recording holds only the frames still wanted; the
+// sink is told the end once, and the main thread then detaches it.
+void ZEVOSigGenOutput::record(int frames) noexcept
+{
+    const auto recording = recording_.read();
+    if (!recording || !recording->sink || recordingEnded_.load())
+        return;
+    const std::int64_t left = std::max<std::int64_t>(0, samplesToRecord_.load() - samplesRecorded_.load());
+    const int take = static_cast<int>(std::min<std::int64_t>(left, frames));
+    if (take > 0) {
+        recording->sink->addBlock(block_.get(), take);
+        samplesRecorded_.fetch_add(take);
+    }
+    if (take == left) {
+        recording->sink->endOfRecording();
+        recordingEnded_.store(true);
+    }
+}
 
 void ZEVOSigGenOutput::setEffectChain(ZEVOEffectChain* chain) { chain_.store(chain); }
 
@@ -167,6 +220,7 @@ void ZEVOSigGenOutput::getData(float* data, ZEVODeviceChannel* channel, int leng
     const int frames = std::min(length, kCapacityFrames);
     if (firstRequest_.exchange(false)) {
         renderBlock(frames);
+        record(frames);
         if (length > frames)
             droppedFrames_.fetch_add(length - frames, std::memory_order_relaxed);
     } else {

@@ -31,6 +31,17 @@ class ZEVONoiseSignal;
 class ZEVOPeriodicSignal;
 class ZEVOSweptSine;
 
+// Where a recording of the output goes; called on the I/O thread, so it
+// neither allocates, locks nor waits.
+class ZEVOSigGenRecordingSink {
+public:
+    virtual ~ZEVOSigGenRecordingSink() = default;
+    // `frames` interleaved stereo frames after the ramp and the chain.
+    virtual void addBlock(const float* interleaved, int frames) noexcept = 0;
+    // The recording reached its length: end the file without waiting.
+    virtual void endOfRecording() noexcept = 0;
+};
+
 class ZEVOSigGenOutput : public ZEVODataSource {
 public:
     static constexpr int kCapacityFrames = 16384;
@@ -85,9 +96,22 @@ public:
     bool isStopping() const { return stopping_.load(); }
     double masterOutputLevel() const { return level_.load(std::memory_order_relaxed); }
 
+    // Records the next `frames` frames rendered into `sink` (not owned;
+    // it must stay until stopRecording() returns). A length of 0 ends at once.
+    void startRecording(ZEVOSigGenRecordingSink* sink, std::int64_t frames);
+    // Main thread: no block reaches the sink after it returns.
+    void stopRecording();
+    // A new length; a recording that has it already ends with the next block.
+    void setSamplesToRecord(std::int64_t frames) { samplesToRecord_.store(frames); }
+    std::int64_t samplesToRecord() const { return samplesToRecord_.load(); }
+    std::int64_t samplesRecorded() const { return samplesRecorded_.load(); }
+    bool isRecording() const;
+
     // Main thread, from a timer: applies what the I/O thread flagged. True
     // when a fade-out ended since the last call.
     bool serviceMainThread();
+    // Main thread: true once after a recording reached its length.
+    bool takeRecordingEnded();
 
     // Frames rendered since creation; frames asked beyond the render block.
     std::int64_t framesRendered() const { return framesRendered_.load(std::memory_order_relaxed); }
@@ -128,6 +152,15 @@ private:
     std::atomic<bool> fadeOutEnded_ {false};
     std::atomic<std::int64_t> framesRendered_ {0};
     std::atomic<std::int64_t> droppedFrames_ {0};
+    struct Recording {
+        ZEVOSigGenRecordingSink* sink = nullptr;
+    };
+    ZEVOPublishedPointer<Recording> recording_;
+    std::atomic<std::int64_t> samplesToRecord_ {0};
+    std::atomic<std::int64_t> samplesRecorded_ {0};
+    std::atomic<bool> recordingEnded_ {false};
+    bool endTaken_ = false; // main thread
+    void record(int frames) noexcept;
 
     // I/O thread only: the interleaved render block and the chain's input.
     std::unique_ptr<float[]> block_;

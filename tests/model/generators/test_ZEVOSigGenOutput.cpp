@@ -241,3 +241,61 @@ TEST_F(SigGenOutput, LongerThanTheBlockIsCounted)
 }
 
 } // namespace
+
+namespace {
+
+struct FrameCounter : ZEVOSigGenRecordingSink {
+    void addBlock(const float* interleaved, int frames) noexcept override
+    {
+        blocks.push_back(frames);
+        for (int i = 0; i < 2 * frames; ++i)
+            samples.push_back(interleaved[i]);
+    }
+    void endOfRecording() noexcept override { ++ends; }
+    std::vector<int> blocks;
+    std::vector<float> samples;
+    int ends = 0;
+};
+
+// A length that ends inside a block records exactly that many frames, the
+// rendered pair after the ramp; the end is told once and seen once.
+TEST_F(SigGenOutput, RecordingTakesExactlyItsLength)
+{
+    route(out1, out2);
+    tone(0.5);
+    output.start();
+    FrameCounter sink;
+    output.startRecording(&sink, 1000);
+    std::vector<float> a(384), b(384);
+    for (int k = 0; k < 5; ++k) {
+        cycle(out1, a, out2, b);
+        // The recorded pair is what the two channels play.
+        if (k == 2) {
+            for (int i = 0; i < 232; ++i) {
+                ASSERT_EQ(sink.samples[2 * (768 + i)], a[i]) << i;
+                ASSERT_EQ(sink.samples[2 * (768 + i) + 1], b[i]) << i;
+            }
+        }
+    }
+    EXPECT_EQ(sink.blocks, (std::vector<int> {384, 384, 232}));
+    EXPECT_EQ(sink.ends, 1);
+    EXPECT_EQ(output.samplesRecorded(), 1000);
+    EXPECT_TRUE(output.takeRecordingEnded());
+    EXPECT_FALSE(output.takeRecordingEnded());
+    EXPECT_FALSE(output.isRecording());
+    output.stopRecording();
+
+    // A length set below what is recorded ends with the next block.
+    FrameCounter second;
+    output.startRecording(&second, 100000);
+    cycle(out1, a, out2, b);
+    output.setSamplesToRecord(10);
+    cycle(out1, a, out2, b);
+    EXPECT_EQ(second.blocks, (std::vector<int> {384}));
+    EXPECT_EQ(second.ends, 1);
+    output.stopRecording();
+    cycle(out1, a, out2, b);
+    EXPECT_EQ(second.blocks.size(), 1u);
+}
+
+} // namespace
