@@ -7,14 +7,19 @@
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVODeviceSetupWindowController.h"
 #include "ZEVOPlugInHost.h"
+#include "ZEVOSigGenRecorder.h"
 #include "ZVOAUProcessingViewController.h"
 #include "ZVOAUViewController.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleValidator>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -44,6 +49,7 @@ void ZEVOSigGenWinController::construct()
 {
     setPlugInPreferredName(kPlugInName);
     output_ = std::make_unique<ZEVOSigGenOutput>();
+    recorder_ = std::make_unique<ZEVOSigGenRecorder>(*output_);
     tsl::UserDefaults& userDefaults = defaults();
     userDefaults.registerDefaults({{kPanTypeKey, tsl::Value(1)}});
     output_->setPanTypes(static_cast<int>(userDefaults.integerForKey(kPanTypeKey)));
@@ -52,6 +58,7 @@ void ZEVOSigGenWinController::construct()
 // The I/O thread leaves the output's channels before anything it reads goes.
 ZEVOSigGenWinController::~ZEVOSigGenWinController()
 {
+    recorder_->end();
     output_->detach();
     output_->setEffectChain(nullptr);
 }
@@ -78,6 +85,7 @@ void ZEVOSigGenWinController::awakeFromNib()
         listsRow->addWidget(box);
     }
     layout->addLayout(listsRow);
+    layout->addWidget(makeRecordingControls(panel));
     auto* effects = new QGroupBox(QStringLiteral("Output Processing"), panel);
     auto* effectsLayout = new QVBoxLayout(effects);
     processing_ = new ZVOAUProcessingViewController(effects);
@@ -100,6 +108,69 @@ void ZEVOSigGenWinController::awakeFromNib()
     ioTimer_->setInterval(kServiceIntervalMs);
     connect(ioTimer_, &QTimer::timeout, this, [this] { serviceIO(); });
     ioTimer_->start();
+}
+
+QWidget* ZEVOSigGenWinController::makeRecordingControls(QWidget* parent)
+{
+    auto* box = new QGroupBox(QStringLiteral("Recording"), parent);
+    auto* row = new QHBoxLayout(box);
+    recordCheckbox_ = new QCheckBox(QStringLiteral("Record to File"), box);
+    lengthText_ = new QLineEdit(box);
+    lengthText_->setValidator(new QDoubleValidator(0, 1e12, 3, lengthText_));
+    lengthText_->setText(QStringLiteral("10.000"));
+    lengthText_->setMinimumWidth(lengthText_->fontMetrics().horizontalAdvance(QStringLiteral("0000000.000")));
+    lengthTypePopup_ = new QComboBox(box);
+    lengthTypePopup_->addItems({QStringLiteral("seconds"), QStringLiteral("samples")});
+    progress_ = new QProgressBar(box);
+    progress_->setRange(0, 0);
+    progress_->setTextVisible(false);
+    progress_->setMinimumWidth(80);
+    progress_->setVisible(false);
+    row->addWidget(recordCheckbox_);
+    row->addWidget(new QLabel(QStringLiteral("Length:"), box));
+    row->addWidget(lengthText_);
+    row->addWidget(lengthTypePopup_);
+    row->addWidget(progress_, 1);
+    connect(recordCheckbox_, &QCheckBox::clicked, this, [this] { recordToFileCheckboxAction(); });
+    connect(lengthText_, &QLineEdit::editingFinished, this, [this] { audioFileLengthTextAction(); });
+    connect(lengthTypePopup_, &QComboBox::activated, this, [this] { audioFileLengthTextAction(); });
+    return box;
+}
+
+void ZEVOSigGenWinController::audioFileLengthTextAction()
+{
+    const auto type = lengthTypePopup_->currentIndex() == 1 ? ZEVOSigGenRecorder::Samples : ZEVOSigGenRecorder::Seconds;
+    recorder_->setLength(lengthText_->text().toDouble(), type);
+    markProjectChanged();
+}
+
+void ZEVOSigGenWinController::beginRecording()
+{
+    audioFileLengthTextAction();
+    if (recorder_->begin()) {
+        progress_->setVisible(true);
+    } else {
+        recordCheckbox_->setChecked(false);
+    }
+}
+
+void ZEVOSigGenWinController::recordToFileCheckboxAction()
+{
+    if (!toolIsRunning())
+        return;
+    if (recordCheckbox_->isChecked())
+        beginRecording();
+    else
+        stopRecording();
+}
+
+void ZEVOSigGenWinController::stopRecording()
+{
+    recorder_->end();
+    if (recordCheckbox_)
+        recordCheckbox_->setChecked(false);
+    if (progress_)
+        progress_->setVisible(false);
 }
 
 void ZEVOSigGenWinController::windowDidLoad()
@@ -213,6 +284,7 @@ void ZEVOSigGenWinController::propagateSampleRate()
     const double rate = device->nominalSampleRate();
     if (rate > 0)
         output_->setSampleRate(rate);
+    recorder_->setDevice(device->deviceID(), rate);
 }
 
 void ZEVOSigGenWinController::updateDataSourceSelectionWithItemForIndex(ZEVODeviceChannel* channel, int index)
@@ -256,12 +328,16 @@ void ZEVOSigGenWinController::updateDataSourceSelectionWithItem(OVRAElement* ite
 void ZEVOSigGenWinController::startTool()
 {
     output_->start();
+    if (recordCheckbox_ && recordCheckbox_->isChecked())
+        beginRecording();
     ZEVODataViewWinController::startTool();
 }
 
 void ZEVOSigGenWinController::stopTool()
 {
     output_->stop();
+    if (recorder_->isRecording())
+        stopRecording();
     ZEVODataViewWinController::stopTool();
 }
 
@@ -287,6 +363,8 @@ void ZEVOSigGenWinController::deviceParametersChanged()
 void ZEVOSigGenWinController::serviceIO()
 {
     output_->serviceMainThread();
+    if (recorder_->serviceMainThread())
+        stopRecording();
     if (processing_)
         processing_->reportRenderErrors();
 }

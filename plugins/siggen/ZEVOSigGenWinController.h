@@ -16,8 +16,12 @@
 
 #include <memory>
 
+class QCheckBox;
 class QComboBox;
+class QLineEdit;
+class QProgressBar;
 class QTimer;
+class ZEVOSigGenRecorder;
 class QTreeView;
 class ZEVODeviceChannelDataSource;
 class ZVOAUProcessingViewController;
@@ -62,6 +66,17 @@ public:
     QTreeView* channelList(int index) const { return lists_[index == 0 ? 0 : 1]; }
     void setPanTypes(int panType);
 
+    // Recording: the checkbox arms it while stopped and starts or ends it
+    // while running; the length is in the field's unit (seconds or samples).
+    ZEVOSigGenRecorder& recorder() { return *recorder_; }
+    QCheckBox* recordToFileCheckbox() const { return recordCheckbox_; }
+    QLineEdit* audioFileLengthText() const { return lengthText_; }
+    QComboBox* audioFileLengthTypePopup() const { return lengthTypePopup_; }
+    QProgressBar* audioFileProgress() const { return progress_; }
+    void recordToFileCheckboxAction();
+    void audioFileLengthTextAction();
+    void stopRecording();
+
     // The base's input selection has no meaning here.
     long isDataSourceInUse(const OVRAElement* item) const override;
     void updateDataSourceSelectionWithItem(OVRAElement* item) override;
@@ -81,9 +96,16 @@ private:
     void propagateSampleRate();
     void reloadLists();
     void serviceIO();
+    QWidget* makeRecordingControls(QWidget* parent);
+    void beginRecording();
 
     std::unique_ptr<ZEVOSigGenOutput> output_;
     std::unique_ptr<ZVOAUViewController> generatorEditor_;
+    std::unique_ptr<ZEVOSigGenRecorder> recorder_;
+    QCheckBox* recordCheckbox_ = nullptr;
+    QLineEdit* lengthText_ = nullptr;
+    QComboBox* lengthTypePopup_ = nullptr;
+    QProgressBar* progress_ = nullptr;
     ZVOAUProcessingViewController* processing_ = nullptr;
     QComboBox* outputPopup_ = nullptr;
     std::unique_ptr<ZEVODeviceChannelDataSource> outlines_[2];

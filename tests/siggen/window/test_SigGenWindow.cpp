@@ -11,7 +11,10 @@
 #include "ArchiveClassRegistry.h"
 #include "ReadabilityCheck.h"
 #include "UserDefaults.h"
+#include "TempDir.h"
+#include "ZEVOAudioFilePanels.h"
 #include "ZEVODeviceChannel.h"
+#include "ZEVOSigGenRecorder.h"
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVODeviceSetupWindowController.h"
 #include "ZEVOMasterOutput.h"
@@ -20,10 +23,17 @@
 #include "ZVOAUProcessingViewController.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QProgressBar>
 #include <QToolButton>
 
+#include <sndfile.h>
+
 #include <cmath>
+#include <mutex>
+#include <vector>
 
 using namespace tsl::test;
 using namespace sigtest;
@@ -130,6 +140,93 @@ TEST_F(SigGenWindow, UsersStartStartsTheOutputDeviceAndRatesFollowIt)
     window->deviceParametersChanged();
     EXPECT_EQ(window->output().sampleRate(), other);
     EXPECT_EQ(window->output().periodicSignal().samplePeriod(), 1.0 / other);
+}
+
+// The save panel answers a path in a temporary folder.
+struct PathPanels : ZEVOAudioFilePanels {
+    std::string path;
+    std::optional<std::string> runSavePanel(const SaveRequest&) override { return path; }
+    void showAlert(const std::string&, const std::string&, const std::string&) override {}
+};
+
+// What an output channel played, on the I/O thread.
+struct PlayedSamples : ZEVODataDestination {
+    void setData(const float* data, ZEVODeviceChannel*, int length, int stride) override
+    {
+        std::lock_guard lock(mutex);
+        for (int i = 0; i < length; ++i)
+            samples.push_back(data[std::ptrdiff_t(i) * stride]);
+    }
+    std::vector<float> take()
+    {
+        std::lock_guard lock(mutex);
+        return samples;
+    }
+    std::mutex mutex;
+    std::vector<float> samples;
+};
+
+// 2.3 s at 48 kHz: exactly 110400 stereo frames, read back by libsndfile,
+// equal within one 24-bit step to what the two outputs played; the I/O
+// thread ends the file and the controls follow.
+TEST_F(SigGenWindow, RecordingHoldsExactlyItsLengthAsPlayed)
+{
+    ASSERT_EQ(loop->nominalSampleRate(), 48000);
+    tsl::test::TempDir folder;
+    PathPanels panels;
+    panels.path = folder.path() + "/take.aif";
+    ZEVOAudioFilePanels::install(&panels);
+    PlayedSamples played[2];
+    for (int i = 0; i < 2; ++i)
+        loop->getChannelAtIndex(std::uint32_t(i), false)->addDataDestination(&played[i]);
+    playTone(*window, 0.5);
+    window->audioFileLengthText()->setText("2.3");
+    window->audioFileLengthTypePopup()->setCurrentIndex(0);
+    window->audioFileLengthTextAction();
+    EXPECT_EQ(window->recorder().samplesToRecord(), 110400);
+    window->recordToFileCheckbox()->setChecked(true);
+    controller->StartOutputDeviceIO(window->outputDevicePopup()->currentIndex());
+    window->toggleAnalyzer(window.get());
+    EXPECT_TRUE(window->audioFileProgress()->isVisibleTo(window.get()));
+    ASSERT_TRUE(waitFor([&] { return !window->recordToFileCheckbox()->isChecked(); }));
+    EXPECT_FALSE(window->audioFileProgress()->isVisibleTo(window.get()));
+    EXPECT_TRUE(window->toolIsRunning()) << "the recording ends, the tone goes on";
+    window->toggleAnalyzer(window.get());
+    for (int i = 0; i < 2; ++i)
+        loop->getChannelAtIndex(std::uint32_t(i), false)->removeDataDestination(&played[i]);
+    ZEVOAudioFilePanels::install(nullptr);
+    ASSERT_TRUE(waitFor([&] { return !window->recorder().audioFile().isRecording(); }));
+
+    SF_INFO info {};
+    SNDFILE* file = sf_open(panels.path.c_str(), SFM_READ, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    EXPECT_EQ(info.frames, 110400);
+    EXPECT_EQ(info.channels, 2);
+    EXPECT_EQ(info.samplerate, 48000);
+    std::vector<float> recorded(std::size_t(info.frames) * 2);
+    EXPECT_EQ(sf_readf_float(file, recorded.data(), info.frames), info.frames);
+    sf_close(file);
+
+    // Both begin with the start's first block, which fades in from
+    // silence: align them where the tone first passes 100 steps.
+    const double lsb = 1.0 / (1 << 23);
+    const std::vector<float> left = played[0].take(), right = played[1].take();
+    auto firstSound = [&](auto at, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (std::fabs(at(i)) > 100 * lsb)
+                return i;
+        return n;
+    };
+    const std::size_t p0 = firstSound([&](std::size_t i) { return left[i]; }, left.size());
+    const std::size_t r0 = firstSound([&](std::size_t i) { return recorded[2 * i]; }, recorded.size() / 2);
+    ASSERT_LT(r0, 4800u);
+    ASSERT_GE(p0, r0);
+    const std::size_t start = p0 - r0;
+    ASSERT_GE(left.size(), start + 110400);
+    for (std::size_t i = 0; i < 110400; ++i) {
+        ASSERT_NEAR(recorded[2 * i], left[start + i], 1.01 * lsb) << i;
+        ASSERT_NEAR(recorded[2 * i + 1], right[start + i], 1.01 * lsb) << i;
+    }
 }
 
 TEST_F(SigGenWindow, ClosingDetachesFromTheOutputs)
