@@ -282,8 +282,11 @@ void ZEVOSigGenWinController::propagateSampleRate()
     if (!device)
         return;
     const double rate = device->nominalSampleRate();
-    if (rate > 0)
+    if (rate > 0) {
         output_->setSampleRate(rate);
+        if (processing_)
+            processing_->setSampleRate(rate);
+    }
     recorder_->setDevice(device->deviceID(), rate);
 }
 

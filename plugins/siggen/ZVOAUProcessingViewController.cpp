@@ -106,6 +106,20 @@ bool ZVOAUProcessingViewController::selectSlot(int slot, const std::string& titl
     return placed;
 }
 
+void ZVOAUProcessingViewController::setSampleRate(double rate)
+{
+    if (!(rate > 0) || rate == chain_->sampleRate())
+        return;
+    for (auto& editor : editors_)
+        editor->removeAUView();
+    chain_->setSampleRate(rate);
+    for (int slot = 0; slot < ZEVOEffectChain::kSlotCount; ++slot) {
+        if (chain_->slotTitle(slot) != ZEVOEffectChain::kNoneTitle)
+            editors_[static_cast<std::size_t>(slot)]->showCocoaViewForAU(chain_->slotInstances(slot));
+        updateSlotControls(slot);
+    }
+}
+
 void ZVOAUProcessingViewController::popupChosen(int slot)
 {
     const std::string title = popups_[static_cast<std::size_t>(slot)]->currentText().toStdString();

@@ -27,7 +27,8 @@ public:
 
     ZEVOEffectChain& chain() { return *chain_; }
     bool hasActiveAUs() const { return chain_->hasActiveAUs(); }
-    void setSampleRate(double rate) { chain_->setSampleRate(rate); }
+    // Hosts the slots again at the rate; their editors follow.
+    void setSampleRate(double rate);
 
     QComboBox* slotPopup(int slot) const { return popups_[static_cast<std::size_t>(slot)]; }
     QToolButton* showHideButton(int slot) const { return buttons_[static_cast<std::size_t>(slot)]; }

@@ -26,6 +26,7 @@ struct SigGenFullLoad {
     {
         output.setEffectChain(&chain);
         output.setSampleRate(rate);
+        chain.setSampleRate(rate);
     }
     // Empty when all is in place, else what is missing.
     std::string start()

@@ -45,6 +45,7 @@ TEST(SigGenOutputThreads, SlotsSwitchWhileTheDevicePlays)
         ZEVOSigGenOutput output(world);
         output.setEffectChain(&chain);
         output.setSampleRate(48000);
+        chain.setSampleRate(48000);
         output.periodicSignal().setRunningState(true);
         output.noiseSignal().setRunningState(true);
         output.setOutputChannel(0, out[0].get());

@@ -152,8 +152,6 @@ void ZEVOSigGenOutput::setSampleRate(double rate)
         auGenerator_->setSampleRate(rate);
     noise_->setSamplePeriod(1.0 / rate);
     periodic_->setSamplePeriod(1.0 / rate);
-    if (ZEVOEffectChain* chain = chain_.load())
-        chain->setSampleRate(rate);
 }
 
 void ZEVOSigGenOutput::start()

@@ -85,7 +85,8 @@ public:
     void setPanTypes(int panType);
     // The device's rate: the swept sine and the LV2 generator take it when it
     // differs (any inequality, not-a-number too), the noise and periodic
-    // generators its period, the chain the rate.
+    // generators its period. The chain's owner gives the chain the rate, so
+    // that its editors let go of the units it hosts again.
     void setSampleRate(double rate);
     double sampleRate() const { return sampleRate_; }
 

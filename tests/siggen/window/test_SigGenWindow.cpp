@@ -20,7 +20,9 @@
 #include "ZEVOMasterOutput.h"
 #include "ZEVOPeriodicSignal.h"
 #include "ZEVOSigGenWinController.h"
+#include "LV2Instance.h"
 #include "ZVOAUProcessingViewController.h"
+#include "ZVOAUViewController.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -253,6 +255,26 @@ TEST_F(SigGenWindow, EffectSlotsOfferTheInstalledEffects)
     EXPECT_EQ(chain->auProcessors(), (std::vector<std::string> {"None", "None", "None"}));
     chain->setAuProcessors({"/etc/passwd", "None", "None", "ignored"});
     EXPECT_EQ(chain->auProcessors(), (std::vector<std::string> {"None", "None", "None"}));
+}
+
+// A slot's editor edits the unit the chain plays, also after a new rate
+// hosted the units again.
+TEST_F(SigGenWindow, SlotEditorFollowsTheUnitsAcrossARateChange)
+{
+    ZVOAUProcessingViewController* chain = window->auProcessingController();
+    if (!chain->selectSlot(1, "Test Stereo Gain"))
+        GTEST_SKIP() << "LV2_PATH does not hold the test effects";
+    EXPECT_TRUE(chain->showHideButton(1)->isEnabled());
+    EXPECT_EQ(chain->viewController(1)->name(), "Processor 2: Test Stereo Gain");
+    chain->setSampleRate(96000);
+    ASSERT_EQ(chain->viewController(1)->parameters().size(), 1u);
+    ZVOAUParameter gain = chain->viewController(1)->parameters().front();
+    EXPECT_TRUE(gain.setValue(4.0f));
+    EXPECT_EQ(chain->chain().slotInstances(1).front()->parameterValue(0), 4.0f);
+    EXPECT_EQ(chain->chain().slotInstances(1).front()->sampleRate(), 96000);
+    EXPECT_TRUE(chain->selectSlot(1, "None"));
+    EXPECT_TRUE(chain->viewController(1)->parameters().empty());
+    EXPECT_FALSE(chain->showHideButton(1)->isEnabled());
 }
 
 TEST_F(SigGenWindow, WindowIsReadable)
