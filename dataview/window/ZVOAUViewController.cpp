@@ -6,7 +6,11 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDir>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QUrl>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -60,6 +64,16 @@ ZVOAUViewController::ZVOAUViewController(QWidget* parent)
     presetsMenu_->setToolTip(QStringLiteral("Work with AU presets."));
     presetsMenu_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     toolbar->addWidget(presetsMenu_);
+    toolbar->addAction(QStringLiteral("Save Preset…"), this, [this] {
+        bool ok = false;
+        const QString label = QInputDialog::getText(this, QStringLiteral("Save Preset"), QStringLiteral("Preset name:"),
+                                                    QLineEdit::Normal, QString(), &ok);
+        if (ok && !label.trimmed().isEmpty())
+            saveUserPreset(label.trimmed().toStdString());
+    });
+    toolbar->addAction(QStringLiteral("Show Presets Folder"), this, [] {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(userPresetFolder())));
+    });
     connect(presetsMenu_, &QComboBox::activated, this, [this](int index) {
         if (index > 0)
             setPreset(presetsMenu_->itemText(index).toStdString());

@@ -2,9 +2,9 @@
 // The editor window of one LV2 plug-in: a generic view of its parameters
 // (sliders, scale points as popups, toggles as check boxes, outputs as
 // meters), sized by ZVOAUViewSizing; a toolbar with the view popup ("Generic
-// View", the only view) and the presets popup; presets are the plug-in's
-// own (lilv's list) and the user's, saved into the user's LV2 folder
-// (~/.lv2). Presets named by a project or a script are looked up in that
+// View", the only view), the presets popup and the actions that save a
+// preset and show the presets folder; presets are the plug-in's own
+// (lilv's list) and the user's, saved into the user's LV2 folder (~/.lv2). Presets named by a project or a script are looked up in that
 // list only, never opened as paths. Main thread.
 //
 // The signal generator keeps one for its LV2 generator (as its

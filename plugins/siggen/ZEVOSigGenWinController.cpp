@@ -7,6 +7,7 @@
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVODeviceSetupWindowController.h"
 #include "ZEVOPlugInHost.h"
+#include "ZEVORecordingFormatControls.h"
 #include "ZEVOSigGenRecorder.h"
 #include "ZVOAUProcessingViewController.h"
 #include "ZVOAUViewController.h"
@@ -126,7 +127,10 @@ QWidget* ZEVOSigGenWinController::makeRecordingControls(QWidget* parent)
     progress_->setTextVisible(false);
     progress_->setMinimumWidth(80);
     progress_->setVisible(false);
+    formatControls_ = new ZEVORecordingFormatControls(recorder_->audioFile(), [] { markProjectChanged(); }, this);
     row->addWidget(recordCheckbox_);
+    row->addWidget(formatControls_->formatPopup());
+    row->addWidget(formatControls_->resolutionPopup());
     row->addWidget(new QLabel(QStringLiteral("Length:"), box));
     row->addWidget(lengthText_);
     row->addWidget(lengthTypePopup_);

@@ -21,6 +21,7 @@ class QComboBox;
 class QLineEdit;
 class QProgressBar;
 class QTimer;
+class ZEVORecordingFormatControls;
 class ZEVOSigGenRecorder;
 class QTreeView;
 class ZEVODeviceChannelDataSource;
@@ -73,6 +74,7 @@ public:
     QLineEdit* audioFileLengthText() const { return lengthText_; }
     QComboBox* audioFileLengthTypePopup() const { return lengthTypePopup_; }
     QProgressBar* audioFileProgress() const { return progress_; }
+    ZEVORecordingFormatControls* formatControls() const { return formatControls_; }
     void recordToFileCheckboxAction();
     void audioFileLengthTextAction();
     void stopRecording();
@@ -106,6 +108,7 @@ private:
     QLineEdit* lengthText_ = nullptr;
     QComboBox* lengthTypePopup_ = nullptr;
     QProgressBar* progress_ = nullptr;
+    ZEVORecordingFormatControls* formatControls_ = nullptr;
     ZVOAUProcessingViewController* processing_ = nullptr;
     QComboBox* outputPopup_ = nullptr;
     std::unique_ptr<ZEVODeviceChannelDataSource> outlines_[2];

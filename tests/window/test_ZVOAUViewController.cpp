@@ -6,6 +6,7 @@
 #include "ZVOAUViewSizing.h"
 
 #include "LV2Instance.h"
+#include "ReadabilityCheck.h"
 #include "LV2World.h"
 #include "TempDir.h"
 
@@ -142,6 +143,13 @@ TEST_F(Editor, PresetsStayInTheUsersFolderAndComeFromTheList)
         setenv("HOME", saved->c_str(), 1);
     else
         unsetenv("HOME");
+}
+
+TEST_F(Editor, EditorWindowIsReadable)
+{
+    editor.showCocoaViewForAU({gain.get()});
+    for (const auto& problem : tsl::test::readabilityProblemsWhenShown(&editor))
+        ADD_FAILURE() << problem;
 }
 
 TEST(ZVOAUViewControllerIdentity, UniqueIDsAndNames)

@@ -14,6 +14,7 @@
 #include "TempDir.h"
 #include "ZEVOAudioFilePanels.h"
 #include "ZEVODeviceChannel.h"
+#include "ZEVORecordingFormatControls.h"
 #include "ZEVOSigGenRecorder.h"
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVODeviceSetupWindowController.h"
@@ -98,6 +99,18 @@ TEST_F(SigGenWindow, NewWindowPlaysOnOutputsOneAndTwo)
     EXPECT_FALSE(window->supportsDataExport());
     EXPECT_FALSE(window->supportsDataCapture());
     EXPECT_EQ(loop->getChannelAtIndex(0, true)->numDestinations(), 0u) << "the generator analyses no input";
+
+    // The recording format: AIFF, 24 bits until the popups choose otherwise.
+    ZEVOAudioFile& file = window->recorder().audioFile();
+    EXPECT_EQ(file.fileType(), "aif");
+    EXPECT_EQ(file.bitsPerSample(), 24u);
+    ZEVORecordingFormatControls* format = window->formatControls();
+    format->formatPopup()->setCurrentIndex(format->formatPopup()->findText("WAVE"));
+    format->audioFileFormatPopupAction();
+    format->resolutionPopup()->setCurrentIndex(0);
+    format->audioFileResolutionPopupAction();
+    EXPECT_EQ(file.fileType(), "wav");
+    EXPECT_EQ(file.bitsPerSample(), 16u);
 }
 
 // Level pan law, pan 0.5: output 1 carries 0.25 peak, output 2 0.5 peak
