@@ -2,6 +2,7 @@
 
 #include "ArchiveClassRegistry.h"
 #include "ArchiveError.h"
+#include "BinaryPlistWriter.h"
 #include "PlistNode.h"
 #include "Version.h"
 
@@ -207,16 +208,7 @@ Data KeyedArchiver::encodedData() const
     }
     plist_dict_set_item(root.get(), archive_format::kObjectsKey, objects.release());
 
-    char* bytes = nullptr;
-    std::uint32_t length = 0;
-    plist_to_bin(root.get(), &bytes, &length);
-    if (!bytes || length == 0) {
-        std::free(bytes);
-        throw ArchiveError("the archive could not be serialised");
-    }
-    Data out(reinterpret_cast<const std::uint8_t*>(bytes), reinterpret_cast<const std::uint8_t*>(bytes) + length);
-    plist_to_bin_free(bytes);
-    return out;
+    return detail::binaryPlist(root.get());
 }
 
 void KeyedArchiver::writeToFile(const std::string& path) const

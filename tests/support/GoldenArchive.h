@@ -6,6 +6,7 @@
 
 #include "Archivable.h"
 #include "ArchiveFormat.h"
+#include "BinaryPlistWriter.h"
 #include "KeyedArchiver.h"
 #include "Value.h"
 
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace golden {
@@ -69,11 +71,7 @@ inline tsl::Data withoutVersionStamp(const tsl::Data& bytes, const std::vector<s
             if (plist_dict_get_item(object, key.c_str()))
                 plist_dict_set_item(object, key.c_str(), plist_new_string(""));
     }
-    char* out = nullptr;
-    uint32_t length = 0;
-    plist_to_bin(root, &out, &length);
-    tsl::Data stamped(out, out + length);
-    free(out);
+    tsl::Data stamped = tsl::detail::binaryPlist(root);
     plist_free(root);
     return stamped;
 }
@@ -89,8 +87,16 @@ inline void expectSameAsFile(const std::string& underTests, const tsl::Data& byt
     }
     const tsl::Data kept = read(underTests);
     ASSERT_FALSE(kept.empty()) << "no golden archive at " << path(underTests);
-    EXPECT_TRUE(withoutVersionStamp(bytes, alsoBlank) == withoutVersionStamp(kept, alsoBlank))
-        << underTests << ": " << bytes.size() << " bytes encoded, " << kept.size() << " kept";
+    if (withoutVersionStamp(bytes, alsoBlank) == withoutVersionStamp(kept, alsoBlank))
+        return;
+    // Kept for a diff against the file (plistutil -i FILE -f xml).
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string dump = std::string(tmp && *tmp ? tmp : "/tmp") + "/encoded-" + std::to_string(::getpid()) + "-"
+                             + underTests.substr(underTests.rfind('/') + 1);
+    std::ofstream out(dump, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ADD_FAILURE() << underTests << ": " << bytes.size() << " bytes encoded, " << kept.size() << " kept; encoded bytes in "
+                  << dump;
 }
 
 // Beside each archive, what the earlier build wrote after decoding it: a
