@@ -10,7 +10,6 @@
 #include <QString>
 
 #include <bit>
-#include <cstdlib>
 #include <unordered_map>
 
 namespace tsl {
