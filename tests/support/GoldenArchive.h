@@ -37,11 +37,13 @@ inline tsl::Data read(const std::string& underTests)
     return tsl::Data(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline void write(const std::string& underTests, const tsl::Data& bytes)
+inline void writeTo(const std::string& file, const tsl::Data& bytes)
 {
-    std::ofstream out(path(underTests), std::ios::binary | std::ios::trunc);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
+
+inline void write(const std::string& underTests, const tsl::Data& bytes) { writeTo(path(underTests), bytes); }
 
 // One object under the key "root".
 inline tsl::Data encoded(const tsl::Archivable& object)
@@ -93,8 +95,7 @@ inline void expectSameAsFile(const std::string& underTests, const tsl::Data& byt
     const char* tmp = std::getenv("TMPDIR");
     const std::string dump = std::string(tmp && *tmp ? tmp : "/tmp") + "/encoded-" + std::to_string(::getpid()) + "-"
                              + underTests.substr(underTests.rfind('/') + 1);
-    std::ofstream out(dump, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    writeTo(dump, bytes);
     ADD_FAILURE() << underTests << ": " << bytes.size() << " bytes encoded, " << kept.size() << " kept; encoded bytes in "
                   << dump;
 }
