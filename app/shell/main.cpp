@@ -1,5 +1,6 @@
 #include "ScriptingBusServer.h"
 #include "ZEVOApplicationDelegate.h"
+#include "ZEVODeviceSetupWindow.h"
 #include "ZEVOScriptingModel.h"
 
 #include <QApplication>
@@ -16,6 +17,9 @@ int main(int argc, char* argv[])
     for (qsizetype i = 1; i < arguments.size(); ++i)
         if (QFileInfo(arguments[i]).suffix() == QLatin1String(ZEVOProjectFileExtension))
             options.openFiles.push_back(arguments[i].toStdString());
+    options.deviceWindowFactory = [](ZEVODeviceSetupWindowController& controller) {
+        return std::make_unique<ZEVODeviceSetupWindow>(controller);
+    };
 
     int status = 0;
     {

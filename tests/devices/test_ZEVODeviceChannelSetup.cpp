@@ -283,6 +283,7 @@ struct MicrophoneCalibration : ZEVODeviceFactoryCalibration {
         device.setSupportsFactoryCalibration(true);
     }
     void promptForSerialNumber(ZEVODeviceChannelSetup&) override { calls.push_back("prompt"); }
+    void restoreFactoryCalibration(ZEVODeviceChannelSetup&) override { calls.push_back("restore"); }
     std::vector<std::string> calls;
     ZEVODeviceFactoryCalibration* previous;
 };

@@ -25,4 +25,6 @@ public:
     // A recognised microphone without saved configuration came up: ask for
     // its serial number. Called from the main loop, never inside creation.
     virtual void promptForSerialNumber(ZEVODeviceChannelSetup& device) = 0;
+    // The set-up window's restore command for a device that supports it.
+    virtual void restoreFactoryCalibration(ZEVODeviceChannelSetup& device) = 0;
 };

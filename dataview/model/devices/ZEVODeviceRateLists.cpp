@@ -1,7 +1,5 @@
 #include "ZEVODeviceRateLists.h"
 
-#include "CAStreamBasicDescription.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <limits>
@@ -110,24 +108,6 @@ std::uint32_t parseBufferSize(const std::string& text)
                                         std::numeric_limits<std::uint32_t>::max());
     }
     return static_cast<std::uint32_t>(value);
-}
-
-std::vector<tsl::AudioStreamBasicDescription>
-physicalFormatList(const std::vector<tsl::AudioStreamRangedDescription>& available)
-{
-    std::vector<tsl::AudioStreamBasicDescription> list;
-    for (const tsl::AudioStreamRangedDescription& ranged : available) {
-        tsl::AudioStreamBasicDescription format = ranged.mFormat;
-        format.mSampleRate = 0;
-        if (format.mFormatID == tsl::kAudioFormatAC3 || format.mFormatID == tsl::kAudioFormat60958AC3)
-            continue;
-        const bool known = std::any_of(list.begin(), list.end(), [&](const auto& other) {
-            return tsl::CAStreamBasicDescription::IsEqual(other, format);
-        });
-        if (!known)
-            list.push_back(format);
-    }
-    return list;
 }
 
 } // namespace ZEVODeviceRateLists

@@ -1,8 +1,7 @@
 #pragma once
 // The lists behind the device set-up window's clock and format controls: the
 // rates of the nominal-rate combo box, the buffer sizes of the buffer-size
-// combo box, the titles of the rate-range popup, and the device's physical
-// formats without their rates. Pure functions of what the hardware reports,
+// combo box and the titles of the rate-range popup. Pure functions of what the hardware reports,
 // so the window and its tests share one definition.
 
 #include "AudioHardwareTypes.h"
@@ -43,10 +42,5 @@ std::uint32_t parseBufferSize(const std::string& text);
 
 // Combo boxes show at most this many items at a time.
 inline constexpr int kVisibleComboItems = 12;
-
-// The formats with their rates cleared, each once, AC-3 left out, in the
-// hardware's order.
-std::vector<tsl::AudioStreamBasicDescription>
-physicalFormatList(const std::vector<tsl::AudioStreamRangedDescription>& available);
 
 } // namespace ZEVODeviceRateLists

@@ -1,4 +1,3 @@
-#include "CAStreamBasicDescription.h"
 #include "ZEVODeviceRateLists.h"
 
 #include <gtest/gtest.h>
@@ -89,35 +88,6 @@ TEST(DeviceRateLists, TypedBufferSizes)
     };
     for (const Case& c : cases)
         EXPECT_EQ(parseBufferSize(c.text), c.expected) << '"' << c.text << '"';
-}
-
-TEST(DeviceRateLists, PhysicalFormatsLoseTheirRatesRepeatsAndAC3)
-{
-    using tsl::CAStreamBasicDescription;
-    const auto ranged = [](CAStreamBasicDescription format) {
-        return tsl::AudioStreamRangedDescription {format, {format.mSampleRate, format.mSampleRate}};
-    };
-    CAStreamBasicDescription ac3;
-    ac3.mFormatID = tsl::kAudioFormatAC3;
-    ac3.mChannelsPerFrame = 6;
-    CAStreamBasicDescription iec = ac3;
-    iec.mFormatID = tsl::kAudioFormat60958AC3;
-    const std::vector<tsl::AudioStreamRangedDescription> available {
-        ranged(CAStreamBasicDescription::integerFormat(44100, 2, 16)),
-        ranged(CAStreamBasicDescription::floatFormat(44100, 2)),
-        ranged(CAStreamBasicDescription::integerFormat(48000, 2, 16)),
-        ranged(ac3),
-        ranged(CAStreamBasicDescription::integerFormat(96000, 2, 24)),
-        ranged(iec),
-        ranged(CAStreamBasicDescription::floatFormat(192000, 2)),
-    };
-    const auto list = physicalFormatList(available);
-    ASSERT_EQ(list.size(), 3u);
-    for (const auto& format : list)
-        EXPECT_EQ(format.mSampleRate, 0.0);
-    EXPECT_EQ(list[0].mBitsPerChannel, 16u);
-    EXPECT_NE(list[1].mFormatFlags & tsl::kAudioFormatFlagIsFloat, 0u);
-    EXPECT_EQ(list[2].mBitsPerChannel, 24u);
 }
 
 } // namespace

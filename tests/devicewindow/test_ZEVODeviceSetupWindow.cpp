@@ -1,0 +1,240 @@
+#include "ReadabilityCheck.h"
+#include "WindowFixture.h"
+
+#include "AudioHardware.h"
+#include "UIStrings.h"
+#include "ZEVODeviceChannelSetup.h"
+#include "ZEVODeviceSetupWindow.h"
+#include "ZEVODeviceSetupWindowController.h"
+#include "ZEVODeviceTableModel.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using tsl::test::WindowFixture;
+
+class DeviceSetupWindowTest : public WindowFixture {
+protected:
+    void TearDown() override
+    {
+        window.reset();
+        WindowFixture::TearDown();
+    }
+
+    ZEVODeviceSetupWindow* open()
+    {
+        window = std::make_unique<ZEVODeviceSetupWindow>(*controller);
+        window->show();
+        deliverNotices();
+        return window.get();
+    }
+    template <typename W>
+    W* child(const char* name) const
+    {
+        W* w = window->findChild<W*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    int rowOf(const std::string& name) const
+    {
+        return ZEVODeviceSetupWindowController::hasDeviceWithUID(uid(name), controller->getDeviceList());
+    }
+    QModelIndex cell(int row, const char* column) const
+    {
+        auto* model = static_cast<ZEVODeviceTableModel*>(child<QTableView>("DeviceTable")->model());
+        return model->index(row, model->columnOf(column));
+    }
+
+    std::unique_ptr<ZEVODeviceSetupWindow> window;
+};
+
+TEST(DeviceSetupSplit, DividerLimits)
+{
+    struct Case {
+        int proposed, height, expected;
+    };
+    const Case cases[] {
+        {200, 600, 200}, {10, 600, 78}, {500, 600, 338}, {338, 600, 338}, {200, 339, 78}, {100, 300, 78},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ZEVODeviceSetupWindow::constrainSplitPosition(c.proposed, c.height), c.expected)
+            << c.proposed << " in " << c.height;
+}
+
+TEST_F(DeviceSetupWindowTest, OpensReadableOnTheFirstDevice)
+{
+    plug("Loop", 2, 2);
+    makeController();
+    open();
+    EXPECT_EQ(tsl::test::readabilityProblemsWhenShown(window.get()), std::vector<std::string> {});
+    EXPECT_EQ(controller->selectedRow(), 0);
+    const std::string firstName = controller->getDeviceAtIndex(0)->deviceName();
+    EXPECT_EQ(child<QLabel>("DeviceInfoTitle")->text().toStdString(), firstName + " Setup");
+    const QModelIndex id = cell(rowOf("Loop"), "ID");
+    EXPECT_EQ(id.data().toString().toStdString(),
+              "0x" + QString::number(controller->getDeviceAtIndex(std::uint32_t(id.row()))->deviceID(), 16)
+                         .toUpper()
+                         .toStdString());
+    EXPECT_EQ(child<QPushButton>("StartDeviceIO")->text().toStdString(), "Start Device IO");
+    EXPECT_FALSE(child<QComboBox>("NominalRate")->currentText().isEmpty());
+}
+
+TEST_F(DeviceSetupWindowTest, TableEditsActOnTheirOwnRow)
+{
+    plug("Shown", 2, 2);
+    plug("Other", 2, 2);
+    makeController();
+    open();
+    window->selectDeviceRow(rowOf("Shown"));
+    ASSERT_EQ(controller->shownDevice(), device("Shown"));
+    auto* model = child<QTableView>("DeviceTable")->model();
+
+    delegate.calls.clear();
+    ASSERT_TRUE(model->setData(cell(rowOf("Other"), "Name"), QStringLiteral("Renamed"), Qt::EditRole));
+    EXPECT_EQ(device("Other")->deviceName(), "Renamed");
+    EXPECT_EQ(device("Shown")->deviceName(), "Shown");
+    EXPECT_EQ(delegate.count("notifyModulesOfDeviceParametersChange"), 1);
+
+    ASSERT_TRUE(model->setData(cell(rowOf("Other"), "StartStop"), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_TRUE(device("Other")->deviceIsRunning());
+    EXPECT_FALSE(device("Shown")->deviceIsRunning());
+    EXPECT_EQ(cell(rowOf("Other"), "StartStop").data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    // The button shows the shown device, which still is idle.
+    EXPECT_FALSE(child<QPushButton>("StartDeviceIO")->isChecked());
+    EXPECT_EQ(child<QPushButton>("StartDeviceIO")->text().toStdString(), "Start Device IO");
+    EXPECT_TRUE(delegate.projectNeedsSave);
+
+    ASSERT_TRUE(model->setData(cell(rowOf("Other"), "StartStop"), Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_FALSE(device("Other")->deviceIsRunning());
+    EXPECT_FALSE(model->setData(cell(rowOf("Other"), "Inputs"), QStringLiteral("9"), Qt::EditRole));
+}
+
+TEST_F(DeviceSetupWindowTest, StartButtonShowsWhatTheDeviceDid)
+{
+    plug("Loop", 2, 2);
+    plug("Silent", 0, 0);
+    makeController();
+    open();
+    auto* button = child<QPushButton>("StartDeviceIO");
+
+    window->selectDeviceRow(rowOf("Loop"));
+    button->click();
+    EXPECT_TRUE(device("Loop")->deviceIsRunning());
+    EXPECT_TRUE(button->isChecked());
+    EXPECT_EQ(button->text().toStdString(), "Stop Device IO");
+    button->click();
+    EXPECT_FALSE(device("Loop")->deviceIsRunning());
+    EXPECT_EQ(button->text().toStdString(), "Start Device IO");
+
+    // A device without channels refuses to start: the button stays off.
+    window->selectDeviceRow(rowOf("Silent"));
+    button->click();
+    EXPECT_FALSE(device("Silent")->deviceIsRunning());
+    EXPECT_FALSE(button->isChecked());
+    EXPECT_EQ(button->text().toStdString(), "Start Device IO");
+}
+
+TEST_F(DeviceSetupWindowTest, OutputOnlyDeviceTakesTheOutputDirection)
+{
+    plug("Speaker", 0, 2);
+    makeController();
+    open();
+    window->selectDeviceRow(rowOf("Speaker"));
+    EXPECT_FALSE(child<QPushButton>("AddCustomChannel")->isEnabled());
+    EXPECT_TRUE(child<QComboBox>("StreamFormat")->isEnabled());
+    EXPECT_GT(child<QComboBox>("StreamFormat")->count(), 0) << "formats of the output stream";
+
+    window->selectDeviceRow(0);
+    EXPECT_TRUE(child<QPushButton>("AddCustomChannel")->isEnabled());
+}
+
+TEST_F(DeviceSetupWindowTest, UnitsPopupAndCalibrateButton)
+{
+    ZEVODeviceChannelSetup* loop = plugLoop();
+    open();
+    window->selectDeviceRow(rowOf("Loop"));
+    ASSERT_EQ(loop->deviceInputTransducerType(), "Voltage");
+    auto* units = child<QComboBox>("DeviceUnits");
+    auto* calibrate = child<QPushButton>("CalibrateDevice");
+    EXPECT_TRUE(units->isEnabled());
+
+    window->chooseDeviceUnits(1);
+    EXPECT_EQ(loop->defaultUnitsPopupIndex(), ZEVODeviceChannelSetup::kUnitsVolts);
+    EXPECT_EQ(loop->deviceUnitLabel(), "V");
+    EXPECT_TRUE(calibrate->isVisible());
+    EXPECT_TRUE(calibrate->isEnabled());
+    window->chooseDeviceUnits(0);
+    EXPECT_EQ(loop->deviceUnitLabel(), "FS");
+    EXPECT_FALSE(calibrate->isVisible());
+
+    // A transducer of another kind keeps full scale and no calibration.
+    loop->setDeviceInputTransducerType("Microphone");
+    window->updateDeviceUnitsUI();
+    EXPECT_FALSE(units->isEnabled());
+    EXPECT_EQ(units->currentIndex(), 0);
+    EXPECT_FALSE(calibrate->isVisible());
+}
+
+TEST_F(DeviceSetupWindowTest, FailedSaveShowsTheAlert)
+{
+    const tsl::AudioObjectID anonymous = tsl::AudioHardware::instance().addLoopbackDevice("Anonymous", "", 2, 2);
+    makeController();
+    open();
+    const auto list = controller->getDeviceList();
+    int row = -1;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i]->deviceID() == anonymous)
+            row = int(i);
+    ASSERT_GE(row, 0);
+    window->selectDeviceRow(row);
+    child<QPushButton>("SaveDefaults")->click();
+    ASSERT_EQ(presenter.alerts.size(), 1u);
+    EXPECT_EQ(presenter.alerts[0].title, tsl::uiString("DeviceUserPrefsNotSaved"));
+    EXPECT_EQ(presenter.alerts[0].message, tsl::uiString("DeviceUserPrefsNotSaved"));
+    EXPECT_EQ(presenter.alerts[0].buttons, std::vector<std::string> {tsl::uiString("Okay")});
+
+    window->selectDeviceRow(0);
+    child<QPushButton>("SaveDefaults")->click();
+    EXPECT_EQ(presenter.alerts.size(), 1u) << "a device with an identifier saves";
+    window.reset();
+    controller.reset();
+    tsl::AudioHardware::instance().removeLoopbackDevice(anonymous);
+}
+
+TEST_F(DeviceSetupWindowTest, DeviceThatLeavesLeavesTheWindowUsable)
+{
+    plug("Keep", 2, 2);
+    const tsl::AudioObjectID gone = plug("Gone", 2, 2);
+    makeController();
+    open();
+    window->selectDeviceRow(rowOf("Gone"));
+    tsl::AudioHardware::instance().removeLoopbackDevice(gone);
+    deliverNotices();
+    EXPECT_EQ(rowOf("Gone"), -1);
+
+    window->selectDeviceRow(rowOf("Keep"));
+    EXPECT_EQ(controller->shownDevice(), device("Keep"));
+    EXPECT_EQ(child<QLabel>("DeviceInfoTitle")->text().toStdString(), "Keep Setup");
+    child<QPushButton>("StartDeviceIO")->click();
+    EXPECT_TRUE(device("Keep")->deviceIsRunning());
+    EXPECT_EQ(child<QPushButton>("StartDeviceIO")->text().toStdString(), "Stop Device IO");
+}
+
+TEST_F(DeviceSetupWindowTest, TypedBufferSizeReachesTheSelectedDevice)
+{
+    ZEVODeviceChannelSetup* loop = plugLoop();
+    open();
+    window->selectDeviceRow(rowOf("Loop"));
+    window->enterBufferSize(QStringLiteral("1,024"));
+    EXPECT_EQ(loop->deviceIOBufferSize(), 1024u);
+    EXPECT_EQ(child<QComboBox>("BufferSize")->currentText().toStdString(), "1024");
+}
+
+} // namespace
