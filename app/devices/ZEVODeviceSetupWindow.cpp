@@ -173,7 +173,10 @@ void ZEVODeviceSetupWindow::buildControls()
 
     channelOutline_ = new QTreeView;
     channelOutline_->setObjectName(QStringLiteral("ChannelOutline"));
+    channelDataSource_->setColumns({"Channel", "Label", "Units", "Sensitivity", "Calibrate", "Edit", "DeleteChannel",
+                                    "Invert Polarity", "Volume", "VolumeText"});
     channelOutline_->setModel(channelDataSource_.get());
+    channelOutline_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     channelOutline_->setMinimumHeight(120);
     boxLayout->addWidget(channelOutline_, 1);
 
@@ -232,6 +235,14 @@ void ZEVODeviceSetupWindow::connectControls()
     connect(saveDefaultsButton_, &QPushButton::clicked, this, &ZEVODeviceSetupWindow::saveDeviceDefaults);
     connect(gainSlider_, &QSlider::sliderReleased, this,
             [this] { setGainOfSelectedChannel(gainSlider_->value()); });
+    // The outline's button columns act when their cell is clicked.
+    connect(channelOutline_, &QTreeView::clicked, this, [this](const QModelIndex& index) {
+        const int column = index.column();
+        if ((column == channelDataSource_->columnOf("Calibrate") || column == channelDataSource_->columnOf("Edit")
+             || column == channelDataSource_->columnOf("DeleteChannel"))
+            && index.data(ZEVOCellVisibleRole).toBool())
+            channelDataSource_->setData(index, true, Qt::EditRole);
+    });
     connect(actualRateTimer_, &QTimer::timeout, this, &ZEVODeviceSetupWindow::updateActualSampleRateItems);
     connect(splitter_, &QSplitter::splitterMoved, this, [this](int position, int) {
         const int limited = constrainSplitPosition(position, splitter_->height());

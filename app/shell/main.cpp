@@ -1,6 +1,7 @@
 #include "ScriptingBusServer.h"
 #include "ZEVOApplicationDelegate.h"
 #include "ZEVODeviceSetupWindow.h"
+#include "ZEVOFactoryCalibrationHandler.h"
 #include "ZEVOScriptingModel.h"
 
 #include <QApplication>
@@ -22,6 +23,8 @@ int main(int argc, char* argv[])
     };
 
     int status = 0;
+    ZEVOFactoryCalibrationHandler calibration;
+    ZEVODeviceFactoryCalibration::setShared(&calibration);
     {
         ZEVOApplicationDelegate delegate(std::move(options));
         delegate.applicationWillFinishLaunching();
@@ -30,5 +33,6 @@ int main(int argc, char* argv[])
         tsl::ScriptingBusServer scriptingServer;
         status = QApplication::exec();
     }
+    ZEVODeviceFactoryCalibration::setShared(nullptr);
     return status;
 }

@@ -1,7 +1,7 @@
 // Renders each window of the application to a PNG file in the folder given:
 //   tessaline-screenshots OUTPUT-FOLDER
 // on the loopback device only, with user defaults in memory: the start
-// window, the project window, the FFT analyzer measuring a 1 kHz sine
+// window, the project window, the device set-up window, the FFT analyzer measuring a 1 kHz sine
 // played on the loopback's first output and heard on its first input, the
 // tool window's View menu and toolbar customise dialog, the export panel,
 // the save prompt and the General and Display pages of the Preferences
@@ -18,6 +18,7 @@
 #include "ZEVODataViewWinController.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
+#include "ZEVODeviceSetupWindow.h"
 #include "ZEVODocumentCenterWinController.h"
 #include "ZEVOMessageBoxPresenter.h"
 #include "ZEVOPlugIn.h"
@@ -130,6 +131,9 @@ int main(int argc, char* argv[])
     ZEVOLaunchOptions options;
     options.activity = std::make_unique<ZEVOSystemActivity>(QDBusConnection(QStringLiteral("no bus")));
     options.installSignalHandlers = false;
+    options.deviceWindowFactory = [](ZEVODeviceSetupWindowController& controller) {
+        return std::make_unique<ZEVODeviceSetupWindow>(controller);
+    };
     tsl::UserDefaults::standard().setInteger(2, "OpenRecentProjectKey");
     ZEVOApplicationDelegate delegate(std::move(options));
     delegate.applicationWillFinishLaunching();
@@ -141,6 +145,10 @@ int main(int argc, char* argv[])
         return 1;
     }
     shoot(&delegate.projectWindow(), folder, "project-window");
+    if (ZEVODeviceWindow* devicesWindow = delegate.deviceWindow()) {
+        shoot(devicesWindow->widget(), folder, "device-setup");
+        devicesWindow->widget()->hide();
+    }
 
     // A 1 kHz sine at half of full scale, played on output 1 and back on
     // input 1, which the new analyzer listens to.
