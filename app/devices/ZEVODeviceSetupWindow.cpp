@@ -4,6 +4,7 @@
 #include "CAHALAudioDevice.h"
 #include "CAHALAudioStream.h"
 #include "UIStrings.h"
+#include "ZEVODeviceCalibrationWindow.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelDataSource.h"
 #include "ZEVODeviceChannelSetup.h"
@@ -89,6 +90,7 @@ ZEVODeviceSetupWindow::ZEVODeviceSetupWindow(ZEVODeviceSetupWindowController& co
 
 ZEVODeviceSetupWindow::~ZEVODeviceSetupWindow()
 {
+    deviceCalibration_.reset();
     stopUpdatingActualSampleRate();
     if (controller_.view() == this)
         controller_.setView(nullptr);
@@ -347,6 +349,7 @@ void ZEVODeviceSetupWindow::updateDeviceInfo()
         } catch (const tsl::AudioHardwareError&) {
             // The controls refreshed so far keep their new state.
         }
+        followWithCalibrationWindow();
     } else if (controller_.mDeviceIsDead()) {
         addChannelButton_->setEnabled(false);
         updateSampleRateRangesPopUp();
@@ -642,6 +645,7 @@ void ZEVODeviceSetupWindow::chooseDeviceUnits(int item)
     }
     channelDataSource_->reloadData();
     expandMasterItems();
+    followWithCalibrationWindow();
     notifyModulesOfDeviceParametersChange();
     markProjectChanged();
 }
@@ -709,10 +713,23 @@ void ZEVODeviceSetupWindow::setGainOfSelectedChannel(int sliderValue)
     markProjectChanged();
 }
 
+ZEVODeviceCalibrationWindow& ZEVODeviceSetupWindow::deviceCalibrationWindow()
+{
+    if (!deviceCalibration_)
+        deviceCalibration_ = std::make_unique<ZEVODeviceCalibrationWindow>(controller_);
+    return *deviceCalibration_;
+}
+
 void ZEVODeviceSetupWindow::calibrateDeviceSensitivity(QObject*)
 {
     if (ZEVODeviceChannelSetup* device = selectedDevice())
-        emit deviceCalibrationRequested(device);
+        deviceCalibrationWindow().showWindowWithDeviceSetup(device);
+}
+
+void ZEVODeviceSetupWindow::followWithCalibrationWindow()
+{
+    if (deviceCalibration_ && deviceCalibration_->isVisible())
+        calibrateDeviceSensitivity(nullptr);
 }
 
 void ZEVODeviceSetupWindow::CalibrateChannelSensitivity(ZEVODeviceChannel* channel)

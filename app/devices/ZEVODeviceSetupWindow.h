@@ -26,6 +26,7 @@ class QTableView;
 class QTimer;
 class QTreeView;
 class ZEVODeviceChannelDataSource;
+class ZEVODeviceCalibrationWindow;
 class ZEVODeviceChannelSetup;
 class ZEVODeviceSetupWindowController;
 class ZEVODeviceTableModel;
@@ -77,6 +78,8 @@ public:
     void setVolumeChangedInternally(bool changed) override;
     bool channelCalibrationWindowIsVisible() const override { return false; }
 
+    ZEVODeviceCalibrationWindow& deviceCalibrationWindow();
+
     // The device of the table's selected row; selects row 0 when none is.
     ZEVODeviceChannelSetup* selectedDevice();
 
@@ -105,8 +108,7 @@ public:
 signals:
     // The outline's edit column asked to configure a computed channel.
     void editInputChannelRequested(ZEVODeviceChannel* channel);
-    // The calibrate commands; the calibration windows answer them.
-    void deviceCalibrationRequested(ZEVODeviceChannelSetup* device);
+    // The outline's calibrate column asked to calibrate a channel.
     void channelCalibrationRequested(ZEVODeviceChannel* channel);
 
 protected:
@@ -118,6 +120,8 @@ private:
     void selectionHandler();
     void expandMasterItems();
     void markProjectChanged();
+    // A shown device calibration window follows the selected device.
+    void followWithCalibrationWindow();
     std::uint32_t currentDirection() const;
 
     ZEVODeviceSetupWindowController& controller_;
@@ -144,6 +148,7 @@ private:
     QSlider* gainSlider_ = nullptr;
     QTreeView* channelOutline_ = nullptr;
     QTimer* actualRateTimer_ = nullptr;
+    std::unique_ptr<ZEVODeviceCalibrationWindow> deviceCalibration_;
 
     int currentRateRangeIndex_ = 0;
     std::uint32_t currentIOSection_;
