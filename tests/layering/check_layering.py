@@ -13,7 +13,8 @@ resolved to the one file of that name in the tree. The rooms, lowest first:
   dataview/views, plotview
   dataview/window
   plugins/shared
-  plugins/<tool>, app
+  plugins/<tool>, app (shell and devices: one room, since main.cpp hands
+                      the delegate the devices window the shell declares)
 
 A room may include its own headers and those of any lower rank, never a
 room of its own rank or above. Tests and benchmarks may include anything.

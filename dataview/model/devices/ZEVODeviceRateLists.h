@@ -1,8 +1,8 @@
 #pragma once
-// The lists behind the device set-up window's clock and format controls: the
-// rates of the nominal-rate combo box, the buffer sizes of the buffer-size
-// combo box and the titles of the rate-range popup. Pure functions of what the hardware reports,
-// so the window and its tests share one definition.
+// The lists behind the device set-up window's clock controls: the rates of
+// the nominal-rate combo box, the buffer sizes of the buffer-size combo box
+// and the titles of the rate-range popup. Pure functions of what the
+// hardware reports, so the window and its tests share one definition.
 
 #include "AudioHardwareTypes.h"
 
