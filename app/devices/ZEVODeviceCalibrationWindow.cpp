@@ -1,12 +1,12 @@
 #include "ZEVODeviceCalibrationWindow.h"
 
-#include "ZEVOCalibrationLevelBar.h"
 #include "ZEVOCalibrationLevels.h"
 #include "ZEVOCalibrationTap.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVODeviceSetupView.h"
 #include "ZEVODeviceSetupWindowController.h"
+#include "ZEVOOpenGLBarMeterView.h"
 #include "ZEVOPlugInHost.h"
 #include "ZEVOWindowAlertPresenter.h"
 
@@ -81,9 +81,11 @@ void ZEVODeviceCalibrationWindow::buildControls()
         form->addRow(input ? tr("Device Input Sensitivity:") : tr("Device Output Sensitivity:"), d.sensitivityField);
         form->addRow(input ? tr("Current Input Level:") : tr("Current Output Level:"), d.levelField);
         if (input) {
-            peakBar_ = new ZEVOCalibrationLevelBar;
+            peakBar_ = new ZEVOOpenGLBarMeterView;
             peakBar_->setObjectName(QStringLiteral("InputPeak"));
-            form->addRow(tr("Peak Input Level:"), peakBar_);
+            peakBar_->setDrawVerticalBars(false);
+            peakBar_->setMinimumSize(240, 28);
+            form->addRow(tr("Peak Input Level (FS):"), peakBar_);
         } else {
             peakSineField_ = new QLineEdit;
             peakSineField_->setObjectName(QStringLiteral("PeakSineOutput"));
@@ -152,7 +154,7 @@ void ZEVODeviceCalibrationWindow::showWindowWithDeviceSetup(ZEVODeviceChannelSet
     tap_->setOutputMeanSquare(0.0f);
     output_->levelField->setText(QStringLiteral("0.0 Vrms"));
     displayTimer_->start();
-    peakBar_->setLevel(0.0f);
+    setPeakBar(0.0f);
     if (!isVisible())
         show();
 }
@@ -362,7 +364,15 @@ void ZEVODeviceCalibrationWindow::updateLevelDisplays()
         output_->levelField->setText(QStringLiteral("0.0 Vrms"));
 }
 
-void ZEVODeviceCalibrationWindow::showPeak() { peakBar_->setLevel(tap_->takePeak()); }
+void ZEVODeviceCalibrationWindow::showPeak() { setPeakBar(tap_->takePeak()); }
+
+void ZEVODeviceCalibrationWindow::setPeakBar(float peak)
+{
+    peakBar_->setBarData(&peak, 0, 1, 1);
+    peakBar_->requestDisplay();
+}
+
+float ZEVODeviceCalibrationWindow::shownPeak() const { return peakBar_->barValue(0); }
 
 void ZEVODeviceCalibrationWindow::refuse(const QString& what)
 {

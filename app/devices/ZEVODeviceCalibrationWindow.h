@@ -19,11 +19,11 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QTimer;
-class ZEVOCalibrationLevelBar;
 class ZEVOCalibrationTap;
 class ZEVODeviceChannel;
 class ZEVODeviceChannelSetup;
 class ZEVODeviceSetupWindowController;
+class ZEVOOpenGLBarMeterView;
 
 class ZEVODeviceCalibrationWindow : public QWidget {
     Q_OBJECT
@@ -35,6 +35,8 @@ public:
 
     // Attaches to the device's first selected channels and comes on screen.
     void showWindowWithDeviceSetup(ZEVODeviceChannelSetup* device);
+    // The input peak in full scale, as the peak bar shows it.
+    float shownPeak() const;
     // The device shown; nullptr once it left the system.
     ZEVODeviceChannelSetup* device() const;
     ZEVOCalibrationTap& tap() { return *tap_; }
@@ -64,6 +66,7 @@ private:
     void updateSignalLevelUI(bool input);
     void updateDeviceSensitivity(bool input);
     void showPeak();
+    void setPeakBar(float peak);
     // A refused value: tells the user, changes nothing.
     void refuse(const QString& what);
     void changed(bool input);
@@ -77,6 +80,6 @@ private:
     QLineEdit* peakSineField_ = nullptr;
     QLineEdit* frequencyField_ = nullptr;
     QPushButton* startOutputButton_ = nullptr;
-    ZEVOCalibrationLevelBar* peakBar_ = nullptr;
+    ZEVOOpenGLBarMeterView* peakBar_ = nullptr;
     QTimer* displayTimer_ = nullptr;
 };

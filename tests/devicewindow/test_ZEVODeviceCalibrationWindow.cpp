@@ -77,6 +77,9 @@ TEST_F(DeviceCalibrationWindowTest, LoopedToneCalibratesInputAndOutput)
     })) << window->tap().inputMeanSquare() << " " << window->tap().outputMeanSquare();
     runUntil([&] { return field("InputLevel")->text().endsWith(QStringLiteral("Vrms")); }, 5000);
     EXPECT_TRUE(field("InputLevel")->text().endsWith(QStringLiteral("Vrms")));
+    // The peak bar follows the input's block peak on the main thread.
+    EXPECT_TRUE(runUntil([&] { return near(window->shownPeak(), kAmplitude * kGain, 0.05); }))
+        << window->shownPeak();
 
     window->enterReferenceLevel(true, QStringLiteral("1.0"));
     ASSERT_TRUE(runUntil([&] { return near(window->tap().inputMeanSquare(), inputMS, 0.01); }));
