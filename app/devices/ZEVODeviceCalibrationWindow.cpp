@@ -1,6 +1,7 @@
 #include "ZEVODeviceCalibrationWindow.h"
 
 #include "ZEVOCalibrationLevels.h"
+#include "ZEVOCalibrationRefusal.h"
 #include "ZEVOCalibrationTap.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
@@ -8,7 +9,6 @@
 #include "ZEVODeviceSetupWindowController.h"
 #include "ZEVOOpenGLBarMeterView.h"
 #include "ZEVOPlugInHost.h"
-#include "ZEVOWindowAlertPresenter.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -374,16 +374,7 @@ void ZEVODeviceCalibrationWindow::setPeakBar(float peak)
 
 float ZEVODeviceCalibrationWindow::shownPeak() const { return peakBar_->barValue(0); }
 
-void ZEVODeviceCalibrationWindow::refuse(const QString& what)
-{
-    ZEVOWindowAlert alert;
-    alert.style = ZEVOWindowAlert::Style::Warning;
-    alert.title = tr("Value Not Accepted").toStdString();
-    alert.message = what.toStdString();
-    alert.buttons = {"OK"};
-    alert.window = this;
-    ZEVOWindowAlertPresenter::shared().runAlert(alert);
-}
+void ZEVODeviceCalibrationWindow::refuse(const QString& what) { ZEVORefuseCalibrationValue(this, what); }
 
 void ZEVODeviceCalibrationWindow::closeEvent(QCloseEvent* event)
 {

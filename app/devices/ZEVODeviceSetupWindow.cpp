@@ -4,6 +4,7 @@
 #include "CAHALAudioDevice.h"
 #include "CAHALAudioStream.h"
 #include "UIStrings.h"
+#include "ZEVOChannelCalibrationWindow.h"
 #include "ZEVODeviceCalibrationWindow.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelDataSource.h"
@@ -90,6 +91,7 @@ ZEVODeviceSetupWindow::ZEVODeviceSetupWindow(ZEVODeviceSetupWindowController& co
 
 ZEVODeviceSetupWindow::~ZEVODeviceSetupWindow()
 {
+    channelCalibration_.reset();
     deviceCalibration_.reset();
     stopUpdatingActualSampleRate();
     if (controller_.view() == this)
@@ -732,9 +734,21 @@ void ZEVODeviceSetupWindow::followWithCalibrationWindow()
         calibrateDeviceSensitivity(nullptr);
 }
 
+ZEVOChannelCalibrationWindow& ZEVODeviceSetupWindow::channelCalibrationWindow()
+{
+    if (!channelCalibration_)
+        channelCalibration_ = std::make_unique<ZEVOChannelCalibrationWindow>(controller_);
+    return *channelCalibration_;
+}
+
 void ZEVODeviceSetupWindow::CalibrateChannelSensitivity(ZEVODeviceChannel* channel)
 {
-    emit channelCalibrationRequested(channel);
+    channelCalibrationWindow().showWindowWithChannel(channel);
+}
+
+bool ZEVODeviceSetupWindow::channelCalibrationWindowIsVisible() const
+{
+    return channelCalibration_ && channelCalibration_->isVisible();
 }
 
 void ZEVODeviceSetupWindow::editInputChannel(ZEVODeviceChannel* channel) { emit editInputChannelRequested(channel); }

@@ -26,6 +26,7 @@ class QTableView;
 class QTimer;
 class QTreeView;
 class ZEVODeviceChannelDataSource;
+class ZEVOChannelCalibrationWindow;
 class ZEVODeviceCalibrationWindow;
 class ZEVODeviceChannelSetup;
 class ZEVODeviceSetupWindowController;
@@ -76,9 +77,10 @@ public:
     void editInputChannel(ZEVODeviceChannel* channel) override;
     void removeInputChannel(ZEVODeviceChannel* channel) override;
     void setVolumeChangedInternally(bool changed) override;
-    bool channelCalibrationWindowIsVisible() const override { return false; }
+    bool channelCalibrationWindowIsVisible() const override;
 
     ZEVODeviceCalibrationWindow& deviceCalibrationWindow();
+    ZEVOChannelCalibrationWindow& channelCalibrationWindow();
 
     // The device of the table's selected row; selects row 0 when none is.
     ZEVODeviceChannelSetup* selectedDevice();
@@ -108,8 +110,6 @@ public:
 signals:
     // The outline's edit column asked to configure a computed channel.
     void editInputChannelRequested(ZEVODeviceChannel* channel);
-    // The outline's calibrate column asked to calibrate a channel.
-    void channelCalibrationRequested(ZEVODeviceChannel* channel);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -149,6 +149,7 @@ private:
     QTreeView* channelOutline_ = nullptr;
     QTimer* actualRateTimer_ = nullptr;
     std::unique_ptr<ZEVODeviceCalibrationWindow> deviceCalibration_;
+    std::unique_ptr<ZEVOChannelCalibrationWindow> channelCalibration_;
 
     int currentRateRangeIndex_ = 0;
     std::uint32_t currentIOSection_;

@@ -1,7 +1,7 @@
 // Renders each window of the application to a PNG file in the folder given:
 //   tessaline-screenshots OUTPUT-FOLDER
 // on the loopback device only, with user defaults in memory: the start
-// window, the project window, the device set-up window, the FFT analyzer measuring a 1 kHz sine
+// window, the project window, the device set-up and calibration windows, the FFT analyzer measuring a 1 kHz sine
 // played on the loopback's first output and heard on its first input, the
 // tool window's View menu and toolbar customise dialog, the export panel,
 // the save prompt and the General and Display pages of the Preferences
@@ -16,6 +16,7 @@
 #include "UserDefaults.h"
 #include "ZEVOApplicationDelegate.h"
 #include "ZEVODataViewWinController.h"
+#include "ZEVODeviceCalibrationWindow.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVODeviceSetupWindow.h"
@@ -147,6 +148,10 @@ int main(int argc, char* argv[])
     shoot(&delegate.projectWindow(), folder, "project-window");
     if (ZEVODeviceWindow* devicesWindow = delegate.deviceWindow()) {
         shoot(devicesWindow->widget(), folder, "device-setup");
+        auto* setup = static_cast<ZEVODeviceSetupWindow*>(devicesWindow->widget());
+        setup->calibrateDeviceSensitivity(nullptr);
+        shoot(&setup->deviceCalibrationWindow(), folder, "device-calibration");
+        setup->deviceCalibrationWindow().close();
         devicesWindow->widget()->hide();
     }
 
