@@ -282,15 +282,11 @@ void ZEVODeviceSetupWindow::selectionHandler()
 
 ZEVODeviceChannelSetup* ZEVODeviceSetupWindow::selectedDevice()
 {
-    QModelIndexList rows = deviceTable_->selectionModel()->selectedRows();
-    if (rows.isEmpty()) {
-        if (controller_.numAudioDevices() == 0)
-            return nullptr;
-        deviceTable_->selectionModel()->select(tableModel_->index(0, 0),
-                                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        return controller_.getDeviceAtIndex(0);
-    }
-    return controller_.getDeviceAtIndex(static_cast<std::uint32_t>(rows.first().row()));
+    // The controller keeps the selection; the table only shows it.
+    if (controller_.selectedRow() < 0 && controller_.numAudioDevices() > 0)
+        selectDeviceRow(0);
+    const std::int32_t row = controller_.selectedRow();
+    return row < 0 ? nullptr : controller_.getDeviceAtIndex(static_cast<std::uint32_t>(row));
 }
 
 void ZEVODeviceSetupWindow::expandMasterItems()
@@ -306,9 +302,24 @@ void ZEVODeviceSetupWindow::expandMasterItems()
 
 void ZEVODeviceSetupWindow::updateDeviceInfo()
 {
-    if (refreshing_)
+    // A refresh asked for during one (the selection moved meanwhile) runs
+    // after it, so the window ends showing the shown device.
+    if (refreshing_) {
+        refreshAgain_ = true;
         return;
+    }
     refreshing_ = true;
+    for (int pass = 0; pass < 3; ++pass) {
+        refreshAgain_ = false;
+        refreshDeviceInfo();
+        if (!refreshAgain_)
+            break;
+    }
+    refreshing_ = false;
+}
+
+void ZEVODeviceSetupWindow::refreshDeviceInfo()
+{
     const tsl::AudioObjectID id = controller_.shownDeviceID();
     QString name;
     try {
@@ -361,7 +372,6 @@ void ZEVODeviceSetupWindow::updateDeviceInfo()
         updateCurrentSourcePopUp(true);
         updateCurrentSourcePopUp(false);
     }
-    refreshing_ = false;
 }
 
 void ZEVODeviceSetupWindow::updateSampleRateRangesPopUp()

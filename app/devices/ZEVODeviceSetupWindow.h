@@ -118,6 +118,7 @@ private:
     void buildControls();
     void connectControls();
     void selectionHandler();
+    void refreshDeviceInfo();
     void expandMasterItems();
     void markProjectChanged();
     // A shown device calibration window follows the selected device.
@@ -154,4 +155,5 @@ private:
     int currentRateRangeIndex_ = 0;
     std::uint32_t currentIOSection_;
     bool refreshing_ = false;
+    bool refreshAgain_ = false;
 };

@@ -227,6 +227,29 @@ TEST_F(DeviceSetupWindowTest, DeviceThatLeavesLeavesTheWindowUsable)
     EXPECT_EQ(child<QPushButton>("StartDeviceIO")->text().toStdString(), "Stop Device IO");
 }
 
+TEST_F(DeviceSetupWindowTest, DeviceUnpluggedWhileAProjectLoads)
+{
+    plug("Keep", 2, 2);
+    const tsl::AudioObjectID gone = plug("Gone", 2, 2);
+    makeController();
+    open();
+    window->selectDeviceRow(rowOf("Gone"));
+    // The device leaves between the rebinding and the formats; its notice
+    // comes after both.
+    const auto missing = controller->restoreDevices({});
+    EXPECT_TRUE(missing.empty());
+    tsl::AudioHardware::instance().removeLoopbackDevice(gone);
+    controller->restoreStreamFormats();
+    deliverNotices();
+    EXPECT_EQ(rowOf("Gone"), -1);
+    ASSERT_GE(controller->selectedRow(), 0);
+    EXPECT_NE(controller->shownDevice(), nullptr);
+    const QString title = child<QLabel>("DeviceInfoTitle")->text();
+    EXPECT_EQ(title.toStdString(), controller->shownDevice()->deviceName() + " Setup");
+    window->selectDeviceRow(rowOf("Keep"));
+    EXPECT_EQ(child<QLabel>("DeviceInfoTitle")->text().toStdString(), "Keep Setup");
+}
+
 TEST_F(DeviceSetupWindowTest, TypedBufferSizeReachesTheSelectedDevice)
 {
     ZEVODeviceChannelSetup* loop = plugLoop();
