@@ -6,10 +6,15 @@
 //    analyzers arrange it: the 13 top bands at the full rate, then three
 //    bands (rows 18, 19, 20) per octave below, each octave after one more
 //    decimation by 2 through a fifth-order low-pass. Items are input samples
-//    at the full rate.
+//    at the full rate;
+//  - the octave-band channel as the analyzer runs it, extended third
+//    octaves (45 bands), A weighting, blocks of 512, at 48000 and 192000 Hz.
+//    Real time is 48000 or 192000 items a second.
 
 #include "TestSignals.h"
 #include "ZEVOOctaveBandFilter.h"
+#include "ZEVOOctaveDataChannel.h"
+#include "ZEVOOctaveDecimator.h"
 #include "ZEVOSLMDataChannel.h"
 
 #include <benchmark/benchmark.h>
@@ -59,40 +64,6 @@ void BandFilter(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * block);
 }
 
-// Fifth-order Butterworth low-pass at 5/12 of the input's Nyquist frequency
-// (transposed direct form II), then every second sample, continuous across
-// blocks.
-class Decimator {
-public:
-    uint32_t process(double* data, uint32_t n)
-    {
-        static constexpr double b[6] = {0.025777486390161714, 0.12888743195080857, 0.25777486390161714,
-                                        0.25777486390161714,  0.12888743195080857, 0.025777486390161714};
-        static constexpr double a[6] = {1.0,
-                                        -0.8208706035429126,
-                                        0.8695068631944588,
-                                        -0.308415349507552,
-                                        0.09338440922166974,
-                                        -0.008725754880488434};
-        uint32_t kept = 0;
-        for (uint32_t i = 0; i < n; ++i) {
-            const double x = data[i] + ZEVOOctaveBandFilter::antiDenormalOffset;
-            const double y = b[0] * x + s_[0];
-            for (int k = 1; k < 5; ++k)
-                s_[k - 1] = b[k] * x - a[k] * y + s_[k];
-            s_[4] = b[5] * x - a[5] * y;
-            if (phase_ == 0)
-                data[kept++] = y;
-            phase_ ^= 1;
-        }
-        return kept;
-    }
-
-private:
-    std::array<double, 5> s_ {};
-    uint32_t phase_ = 0;
-};
-
 void ThirdOctaveBank(benchmark::State& state)
 {
     constexpr uint32_t chunk = 4096;
@@ -113,7 +84,9 @@ void ThirdOctaveBank(benchmark::State& state)
             f->reserve(chunk);
             lower.push_back(std::move(f));
         }
-    std::array<Decimator, octavesBelow> decimators;
+    std::array<ZEVOOctaveDecimator::State, octavesBelow> decimators {};
+    std::array<uint32_t, octavesBelow> phases {};
+    std::vector<double> scratch(chunk);
     const auto f = tsl::test::gaussianNoise<float>(chunk, 0.1f, 1);
     const std::vector<double> input(f.begin(), f.end());
     std::vector<double> work(chunk);
@@ -123,13 +96,34 @@ void ThirdOctaveBank(benchmark::State& state)
         work = input;
         uint32_t length = chunk;
         for (int octave = 0; octave < octavesBelow; ++octave) {
-            length = decimators[octave].process(work.data(), length);
+            length = ZEVOOctaveDecimator::decimate(work.data(), length, scratch.data(), decimators[octave],
+                                                   phases[octave]);
             for (int j = 0; j < 3; ++j)
                 lower[octave * 3 + j]->filterDataToFloat(work.data(), length);
         }
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * chunk);
+}
+
+void OctaveChannel(benchmark::State& state)
+{
+    const auto rate = static_cast<double>(state.range(0));
+    ZEVOOctaveDataChannel channel;
+    channel.setChannelUnitLabel("Pa");
+    channel.setDataBufferLength(block);
+    channel.setChannelSampleRate(rate);
+    channel.setValidSampleRateSelection(rate > 100000.0 ? 6 : 2);
+    channel.setFrequencyWeightingSelection(ZEVOSLMDataChannel::AWeighting);
+    channel.setComputeExtendedLowFrequencies(true);
+    channel.setBandwidth(ZEVOOctaveDataChannel::ThirdOctave);
+    channel.reset();
+    const auto x = tsl::test::gaussianNoise<float>(block, 0.1f, 1);
+    for (auto _ : state) {
+        channel.addData(x.data(), block, 1);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * block);
 }
 
 } // namespace
@@ -139,5 +133,6 @@ BENCHMARK(SoundLevelChannel)->ArgName("timeWeighting")->Arg(0)->Arg(2);
 // Rate selection 2 = 48 kHz tables (band-pass), 1 = 44.1 kHz (high-pass row).
 BENCHMARK(BandFilter)->ArgName("rateSelection")->Arg(2)->Arg(1);
 BENCHMARK(ThirdOctaveBank);
+BENCHMARK(OctaveChannel)->ArgName("rate")->Arg(48000)->Arg(192000);
 
 BENCHMARK_MAIN();

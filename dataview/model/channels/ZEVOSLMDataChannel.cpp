@@ -592,21 +592,9 @@ std::string ZEVOSLMDataChannel::dBReferenceText(const ZEVONumberUnitFormatter& f
 ZEVOExportStructure ZEVOSLMDataChannel::matFileStructure(const ZEVOExportContext& context) const
 {
     using Field = ZEVOExportField;
-    const ZEVONumberUnitFormatter formatter = exportFormatter();
     const Readings r = readings();
     ZEVOExportStructure s;
-    auto& p = s.parameters;
-    ZEVOChannelExportFrame::addOpeningParameters(p, context.projectName, captureDate_, captureTime_,
-                                                 ZEVOExportTool::of(viewController_), deviceName_, deviceUID_);
-    p.push_back(Field::text("ChannelLabel", label()));
-    p.push_back(Field::text("Units", channelUnitLabel_));
-    p.push_back(Field::text("Sensitivity", sensitivityText(formatter)));
-    p.push_back(Field::text("FrequencyWeighting", frequencyWeightingName()));
-    p.push_back(Field::text("TimeWeighting", timeWeightingName()));
-    p.push_back(Field::scalar("SampleRate", channelSampleRate()));
-    p.push_back(Field::scalar("SamplePeriod", channelPeriod()));
-    p.push_back(Field::text("dBReference", dBReferenceText(formatter)));
-    p.push_back(Field::text("ElapsedTime", elapsedTimeString()));
+    s.parameters = matFileParameters(context, "");
     s.data.push_back(Field::scalar("SoundLevel", r.soundLevel));
     s.data.push_back(Field::scalar("MaxSoundLevel", r.soundLevelMax));
     s.data.push_back(Field::scalar("PeakSoundLevel", r.soundLevelPeak));
@@ -614,10 +602,44 @@ ZEVOExportStructure ZEVOSLMDataChannel::matFileStructure(const ZEVOExportContext
     return s;
 }
 
+std::vector<ZEVOExportField> ZEVOSLMDataChannel::matFileParameters(const ZEVOExportContext& context,
+                                                                  const std::string& filterBandwidth) const
+{
+    using Field = ZEVOExportField;
+    const ZEVONumberUnitFormatter formatter = exportFormatter();
+    std::vector<Field> p;
+    ZEVOChannelExportFrame::addOpeningParameters(p, context.projectName, captureDate_, captureTime_,
+                                                 ZEVOExportTool::of(viewController_), deviceName_, deviceUID_);
+    p.push_back(Field::text("ChannelLabel", label()));
+    p.push_back(Field::text("Units", channelUnitLabel_));
+    p.push_back(Field::text("Sensitivity", sensitivityText(formatter)));
+    p.push_back(Field::text("FrequencyWeighting", frequencyWeightingName()));
+    p.push_back(Field::text("TimeWeighting", timeWeightingName()));
+    if (!filterBandwidth.empty())
+        p.push_back(Field::text("FilterBandwidth", filterBandwidth));
+    p.push_back(Field::scalar("SampleRate", channelSampleRate()));
+    p.push_back(Field::scalar("SamplePeriod", channelPeriod()));
+    p.push_back(Field::text("dBReference", dBReferenceText(formatter)));
+    p.push_back(Field::text("ElapsedTime", elapsedTimeString()));
+    return p;
+}
+
 std::string ZEVOSLMDataChannel::textFileContents(const ZEVOExportContext& context) const
 {
     ZEVONumberUnitFormatter formatter = exportFormatter();
     const Readings r = readings();
+    std::string text = textFileHead(context, "");
+    formatter.setPrecision(2);
+    labelLine(text, "Level:", formatted(formatter, r.soundLevel) + "dB", true);
+    labelLine(text, "Max Level:", formatted(formatter, r.soundLevelMax) + "dB");
+    labelLine(text, "Peak Level:", formatted(formatter, r.soundLevelPeak) + "dB");
+    labelLine(text, "Equivalent Level:", formatted(formatter, r.equivalentSoundLevel) + "dB");
+    return text;
+}
+
+std::string ZEVOSLMDataChannel::textFileHead(const ZEVOExportContext& context, const std::string& filterBandwidth) const
+{
+    const ZEVONumberUnitFormatter formatter = exportFormatter();
     std::string text = context.headerLine;
     labelLine(text, "Project Name:", context.projectName);
     if (!captureDate_.empty())
@@ -636,14 +658,11 @@ std::string ZEVOSLMDataChannel::textFileContents(const ZEVOExportContext& contex
     labelLine(text, "Sensitivity:", sensitivityText(formatter));
     labelLine(text, "Frequency Weighting:", frequencyWeightingName(), true);
     labelLine(text, "Time Weighting:", timeWeightingName());
+    if (!filterBandwidth.empty())
+        labelLine(text, "Filter Bandwidth:", filterBandwidth);
     labelLine(text, "Sample Rate:", formatted(formatter, channelSampleRate()) + "Hz");
     labelLine(text, "Sample Period:", formatted(formatter, channelPeriod()) + "s");
     labelLine(text, "dB Reference:", dBReferenceText(formatter));
     labelLine(text, "Elapsed Time:", elapsedTimeString(), true);
-    formatter.setPrecision(2);
-    labelLine(text, "Level:", formatted(formatter, r.soundLevel) + "dB", true);
-    labelLine(text, "Max Level:", formatted(formatter, r.soundLevelMax) + "dB");
-    labelLine(text, "Peak Level:", formatted(formatter, r.soundLevelPeak) + "dB");
-    labelLine(text, "Equivalent Level:", formatted(formatter, r.equivalentSoundLevel) + "dB");
     return text;
 }

@@ -283,6 +283,12 @@ protected:
     std::string sensitivityText(const ZEVONumberUnitFormatter& formatter) const;
     std::string dBReferenceText(const ZEVONumberUnitFormatter& formatter) const;
     std::string frequencyWeightingName() const;
+    // The export's "Parameters" and the text file up to its elapsed-time
+    // line; a non-empty filter bandwidth adds its entry after the time
+    // weighting.
+    std::vector<ZEVOExportField> matFileParameters(const ZEVOExportContext& context,
+                                                   const std::string& filterBandwidth) const;
+    std::string textFileHead(const ZEVOExportContext& context, const std::string& filterBandwidth) const;
     std::string timeWeightingName() const;
     // Stored histogram and block length; throw ArchiveError when damaged.
     void decodeHistogram(const tsl::KeyedUnarchiver& unarchiver);

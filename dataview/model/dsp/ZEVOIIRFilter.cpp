@@ -7,9 +7,9 @@ namespace {
 constexpr double offset = ZEVOIIRFilter::antiDenormalOffset;
 
 // Fixed orders let the compiler keep the whole state in registers; the
-// orders in use (4, 6, 10) take this path.
-template <uint32_t M, typename Out>
-void runFixed(const float* in, uint32_t n, Out* out, const double* b, const double* a, double* history)
+// orders in use (4, 5, 6, 10) take this path.
+template <uint32_t M, typename In, typename Out>
+void runFixed(const In* in, uint32_t n, Out* out, const double* b, const double* a, double* history)
 {
     double z[M];
     for (uint32_t k = 0; k < M; ++k)
@@ -26,8 +26,8 @@ void runFixed(const float* in, uint32_t n, Out* out, const double* b, const doub
         history[k] = z[k];
 }
 
-template <typename Out>
-void runAnyOrder(const float* in, uint32_t n, Out* out, const double* b, const double* a, uint32_t m, double* z)
+template <typename In, typename Out>
+void runAnyOrder(const In* in, uint32_t n, Out* out, const double* b, const double* a, uint32_t m, double* z)
 {
     for (uint32_t i = 0; i < n; ++i) {
         const double x = static_cast<double>(in[i]) + offset;
@@ -39,8 +39,8 @@ void runAnyOrder(const float* in, uint32_t n, Out* out, const double* b, const d
     }
 }
 
-template <typename Out>
-void filter(const float* in, uint32_t n, Out* out, const double* b, const double* a, uint32_t m, double* z)
+template <typename In, typename Out>
+void filter(const In* in, uint32_t n, Out* out, const double* b, const double* a, uint32_t m, double* z)
 {
     switch (m) {
     case 0:
@@ -48,6 +48,7 @@ void filter(const float* in, uint32_t n, Out* out, const double* b, const double
             out[i] = static_cast<Out>(b[0] * static_cast<double>(in[i]));
         return;
     case 4: runFixed<4>(in, n, out, b, a, z); return;
+    case 5: runFixed<5>(in, n, out, b, a, z); return;
     case 6: runFixed<6>(in, n, out, b, a, z); return;
     case 10: runFixed<10>(in, n, out, b, a, z); return;
     default: runAnyOrder(in, n, out, b, a, m, z);
@@ -63,6 +64,12 @@ void ZEVOIIRFilter::IIRFilter(const float* input, uint32_t length, float* output
 }
 
 void ZEVOIIRFilter::IIRFilter(const float* input, uint32_t length, double* output, const double* tapsB,
+                              const double* tapsA, uint32_t order, double* history)
+{
+    filter(input, length, output, tapsB, tapsA, order, history);
+}
+
+void ZEVOIIRFilter::IIRFilter(const double* input, uint32_t length, double* output, const double* tapsB,
                               const double* tapsA, uint32_t order, double* history)
 {
     filter(input, length, output, tapsB, tapsA, order, history);

@@ -16,7 +16,8 @@
 // the offset itself is far below anything a float output can show.
 //
 // Real-time safe: no allocation, locking or logging. Input and output must not
-// overlap.
+// overlap, except in the double-precision routine, which reads each sample
+// before it writes its place and so may filter in place.
 
 #include <cstdint>
 
@@ -31,4 +32,7 @@ public:
     // square and integrate the weighted samples).
     static void IIRFilter(const float* input, uint32_t length, double* output, const double* tapsB, const double* tapsA,
                           uint32_t order, double* history);
+    // Double precision throughout (the octave bank's decimation stages).
+    static void IIRFilter(const double* input, uint32_t length, double* output, const double* tapsB,
+                          const double* tapsA, uint32_t order, double* history);
 };
