@@ -84,16 +84,24 @@ std::span<const float> ZEVOOctaveDataChannel::centreFrequencies() const
 
 void ZEVOOctaveDataChannel::configureBandPassFilters()
 {
-    uint32_t width;
+    // The broadband settings in one hold of the lock, which the worker
+    // holds while it measures.
+    uint32_t width, selection, bufferLength, timeWeighting;
     bool extended;
+    double rate, sensitivity;
+    int64_t percentile;
     {
         std::lock_guard<std::mutex> lock(dataBufferLock);
         width = bandwidth_;
         extended = computeExtendedLowFrequencies_;
+        selection = frequencyWeighting_.validSampleRateSelection();
+        rate = channelSampleRate_;
+        bufferLength = bandBufferLength(inDataBufferLength_);
+        sensitivity = channelSensitivity_;
+        timeWeighting = timeWeighting_.timeWeighting();
+        percentile = percentileValue_;
     }
-    const uint32_t selection = validSampleRateSelection();
-    const double rate = channelSampleRate();
-    const uint32_t bufferLength = bandBufferLength(inDataBufferLength());
+    const std::string text = label();
     const uint32_t count = ZEVOOctaveBandPlan::bandCount(width, extended);
     const ZEVOOctaveBandPlan::Family family = ZEVOOctaveBandPlan::family(selection);
 
@@ -112,9 +120,9 @@ void ZEVOOctaveDataChannel::configureBandPassFilters()
 
         auto band = std::make_unique<ZEVOSLMDataChannel>();
         band->setDataBufferLength(bufferLength);
-        band->setChannelSensitivity(channelSensitivity());
+        band->setChannelSensitivity(sensitivity);
         band->setTransducerSensitivity(transducerSensitivity());
-        band->setLabel(label());
+        band->setLabel(text);
         band->setChannelUnitLabel(channelUnitLabel());
         band->setChannelDeviceUnits(deviceUnits());
         band->setDeviceUnitLabel(deviceUnitLabel());
@@ -122,8 +130,8 @@ void ZEVOOctaveDataChannel::configureBandPassFilters()
         band->setDeviceUID(deviceUID());
         // The broadband input is weighted already.
         band->setFrequencyWeightingSelection(Flat);
-        band->setTimeWeighting(getTimeWeighting());
-        band->setPercentileValue(percentileValue());
+        band->setTimeWeighting(timeWeighting);
+        band->setPercentileValue(percentile);
         band->setChannelSampleRate(rate / plan.decimation);
         bands.push_back(std::move(band));
     }
@@ -132,10 +140,7 @@ void ZEVOOctaveDataChannel::configureBandPassFilters()
         bandpassFilters.swap(filters);
         SLMDataChannels.swap(bands);
         numberOfBands_ = count;
-        unprocessedDataSamples_ = 0;
-        decimationIndices.fill(0);
-        for (auto& state : decimationFilterHistory)
-            state.fill(0.0);
+        clearBankState();
     }
     for (auto& old : bands)
         old->destroy();
