@@ -1,4 +1,4 @@
-// The octave-band channel's bank rebuilt 200 times on one thread (bandwidth flipped,
+// The octave-band channel's bank rebuilt 1000 times on one thread (bandwidth flipped,
 // as the analyzer's pop-up and scripts do) while a worker feeds blocks and
 // a third reads the band levels: under ThreadSanitizer, no race, and no
 // walk over a freed band list.
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 TEST(OctaveDataChannelThreads, BandwidthFlippedWhileBlocksAreFed)
@@ -28,8 +29,9 @@ TEST(OctaveDataChannelThreads, BandwidthFlippedWhileBlocksAreFed)
         while (!done.load()) {
             c.addData(x.data(), 512, 1);
             blocks.fetch_add(1);
-            // Blocks come from a device, between other work.
-            std::this_thread::yield();
+            // A device delivers a block every few milliseconds; a worker
+            // that never lets go of the lock would only starve the rebuild.
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     });
     std::atomic<float> sink {0.0f};
@@ -38,9 +40,9 @@ TEST(OctaveDataChannelThreads, BandwidthFlippedWhileBlocksAreFed)
             for (uint32_t b = 0; b < 46; ++b)
                 sink.store(c.soundLevelAtIndex(b) + c.equivalentSoundLevelAtIndex(b));
     });
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 1000; ++i) {
         c.setBandwidth(static_cast<uint32_t>(i % 2 == 0));
-        if (i % 20 == 0)
+        if (i % 100 == 0)
             c.reset();
     }
     done.store(true);
