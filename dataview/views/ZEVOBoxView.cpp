@@ -3,9 +3,14 @@
 #include "CustomOpenGL.h"
 #include "ZEVOQuartzAxisView.h"
 
+#include "UserDefaults.h"
+
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPixmap>
 #include <QRectF>
+
+#include <cmath>
 
 namespace {
 
@@ -83,5 +88,32 @@ void ZEVOBoxView::drawDisplay(QPainter& painter, const QRectF& target)
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRectF(QPointF(0, 0), QSizeF(size())).adjusted(line / 2, line / 2, -line / 2, -line / 2));
+    painter.restore();
+}
+
+void ZEVOBoxView::drawPageBorder(QPainter& painter, const QSizeF& page, double topMargin) const
+{
+    const QString title = window()->windowTitle();
+    if (title.isEmpty())
+        return;
+    const tsl::UserDefaults& defaults = tsl::UserDefaults::standard();
+    QFont font = this->font();
+    const std::string name = defaults.stringForKey("FontName");
+    if (!name.empty())
+        font.setFamily(QString::fromStdString(name));
+    const float size = defaults.floatForKey("FontSize");
+    if (size > 0.0f && std::isfinite(size))
+        font.setPointSizeF(size);
+    painter.save();
+    painter.setFont(font);
+    const QFontMetricsF metrics(font, painter.device());
+    const double width = metrics.horizontalAdvance(title);
+    const double height = metrics.height();
+    // The line's bottom a quarter of its height above the printable area;
+    // a title wider than the page overflows both edges alike.
+    const double bottom = topMargin - height / 4.0;
+    const QPointF baseline(page.width() / 2.0 - width / 2.0, bottom - metrics.descent());
+    painter.setPen(Qt::black);
+    painter.drawText(baseline, title);
     painter.restore();
 }

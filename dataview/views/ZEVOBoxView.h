@@ -9,6 +9,7 @@
 
 class QPainter;
 class QRectF;
+class QSizeF;
 
 class ZEVOBoxView : public QFrame {
     Q_OBJECT
@@ -24,4 +25,12 @@ public:
     // The same for any widget standing in as a display frame: its
     // background and every visible child, its area mapped onto `target`.
     static void drawWidget(QWidget& root, QPainter& painter, const QRectF& target);
+
+    // The border of a printed page: the title of the box's window in the
+    // user's "FontName" and "FontSize", black, centred across the page and
+    // a quarter of a line above the printable area. `page` is the whole
+    // page in the painter's units (its origin the page's corner), `topMargin`
+    // the height above the printable area. The defaults are read at each
+    // page, so a changed font shows in the next print.
+    void drawPageBorder(QPainter& painter, const QSizeF& page, double topMargin) const;
 };

@@ -172,6 +172,14 @@ bool ZEVODisplayImaging::paintOnPrinter(QWidget& display, QPrinter& printer, boo
     const double x = (page.width() - placed.width()) / 2.0;
     const double y = verticallyCentred ? (page.height() - placed.height()) / 2.0 : 0.0;
     drawDisplay(display, painter, QRectF(QPointF(x, y), placed));
+    if (auto* box = qobject_cast<ZEVOBoxView*>(&display)) {
+        // The header stands in the top margin: drawn in whole-page units.
+        const QRectF whole = printer.pageLayout().fullRectPixels(printer.resolution());
+        painter.save();
+        painter.translate(whole.topLeft() - page.topLeft());
+        box->drawPageBorder(painter, whole.size(), page.top() - whole.top());
+        painter.restore();
+    }
     return painter.end();
 }
 

@@ -10,6 +10,7 @@
 #include "ZEVODisplayImaging.h"
 #include "ZEVOOpenGLDataView.h"
 #include "ZEVOQuartzAxisView.h"
+#include "UserDefaults.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -21,6 +22,7 @@
 #include <QJsonObject>
 #include <QMimeData>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -436,7 +438,8 @@ TEST_F(DisplayImaging, PrintingAsksThroughASheetAndWithoutAFrameSaysWhyNot)
 }
 
 // The rows and columns of a printed page (pdftoppm at 72 dpi) that the
-// display covers: its dark background against the white paper.
+// display covers: its dark background against the white paper, below the
+// title in the top margin.
 struct PrintedPlace {
     QSize page;
     QRect display;
@@ -444,12 +447,13 @@ struct PrintedPlace {
 
 static PrintedPlace printedPlace(const std::string& pdf, const std::string& png)
 {
+    const int firstRow = int(ZEVODisplayImaging::sharedPrinter().pageLayout().paintRect(QPageLayout::Point).top());
     const CommandResult raster =
         runCommand("pdftoppm -r 72 -png -singlefile " + shellQuote(pdf) + " " + shellQuote(png.substr(0, png.size() - 4)));
     EXPECT_EQ(raster.exitCode, 0);
     const QImage image(QString::fromStdString(png));
     PrintedPlace place {image.size(), QRect()};
-    for (int r = 0; r < image.height(); ++r)
+    for (int r = firstRow; r < image.height(); ++r)
         for (int c = 0; c < image.width(); ++c)
             if (qGray(image.pixel(c, r)) < 64)
                 place.display |= QRect(c, r, 1, 1);
@@ -502,4 +506,136 @@ TEST_F(DisplayImaging, PageSetupIsASheetOnTheWindow)
     EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
     EXPECT_EQ(dialog->parentWidget(), window);
     dialog->reject();
+}
+
+// The words pdftotext finds on each page of a PDF (-bbox: boxes in points
+// from the page's top left corner).
+struct PrintedWord {
+    int page = 0;
+    QRectF box;
+    QString text;
+};
+
+static std::vector<PrintedWord> printedWords(const std::string& pdf, QSizeF* pageSize = nullptr)
+{
+    const CommandResult bbox = runCommand("pdftotext -bbox " + shellQuote(pdf) + " -");
+    EXPECT_EQ(bbox.exitCode, 0);
+    const QString html = QString::fromStdString(bbox.output);
+    std::vector<PrintedWord> words;
+    int page = -1;
+    static const QRegularExpression tag(QStringLiteral(
+        R"re(<page width="([\d.]+)" height="([\d.]+)">|<word xMin="([\d.-]+)" yMin="([\d.-]+)" xMax="([\d.-]+)" yMax="([\d.-]+)">([^<]*)</word>)re"));
+    for (auto it = tag.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (!m.captured(1).isEmpty()) {
+            ++page;
+            if (pageSize)
+                *pageSize = QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
+            continue;
+        }
+        words.push_back({page, QRectF(QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()),
+                                      QPointF(m.captured(5).toDouble(), m.captured(6).toDouble())),
+                         m.captured(7)});
+    }
+    return words;
+}
+
+// The union of the boxes of the words above `limit` on one page: the header
+// line.
+static QRectF headerLine(const std::vector<PrintedWord>& words, int page, double limit, QString* text = nullptr)
+{
+    QRectF line;
+    for (const PrintedWord& word : words) {
+        if (word.page != page || word.box.bottom() > limit)
+            continue;
+        line = line.isNull() ? word.box : line.united(word.box);
+        if (text)
+            *text += (text->isEmpty() ? QString() : QStringLiteral(" ")) + word.text;
+    }
+    return line;
+}
+
+class PrintedHeader : public DisplayImaging {
+protected:
+    void SetUp() override
+    {
+        DisplayImaging::SetUp();
+        tsl::UserDefaults::standard().setString("DejaVu Sans", "FontName");
+        tsl::UserDefaults::standard().setFloat(12.0f, "FontSize");
+        QPrinter& printer = ZEVODisplayImaging::sharedPrinter();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageOrientation(QPageLayout::Portrait);
+        printer.setPageMargins(QMarginsF(36, 54, 36, 36), QPageLayout::Point);
+    }
+
+    // Prints through the script path into `name` and answers its words.
+    std::vector<PrintedWord> print(const std::string& name)
+    {
+        QPrinter& printer = ZEVODisplayImaging::sharedPrinter();
+        printer.setOutputFileName(QString::fromStdString(at(name)));
+        EXPECT_TRUE(window->printDisplay(false));
+        printer.setOutputFileName(QString());
+        return printedWords(at(name), &page);
+    }
+
+    double topMargin() const
+    {
+        return ZEVODisplayImaging::sharedPrinter().pageLayout().paintRect(QPageLayout::Point).top();
+    }
+
+    QSizeF page;
+};
+
+TEST_F(PrintedHeader, EveryPageIsHeadedByTheTitleCentredAQuarterLineAboveThePrintableArea)
+{
+    struct Case {
+        const char* title;
+        QPageLayout::Orientation orientation;
+    };
+    const QString side = QString(QStringLiteral("WWWWWWWWWW ")).repeated(6);
+    const QString wide = side + QStringLiteral("Centre ") + side.trimmed();
+    for (const Case& c : {Case {"Oscilloscope 1", QPageLayout::Portrait}, Case {"FFT Analyzer 2", QPageLayout::Landscape}}) {
+        SCOPED_TRACE(c.title);
+        window->setWindowTitle(QString::fromUtf8(c.title));
+        ZEVODisplayImaging::sharedPrinter().setPageOrientation(c.orientation);
+        const std::vector<PrintedWord> words = print("header.pdf");
+        const double margin = topMargin();
+        QString text;
+        const QRectF line = headerLine(words, 0, margin, &text);
+        EXPECT_EQ(text, QString::fromUtf8(c.title));
+        EXPECT_NEAR(line.center().x(), page.width() / 2.0, 1.0);
+        // The line stands wholly in the margin: its bottom (the font's
+        // descent below the baseline) a quarter line above the printable area.
+        EXPECT_LT(line.bottom(), margin);
+        EXPECT_GT(line.top(), margin - 3.0 * line.height());
+        for (const PrintedWord& word : words)
+            EXPECT_EQ(word.page, 0) << "one page per print";
+    }
+
+    // pdftotext leaves out what lies off the page, so the wide title is
+    // symmetric about its middle word: that word centred and the visible
+    // rest reaching both edges show it overflows both sides alike.
+    ZEVODisplayImaging::sharedPrinter().setPageOrientation(QPageLayout::Portrait);
+    window->setWindowTitle(wide);
+    const std::vector<PrintedWord> words = print("wide.pdf");
+    const QRectF line = headerLine(words, 0, topMargin());
+    const auto middle = std::find_if(words.begin(), words.end(), [](const PrintedWord& w) { return w.text == "Centre"; });
+    ASSERT_NE(middle, words.end());
+    EXPECT_NEAR(middle->box.center().x(), page.width() / 2.0, 1.0);
+    EXPECT_LT(line.left(), 12.0);
+    EXPECT_GT(line.right(), page.width() - 12.0);
+}
+
+TEST_F(PrintedHeader, ANewFontSizeShowsInTheNextPrint)
+{
+    window->setWindowTitle(QStringLiteral("Spectrogram"));
+    const QRectF small = headerLine(print("small.pdf"), 0, topMargin());
+    ASSERT_FALSE(small.isNull());
+    tsl::UserDefaults::standard().setFloat(24.5f, "FontSize");
+    const QRectF large = headerLine(print("large.pdf"), 0, topMargin());
+    ASSERT_FALSE(large.isNull());
+    EXPECT_NEAR(large.height() / small.height(), 24.5 / 12.0, 0.1);
+    EXPECT_NEAR(large.width() / small.width(), 24.5 / 12.0, 0.15);
+    EXPECT_NEAR(large.center().x(), page.width() / 2.0, 1.0);
 }
