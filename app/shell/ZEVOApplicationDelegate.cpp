@@ -17,7 +17,9 @@
 #include "ZEVOPlugInLoader.h"
 #include "ZEVOPreferencesWindowController.h"
 #include "ZEVOProjectDocument.h"
+#include "ZEVOProjectOutlineBridge.h"
 #include "ZEVOProjectOutlineView.h"
+#include "ZEVOProjectViewDataSource.h"
 #include "ZEVOProjectWindow.h"
 #include "ZEVORecentProjects.h"
 #include "ZEVOScriptRequestPresenter.h"
@@ -73,6 +75,9 @@ ZEVOApplicationDelegate::ZEVOApplicationDelegate(ZEVOLaunchOptions options) : op
     runner_ = std::make_unique<ZEVOToolRunner>(*registry_, *presenter_, *this, std::move(activity));
     document_ = std::make_unique<ZEVOProjectDocument>(*this);
     dataExport_ = std::make_unique<ZEVODataExport>(*this);
+    outlineBridge_ = std::make_unique<ZEVOProjectOutlineBridge>(*this);
+    outlineSource_ = std::make_unique<ZEVOProjectViewDataSource>(*registry_, *outlineBridge_);
+    projectWindow_->outline()->setDataSource(outlineSource_.get());
     help_ = std::make_unique<ZEVOHelpCommands>(*presenter_, options_.resourceFolders);
     toolFilePanels_ = std::make_unique<ZEVOToolFilePanels>(*presenter_);
     previousShared_ = ZVOMainWindowController::setShared(this);
@@ -92,6 +97,8 @@ ZEVOApplicationDelegate::~ZEVOApplicationDelegate()
     // answering for itself; the preferences window hands the kinds' pages
     // back before the kinds go.
     preferences_.reset();
+    projectWindow_->outline()->setDataSource(nullptr);
+    outlineSource_.reset();
     registry_.reset();
     deviceWindow_.reset();
     hotplug_.reset();
@@ -113,7 +120,11 @@ void ZEVOApplicationDelegate::connectWindows()
 {
     ZEVOProjectWindow* w = projectWindow_.get();
     connect(registry_.get(), &ZEVOToolRegistry::kindRegistered, w,
-            [this](int index) { projectWindow_->addToolKind(registry_->kind(std::size_t(index)), index + 1); });
+            [this](int index) {
+                projectWindow_->addToolKind(registry_->kind(std::size_t(index)), index + 1);
+                outlineSource_->addPlugIn(std::size_t(index));
+                projectWindow_->outline()->reload();
+            });
     connect(registry_.get(), &ZEVOToolRegistry::kindRegistered, preferences_.get(), [this](int index) {
         preferences_->addPreferencesPane(registry_->kind(std::size_t(index)).preferencesPane);
     });
@@ -397,7 +408,7 @@ void ZEVOApplicationDelegate::refreshProjectOutlineView()
         runner_->refreshProjectOutlineView();
 }
 
-void ZEVOApplicationDelegate::reloadProjectOutline() { projectWindow_->outline()->reload(*registry_); }
+void ZEVOApplicationDelegate::reloadProjectOutline() { projectWindow_->outline()->reload(); }
 
 void ZEVOApplicationDelegate::showRunningState(bool running) { projectWindow_->showRunningState(running); }
 

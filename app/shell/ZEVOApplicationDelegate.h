@@ -28,6 +28,8 @@ class QAction;
 class ZEVOAlertPresenter;
 class ZEVOToolFilePanels;
 class ZEVODataExport;
+class ZEVOProjectOutlineBridge;
+class ZEVOProjectViewDataSource;
 class ZEVODocumentCenterWinController;
 class ZEVOHelpCommands;
 class ZEVOPlugInClass;
@@ -229,6 +231,9 @@ private:
     std::unique_ptr<ZEVOToolRunner> runner_;
     std::unique_ptr<ZEVOProjectDocument> document_;
     std::unique_ptr<ZEVODataExport> dataExport_;
+    // The project outline's rows; it goes before the registry it reads.
+    std::unique_ptr<ZEVOProjectOutlineBridge> outlineBridge_;
+    std::unique_ptr<ZEVOProjectViewDataSource> outlineSource_;
     std::unique_ptr<ZEVOHelpCommands> help_;
     bool appWillTerminate_ = false;
     bool launched_ = false;

@@ -97,6 +97,16 @@ QIcon ZEVOShellIcons::named(const QString& name)
             p.setPen(QPen(QColor(30, 120, 220), 4));
             p.drawPath(decay);
         });
+    if (name == QLatin1String("Add") || name == QLatin1String("Delete"))
+        return draw([plus = name == QLatin1String("Add")](QPainter& p) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(plus ? QColor(60, 160, 70) : QColor(200, 60, 50));
+            p.drawEllipse(QRectF(6, 6, 52, 52));
+            p.setPen(QPen(Qt::white, 8, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(18, 32), QPointF(46, 32));
+            if (plus)
+                p.drawLine(QPointF(32, 18), QPointF(32, 46));
+        });
     // The images the tool windows share.
     return ZEVOToolbarIcons::named(name);
 }

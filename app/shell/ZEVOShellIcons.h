@@ -3,7 +3,8 @@
 // no image files: "IOToolbarIcon", "ToolsIcon32", "ToolsIcon24",
 // "NSApplicationIcon", "QuadrelIconAlt" (the icon while tools run),
 // "TeSlDisplayPrefsIcon" (the preferences' Display page),
-// "Noise DosimeterToolIcon" and "RoomAnalyzerToolIcon"; the tool windows'
+// "Noise DosimeterToolIcon", "RoomAnalyzerToolIcon", "Add" and "Delete"
+// (the project outline's cells); the tool windows'
 // images (ZEVOToolbarIcons) by their names too.
 
 #include <QIcon>

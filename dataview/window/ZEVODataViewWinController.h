@@ -182,7 +182,7 @@ public:
 
     // ---- ZVOLiveModuleCore --------------------------------------------
     bool isArmed() const override { return isArmed_; }
-    void setIsArmed(bool armed) { isArmed_ = armed; }
+    void setIsArmed(bool armed) override { isArmed_ = armed; }
     bool toolIsRunning() const override { return isAnalyzerRunning_.load(); }
     // Sends toggleAnalyzer() with the window when the state differs.
     void setToolIsRunning(bool running);
@@ -210,7 +210,7 @@ public:
 
     // The user's start and stop (toolbar item, menu item) or the window's
     // own (after a restore): see "ModuleStartDeviceKey".
-    void toggleAnalyzer(QObject* sender);
+    void toggleAnalyzer(QObject* sender) override;
     // Asks the application to export this tool's data.
     void exportData(QObject* sender);
 

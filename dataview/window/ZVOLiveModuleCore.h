@@ -14,9 +14,13 @@ public:
     // Only armed tools take part in starting, stopping and capturing
     // together.
     virtual bool isArmed() const = 0;
+    virtual void setIsArmed(bool armed) = 0;
     virtual bool toolIsRunning() const = 0;
     virtual void startTool() = 0;
     virtual void stopTool() = 0;
+    // The user's start or stop; a menu item as sender applies the device
+    // policy of "ModuleStartDeviceKey" to a stopped device.
+    virtual void toggleAnalyzer(QObject* sender) = 0;
     // The device the tool takes its input from; nullptr when none.
     virtual ZEVODeviceChannelSetup* selectedDevice() = 0;
 

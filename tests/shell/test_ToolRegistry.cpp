@@ -160,10 +160,10 @@ TEST_F(Registry, ANewWindowIsListedShownAndScriptable)
     EXPECT_TRUE(asObject(tool)->property("hasContainer").toBool());
     EXPECT_TRUE(delegate->projectNeedsSave());
 
-    ZEVOProjectOutlineView* outline = delegate->projectWindow().outline();
-    ASSERT_EQ(outline->topLevelItemCount(), 4);
-    ASSERT_EQ(outline->topLevelItem(0)->childCount(), 1);
-    EXPECT_EQ(outline->topLevelItem(0)->child(0)->text(0), QStringLiteral("Test Meter"));
+    const QAbstractItemModel* outline = delegate->projectWindow().outline()->model();
+    ASSERT_EQ(outline->rowCount(), 4);
+    ASSERT_EQ(outline->rowCount(outline->index(0, 0)), 1);
+    EXPECT_EQ(outline->index(0, 0, outline->index(0, 0)).data().toString(), QStringLiteral("Test Meter"));
 
     EXPECT_FALSE(delegate->createModule("Oscilloscope"));
 }
@@ -189,7 +189,8 @@ TEST_F(Registry, AClosedWindowLeavesItsKindAtOnceAndIsFreedHalfASecondLater)
 
     tool->closeModule(delegate.get());
     EXPECT_TRUE(registry().getModuleArrayForPlugIn("Test Meter")->empty());
-    EXPECT_EQ(delegate->projectWindow().outline()->topLevelItem(0)->childCount(), 0);
+    const QAbstractItemModel* outline = delegate->projectWindow().outline()->model();
+    EXPECT_EQ(outline->rowCount(outline->index(0, 0)), 0);
     EXPECT_TRUE(registry().holdsModule(tool));
     // The last armed live tool is gone: Start is disabled.
     EXPECT_FALSE(delegate->projectWindow().action(ZEVOStartToolsItemIdentifier)->isEnabled());

@@ -1,38 +1,108 @@
 #include "ZEVOProjectOutlineView.h"
 
-#include "ZEVOPlugIn.h"
-#include "ZEVOToolRegistry.h"
-#include "ZVOLiveModuleCore.h"
+#include "ZEVODeviceChannelDataSource.h"
+#include "ZEVOProjectViewDataSource.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
 
-ZEVOProjectOutlineView::ZEVOProjectOutlineView(QWidget* parent) : QTreeWidget(parent)
+namespace {
+
+// Draws an action cell as its button: a push button with the cell's title,
+// or its image alone; nothing at all for a transparent cell.
+class ActionCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (index.column() == ZEVOProjectViewDataSource::Label) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        if (!index.data(ZEVOCellVisibleRole).toBool())
+            return;
+        const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
+        const bool enabled = index.flags().testFlag(Qt::ItemIsEnabled);
+        if (!icon.isNull()) {
+            const int side = std::min(option.rect.height() - 4, 18);
+            const QRect place(option.rect.center().x() - side / 2, option.rect.center().y() - side / 2, side, side);
+            icon.paint(painter, place, Qt::AlignCenter, enabled ? QIcon::Normal : QIcon::Disabled);
+            return;
+        }
+        QStyleOptionButton button;
+        button.rect = option.rect.adjusted(2, 2, -2, -2);
+        button.text = index.data(Qt::DisplayRole).toString();
+        button.fontMetrics = option.fontMetrics;
+        button.state = enabled ? QStyle::State_Enabled : QStyle::State_None;
+        if (index.data(Qt::CheckStateRole).toInt() == Qt::Checked)
+            button.state |= QStyle::State_On;
+        button.state |= QStyle::State_Raised;
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_PushButton, &button, painter, widget);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        const QVariant height = index.data(Qt::SizeHintRole);
+        if (height.isValid())
+            size.setHeight(height.toSize().height());
+        if (index.column() != ZEVOProjectViewDataSource::Label)
+            size.setWidth(option.fontMetrics.horizontalAdvance(index.data().toString()) + 24);
+        return size;
+    }
+};
+
+} // namespace
+
+ZEVOProjectOutlineView::ZEVOProjectOutlineView(QWidget* parent) : QTreeView(parent)
 {
     setObjectName(QStringLiteral("ProjectOutline"));
-    setColumnCount(2);
-    setHeaderLabels({tr("Project"), tr("State")});
-    header()->setStretchLastSection(false);
-    header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    setItemDelegate(new ActionCellDelegate(this));
     setRootIsDecorated(true);
-    setUniformRowHeights(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    setIconSize(QSize(32, 32));
 }
 
-void ZEVOProjectOutlineView::reload(const ZEVOToolRegistry& registry)
+void ZEVOProjectOutlineView::setDataSource(ZEVOProjectViewDataSource* source)
 {
-    clear();
-    for (std::size_t k = 0; k < registry.kindCount(); ++k) {
-        const ZEVOToolKind& kind = registry.kind(k);
-        auto* kindRow = new QTreeWidgetItem(this, {QString::fromStdString(kind.bundleName)});
-        kindRow->setIcon(0, kind.icon);
-        for (ZEVOPlugIn* module : kind.modules) {
-            QString state;
-            if (module->isModuleHidden())
-                state = tr("hidden");
-            else if (auto* live = module->isLiveTool() ? dynamic_cast<ZVOLiveModuleCore*>(module) : nullptr)
-                state = live->toolIsRunning() ? tr("running") : tr("stopped");
-            new QTreeWidgetItem(kindRow, {QString::fromStdString(module->moduleName()), state});
-        }
-        kindRow->setExpanded(true);
-    }
+    source_ = source;
+    setModel(source);
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header()->setSectionResizeMode(ZEVOProjectViewDataSource::Label, QHeaderView::Stretch);
+    header()->setMinimumSectionSize(40);
+    expandKinds();
+}
+
+void ZEVOProjectOutlineView::reload()
+{
+    if (!source_)
+        return;
+    source_->reload();
+    expandKinds();
+}
+
+void ZEVOProjectOutlineView::expandKinds()
+{
+    if (!source_)
+        return;
+    for (int k = 0; k < source_->rowCount(); ++k)
+        expand(source_->index(k, 0));
+}
+
+void ZEVOProjectOutlineView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    QTreeView::mouseReleaseEvent(event);
+    if (!source_ || event->button() != Qt::LeftButton || !index.isValid() || !source_->isClickable(index))
+        return;
+    const bool lastRow = !indexBelow(index.siblingAtColumn(0)).isValid();
+    source_->clickCell(index, lastRow);
 }

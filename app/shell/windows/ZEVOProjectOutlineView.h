@@ -1,18 +1,30 @@
 #pragma once
-// The project outline's frame in the project window: one row per tool kind
-// with its icon, below it one row per open window of that kind, hidden
-// windows marked. The outline with its action columns and channel rows
-// grows out of this view.
+// The project outline in the project window: the tree of tool kinds, their
+// windows and their data channels (ZEVOProjectViewDataSource), every kind
+// expanded. The action columns are drawn as buttons (or images for
+// "AddRemove"); a transparent cell draws nothing, and a click on a cell
+// its source calls clickable runs the cell's effect.
 
-#include <QTreeWidget>
+#include <QTreeView>
 
-class ZEVOToolRegistry;
+class ZEVOProjectViewDataSource;
 
-class ZEVOProjectOutlineView : public QTreeWidget {
+class ZEVOProjectOutlineView : public QTreeView {
     Q_OBJECT
 public:
     explicit ZEVOProjectOutlineView(QWidget* parent = nullptr);
 
-    // Rebuilds the rows from the registry, every kind expanded.
-    void reload(const ZEVOToolRegistry& registry);
+    // Not owned.
+    void setDataSource(ZEVOProjectViewDataSource* source);
+    ZEVOProjectViewDataSource* dataSource() const { return source_; }
+    // Reads every row anew and expands every kind.
+    void reload();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void expandKinds();
+
+    ZEVOProjectViewDataSource* source_ = nullptr;
 };

@@ -85,6 +85,8 @@ public:
     void synchWithPreferences() override { log("synchWithPreferences"); }
 
     bool isArmed() const override { return armed_; }
+    void setIsArmed(bool armed) override { armed_ = armed; }
+    void toggleAnalyzer(QObject*) override { running_ ? stopTool() : startTool(); }
     bool toolIsRunning() const override { return running_; }
     void startTool() override;
     void stopTool() override;
