@@ -19,6 +19,7 @@
 #include "ZEVOProjectDocument.h"
 #include "ZEVOProjectOutlineBridge.h"
 #include "ZEVOProjectOutlineView.h"
+#include "ZEVOProjectValidation.h"
 #include "ZEVOProjectViewDataSource.h"
 #include "ZEVOProjectWindow.h"
 #include "ZEVORecentProjects.h"
@@ -78,6 +79,15 @@ ZEVOApplicationDelegate::ZEVOApplicationDelegate(ZEVOLaunchOptions options) : op
     outlineBridge_ = std::make_unique<ZEVOProjectOutlineBridge>(*this);
     outlineSource_ = std::make_unique<ZEVOProjectViewDataSource>(*registry_, *outlineBridge_);
     projectWindow_->outline()->setDataSource(outlineSource_.get());
+    projectWindow_->validationState = [this] {
+        ZEVOValidationState state;
+        state.projectWindowVisible = projectWindow_->isVisible();
+        state.totalToolCount = registry_->totalToolCount();
+        state.anyToolRunning = !runner_->noToolsRunning();
+        for (std::size_t k = 0; k < registry_->kindCount(); ++k)
+            state.kindNames.push_back(registry_->kind(k).bundleName);
+        return state;
+    };
     help_ = std::make_unique<ZEVOHelpCommands>(*presenter_, options_.resourceFolders);
     toolFilePanels_ = std::make_unique<ZEVOToolFilePanels>(*presenter_);
     previousShared_ = ZVOMainWindowController::setShared(this);
@@ -412,7 +422,7 @@ void ZEVOApplicationDelegate::reloadProjectOutline() { projectWindow_->outline()
 
 void ZEVOApplicationDelegate::showRunningState(bool running) { projectWindow_->showRunningState(running); }
 
-void ZEVOApplicationDelegate::enableToolActions(bool enabled) { projectWindow_->setToolActionsEnabled(enabled); }
+void ZEVOApplicationDelegate::enableToolActions(bool) { projectWindow_->validateItems(); }
 
 void ZEVOApplicationDelegate::exportDataFromModule(ZEVOPlugIn* module) { dataExport_->exportDataFromModule(module); }
 

@@ -185,7 +185,7 @@ TEST_F(Registry, AClosedWindowLeavesItsKindAtOnceAndIsFreedHalfASecondLater)
     launch();
     ZEVOPlugIn* tool = create("Test Meter");
     QPointer<QObject> watch(asObject(tool));
-    delegate->projectWindow().setToolActionsEnabled(true);
+    delegate->projectWindow().validateItems();
 
     tool->closeModule(delegate.get());
     EXPECT_TRUE(registry().getModuleArrayForPlugIn("Test Meter")->empty());

@@ -1,6 +1,7 @@
 #include "ZEVOProjectWindow.h"
 
 #include "ZEVOProjectOutlineView.h"
+#include "ZEVOProjectValidation.h"
 #include "ZEVOShellIcons.h"
 #include "ZEVOToolRegistry.h"
 
@@ -33,7 +34,9 @@ ZEVOProjectWindow::ZEVOProjectWindow(QWidget* parent) : QMainWindow(parent)
     buildMenus();
     buildToolbar();
     showRunningState(false);
-    setToolActionsEnabled(false);
+    for (QMenu* menu : findChildren<QMenu*>())
+        connect(menu, &QMenu::aboutToShow, this, &ZEVOProjectWindow::validateItems);
+    validateItems();
     setProjectTitle("untitled");
 }
 
@@ -196,15 +199,38 @@ void ZEVOProjectWindow::showRunningState(bool running)
         ZEVOShellIcons::named(running ? QStringLiteral("QuadrelIconAlt") : QStringLiteral("NSApplicationIcon")));
 }
 
-void ZEVOProjectWindow::setToolActionsEnabled(bool enabled)
+void ZEVOProjectWindow::validateItems()
 {
-    for (QAction* action :
-         {startTools_, startAllMenuItem_, captureAll_, exportAll_, captureAllMenuItem_, exportAllMenuItem_})
-        action->setEnabled(enabled);
+    ZEVOValidationState state;
+    if (validationState)
+        state = validationState();
+    else
+        state.projectWindowVisible = isVisible();
+    for (QMenu* menu : findChildren<QMenu*>()) {
+        for (QAction* item : menu->actions()) {
+            if (item->isSeparator() || item->menu())
+                continue;
+            const ZEVOMenuValidation v = ZEVOProjectValidation::validateMenuItem(item->text().remove(QLatin1Char('&')), state);
+            item->setEnabled(v.enabled);
+            if (v.title)
+                item->setText(*v.title);
+            if (v.uncheck)
+                item->setChecked(false);
+        }
+    }
+    // A toolbar item decides by its identifier, also where a menu shows it.
+    for (QToolBar* bar : {toolbar_, kindToolbar_})
+        for (QAction* item : bar->actions())
+            if (!item->objectName().isEmpty())
+                item->setEnabled(ZEVOProjectValidation::validateToolbarItem(item->objectName().toStdString(), state));
+    // Without the set-up window in the build there is nothing to show.
+    if (!deviceWindowAvailable_)
+        deviceIO_->setEnabled(false);
 }
 
 void ZEVOProjectWindow::setDeviceWindowAvailable(bool available)
 {
+    deviceWindowAvailable_ = available;
     deviceIO_->setEnabled(available);
     deviceIO_->setToolTip(available ? tr("Show the Device IO Setup window")
                                     : tr("The Device IO Setup window is not part of this build"));

@@ -20,6 +20,7 @@ class QToolBar;
 class QToolButton;
 class ZEVOProjectOutlineView;
 struct ZEVOToolKind;
+struct ZEVOValidationState;
 
 inline constexpr const char* ZEVOToolbarIdentifier = "Quadrel Toolbar Identifier";
 inline constexpr const char* ZEVODeviceIOItemIdentifier = "Device IO Item Identifier";
@@ -54,8 +55,13 @@ public:
     // The start item's texts, its image, the Tools menu's start command
     // and the application icon: running or stopped.
     void showRunningState(bool running);
-    void setToolActionsEnabled(bool enabled);
     void setDeviceWindowAvailable(bool available);
+    // Enables the toolbar items and menu commands from validationState
+    // (ZEVOProjectValidation); runs before each menu opens and whenever the
+    // application's state changes. Without validationState only the
+    // window's own visibility counts.
+    void validateItems();
+    std::function<ZEVOValidationState()> validationState;
 
     // The title with the unsaved-changes mark.
     void setProjectTitle(const std::string& name);
@@ -112,4 +118,5 @@ private:
     QAction* captureAllMenuItem_ = nullptr;
     QAction* exportAllMenuItem_ = nullptr;
     QAction* mouseModes_[4] = {};
+    bool deviceWindowAvailable_ = false;
 };
