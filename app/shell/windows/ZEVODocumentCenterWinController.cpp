@@ -1,13 +1,17 @@
 #include "ZEVODocumentCenterWinController.h"
 
 #include "Version.h"
+#include "ZEVOSubtitleCell.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
+#include <QFileIconProvider>
+#include <QHeaderView>
+#include <QRegularExpression>
+#include <QTableWidget>
 #include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -41,8 +45,19 @@ ZEVODocumentCenterWinController::ZEVODocumentCenterWinController(QWidget* parent
         this);
     create_ = new QPushButton(tr("Create Project"), this);
     open_ = new QPushButton(tr("Open Project…"), this);
-    recent_ = new QListWidget(this);
+    recent_ = new QTableWidget(0, 2, this);
     recent_->setObjectName(QStringLiteral("RecentProjects"));
+    recent_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    recent_->setSelectionMode(QAbstractItemView::SingleSelection);
+    recent_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    recent_->setShowGrid(false);
+    recent_->horizontalHeader()->hide();
+    recent_->verticalHeader()->hide();
+    recent_->horizontalHeader()->setSectionResizeMode(FileIcon, QHeaderView::ResizeToContents);
+    recent_->horizontalHeader()->setSectionResizeMode(FileInfo, QHeaderView::Stretch);
+    recent_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    recent_->setIconSize(QSize(32, 32));
+    recent_->setItemDelegateForColumn(FileInfo, new ZEVOSubtitleCell(recent_));
     lastModified_ = new QLabel(this);
     openSelected_ = new QPushButton(tr("New"), this);
     openSelected_->setDefault(true);
@@ -68,39 +83,48 @@ ZEVODocumentCenterWinController::ZEVODocumentCenterWinController(QWidget* parent
     connect(create_, &QPushButton::clicked, this, [this] { emit newProjectRequested(create_); });
     connect(open_, &QPushButton::clicked, this, [this] { emit openProjectRequested(open_); });
     connect(openSelected_, &QPushButton::clicked, this, &ZEVODocumentCenterWinController::openRecentProjectAction);
-    connect(recent_, &QListWidget::itemDoubleClicked, this, &ZEVODocumentCenterWinController::openRecentProjectAction);
-    connect(recent_, &QListWidget::currentRowChanged, this,
+    connect(recent_, &QTableWidget::cellDoubleClicked, this, &ZEVODocumentCenterWinController::openRecentProjectAction);
+    connect(recent_, &QTableWidget::currentCellChanged, this,
             &ZEVODocumentCenterWinController::updateRecentProjectHistoryLabel);
 }
 
 void ZEVODocumentCenterWinController::updateRecentProjectsPopup(const std::vector<std::string>& paths)
 {
-    recent_->clear();
+    recent_->setRowCount(0);
+    const QFileIconProvider icons;
     for (const std::string& p : paths) {
         const QString path = QString::fromStdString(p);
-        auto* item =
-            new QListWidgetItem(QFileInfo(path).fileName() + QLatin1Char('\n') + abbreviatedPath(path), recent_);
-        item->setData(kPathRole, path);
-        item->setToolTip(path);
+        const QFileInfo file(path);
+        const int row = recent_->rowCount();
+        recent_->insertRow(row);
+        auto* icon = new QTableWidgetItem(icons.icon(file), QString());
+        auto* info = new QTableWidgetItem(file.fileName());
+        info->setData(ZEVOSubtitleCell::kSubtitleRole, abbreviatedPath(path));
+        for (QTableWidgetItem* item : {icon, info}) {
+            item->setData(kPathRole, path);
+            item->setToolTip(path);
+        }
+        recent_->setItem(row, FileIcon, icon);
+        recent_->setItem(row, FileInfo, info);
     }
-    if (recent_->count() > 0)
-        recent_->setCurrentRow(0);
+    if (recent_->rowCount() > 0)
+        recent_->setCurrentCell(0, FileInfo);
     updateRecentProjectHistoryLabel();
     titleOpenSelectedButton();
 }
 
 void ZEVODocumentCenterWinController::titleOpenSelectedButton()
 {
-    openSelected_->setText(recent_->count() > 0 ? tr("Open") : tr("New"));
+    openSelected_->setText(recent_->rowCount() > 0 ? tr("Open") : tr("New"));
 }
 
 void ZEVODocumentCenterWinController::openRecentProjectAction()
 {
-    if (recent_->count() == 0) {
+    if (recent_->rowCount() == 0) {
         create_->click();
         return;
     }
-    const QListWidgetItem* item = recent_->currentItem();
+    const QTableWidgetItem* item = recent_->currentRow() >= 0 ? recent_->item(recent_->currentRow(), FileInfo) : nullptr;
     if (!item)
         return;
     const QString path = item->data(kPathRole).toString();
@@ -111,7 +135,7 @@ void ZEVODocumentCenterWinController::openRecentProjectAction()
 void ZEVODocumentCenterWinController::updateRecentProjectHistoryLabel()
 {
     lastModified_->clear();
-    const QListWidgetItem* item = recent_->currentItem();
+    const QTableWidgetItem* item = recent_->currentRow() >= 0 ? recent_->item(recent_->currentRow(), FileInfo) : nullptr;
     if (!item)
         return;
     const QFileInfo info(item->data(kPathRole).toString());
@@ -119,13 +143,30 @@ void ZEVODocumentCenterWinController::updateRecentProjectHistoryLabel()
         lastModified_->setText(tr("The file is no longer there."));
         return;
     }
-    const QDateTime modified = info.lastModified();
+    lastModified_->setText(lastModifiedText(info.lastModified(), QDate::currentDate()));
+}
+
+QString ZEVODocumentCenterWinController::lastModifiedText() const { return lastModified_->text(); }
+
+QString ZEVODocumentCenterWinController::mediumDate(const QDate& day, const QLocale& locale)
+{
+    QString format = locale.dateFormat(QLocale::ShortFormat);
+    // A numeric month becomes its abbreviated name, a two-digit year four.
+    static const QRegularExpression month(QStringLiteral("(?<!M)M{1,2}(?!M)"));
+    static const QRegularExpression year(QStringLiteral("(?<!y)y{2}(?!y)"));
+    format.replace(month, QStringLiteral("MMM")).replace(year, QStringLiteral("yyyy"));
+    return locale.toString(day, format);
+}
+
+QString ZEVODocumentCenterWinController::lastModifiedText(const QDateTime& modified, const QDate& today,
+                                                          const QLocale& locale)
+{
     const QDate day = modified.date();
-    const QDate today = QDate::currentDate();
-    const QLocale locale;
-    const QString date = day == today ? tr("Today")
-        : day == today.addDays(-1)    ? tr("Yesterday")
-                                      : locale.toString(day, QLocale::ShortFormat);
-    lastModified_->setText(
-        tr("Last modified: %1 %2").arg(date, locale.toString(modified.time(), QLocale::ShortFormat)));
+    const QString date = day == today               ? tr("Today")
+                         : day == today.addDays(-1) ? tr("Yesterday")
+                                                    : mediumDate(day, locale);
+    // The short time is hours and minutes (some locales' short form has seconds).
+    static const QRegularExpression seconds(QStringLiteral("[:.]ss"));
+    const QString time = locale.toString(modified.time(), locale.timeFormat(QLocale::ShortFormat).remove(seconds));
+    return tr("Last modified: %1 %2").arg(date, time);
 }

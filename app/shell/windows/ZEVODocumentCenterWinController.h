@@ -1,17 +1,22 @@
 #pragma once
 // The start window: the recently used projects, a button to create a new
 // project, one to open a project file and one to open the project selected
-// in the list ("Open", or "New" while the list is empty).
+// in the list ("Open", or "New" while the list is empty). The list is a
+// table: "FileIcon" (the file's icon) and "FileInfo" (the file's name over
+// its path, "~" for the home folder, grey or, on the selected row, in the
+// selection's text colour).
 
 #include <QWidget>
 
 #include <string>
 #include <vector>
 
+#include <QLocale>
+
+class QDateTime;
 class QLabel;
-class QListWidget;
-class QListWidgetItem;
 class QPushButton;
+class QTableWidget;
 
 class ZEVODocumentCenterWinController : public QWidget {
     Q_OBJECT
@@ -26,7 +31,17 @@ public:
     QPushButton* createProjectButton() const { return create_; }
     QPushButton* openProjectButton() const { return open_; }
     QPushButton* openSelectedProjectButton() const { return openSelected_; }
-    QListWidget* recentProjectsTable() const { return recent_; }
+    QTableWidget* recentProjectsTable() const { return recent_; }
+    QString lastModifiedText() const;
+
+    // The columns of the table.
+    enum Column { FileIcon, FileInfo };
+    // "Last modified: " with the day ("Today", "Yesterday", else the
+    // locale's medium date) and the short time.
+    static QString lastModifiedText(const QDateTime& modified, const QDate& today, const QLocale& locale = QLocale());
+    // The locale's medium date: its short form with the month by name and
+    // the year in full.
+    static QString mediumDate(const QDate& day, const QLocale& locale);
 
 signals:
     // The create-project and open-project buttons, with the button as sender.
@@ -40,7 +55,7 @@ private:
     void updateRecentProjectHistoryLabel();
 
     QLabel* version_ = nullptr;
-    QListWidget* recent_ = nullptr;
+    QTableWidget* recent_ = nullptr;
     QLabel* lastModified_ = nullptr;
     QPushButton* create_ = nullptr;
     QPushButton* open_ = nullptr;

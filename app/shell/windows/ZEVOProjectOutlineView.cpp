@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+
 namespace {
 
 // Draws an action cell as its button: a push button with the cell's title,
@@ -33,16 +35,26 @@ public:
             icon.paint(painter, place, Qt::AlignCenter, enabled ? QIcon::Normal : QIcon::Disabled);
             return;
         }
-        QStyleOptionButton button;
-        button.rect = option.rect.adjusted(2, 2, -2, -2);
-        button.text = index.data(Qt::DisplayRole).toString();
-        button.fontMetrics = option.fontMetrics;
-        button.state = enabled ? QStyle::State_Enabled : QStyle::State_None;
-        if (index.data(Qt::CheckStateRole).toInt() == Qt::Checked)
-            button.state |= QStyle::State_On;
-        button.state |= QStyle::State_Raised;
         const QWidget* widget = option.widget;
         QStyle* style = widget ? widget->style() : QApplication::style();
+        const bool on = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        if (index.column() == ZEVOProjectViewDataSource::Arm) {
+            // Arming is a check box, centred in its cell.
+            QStyleOptionButton box;
+            const QSize indicator(style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, widget),
+                                  style->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, widget));
+            box.rect = QRect(option.rect.center() - QPoint(indicator.width() / 2, indicator.height() / 2), indicator);
+            box.state = (enabled ? QStyle::State_Enabled : QStyle::State_None) | (on ? QStyle::State_On : QStyle::State_Off);
+            style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
+            return;
+        }
+        // A button of one line's height, whatever the row's.
+        QStyleOptionButton button;
+        const int height = std::min(option.rect.height() - 2, option.fontMetrics.height() + 10);
+        button.rect = QRect(option.rect.left() + 2, option.rect.center().y() - height / 2 + 1, option.rect.width() - 4, height);
+        button.text = index.data(Qt::DisplayRole).toString();
+        button.fontMetrics = option.fontMetrics;
+        button.state = (enabled ? QStyle::State_Enabled : QStyle::State_None) | QStyle::State_Raised;
         style->drawControl(QStyle::CE_PushButton, &button, painter, widget);
     }
 
