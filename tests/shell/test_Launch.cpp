@@ -40,8 +40,9 @@ TEST_F(Launch, ANewProjectShowsTheProjectWindowWithItsToolbar)
     EXPECT_EQ(toolbar->objectName(), QStringLiteral("Quadrel Toolbar Identifier"));
     EXPECT_EQ(
         toolbarIdentifiers(toolbar),
-        (QStringList {"Device IO Item Identifier", "Start Tools Item Identifier", "Capture All Data Item Identifier",
-                      "Export All Data Item Identifier", "New Tools Item Identifier"}));
+        (QStringList {"Device IO Item Identifier", "Flexible Space Item Identifier", "Start Tools Item Identifier",
+                      "Capture All Data Item Identifier", "Export All Data Item Identifier",
+                      "Flexible Space Item Identifier", "New Tools Item Identifier"}));
     for (const QString& id : toolbarIdentifiers(toolbar))
         EXPECT_TRUE(toolbar->widgetForAction(w.action(id))->isVisible()) << id.toStdString();
     // Start waits for an armed live tool; without a device window Device IO

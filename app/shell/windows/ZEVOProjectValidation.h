@@ -30,11 +30,12 @@ struct ZEVOMenuValidation {
 
 namespace ZEVOProjectValidation {
 
-inline constexpr const char* kFlexibleSpace = "NSToolbarFlexibleSpaceItem";
-inline constexpr const char* kSpace = "NSToolbarSpaceItem";
-inline constexpr const char* kSeparator = "NSToolbarSeparatorItem";
-inline constexpr const char* kCustomize = "NSToolbarCustomizeToolbarItem";
-inline constexpr const char* kPrint = "NSToolbarPrintItem";
+// The standard items, named as in the tool windows' toolbars.
+inline constexpr const char* kFlexibleSpace = "Flexible Space Item Identifier";
+inline constexpr const char* kSpace = "Space Item Identifier";
+inline constexpr const char* kSeparator = "Separator Item Identifier";
+inline constexpr const char* kCustomize = "Customize Item Identifier";
+inline constexpr const char* kPrint = "Print Item Identifier";
 
 std::vector<std::string> defaultItemIdentifiers();
 // The fixed items, the customise item and the spacers, then every kind.

@@ -3,7 +3,9 @@
 #include "ZEVOProjectOutlineView.h"
 #include "ZEVOProjectValidation.h"
 #include "ZEVOShellIcons.h"
+#include "UserDefaults.h"
 #include "ZEVOToolRegistry.h"
+#include "ZEVOToolbarCustomizeDialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -13,6 +15,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidgetAction>
+
+#include <algorithm>
 
 namespace {
 
@@ -94,6 +98,11 @@ void ZEVOProjectWindow::buildMenus()
     deviceIO_->setToolTip(tr("Show the Device IO Setup window"));
     deviceIO_->setProperty(ZEVOPaletteLabelProperty, tr("Device IO Setup"));
     window->addAction(deviceIO_);
+    window->addSeparator();
+    window->addAction(tr("Customize Toolbar…"), this, &ZEVOProjectWindow::runToolbarCustomizationPalette);
+    QAction* small = window->addAction(tr("Small Toolbar Icons"));
+    small->setCheckable(true);
+    connect(small, &QAction::toggled, this, [this](bool on) { setToolbarSizeMode(on ? 2 : 1); });
 
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     help->addAction(
@@ -136,21 +145,138 @@ void ZEVOProjectWindow::buildToolbar()
     newToolButton_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     newToolButton_->setIconSize(QSize(32, 32));
 
-    toolbar_->addAction(deviceIO_);
-    toolbar_->addWidget(flexibleSpace(toolbar_));
-    toolbar_->addAction(startTools_);
-    toolbar_->addAction(captureAll_);
-    toolbar_->addAction(exportAll_);
-    toolbar_->addWidget(flexibleSpace(toolbar_));
-    QAction* newTools = toolbar_->addWidget(newToolButton_);
-    newTools->setObjectName(QLatin1String(ZEVONewToolsItemIdentifier));
-    newTools->setText(tr("Tools"));
+    newToolsItem_ = new QWidgetAction(this);
+    newToolsItem_->setDefaultWidget(newToolButton_);
+    newToolsItem_->setObjectName(QLatin1String(ZEVONewToolsItemIdentifier));
+    newToolsItem_->setText(tr("Tools"));
+    setToolbarSizeMode(1);
 
     addToolBarBreak();
     kindToolbar_ = addToolBar(tr("New Tool Buttons"));
     kindToolbar_->setObjectName(QStringLiteral("Tool Kind Toolbar"));
     kindToolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     kindToolbar_->hide();
+    restoreToolbar();
+}
+
+QAction* ZEVOProjectWindow::fixedItem(const std::string& identifier) const
+{
+    if (identifier == ZEVODeviceIOItemIdentifier)
+        return deviceIO_;
+    if (identifier == ZEVOStartToolsItemIdentifier)
+        return startTools_;
+    if (identifier == ZEVOCaptureAllDataItemIdentifier)
+        return captureAll_;
+    if (identifier == ZEVOExportAllDataItemIdentifier)
+        return exportAll_;
+    if (identifier == ZEVONewToolsItemIdentifier)
+        return newToolsItem_;
+    for (QAction* kind : kindToolbar_->actions())
+        if (kind->objectName().toStdString() == identifier)
+            return kind;
+    return nullptr;
+}
+
+std::vector<std::string> ZEVOProjectWindow::kindNames() const
+{
+    std::vector<std::string> names;
+    for (const QAction* kind : kindToolbar_->actions())
+        names.push_back(kind->objectName().toStdString());
+    return names;
+}
+
+namespace {
+
+std::string toolbarConfigurationKey() { return std::string("Toolbar Configuration ") + ZEVOToolbarIdentifier; }
+
+} // namespace
+
+void ZEVOProjectWindow::restoreToolbar()
+{
+    const std::vector<std::string> allowed = ZEVOProjectValidation::allowedItemIdentifiers(kindNames());
+    std::vector<std::string> shown;
+    for (const tsl::Value& stored : tsl::UserDefaults::standard().arrayForKey(toolbarConfigurationKey())) {
+        // A kind saved once but not registered now shows nothing.
+        const std::string item = stored.toString();
+        if (std::find(allowed.begin(), allowed.end(), item) != allowed.end())
+            shown.push_back(item);
+    }
+    fillToolbar(shown.empty() ? ZEVOProjectValidation::defaultItemIdentifiers() : shown);
+}
+
+void ZEVOProjectWindow::fillToolbar(const std::vector<std::string>& identifiers)
+{
+    const QList<QAction*> previous = toolbar_->actions();
+    for (QAction* item : previous)
+        toolbar_->removeAction(item);
+    for (QAction* item : previous)
+        if (item->property("madeForToolbar").toBool())
+            item->deleteLater();
+    for (const std::string& identifier : identifiers) {
+        QAction* item = nullptr;
+        if (identifier == ZEVOProjectValidation::kSeparator) {
+            item = toolbar_->addSeparator();
+        } else if (identifier == ZEVOProjectValidation::kFlexibleSpace || identifier == ZEVOProjectValidation::kSpace) {
+            QWidget* space = flexibleSpace(toolbar_);
+            if (identifier == ZEVOProjectValidation::kSpace) {
+                space->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+                space->setFixedWidth(16);
+            }
+            item = toolbar_->addWidget(space);
+        } else if (QAction* fixed = fixedItem(identifier)) {
+            toolbar_->addAction(fixed);
+            continue;
+        } else {
+            continue;
+        }
+        item->setObjectName(QString::fromStdString(identifier));
+        item->setProperty("madeForToolbar", true);
+    }
+    validateItems();
+}
+
+std::vector<std::string> ZEVOProjectWindow::toolbarItemIdentifiers() const
+{
+    std::vector<std::string> identifiers;
+    for (const QAction* item : toolbar_->actions())
+        identifiers.push_back(item->objectName().toStdString());
+    return identifiers;
+}
+
+void ZEVOProjectWindow::setToolbarItemIdentifiers(const std::vector<std::string>& identifiers)
+{
+    tsl::Array stored;
+    for (const std::string& identifier : identifiers)
+        stored.push_back(tsl::Value(identifier));
+    tsl::UserDefaults::standard().setObject(tsl::Value(stored), toolbarConfigurationKey());
+    restoreToolbar();
+}
+
+void ZEVOProjectWindow::runToolbarCustomizationPalette()
+{
+    std::vector<ZEVOToolbarCustomizeDialog::Entry> entries;
+    for (const std::string& identifier : ZEVOProjectValidation::allowedItemIdentifiers(kindNames())) {
+        const QAction* item = fixedItem(identifier);
+        const QVariant palette = item ? item->property(ZEVOPaletteLabelProperty) : QVariant();
+        QString label = palette.isValid() ? palette.toString() : item ? item->text() : QString();
+        if (label.isEmpty())
+            label = QString::fromStdString(identifier).remove(QStringLiteral(" Item Identifier"));
+        entries.push_back({identifier, label, item ? item->icon() : QIcon()});
+    }
+    ZEVOToolbarCustomizeDialog dialog(std::move(entries), toolbarItemIdentifiers(),
+                                      ZEVOProjectValidation::defaultItemIdentifiers(), this);
+    if (dialog.exec() == QDialog::Accepted)
+        setToolbarItemIdentifiers(dialog.identifiers());
+}
+
+void ZEVOProjectWindow::setToolbarSizeMode(int mode)
+{
+    const bool small = mode == 2;
+    const int side = small ? 24 : 32;
+    toolsIconName_ = small ? QStringLiteral("ToolsIcon24") : QStringLiteral("ToolsIcon32");
+    toolbar_->setIconSize(QSize(side, side));
+    newToolButton_->setIcon(ZEVOShellIcons::named(toolsIconName_));
+    newToolButton_->setIconSize(QSize(side, side));
 }
 
 QAction* ZEVOProjectWindow::action(const QString& identifier) const
@@ -185,6 +311,8 @@ void ZEVOProjectWindow::addToolKind(const ZEVOToolKind& kind, int number)
     if (kind.hasIcon)
         toolbarItem->setIcon(kind.icon);
     kindToolbar_->addAction(toolbarItem);
+    // A saved toolbar may hold the kind.
+    restoreToolbar();
 }
 
 void ZEVOProjectWindow::showRunningState(bool running)

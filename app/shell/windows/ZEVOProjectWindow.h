@@ -14,10 +14,12 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class QMenu;
 class QToolBar;
 class QToolButton;
+class QWidgetAction;
 class ZEVOProjectOutlineView;
 struct ZEVOToolKind;
 struct ZEVOValidationState;
@@ -72,6 +74,20 @@ public:
     QAction* mouseZoomCursorMenuItem() const { return mouseModes_[2]; }
     QAction* mouseTrackballCursorMenuItem() const { return mouseModes_[3]; }
 
+    // The toolbar's items by identifier (ZEVOProjectValidation's lists):
+    // what the user chose last, kept in user defaults under the toolbar's
+    // identifier, else the default set. Kinds no longer registered are
+    // left out.
+    std::vector<std::string> toolbarItemIdentifiers() const;
+    void setToolbarItemIdentifiers(const std::vector<std::string>& identifiers);
+    // The customise dialog of the tool windows, on this toolbar.
+    void runToolbarCustomizationPalette();
+    // 2: small (24-point images, "ToolsIcon24" on the Tools button); any
+    // other: regular (32, "ToolsIcon32").
+    void setToolbarSizeMode(int mode);
+    QString toolsIconName() const { return toolsIconName_; }
+    QToolButton* newToolButton() const { return newToolButton_; }
+
     std::function<bool()> shouldClose;
     std::function<void()> willClose;
 
@@ -100,6 +116,10 @@ protected:
 private:
     void buildMenus();
     void buildToolbar();
+    void fillToolbar(const std::vector<std::string>& identifiers);
+    void restoreToolbar();
+    std::vector<std::string> kindNames() const;
+    QAction* fixedItem(const std::string& identifier) const;
     QAction* makeAction(const QString& text, void (ZEVOProjectWindow::*signal)(QObject*),
                         const QKeySequence& shortcut = {});
 
@@ -119,4 +139,6 @@ private:
     QAction* exportAllMenuItem_ = nullptr;
     QAction* mouseModes_[4] = {};
     bool deviceWindowAvailable_ = false;
+    QWidgetAction* newToolsItem_ = nullptr;
+    QString toolsIconName_;
 };
