@@ -4,7 +4,7 @@
 
 #include "ZEVOPlugIn.h"
 #include "ZEVOProjectOutlineHost.h"
-#include "ZVODataChannelCore.h"
+#include "UnfedDataChannel.h"
 #include "ZVOLiveModuleCore.h"
 
 #include <QObject>
@@ -20,7 +20,7 @@ namespace tsl::test {
 
 class OutlineTool;
 
-class OutlineChannel : public ZVODataChannelCore {
+class OutlineChannel : public UnfedDataChannel {
 public:
     OutlineChannel(OutlineTool& tool, std::string label, bool live) : tool_(tool), label_(std::move(label)), live_(live)
     {
@@ -33,12 +33,6 @@ public:
     std::string label() const override { return label_; }
     void setLabel(const std::string& label) override { label_ = label; }
     bool writeDataToFile(const std::string&) override { return false; }
-    ZEVODeviceChannel* sourceChannel() const override { return nullptr; }
-    void setSourceChannel(ZEVODeviceChannel*) override {}
-    void synchronizeWithSourceChannel() override {}
-    void addData(const float*, int, int) override {}
-    void resetCurrentBuffer() override {}
-    bool freezeDisplay() const override { return false; }
     std::unique_ptr<ZVODataChannelCore> captureCopy() const override
     {
         return std::make_unique<OutlineChannel>(tool_, label_, false);
