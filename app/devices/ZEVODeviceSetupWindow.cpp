@@ -5,6 +5,8 @@
 #include "CAHALAudioStream.h"
 #include "UIStrings.h"
 #include "ZEVOChannelCalibrationWindow.h"
+#include "ZEVOCustomChannelConfigurationController.h"
+#include "ZEVOCustomDeviceChannel.h"
 #include "ZEVODeviceCalibrationWindow.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelDataSource.h"
@@ -761,12 +763,28 @@ bool ZEVODeviceSetupWindow::channelCalibrationWindowIsVisible() const
     return channelCalibration_ && channelCalibration_->isVisible();
 }
 
-void ZEVODeviceSetupWindow::editInputChannel(ZEVODeviceChannel* channel) { emit editInputChannelRequested(channel); }
+void ZEVODeviceSetupWindow::editInputChannel(ZEVODeviceChannel* channel)
+{
+    // Only combined channels have settings of their own to edit.
+    auto* combined = dynamic_cast<ZEVOCustomDeviceChannel*>(channel);
+    if (!combined)
+        return;
+    if (!channelConfiguration_) {
+        channelConfiguration_ = std::make_unique<ZEVOCustomChannelConfigurationController>();
+        channelConfiguration_->windowWillClose = [this] {
+            show();
+            raise();
+            activateWindow();
+        };
+    }
+    channelConfiguration_->showWindowWithChannel(combined);
+}
 
 // View interface -----------------------------------------------------------------
 
 void ZEVODeviceSetupWindow::reloadDeviceTable()
 {
+    forgetGoneCombinedChannel();
     tableModel_->reload();
     if (controller_.selectedRow() >= 0 && controller_.selectedRow() < tableModel_->rowCount()) {
         const QSignalBlocker block(deviceTable_->selectionModel());
@@ -776,8 +794,26 @@ void ZEVODeviceSetupWindow::reloadDeviceTable()
 
 void ZEVODeviceSetupWindow::reloadAllChannelData()
 {
+    forgetGoneCombinedChannel();
     channelDataSource_->reloadData();
     expandMasterItems();
+}
+
+void ZEVODeviceSetupWindow::forgetGoneCombinedChannel()
+{
+    if (!channelConfiguration_ || !channelConfiguration_->customChannel())
+        return;
+    const ZEVODeviceChannel* shown = channelConfiguration_->customChannel();
+    for (std::uint32_t i = 0; i < controller_.numAudioDevices(); ++i) {
+        if (const ZEVODeviceChannelSetup* device = controller_.getDeviceAtIndex(i)) {
+            const std::vector<ZEVODeviceChannel*> inputs = device->inputChannels();
+            if (std::find(inputs.begin(), inputs.end(), shown) != inputs.end())
+                return;
+        }
+    }
+    // Its channel was removed or left with its device: nothing to edit.
+    channelConfiguration_->setCustomChannel(nullptr);
+    channelConfiguration_->hide();
 }
 
 void ZEVODeviceSetupWindow::reloadChannelData(bool) { reloadAllChannelData(); }

@@ -27,6 +27,7 @@ class QTimer;
 class QTreeView;
 class ZEVODeviceChannelDataSource;
 class ZEVOChannelCalibrationWindow;
+class ZEVOCustomChannelConfigurationController;
 class ZEVODeviceCalibrationWindow;
 class ZEVODeviceChannelSetup;
 class ZEVODeviceSetupWindowController;
@@ -106,10 +107,12 @@ public:
     void updateCurrentStreamFormatUI();
     void updateCurrentSourcePopUp(bool input);
     void updateDeviceUnitsUI();
+    // Hides the combined-channel window when its channel is gone.
+    void forgetGoneCombinedChannel();
 
-signals:
-    // The outline's edit column asked to configure a computed channel.
-    void editInputChannelRequested(ZEVODeviceChannel* channel);
+    // The window that edits a combined channel, made on first use; one for
+    // all channels, showing the last one asked for.
+    ZEVOCustomChannelConfigurationController* channelConfigurationWindow() const { return channelConfiguration_.get(); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -151,6 +154,7 @@ private:
     QTimer* actualRateTimer_ = nullptr;
     std::unique_ptr<ZEVODeviceCalibrationWindow> deviceCalibration_;
     std::unique_ptr<ZEVOChannelCalibrationWindow> channelCalibration_;
+    std::unique_ptr<ZEVOCustomChannelConfigurationController> channelConfiguration_;
 
     int currentRateRangeIndex_ = 0;
     std::uint32_t currentIOSection_;

@@ -3,6 +3,8 @@
 
 #include "AudioHardware.h"
 #include "UIStrings.h"
+#include "ZEVOCustomChannelConfigurationController.h"
+#include "ZEVOCustomDeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVODeviceSetupWindow.h"
 #include "ZEVODeviceSetupWindowController.h"
@@ -258,6 +260,53 @@ TEST_F(DeviceSetupWindowTest, TypedBufferSizeReachesTheSelectedDevice)
     window->enterBufferSize(QStringLiteral("1,024"));
     EXPECT_EQ(loop->deviceIOBufferSize(), 1024u);
     EXPECT_EQ(child<QComboBox>("BufferSize")->currentText().toStdString(), "1024");
+}
+
+} // namespace
+
+namespace {
+
+// The outline's Edit column opens one combined-channel window for every
+// combined channel; it lets go of a channel that is removed or leaves with
+// its device, and closing it brings the set-up window back.
+TEST_F(DeviceSetupWindowTest, EditOpensTheCombinedChannelWindowUntilItsChannelGoes)
+{
+    const tsl::AudioObjectID gone = plug("Combined", 2, 2);
+    makeController();
+    open();
+    window->selectDeviceRow(rowOf("Combined"));
+    ZEVODeviceChannelSetup* setup = device("Combined");
+    ZEVOCustomDeviceChannel* first = setup->addCustomDeviceChannel();
+    ZEVOCustomDeviceChannel* second = setup->addCustomDeviceChannel();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+
+    window->editInputChannel(setup->inputChannels().front());
+    EXPECT_EQ(window->channelConfigurationWindow(), nullptr) << "a hardware input has nothing to configure";
+
+    window->editInputChannel(first);
+    ZEVOCustomChannelConfigurationController* editor = window->channelConfigurationWindow();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->customChannel(), first);
+    window->editInputChannel(second);
+    EXPECT_EQ(window->channelConfigurationWindow(), editor) << "one window, showing the last channel";
+    EXPECT_EQ(editor->customChannel(), second);
+
+    window->hide();
+    editor->close();
+    EXPECT_TRUE(window->isVisible()) << "closing brings the set-up window back";
+
+    window->editInputChannel(second);
+    window->removeInputChannel(second);
+    EXPECT_EQ(editor->customChannel(), nullptr);
+    EXPECT_FALSE(editor->isVisible());
+
+    window->editInputChannel(first);
+    tsl::AudioHardware::instance().removeLoopbackDevice(gone);
+    deliverNotices();
+    EXPECT_EQ(editor->customChannel(), nullptr) << "its device left";
+    EXPECT_FALSE(editor->isVisible());
 }
 
 } // namespace
