@@ -219,11 +219,12 @@ void ZEVODualFFTWinController::buildControls()
     connect(addMeasurementButton_, &QPushButton::clicked, this, [this] { addMeasurementAction(); });
     for (QCheckBox* box : {enableCursor1_, enableCursor2_})
         connect(box, &QCheckBox::clicked, this, [this, box] { EnableCursorCheckboxAction(box); });
-    for (QComboBox* popup : {peakTrackPopup1_, peakTrackPopup2_})
-        connect(popup, &QComboBox::currentIndexChanged, this, [this] {
-            peakTrack_[0].store(peakTrackPopup1_->currentIndex());
-            peakTrack_[1].store(peakTrackPopup2_->currentIndex());
-        });
+    for (int cursor = 0; cursor < 2; ++cursor) {
+        connect(peakTrackPopup(cursor), &QComboBox::currentIndexChanged, this,
+                [this, cursor] { peakTrackPopupAction(cursor); });
+        connect(harmonicCursorPopup(cursor), &QComboBox::activated, this,
+                [this, cursor] { harmonicCursorPopupAction(cursor); });
+    }
     // The shared controls' own signals run the shared actions; the ones
     // with rules of this window's come here instead.
     controls_->spectralLinesComboBox()->disconnect(controls_);
@@ -435,6 +436,7 @@ void ZEVODualFFTWinController::optionsDisplayChanged()
     updateHorizontalAxisView();
     updateVerticalAxisView();
     traceView_->update();
+    refreshInfoPanel();
 }
 
 void ZEVODualFFTWinController::redrawShown()
@@ -473,10 +475,48 @@ void ZEVODualFFTWinController::EnableCursorCheckboxAction(QObject* sender)
         return;
     for (std::uint32_t cursor = 0; cursor < 2; ++cursor) {
         QCheckBox* box = enableCursorCheckbox(static_cast<int>(cursor));
-        if (sender == box || sender == nullptr)
+        if (sender == traceView_)
+            box->setChecked(traceView_->shouldDrawCursor(cursor));
+        else if (sender == box || sender == nullptr)
             traceView_->setDrawCursor(box->isChecked(), cursor);
     }
+    for (int cursor = 0; cursor < 2; ++cursor)
+        peakTrackPopupAction(cursor);
     traceView_->update();
+    refreshInfoPanel();
+    markProjectChanged();
+}
+
+void ZEVODualFFTWinController::peakTrackPopupAction(int cursor)
+{
+    QComboBox* popup = peakTrackPopup(cursor);
+    const int n = popup ? popup->currentIndex() : 0;
+    peakTrack_[cursor].store(n);
+    // While running the display tracks the peak on every drawn cycle.
+    if (!toolIsRunning() && traceView_ && n > 0) {
+        const auto shown = shownMeasurements();
+        if (static_cast<std::size_t>(n) <= shown.size()) {
+            const bool log = controls_ && controls_->horizontalScaleTypePopup()->currentIndex() >= 1;
+            const std::int32_t peak = shown[static_cast<std::size_t>(n - 1)]->spectrumMaxValueIndex() - (log ? 1 : 0);
+            traceView_->setCursorIndex(static_cast<std::uint32_t>(std::max(peak, 0)), static_cast<std::uint32_t>(cursor));
+            traceView_->update();
+        }
+        refreshInfoPanel();
+    }
+    markProjectChanged();
+}
+
+void ZEVODualFFTWinController::harmonicCursorPopupAction(int cursor)
+{
+    const std::int32_t count = std::max(0, harmonicCursorPopup(cursor)->currentIndex());
+    if (count == harmonicCounts_[cursor])
+        return;
+    harmonicCounts_[cursor] = count;
+    if (traceView_)
+        traceView_->setHarmonicCursorCount(count, static_cast<std::uint32_t>(cursor));
+    if (!toolIsRunning())
+        refreshInfoPanel();
+    markProjectChanged();
 }
 
 void ZEVODualFFTWinController::turnOffCursors()

@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -47,7 +48,10 @@ class ZEVOQuartzAxisView;
 class ZEVONoiseSignal;
 class ZEVOSweptSine;
 
-class ZEVODualFFTWinController : public ZEVODataViewWinController, public ZEVOFFTToolControlsHost {
+class ZEVODualFFTWinController : public ZEVODataViewWinController,
+                                 public ZEVOFFTToolControlsHost,
+                                 public ZEVOTraceViewCursorReports,
+                                 public ZEVOTraceViewCursorEnabling {
     Q_OBJECT
 public:
     static constexpr const char* kPlugInName = "Dual FFT Analyzer";
@@ -132,9 +136,20 @@ public:
     std::int32_t excitationOutputChannelSelection() const { return excitationOutputChannelSelection_; }
 
     // ---- cursors -----------------------------------------------------------
-    // The view follows the checkboxes; sender is the checkbox changed.
-    void EnableCursorCheckboxAction(QObject* sender);
+    // The view follows the checkbox changed (sender); with the view as
+    // sender (a cursor shown by a click) the checkboxes follow the view.
+    void EnableCursorCheckboxAction(QObject* sender) override;
     void turnOffCursors();
+    // Stopped: the cursor goes to the peak of the measurement chosen.
+    void peakTrackPopupAction(int cursor);
+    void harmonicCursorPopupAction(int cursor);
+
+    // ---- read-out (ZEVODualFFTWinControllerReadout.cpp) -------------------
+    void updateCursorValuesAtIndex(const std::int32_t* cursorIndexes, std::uint32_t numberOfTraces) override;
+    void infoOptionsChanged() override;
+    // Rebuilt at once from the widgets and the channels (main thread).
+    void refreshInfoPanel();
+    std::string readoutText() const;
 
     // ---- ZEVOFFTToolControlsHost ----------------------------------------
     std::vector<ZEVOFFTDataChannel*> liveFFTChannels() const override;
@@ -206,6 +221,21 @@ private:
     void redrawShown();
     std::vector<ZEVODualFFTDataChannel*> shownMeasurements() const;
 
+    // The widget state the read-out needs, noted on the main thread under
+    // the info-view lock for the view's read-out thread.
+    struct ReadoutChoices {
+        double sampleRate = 0.0;
+        double span = 0.0;
+        std::uint32_t functionSlot = 0;
+        bool dBScale = false;
+        bool logFrequencyAxis = false;
+        std::array<bool, 2> cursorOn {false, false};
+        std::array<std::int32_t, 2> harmonics {0, 0};
+    } readoutChoices_;
+    void noteReadoutChoices();
+    // Under the info-view lock; nullopt keeps the old text.
+    std::optional<std::string> buildReadout(const std::int32_t* cursorIndexes, std::uint32_t numberOfTraces);
+
     std::unique_ptr<ZEVOInputTriggerList> triggers_;
     std::unique_ptr<ZEVONoiseSignal> noiseSignal_;
     std::unique_ptr<ZEVOSweptSine> sweptSine_;
@@ -233,6 +263,7 @@ private:
     std::int32_t excitationOutputChannelSelection_ = 0;
     std::int32_t excitationTypeSelection_ = 0;
     std::int32_t cursorStates_[2] = {0, 0};
+    std::int32_t harmonicCounts_[2] = {0, 0};
 
     QWidget* controlsPanel_ = nullptr;
     ZEVOFFTToolControls* controls_ = nullptr;

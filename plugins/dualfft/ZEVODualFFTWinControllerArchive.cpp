@@ -206,6 +206,7 @@ void ZEVODualFFTWinController::replaceRestoredMeasurements()
         if (selection >= 0 && selection < peakTrackPopup(cursor)->count())
             peakTrackPopup(cursor)->setCurrentIndex(static_cast<int>(selection));
         ZEVOFFTToolControls::selectIndex(harmonicCursorPopup(cursor), static_cast<int>(held(kIntegerKeys[6 + cursor]).toInt()));
+        harmonicCursorPopupAction(cursor);
     }
     syncReferenceDestinations();
     updateDataChannels();

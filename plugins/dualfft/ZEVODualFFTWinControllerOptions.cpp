@@ -84,6 +84,7 @@ void ZEVODualFFTWinController::functionPopupAction()
     traceView_->setVertZoomLevel(1.0f);
     updateHorizontalAxisView();
     updateVerticalAxisView();
+    refreshInfoPanel();
     markProjectChanged();
 }
 
