@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 using Cycle = ZEVOFFTDisplayPacer::Cycle;
@@ -112,4 +113,34 @@ TEST(FFTDisplayPacer, AveragingCompleteInEveryPlottingChannelStopsOnce)
     pacer.resetCounts();
     EXPECT_EQ(pacer.averagingComplete(), 0u);
     EXPECT_EQ(pacer.channelsReady(), 0u);
+}
+
+TEST(FFTDisplayPacer, SkipPatternsOfUpdateIntervals)
+{
+    // Seconds between spectra → the pattern of 12 cycles; a cycle of several
+    // plotting channels counts once.
+    struct Case {
+        double updateTime;
+        std::uint32_t channels;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {1.0 / 300.0, 1, "DssssssssssD"}, // 300 a second: ten skipped after each draw
+        {1.0 / 300.0, 3, "DssssssssssD"},
+        {1.0 / 60.0, 1, "DssDssDssDss"}, // the counter runs down to below 1
+        {1.0 / 30.0, 1, "DsDsDsDsDsDs"},
+        {1.0 / 20.0, 1, "DDDDDDDDDDDD"},
+        {0.0, 1, "DDDDDDDDDDDD"}, // no interval yet: every cycle
+        {std::numeric_limits<double>::infinity(), 1, "DDDDDDDDDDDD"},
+    };
+    for (const Case& c : cases) {
+        ZEVOFFTDisplayPacer pacer;
+        std::string p;
+        for (int cycle = 0; cycle < 12; ++cycle) {
+            for (std::uint32_t n = 1; n < c.channels; ++n)
+                ASSERT_EQ(pacer.dataIsReady(c.channels, true, true, c.updateTime), Cycle::Incomplete);
+            p += pacer.dataIsReady(c.channels, true, true, c.updateTime) == Cycle::Draw ? 'D' : 's';
+        }
+        EXPECT_EQ(p, c.expected) << c.updateTime << " s, " << c.channels << " channels";
+    }
 }
