@@ -52,7 +52,10 @@ std::optional<std::string> ZEVODualFFTWinController::buildReadout(const std::int
     snapshot.functionSlot = c.functionSlot;
     snapshot.dBScale = c.dBScale;
 
+    // The source list changes under this lock on the main thread.
     const auto path = lockDataPath();
+    if (numSelectedDataSources() == 0)
+        return std::nullopt;
     const std::uint32_t count = std::min(numberOfTraces, kMaxShownMeasurements);
     std::array<bool, kMaxShownMeasurements> drawn {};
     {
@@ -112,7 +115,7 @@ std::optional<std::string> ZEVODualFFTWinController::buildReadout(const std::int
 
 void ZEVODualFFTWinController::updateCursorValuesAtIndex(const std::int32_t* cursorIndexes, std::uint32_t numberOfTraces)
 {
-    if (numberOfTraces == 0 || numSelectedDataSources() == 0)
+    if (numberOfTraces == 0)
         return;
     std::unique_lock lock = tryLockInfoView();
     // A report that meets another is dropped: the text stays as it was.
