@@ -1,7 +1,6 @@
 // Measurements added, rebound and removed while the analyzer runs, with the
 // read-out asked for from a thread of its own as the trace view does: at
-// the end the window reads exactly the channels its measurements use. Built into a ThreadSanitizer target
-// too (tests/tsan), hence a folder of its own.
+// the end the window reads exactly the channels its measurements use.
 
 #include "DualFFTFixture.h"
 
