@@ -5,7 +5,7 @@
 set_property(TARGET bench_ZEVODualFFTAnalyzer PROPERTY LINK_LIBRARIES benchmark::benchmark)
 set_property(TARGET bench_ZEVODualFFTAnalyzer PROPERTY TESSALINE_WHOLE_LINKED "")
 file(GLOB _dualfft_window CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/plugins/dualfft/ZEVODualFFTWinController*.cpp
-     ${PROJECT_SOURCE_DIR}/plugins/dualfft/ZEVODualFFTOptionRules.cpp)
+     ${PROJECT_SOURCE_DIR}/plugins/dualfft/ZEVODualFFTOptionRules.cpp ${PROJECT_SOURCE_DIR}/plugins/dualfft/ZEVODualFFTReadout.cpp)
 include(${PROJECT_SOURCE_DIR}/plugins/shared/SharedSources.cmake)
 target_sources(bench_ZEVODualFFTAnalyzer PRIVATE ${_dualfft_window} ${TESSALINE_SHARED_SPECTRUM_SOURCES}
                ${PROJECT_SOURCE_DIR}/plugins/dualfft/ZEVODualFFTWinController.h)
