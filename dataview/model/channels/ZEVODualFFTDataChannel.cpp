@@ -173,18 +173,11 @@ void ZEVODualFFTDataChannel::resetCurrentBuffer()
     std::lock_guard buffer(dataBufferLock_);
     std::lock_guard function(functionLock_);
     ZEVOFFTDataChannel::resetCurrentBuffer();
-    numberOfSamplesInCurrentRefBuffer_ = 0;
-    currentBufferIsPing_ = true;
-    currentRefBufferIsPing_ = true;
-    sourceChannelReady_ = referenceReady_ = false;
+    restartBlocks();
     referenceDelaySamplesRemaining_ = referenceDelayInSamples_;
     fullBuffer_ = false;
     fullRefBuffer_ = false;
     analysedAPair_ = false;
-    measurementBlocks_ = referenceBlocks_ = 0;
-    for (auto* history : {&measurementHistory_, &referenceHistory_})
-        for (CompletedBlock& b : *history)
-            b.number = 0;
     for (auto* v : {&previousGxxResultBuffer_, &previousGyyResultBuffer_, &previousGxyResultBuffer_,
                     &previousGxyResultBufferImag_, &previousGyxResultBufferImag_})
         std::fill(v->begin(), v->end(), 0.0f);
@@ -292,6 +285,8 @@ void ZEVODualFFTDataChannel::addData(const float* data, int length, int stride)
     std::lock_guard buffer(dataBufferLock_);
     advanceBlockCount();
     lastBufferLength_ = running ? deliveryTaken_ : 0;
+    if (running)
+        realignIfSlipped(true);
 }
 
 void ZEVODualFFTDataChannel::addReferenceData(const float* data, int length, int stride)
@@ -300,10 +295,16 @@ void ZEVODualFFTDataChannel::addReferenceData(const float* data, int length, int
     if (!channelIsRunning() || !data || length <= 0)
         return;
     stride = std::max(stride, 1);
-    if (length <= freeRoom(false)) {
+    if (length <= freeRoom(false))
         handleReferenceData(data, length, stride);
-        return;
-    }
+    else
+        feedLongReferenceData(data, length, stride);
+    std::lock_guard buffer(dataBufferLock_);
+    realignIfSlipped(false);
+}
+
+void ZEVODualFFTDataChannel::feedLongReferenceData(const float* data, int length, int stride)
+{
     // Longer than the room: fed here in pieces, in order, so that the next
     // delivery can never overtake it.
     if (inRawReferenceDataBuffer_.size() < static_cast<std::size_t>(length)) {
@@ -416,6 +417,7 @@ void ZEVODualFFTDataChannel::appendBlock(bool measurement, const float* samples,
     float* pong = measurement ? pongDataBuffer_.data() : pongRefDataBuffer_.data();
     bool& isPing = measurement ? currentBufferIsPing_ : currentRefBufferIsPing_;
     std::int32_t& filled = measurement ? numberOfSamplesInCurrentBuffer_ : numberOfSamplesInCurrentRefBuffer_;
+    appendedSamples_[measurement ? 0 : 1] += count;
     std::uint32_t done = 0;
     while (done < count) {
         float* W = isPing ? ping : pong;
@@ -459,6 +461,56 @@ void ZEVODualFFTDataChannel::appendBlock(bool measurement, const float* samples,
     }
 }
 
+void ZEVODualFFTDataChannel::realignIfSlipped(bool measurement)
+{
+    // Blocks pair by number, and the last two of each input are kept. An
+    // input that lags catches up: over its deliveries it gains on the other.
+    // One that stays two blocks behind without gaining, delivery after
+    // delivery, lost samples on its way in (a dropped input block), and its
+    // blocks would never meet the other's again. Both inputs then start
+    // their blocks afresh from their next deliveries, as at a start.
+    const int side = measurement ? 0 : 1;
+    const std::uint64_t mine = measurement ? measurementBlocks_ : referenceBlocks_;
+    const std::uint64_t other = measurement ? referenceBlocks_ : measurementBlocks_;
+    const std::int64_t gap = std::int64_t(appendedSamples_[1 - side]) - std::int64_t(appendedSamples_[side]);
+    Slip& slip = slips_[side];
+    // Inputs not paired once since their start only lag: nothing was cut.
+    if (other < mine + 2 || !pairedSinceStart_) {
+        slip = {};
+        return;
+    }
+    if (slip.deliveries == 0)
+        slip.gapAtStart = gap;
+    if (++slip.deliveries < kSlippedDeliveriesToRealign)
+        return;
+    if (gap < slip.gapAtStart) {
+        slip = {1, gap}; // still gaining: a lag catching up
+        return;
+    }
+    restartBlocks();
+    for (int e = 0; e < 2; ++e) {
+        peakValuePos_[e] = -kPeakReset;
+        peakValueNeg_[e] = kPeakReset;
+    }
+    std::lock_guard pair(pairLock_);
+    ++realignments_;
+}
+
+void ZEVODualFFTDataChannel::restartBlocks()
+{
+    numberOfSamplesInCurrentBuffer_ = 0;
+    numberOfSamplesInCurrentRefBuffer_ = 0;
+    currentBufferIsPing_ = currentRefBufferIsPing_ = true;
+    sourceChannelReady_ = referenceReady_ = false;
+    measurementBlocks_ = referenceBlocks_ = 0;
+    for (auto* history : {&measurementHistory_, &referenceHistory_})
+        for (CompletedBlock& b : *history)
+            b.number = 0;
+    slips_ = {};
+    appendedSamples_ = {0, 0};
+    pairedSinceStart_ = false;
+}
+
 void ZEVODualFFTDataChannel::blockCompleted(bool measurement)
 {
     const std::size_t N = dataBufferLength_;
@@ -480,6 +532,7 @@ void ZEVODualFFTDataChannel::blockCompleted(bool measurement)
     if (partner.number != number || isWaitingForTrigger())
         return;
     sourceChannelReady_ = referenceReady_ = false;
+    pairedSinceStart_ = true;
     CompletedBlock& y = measurement ? mine : partner;
     CompletedBlock& x = measurement ? partner : mine;
     {
@@ -564,6 +617,12 @@ std::uint64_t ZEVODualFFTDataChannel::droppedPairCount() const
 {
     std::lock_guard pair(pairLock_);
     return droppedPairs_;
+}
+
+std::uint64_t ZEVODualFFTDataChannel::realignmentCount() const
+{
+    std::lock_guard pair(pairLock_);
+    return realignments_;
 }
 
 std::uint64_t ZEVODualFFTDataChannel::replacedPairCount() const

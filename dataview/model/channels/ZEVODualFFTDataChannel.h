@@ -141,6 +141,9 @@ public:
     std::uint64_t analysedPairCount() const;
     std::uint64_t droppedPairCount() const;
     std::uint64_t replacedPairCount() const;
+    // Times the inputs' blocks were started afresh because one input fell
+    // too far behind the other to pair with it again.
+    std::uint64_t realignmentCount() const;
     // The source's losses and the pairs replaced since the channel was bound.
     ZEVODeviceLosses inputLosses() const override;
     // Test hook: the analysis thread waits this long before it takes the
@@ -296,6 +299,11 @@ private:
     void analysisThreadMain();
     // Under dataBufferLock_: a block of one input is complete.
     void blockCompleted(bool measurement);
+    // Under dataBufferLock_, after a delivery to one input.
+    void realignIfSlipped(bool measurement);
+    // Under dataBufferLock_: both inputs start their blocks from nothing.
+    void restartBlocks();
+    void feedLongReferenceData(const float* data, int length, int stride);
     // Takes the pending pair and analyses it; false when none was pending.
     bool analysePendingPair();
     void analysePair(Pair& pair);
@@ -406,6 +414,18 @@ private:
     std::uint64_t analysedPairs_ = 0;
     std::uint64_t droppedPairs_ = 0;
     std::uint64_t replacedPairs_ = 0;
+    std::uint64_t realignments_ = 0;
+    // Per input (measurement, reference): samples taken since the blocks
+    // started, and the deliveries in a row after which it was still two
+    // blocks behind the other without gaining on it.
+    struct Slip {
+        std::uint32_t deliveries = 0;
+        std::int64_t gapAtStart = 0;
+    };
+    static constexpr std::uint32_t kSlippedDeliveriesToRealign = 8;
+    std::array<std::uint64_t, 2> appendedSamples_ {0, 0};
+    std::array<Slip, 2> slips_ {};
+    bool pairedSinceStart_ = false;
     std::uint64_t replacedPairsBase_ = 0;
     std::atomic<std::int64_t> analysisStallMilliseconds_ {0};
     std::thread analysisThread_;

@@ -134,8 +134,65 @@ TEST(ZEVODualFFTChannel, LongDeliveriesPairOnlyBlocksOfTheSameTime)
     EXPECT_EQ(ch.numberOfSamplesInCurrentRefBuffer(), 0);
     EXPECT_EQ(ch.analysedPairCount(), 8u);
     EXPECT_EQ(ch.completedPairCount(), 8u);
+    EXPECT_EQ(ch.realignmentCount(), 0u) << "an input behind only until its delivery comes has lost nothing";
     EXPECT_NEAR(meanOver(function(ch, 4), 1, N / 2), 1.0, 1e-4);
     EXPECT_NEAR(meanOver(function(ch, 0), 1, N / 2), 1.0, 1e-4);
+}
+
+TEST(ZEVODualFFTChannel, AnInputThatLostSamplesIsRealignedAndPairsResume)
+{
+    // One input loses three blocks' worth of samples (a dropped input block
+    // on its way from the device); it is delivered after the other, as the
+    // device's input comes after its output. Its blocks can never meet the
+    // other's by number again: both restart, and every later pair is of
+    // one time (coherence 1 over the averages).
+    const std::uint32_t N = 256;
+    const int piece = 64;
+    const std::vector<float> x = tsl::test::gaussianNoise(40 * N, 1.0, 9);
+    for (const bool measurementLoses : {true, false}) {
+        SCOPED_TRACE(measurementLoses ? "measurement loses" : "reference loses");
+        ZEVODualFFTDataChannel ch;
+        configure(ch, N, 1, 100);
+        for (std::size_t at = 0; at < x.size(); at += piece) {
+            const bool lost = at >= 8 * N && at < 11 * N;
+            const float* d = x.data() + at;
+            if (measurementLoses) {
+                ch.addReferenceData(d, piece, 1);
+                if (!lost)
+                    ch.addData(d, piece, 1);
+            } else {
+                ch.addData(d, piece, 1);
+                if (!lost)
+                    ch.addReferenceData(d, piece, 1);
+            }
+            ch.waitForAnalyses();
+        }
+        // 8 pairs before the loss; after it, every whole block but the one
+        // or two in which the slip is found.
+        EXPECT_EQ(ch.realignmentCount(), 1u);
+        EXPECT_GE(ch.completedPairCount(), 8u + (x.size() - 11 * N) / N - 2);
+        EXPECT_EQ(ch.analysedPairCount() + ch.droppedPairCount(), ch.completedPairCount());
+        EXPECT_NEAR(meanOver(function(ch, 4), 1, N / 2), 1.0, 1e-4);
+    }
+}
+
+TEST(ZEVODualFFTChannel, AnInputCatchingUpInSmallDeliveriesIsNotRealigned)
+{
+    // The reference runs twelve blocks ahead, then the measurement follows
+    // in short deliveries: it gains on every one, so nothing is restarted
+    // and its last two blocks meet the reference's last two.
+    const std::uint32_t N = 256;
+    const std::vector<float> x = tsl::test::gaussianNoise(12 * N, 1.0, 5);
+    ZEVODualFFTDataChannel ch;
+    configure(ch, N, 1, 100);
+    for (std::size_t at = 0; at < x.size(); at += 64)
+        ch.addReferenceData(x.data() + at, 64, 1);
+    for (std::size_t at = 0; at < x.size(); at += 16)
+        ch.addData(x.data() + at, 16, 1);
+    ch.waitForAnalyses();
+    EXPECT_EQ(ch.realignmentCount(), 0u);
+    EXPECT_EQ(ch.completedPairCount(), 2u);
+    EXPECT_NEAR(meanOver(function(ch, 4), 1, N / 2), 1.0, 1e-4);
 }
 
 TEST(ZEVODualFFTChannel, AveragingModesFoldAllFiveSpectraWithOneCount)
