@@ -542,6 +542,7 @@ void ZEVOFFTDataChannel::addData(const float* data, int length, int stride)
     std::lock_guard worker(workerThreadLock_);
     const bool running = channelIsRunning();
     deliveryTaken_ = 0;
+    averagingCompletedInDelivery_ = false;
     if (running && data && length > 0) {
         stride = std::max(stride, 1);
         deliveryPhase_ = decimator_.phase();
@@ -573,14 +574,14 @@ void ZEVOFFTDataChannel::feedRawData()
     rawDataAvailableLength_ = 0;
     waitForLargeBuffer_ = true;
     std::int64_t piece = freeSpaceForOnePiece();
-    while (remaining > piece && piece > 0) {
+    while (remaining > piece && piece > 0 && !averagingCompletedInDelivery_) {
         handleData(at, static_cast<int>(piece), 1);
         at += piece;
         remaining -= piece;
         piece = freeSpaceForOnePiece();
     }
     waitForLargeBuffer_ = false;
-    if (remaining > 0 && remaining <= piece)
+    if (remaining > 0 && remaining <= piece && !averagingCompletedInDelivery_)
         handleData(at, static_cast<int>(remaining), 1);
 }
 
@@ -679,6 +680,8 @@ void ZEVOFFTDataChannel::appendSamples(const float* samples, std::uint32_t count
         lock.lock();
         if (bufferGeneration_ != generation)
             return; // reallocated meanwhile: the rest belonged to the old blocks
+        if (averagingCompletedInDelivery_)
+            return;
     }
 }
 
@@ -727,7 +730,7 @@ void ZEVOFFTDataChannel::performSelectedFunction()
         computeAmplitudeSpectrum(B);
     performAveraging();
     analysedBlocks_.fetch_add(1, std::memory_order_relaxed);
-    if (analysisUpdatesDisplay_ && !waitForLargeBuffer_)
+    if ((analysisUpdatesDisplay_ && !waitForLargeBuffer_) || averagingCompletedInDelivery_)
         rebuildDisplayY();
 }
 
@@ -735,6 +738,7 @@ void ZEVOFFTDataChannel::performAveraging()
 {
     std::lock_guard function(functionLock_);
     if (averager_.performAveraging(functionResultBuffer_.data()) && viewController_) {
+        averagingCompletedInDelivery_ = true;
         viewController_->updateInstrumentChannel(this);
         viewController_->incAveragingComplete();
     }

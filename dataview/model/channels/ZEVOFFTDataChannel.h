@@ -436,6 +436,10 @@ protected:
     // The block being analysed is the last one completed by this piece, so
     // it updates the display (unless a long block is being fed).
     bool analysisUpdatesDisplay_ = true;
+    // The averages completed within the delivery being fed: its remaining
+    // blocks are left out, so that a completed average is what the tool
+    // stops on and shows, not the start of the next run.
+    bool averagingCompletedInDelivery_ = false;
     // Input samples of the delivery still to skip for a trigger point, and
     // the decimator phase and decimated length of the last delivery.
     std::int64_t triggerSkip_ = 0;
