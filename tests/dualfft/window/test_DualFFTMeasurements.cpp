@@ -173,9 +173,10 @@ TEST_F(DualFFTMeasurements, ScriptWindowsAreNumberedByTheClass)
 
 TEST_F(DualFFTMeasurements, ClosingWhileManyMeasurementsAnalyseLeavesNothingBehind)
 {
-    // Back to back: the measurements' analysis threads report spectra as
-    // fast as they come, into the window being closed.
-    tsl::UserDefaults::standard().setBool(true, tsl::kLoopbackFreeRunningKey);
+    // The measurements' analysis threads report spectra into the window
+    // being closed. The paced loopback loses no input: a free-running one
+    // outpaces the worker, and input frames lost before the first pair leave
+    // the channels unable to pair until the engine tells them what it dropped.
     tsl::UserDefaults::standard().setInteger(0, ZEVODataViewWinController::kModuleStartDeviceKey);
     ZEVODeviceChannelSetup* loop = plugLoop();
     playSine(loop, 1);
