@@ -230,12 +230,6 @@ int main(int argc, char* argv[])
     });
     fft->runToolbarCustomizationPalette();
     // The analyzer's page of the preferences, as the registry made it.
-    for (std::size_t k = 0; k < delegate.registry().kindCount(); ++k) {
-        const ZEVOToolKind& kind = delegate.registry().kind(k);
-        if (kind.name == "FFT Analyzer" && kind.preferencesPane && kind.preferencesPane->preferencesView())
-            shoot(kind.preferencesPane->preferencesView(), folder, "fft-preferences");
-    }
-
     whenDialogOpens<QFileDialog>([&](QFileDialog* dialog) {
         shoot(dialog, folder, "export-panel");
         dialog->reject();
@@ -262,6 +256,13 @@ int main(int argc, char* argv[])
     shoot(&preferences, folder, "preferences-general");
     delegate.openPreferencesWindowWithDisplay();
     shoot(&preferences, folder, "preferences-display");
+    // A tool's page lives in the window's stack: shot there, as users see it.
+    for (std::size_t k = 0; k < delegate.registry().kindCount(); ++k) {
+        const ZEVOToolKind& kind = delegate.registry().kind(k);
+        if (kind.name == "FFT Analyzer" && kind.preferencesPane
+            && preferences.showPrefsPane(kind.preferencesPane->identifier()))
+            shoot(&preferences, folder, "fft-preferences");
+    }
     preferences.close();
 
     delegate.setProjectNeedsSave(false);
