@@ -6,7 +6,7 @@
 
 #include "FFTChannelProbe.h"
 #include "PortAudioBackend.h"
-#include "PrivateJackServer.h"
+#include "JackWindowSupport.h"
 #include "ZEVOFFTToolControls.h"
 #include "ZEVOFFTWinController.h"
 
@@ -26,17 +26,11 @@ using namespace ffttest;
 
 namespace {
 
-const std::string kJackUID = "JACK Audio Connection Kit:system";
-
 class FFTAnalyzerJack : public FFTAnalyzerFixture {
 protected:
     static void SetUpTestSuite()
     {
-        tsl::AudioHardware::configure({.portAudio = true});
-        tsl::UserDefaults::useStorageForTesting(std::make_unique<tsl::MemoryDefaultsStorage>());
-        ASSERT_TRUE(server.start("tessaline-fft-")) << "jackd did not come up";
-        if (tsl::CAHALAudioSystemObject().GetAudioDeviceForUID(kJackUID) == tsl::kAudioObjectUnknown)
-            tsl::AudioHardware::instance().rescanPortAudio();
+        ASSERT_TRUE(startJackForWindowTests(server, "tessaline-fft-")) << "jackd did not come up";
     }
     static void TearDownTestSuite() { server.stop(); }
 
@@ -45,10 +39,8 @@ protected:
         ASSERT_TRUE(server.isUp());
         WindowFixture::SetUp();
         makeController();
-        const auto list = controller->getDeviceList();
-        const std::int32_t i = ZEVODeviceSetupWindowController::hasDeviceWithUID(kJackUID, list);
-        ASSERT_GE(i, 0) << "PortAudio lists no JACK device";
-        jack = list[i];
+        jack = jackDevice(*controller);
+        ASSERT_NE(jack, nullptr) << "PortAudio lists no JACK device";
         ASSERT_EQ(jack->nominalSampleRate(), 48000.0);
         openAnalyzer(jack);
     }

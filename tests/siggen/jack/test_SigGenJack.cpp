@@ -7,7 +7,7 @@
 #include "ArchiveClassRegistry.h"
 #include "CAHALAudioSystemObject.h"
 #include "PortAudioBackend.h"
-#include "PrivateJackServer.h"
+#include "JackWindowSupport.h"
 #include "SigGenTestSupport.h"
 #include "UserDefaults.h"
 #include "ZEVODeviceChannel.h"
@@ -25,17 +25,11 @@ static const tsl::ArchiveClassRegistration<ZEVOSigGenWinController> registration
 
 namespace {
 
-const std::string kJackUID = "JACK Audio Connection Kit:system";
-
 class SigGenJack : public WindowFixture {
 protected:
     static void SetUpTestSuite()
     {
-        tsl::AudioHardware::configure({.portAudio = true});
-        tsl::UserDefaults::useStorageForTesting(std::make_unique<tsl::MemoryDefaultsStorage>());
-        ASSERT_TRUE(server.start("tessaline-siggen-")) << "jackd did not come up";
-        if (tsl::CAHALAudioSystemObject().GetAudioDeviceForUID(kJackUID) == tsl::kAudioObjectUnknown)
-            tsl::AudioHardware::instance().rescanPortAudio();
+        ASSERT_TRUE(startJackForWindowTests(server, "tessaline-siggen-")) << "jackd did not come up";
     }
     static void TearDownTestSuite() { server.stop(); }
 
@@ -44,10 +38,8 @@ protected:
         ASSERT_TRUE(server.isUp());
         WindowFixture::SetUp();
         makeController();
-        const auto list = controller->getDeviceList();
-        const std::int32_t i = ZEVODeviceSetupWindowController::hasDeviceWithUID(kJackUID, list);
-        ASSERT_GE(i, 0) << "PortAudio lists no JACK device";
-        jack = list[std::size_t(i)];
+        jack = jackDevice(*controller);
+        ASSERT_NE(jack, nullptr) << "PortAudio lists no JACK device";
         window = std::make_unique<ZEVOSigGenWinController>("Generator");
         window->setContainer(nullptr, "signalGenerators");
         delegate.add(window.get());
