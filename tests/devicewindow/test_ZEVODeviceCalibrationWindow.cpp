@@ -83,10 +83,12 @@ TEST_F(DeviceCalibrationWindowTest, LoopedToneCalibratesInputAndOutput)
 
     window->enterReferenceLevel(true, QStringLiteral("1.0"));
     ASSERT_TRUE(runUntil([&] { return near(window->tap().inputMeanSquare(), inputMS, 0.01); }));
+    // Stopped, so no block refills the mean square before it is read back.
+    loop->StopIO();
     window->calibrate(true);
     EXPECT_NEAR(loop->sensitivityForUnitsAtIndex(ZEVODeviceChannelSetup::kUnitsVolts, true),
                 1.0 / std::sqrt(inputMS), 0.01 / std::sqrt(inputMS));
-    EXPECT_LT(window->tap().inputMeanSquare(), inputMS) << "the mean square starts again";
+    EXPECT_EQ(window->tap().inputMeanSquare(), 0.0f) << "the mean square starts again";
 
     window->findChild<QLineEdit*>(QStringLiteral("OutputReference"))->setText(QStringLiteral("1.414"));
     window->calibrate(false);
@@ -94,7 +96,6 @@ TEST_F(DeviceCalibrationWindowTest, LoopedToneCalibratesInputAndOutput)
                 1.414 / (kAmplitude * M_SQRT1_2), 1e-3);
     EXPECT_TRUE(presenter.alerts.empty());
     window->setToneOn(false);
-    loop->StopIO();
 }
 
 TEST_F(DeviceCalibrationWindowTest, UnusableValuesAreRefusedWithAMessage)
