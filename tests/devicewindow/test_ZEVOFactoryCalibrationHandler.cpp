@@ -73,6 +73,16 @@ public:
         log_ += process_.readAllStandardError();
         return QString::fromUtf8(log_);
     }
+    // The server logs a request after answering it, so the line may still
+    // be on its way when the client has its answer.
+    bool logged(const QString& line)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!log().contains(line) && clock.elapsed() < 60000 && process_.state() == QProcess::Running)
+            process_.waitForReadyRead(100);
+        return log().contains(line);
+    }
 
 private:
     QProcess process_;
@@ -202,7 +212,7 @@ TEST_F(FactoryCalibrationTest, GoodTextCalibratesEveryInputChannel)
         EXPECT_EQ(channel->loadedMagnitudeValues(), (std::vector<float> {-1.25f, -0.25f, 0, 1.5f}));
     }
     EXPECT_EQ(alertTitles(), std::vector<std::string> {"Sensitivity Data Loaded"});
-    EXPECT_TRUE(server.log().contains(QStringLiteral("GET /images/umik/7003869.txt")));
+    EXPECT_TRUE(server.logged(QStringLiteral("GET /images/umik/7003869.txt"))) << server.log().toStdString();
 
     // Saved: the stored configuration brings the unit back.
     mic->getChannelAtIndex(0, true)->setChannelUnitLabel("FS");
@@ -320,7 +330,7 @@ TEST_F(FactoryCalibrationTest, MeasurementMicrophoneVolumeByModel)
     EXPECT_NEAR(channel->channelVolume(), 0.4f, 1e-6);
     // No header: 0 dB overall, so 94 dB SPL reads 18 dB below full scale.
     EXPECT_NEAR(channel->sensitivities().at("Pa"), 0.12589254117941673, 1e-12);
-    EXPECT_TRUE(server.log().contains(QStringLiteral("GET /uMM6_Lookup_Tool/uMM_Text/1382101.txt")));
+    EXPECT_TRUE(server.logged(QStringLiteral("GET /uMM6_Lookup_Tool/uMM_Text/1382101.txt"))) << server.log().toStdString();
 }
 
 TEST_F(FactoryCalibrationTest, AccelerometerFromItsDeviceName)
