@@ -13,31 +13,16 @@
 //
 // Main thread.
 
+#include "ZEVOCapturedOutlineTree.h"
 #include "ZEVODeviceChannelDataSource.h"
 
-#include <QAbstractItemModel>
-
 #include <string>
-#include <vector>
 
-class OVRAElement;
 class ZEVODataViewWinController;
-class ZEVOPlugIn;
 
-class ZEVOCapturedChannelDataSource : public QAbstractItemModel {
+class ZEVOCapturedChannelDataSource : public ZEVOCapturedOutlineTree {
     Q_OBJECT
 public:
-    // One row of the outline: a tool (channel nullptr) or one of its
-    // captured channels.
-    struct Row {
-        ZEVOPlugIn* tool = nullptr;
-        OVRAElement* channel = nullptr;
-    };
-    // Every tool of the list, each followed by its captured channels: the
-    // rows as the outline shows them, and as the tool windows' archives
-    // number captured selections.
-    static std::vector<Row> capturedOutlineRows(const std::vector<ZEVOPlugIn*>* tools);
-
     // The tools of the parent's kind, or of kind `plugInName` when one is
     // given; the parent (not owned; may be nullptr) answers "Select" and is
     // told of ticks and selection changes.
@@ -47,48 +32,20 @@ public:
     void setParent(ZEVODataViewWinController* parent);
     ZEVODataViewWinController* parentWindow() const { return parent_; }
 
-    void setColumns(std::vector<std::string> identifiers);
-    const std::vector<std::string>& columns() const { return columns_; }
-
-    // The tools shown now and the one at an index (nullptr out of range).
-    std::size_t count() const { return tops_.size(); }
-    ZEVOPlugIn* objectAtIndex(std::size_t index) const;
-
-    // Reads the tools and their captured channels again.
-    void reloadData();
     // The outline view's selection changed: tells the parent.
     void selectionDidChange();
     // Closes the tool with this data source as the sender.
     void delayedItemRemoval(ZEVOPlugIn* tool);
 
-    // The row an index shows; an empty row for an invalid index.
-    Row rowForIndex(const QModelIndex& index) const;
-    // The index of a channel's row, invalid when it is not shown.
-    QModelIndex indexForChannel(const OVRAElement* channel, int column = 0) const;
-
-    // QAbstractItemModel
-    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
-    QModelIndex parent(const QModelIndex& child) const override;
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    bool hasChildren(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+protected:
+    // The application's live list of this kind's tools.
+    const std::vector<ZEVOPlugIn*>* tools() const override;
 
 private:
-    // The application's live list of this kind's tools.
-    const std::vector<ZEVOPlugIn*>* tools() const;
-    // The row as read, or an empty row when its tool has closed or the
-    // channel has left the tool since (the snapshot keeps plain pointers).
-    Row stillShown(const Row& row) const;
-    // The channel rows of top row `top`: [first, last) in rows_.
-    std::pair<std::size_t, std::size_t> childrenOf(std::size_t top) const;
-
     std::string plugInName_;
     ZEVODataViewWinController* parent_;
-    std::vector<std::string> columns_;
-    std::vector<Row> rows_;
-    std::vector<std::size_t> tops_; // positions of the tool rows in rows_
 };
