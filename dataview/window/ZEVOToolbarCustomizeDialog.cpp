@@ -2,11 +2,13 @@
 
 #include "ZEVODataViewWinController.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -59,9 +61,13 @@ ZEVOToolbarCustomizeDialog::ZEVOToolbarCustomizeDialog(std::vector<Entry> allowe
     lists->addLayout(buttons, 1, 1);
     lists->addWidget(toolbar_, 1, 2);
 
+    smallSize_ = new QCheckBox(tr("Use small size"), this);
+    smallSize_->setObjectName(QStringLiteral("smallSize"));
+    smallSize_->hide();
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(lists, 1);
+    layout->addWidget(smallSize_);
     layout->addWidget(box);
 
     connect(add_, &QPushButton::clicked, this, [this] {
@@ -76,6 +82,7 @@ ZEVOToolbarCustomizeDialog::ZEVOToolbarCustomizeDialog(std::vector<Entry> allowe
     connect(defaultSet, &QPushButton::clicked, this, [this] { useDefaultSet(); });
     connect(available_, &QListWidget::itemSelectionChanged, this, [this] { updateButtons(); });
     connect(toolbar_, &QListWidget::itemSelectionChanged, this, [this] { updateButtons(); });
+    connect(smallSize_, &QCheckBox::toggled, this, [this](bool small) { emit sizeModeChanged(small ? 2 : 1); });
     connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
     // Room for the standard items without scrolling.
@@ -162,6 +169,13 @@ void ZEVOToolbarCustomizeDialog::moveSelected(int by)
     toolbar_->insertItem(target, item);
     toolbar_->setCurrentRow(target);
     updateButtons();
+}
+
+void ZEVOToolbarCustomizeDialog::offerSizeMode(int mode)
+{
+    const QSignalBlocker quiet(smallSize_);
+    smallSize_->setChecked(mode == 2);
+    smallSize_->show();
 }
 
 void ZEVOToolbarCustomizeDialog::useDefaultSet() { setToolbarIdentifiers(defaults_); }

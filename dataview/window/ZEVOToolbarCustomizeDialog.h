@@ -2,7 +2,9 @@
 // The dialog in which the user chooses a tool window's toolbar items and
 // their order: the items the toolbar allows on the left, the toolbar's on
 // the right. Spaces and separators may appear any number of times, other
-// items once. The window applies and keeps the result.
+// items once. The window applies and keeps the result. A toolbar that
+// offers sizes also gets a size check box whose changes apply at once,
+// while the dialog is still open.
 
 #include <QDialog>
 #include <QIcon>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class QCheckBox;
 class QListWidget;
 class QPushButton;
 
@@ -44,6 +47,14 @@ public:
 
     static bool mayRepeat(const std::string& identifier);
 
+    // Shows the size check box, ticked for mode 2 (small). Each change
+    // sends sizeModeChanged: 2 small, 1 regular.
+    void offerSizeMode(int mode);
+    QCheckBox* smallSizeBox() const { return smallSize_; }
+
+signals:
+    void sizeModeChanged(int mode);
+
 private:
     const Entry* entry(const std::string& identifier) const;
     void setToolbarIdentifiers(const std::vector<std::string>& identifiers);
@@ -58,4 +69,5 @@ private:
     QPushButton* remove_ = nullptr;
     QPushButton* up_ = nullptr;
     QPushButton* down_ = nullptr;
+    QCheckBox* smallSize_ = nullptr;
 };

@@ -1,6 +1,6 @@
 // The project window's toolbar: the saved item set (without kinds that are
 // gone), the customise dialog of the tool windows, and the Tools button's
-// image at both sizes.
+// image at both sizes, also switched while the dialog is open.
 #include "WhenDialogOpens.h"
 
 #include "ReadabilityCheck.h"
@@ -10,6 +10,10 @@
 #include "ZEVOToolRegistry.h"
 #include "ZEVOToolbarCustomizeDialog.h"
 
+#include <QCheckBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -93,6 +97,54 @@ TEST_F(ProjectToolbar, TheToolsButtonTakesTheImageOfTheToolbarsSize)
         EXPECT_EQ(window.newToolButton()->iconSize(), QSize(c.side, c.side)) << c.mode;
         EXPECT_EQ(window.mainToolbar()->iconSize(), QSize(c.side, c.side)) << c.mode;
     }
+}
+
+TEST_F(ProjectToolbar, TheSizeSwitchesWhileTheCustomiseDialogIsOpen)
+{
+    ZEVOProjectWindow window;
+    QAction* menuItem = window.findChild<QAction*>(QStringLiteral("Small Toolbar Icons"));
+    ASSERT_NE(menuItem, nullptr);
+    struct Seen {
+        bool boxShown = false;
+        std::vector<std::string> problems {"not opened"};
+        std::vector<QString> images;
+        std::vector<QSize> sizes;
+        std::vector<bool> menuChecks;
+    } seen;
+    whenDialogOpens<ZEVOToolbarCustomizeDialog>([&](ZEVOToolbarCustomizeDialog* dialog) {
+        QCheckBox* box = dialog->smallSizeBox();
+        seen.boxShown = box->isVisible() && !box->isChecked();
+        seen.problems = tsl::test::readabilityProblems(dialog);
+        for (int click = 0; click < 3; ++click) {
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->height() / 2, box->height() / 2));
+            seen.images.push_back(window.toolsIconName());
+            seen.sizes.push_back(window.newToolButton()->iconSize());
+            seen.menuChecks.push_back(menuItem->isChecked());
+        }
+        dialog->reject();
+    });
+    window.runToolbarCustomizationPalette();
+    EXPECT_TRUE(seen.boxShown);
+    EXPECT_TRUE(seen.problems.empty()) << seen.problems.front();
+    EXPECT_EQ(seen.images, (std::vector<QString> {"ToolsIcon24", "ToolsIcon32", "ToolsIcon24"}));
+    EXPECT_EQ(seen.sizes, (std::vector<QSize> {QSize(24, 24), QSize(32, 32), QSize(24, 24)}));
+    EXPECT_EQ(seen.menuChecks, (std::vector<bool> {true, false, true}));
+    // Cancelling the item set keeps the size, which applied at once.
+    EXPECT_EQ(window.toolsIconName(), "ToolsIcon24");
+    EXPECT_EQ(window.mainToolbar()->iconSize(), QSize(24, 24));
+
+    // The next dialog opens with the box ticked.
+    bool openedSmall = false;
+    whenDialogOpens<ZEVOToolbarCustomizeDialog>([&](ZEVOToolbarCustomizeDialog* dialog) {
+        openedSmall = dialog->smallSizeBox()->isChecked();
+        dialog->reject();
+    });
+    window.runToolbarCustomizationPalette();
+    EXPECT_TRUE(openedSmall);
+
+    // A toolbar that offers no sizes (a tool window's) shows no box.
+    ZEVOToolbarCustomizeDialog plain({}, {}, {});
+    EXPECT_TRUE(plain.smallSizeBox()->isHidden());
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalBlocker>
 #include <QSizePolicy>
 #include <QToolBar>
 #include <QToolButton>
@@ -100,9 +101,10 @@ void ZEVOProjectWindow::buildMenus()
     window->addAction(deviceIO_);
     window->addSeparator();
     window->addAction(tr("Customize Toolbar…"), this, &ZEVOProjectWindow::runToolbarCustomizationPalette);
-    QAction* small = window->addAction(tr("Small Toolbar Icons"));
-    small->setCheckable(true);
-    connect(small, &QAction::toggled, this, [this](bool on) { setToolbarSizeMode(on ? 2 : 1); });
+    smallIcons_ = window->addAction(tr("Small Toolbar Icons"));
+    smallIcons_->setObjectName(QStringLiteral("Small Toolbar Icons"));
+    smallIcons_->setCheckable(true);
+    connect(smallIcons_, &QAction::toggled, this, [this](bool on) { setToolbarSizeMode(on ? 2 : 1); });
 
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     help->addAction(
@@ -265,6 +267,8 @@ void ZEVOProjectWindow::runToolbarCustomizationPalette()
     }
     ZEVOToolbarCustomizeDialog dialog(std::move(entries), toolbarItemIdentifiers(),
                                       ZEVOProjectValidation::defaultItemIdentifiers(), this);
+    dialog.offerSizeMode(toolbarSizeMode());
+    connect(&dialog, &ZEVOToolbarCustomizeDialog::sizeModeChanged, this, &ZEVOProjectWindow::setToolbarSizeMode);
     if (dialog.exec() == QDialog::Accepted)
         setToolbarItemIdentifiers(dialog.identifiers());
 }
@@ -275,6 +279,8 @@ void ZEVOProjectWindow::setToolbarSizeMode(int mode)
     const int side = small ? 24 : 32;
     toolsIconName_ = small ? QStringLiteral("ToolsIcon24") : QStringLiteral("ToolsIcon32");
     toolbar_->setIconSize(QSize(side, side));
+    const QSignalBlocker quiet(smallIcons_);
+    smallIcons_->setChecked(small);
     newToolButton_->setIcon(ZEVOShellIcons::named(toolsIconName_));
     newToolButton_->setIconSize(QSize(side, side));
 }

@@ -80,11 +80,13 @@ public:
     // left out.
     std::vector<std::string> toolbarItemIdentifiers() const;
     void setToolbarItemIdentifiers(const std::vector<std::string>& identifiers);
-    // The customise dialog of the tool windows, on this toolbar.
+    // The customise dialog of the tool windows, on this toolbar, with the
+    // size check box: the size changes while the dialog is open.
     void runToolbarCustomizationPalette();
     // 2: small (24-point images, "ToolsIcon24" on the Tools button); any
     // other: regular (32, "ToolsIcon32").
     void setToolbarSizeMode(int mode);
+    int toolbarSizeMode() const { return smallIcons_->isChecked() ? 2 : 1; }
     QString toolsIconName() const { return toolsIconName_; }
     QToolButton* newToolButton() const { return newToolButton_; }
 
@@ -138,6 +140,7 @@ private:
     QAction* captureAllMenuItem_ = nullptr;
     QAction* exportAllMenuItem_ = nullptr;
     QAction* mouseModes_[4] = {};
+    QAction* smallIcons_ = nullptr;
     bool deviceWindowAvailable_ = false;
     QWidgetAction* newToolsItem_ = nullptr;
     QString toolsIconName_;
