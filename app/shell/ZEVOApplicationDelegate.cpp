@@ -29,6 +29,7 @@
 #include "ZEVOSoundHotplugWatcher.h"
 #include "ZEVOSystemActivity.h"
 #include "ZEVOToolRegistry.h"
+#include "ZEVOTrayIcon.h"
 #include "ZEVOUnavailableTool.h"
 #include "ZEVOWriteFailureAlert.h"
 #include "ZVOPreferencesPane.h"
@@ -187,6 +188,15 @@ void ZEVOApplicationDelegate::applicationWillFinishLaunching()
     std::printf("windowFrameAutosaveName: %s\n", projectWindow_->objectName().toLocal8Bit().constData());
     std::fflush(stdout);
     openAtLaunch();
+    trayIcon_ = std::make_unique<ZEVOTrayIcon>(projectWindow_->applicationDockMenu());
+    trayIcon_->activated = [this] {
+        if (!projectWindow_->isVisible()) {
+            showMainWindow();
+            return;
+        }
+        projectWindow_->raise();
+        projectWindow_->activateWindow();
+    };
     if (options_.startRemoteControl)
         options_.startRemoteControl(*this);
     for (const std::string& path : options_.openFiles)
@@ -269,6 +279,8 @@ void ZEVOApplicationDelegate::windowWillClose()
 }
 
 // Start window
+
+QMenu* ZEVOApplicationDelegate::applicationDockMenu() const { return projectWindow_->applicationDockMenu(); }
 
 void ZEVOApplicationDelegate::showMainWindow()
 {
@@ -420,7 +432,12 @@ void ZEVOApplicationDelegate::refreshProjectOutlineView()
 
 void ZEVOApplicationDelegate::reloadProjectOutline() { projectWindow_->outline()->reload(); }
 
-void ZEVOApplicationDelegate::showRunningState(bool running) { projectWindow_->showRunningState(running); }
+void ZEVOApplicationDelegate::showRunningState(bool running)
+{
+    projectWindow_->showRunningState(running);
+    if (trayIcon_)
+        trayIcon_->showRunningState(running);
+}
 
 void ZEVOApplicationDelegate::enableToolActions(bool) { projectWindow_->validateItems(); }
 

@@ -25,6 +25,7 @@
 #include <vector>
 
 class QAction;
+class QMenu;
 class ZEVOAlertPresenter;
 class ZEVOToolFilePanels;
 class ZEVODataExport;
@@ -39,6 +40,7 @@ class ZEVOProjectWindow;
 class ZEVOSoundHotplugWatcher;
 class ZEVOSystemActivity;
 class ZEVOToolRegistry;
+class ZEVOTrayIcon;
 
 // A tool kind built into the application.
 struct ZEVOBuiltInTool {
@@ -104,6 +106,9 @@ public:
 
     // The Preferences window, on the page it shows last.
     void openPreferencesWindow(QObject* sender);
+
+    // The tray icon's menu (the project window's dock menu).
+    QMenu* applicationDockMenu() const;
 
     // Start window.
     void showMainWindow();
@@ -235,6 +240,8 @@ private:
     std::unique_ptr<ZEVOProjectOutlineBridge> outlineBridge_;
     std::unique_ptr<ZEVOProjectViewDataSource> outlineSource_;
     std::unique_ptr<ZEVOHelpCommands> help_;
+    // Made at launch; its menu belongs to the project window.
+    std::unique_ptr<ZEVOTrayIcon> trayIcon_;
     bool appWillTerminate_ = false;
     bool launched_ = false;
     ZVOMainWindowController* previousShared_ = nullptr;

@@ -110,3 +110,8 @@ QIcon ZEVOShellIcons::named(const QString& name)
     // The images the tool windows share.
     return ZEVOToolbarIcons::named(name);
 }
+
+QIcon ZEVOShellIcons::runningStateIcon(bool running)
+{
+    return named(running ? QStringLiteral("QuadrelIconAlt") : QStringLiteral("NSApplicationIcon"));
+}

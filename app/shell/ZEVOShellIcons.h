@@ -14,4 +14,6 @@ class ZEVOShellIcons {
 public:
     // A null icon for a name it does not know.
     static QIcon named(const QString& name);
+    // "QuadrelIconAlt" while tools run, else "NSApplicationIcon".
+    static QIcon runningStateIcon(bool running);
 };

@@ -106,6 +106,14 @@ void ZEVOProjectWindow::buildMenus()
     smallIcons_->setCheckable(true);
     connect(smallIcons_, &QAction::toggled, this, [this](bool on) { setToolbarSizeMode(on ? 2 : 1); });
 
+    // Not in the menu bar: the tray shows it. As a menu of this window it is
+    // validated with the others.
+    dockMenu_ = new QMenu(tr("Tessaline"), this);
+    dockMenu_->setObjectName(QStringLiteral("Dock Menu"));
+    QAction* dockStart = makeAction(tr("Start All Tools"), &ZEVOProjectWindow::startAllToolsRequested);
+    dockStart->setObjectName(QStringLiteral("Dock Start Item"));
+    dockMenu_->addAction(dockStart);
+
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     help->addAction(
         makeAction(tr("Tessaline Help"), &ZEVOProjectWindow::localHelpRequested, QKeySequence::HelpContents));
@@ -328,9 +336,9 @@ void ZEVOProjectWindow::showRunningState(bool running)
     startTools_->setToolTip(running ? tr("Stop all running tools") : tr("Start all tools"));
     startTools_->setIcon(
         ZEVOShellIcons::named(running ? QStringLiteral("TeSlStopIcon") : QStringLiteral("TeSlStartIcon")));
-    startAllMenuItem_->setText(running ? tr("Stop All Tools") : tr("Start All Tools"));
-    QApplication::setWindowIcon(
-        ZEVOShellIcons::named(running ? QStringLiteral("QuadrelIconAlt") : QStringLiteral("NSApplicationIcon")));
+    for (QAction* item : {startAllMenuItem_, dockMenu_->actions().front()})
+        item->setText(running ? tr("Stop All Tools") : tr("Start All Tools"));
+    QApplication::setWindowIcon(ZEVOShellIcons::runningStateIcon(running));
 }
 
 void ZEVOProjectWindow::validateItems()

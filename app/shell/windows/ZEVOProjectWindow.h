@@ -48,6 +48,9 @@ public:
     // when there is none.
     QAction* action(const QString& identifier) const;
     QAction* newProjectAction() const { return newProject_; }
+    // The menu of the application's tray icon: the start command, titled
+    // and enabled as the Tools menu's.
+    QMenu* applicationDockMenu() const { return dockMenu_; }
 
     // The "New" menu item (key Ctrl+number for the first nine kinds), the
     // pull-down item and the toolbar item of a registered kind; number
@@ -130,6 +133,7 @@ private:
     QToolBar* kindToolbar_ = nullptr;
     QMenu* toolsMenu_ = nullptr;
     QMenu* newToolMenu_ = nullptr;
+    QMenu* dockMenu_ = nullptr;
     QToolButton* newToolButton_ = nullptr;
     QAction* newProject_ = nullptr;
     QAction* deviceIO_ = nullptr;
