@@ -3,6 +3,7 @@
 #include "ZEVOCustomChannelConfigurationController.h"
 
 #include "ReadabilityCheck.h"
+#include "WindowTestSupport.h"
 
 #include "ZEVOCustomDeviceChannel.h"
 #include "ZEVODeviceChannel.h"
@@ -90,6 +91,9 @@ TEST(CustomChannelConfiguration, TheWindowListsTheHardwareInputsAndTheChannelsSe
 
 TEST(CustomChannelConfiguration, EachEditGoesIntoTheChannelAtOnceAndABadGainIsRefused)
 {
+    // Edits reach the channel only: the project is not marked changed and
+    // no tool is told.
+    tsl::test::TestDelegate application;
     Device device;
     ZEVOCustomDeviceChannel* channel = device.addCombined("Diff");
     ZEVOCustomChannelConfigurationController window;
@@ -117,6 +121,9 @@ TEST(CustomChannelConfiguration, EachEditGoesIntoTheChannelAtOnceAndABadGainIsRe
     window.firstGainField()->setText("3");
     window.gainTextFieldAction(window.operationPopUp());
     EXPECT_EQ(channel->firstGain(), 0.5f);
+
+    EXPECT_FALSE(application.projectNeedsSave);
+    EXPECT_TRUE(application.calls.empty()) << application.calls.front();
 }
 
 TEST(CustomChannelConfiguration, ReopeningForAnotherChannelReplacesTheContentsAndClosingShowsTheSetUp)
