@@ -146,6 +146,22 @@ int main(int argc, char* argv[])
         return 1;
     }
     shoot(&delegate.projectWindow(), folder, "project-window");
+    // The project toolbar's customise dialog, the toolbar switched to the
+    // small size from it, and the tray icon's menu.
+    whenDialogOpens<ZEVOToolbarCustomizeDialog>([&](ZEVOToolbarCustomizeDialog* dialog) {
+        dialog->smallSizeBox()->setChecked(true);
+        settle(100);
+        shoot(dialog, folder, "project-toolbar-customize-dialog");
+        shoot(&delegate.projectWindow(), folder, "project-window-small-toolbar");
+        dialog->smallSizeBox()->setChecked(false);
+        dialog->reject();
+    });
+    delegate.projectWindow().runToolbarCustomizationPalette();
+    QMenu* dockMenu = delegate.applicationDockMenu();
+    dockMenu->popup(delegate.projectWindow().mapToGlobal(QPoint(60, 60)));
+    settle(200);
+    shoot(dockMenu, folder, "tray-menu");
+    dockMenu->close();
     if (ZEVODeviceWindow* devicesWindow = delegate.deviceWindow()) {
         shoot(devicesWindow->widget(), folder, "device-setup");
         auto* setup = static_cast<ZEVODeviceSetupWindow*>(devicesWindow->widget());
