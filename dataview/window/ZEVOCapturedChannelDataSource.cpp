@@ -62,13 +62,8 @@ QVariant ZEVOCapturedChannelDataSource::data(const QModelIndex& index, int role)
     if (!row.tool)
         return {};
     const std::string column = columnOf(index);
-    if (column == kSelect) {
-        if (role == ZEVOCellVisibleRole)
-            return row.channel != nullptr;
-        if (role != Qt::CheckStateRole || !row.channel || !parent_)
-            return {};
-        return parent_->isDataSourceInUse(row.channel) ? Qt::Checked : Qt::Unchecked;
-    }
+    if (column == kSelect)
+        return selectCell(row, parent_, role);
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     if (column == kLabel) {

@@ -1,7 +1,6 @@
 #include "ZEVOCapturedDataOutlineViewDataSource.h"
 
 #include "OVRAElement.h"
-#include "ZEVODeviceChannelDataSource.h"
 #include "ZEVOPlugIn.h"
 #include "ZEVOPlugInHost.h"
 #include "ZVODataChannelCore.h"
@@ -36,13 +35,8 @@ QVariant ZEVOCapturedDataOutlineViewDataSource::data(const QModelIndex& index, i
     if (!row.tool)
         return {};
     const std::string column = columnOf(index);
-    if (column == kSelect) {
-        if (role == ZEVOCellVisibleRole)
-            return row.channel != nullptr;
-        if (role != Qt::CheckStateRole || !row.channel || !parent_)
-            return {};
-        return parent_->isDataSourceInUse(row.channel) ? Qt::Checked : Qt::Unchecked;
-    }
+    if (column == kSelect)
+        return selectCell(row, parent_, role);
     if (column == kLabel && (role == Qt::DisplayRole || role == Qt::EditRole))
         return QString::fromStdString(row.channel ? row.channel->name() : row.tool->moduleName());
     return {};

@@ -1,6 +1,7 @@
 #include "ZEVOCapturedOutlineTree.h"
 
 #include "OVRAElement.h"
+#include "ZEVODeviceChannelDataSource.h"
 #include "ZEVOPlugIn.h"
 
 #include <algorithm>
@@ -122,6 +123,15 @@ std::string ZEVOCapturedOutlineTree::columnOf(const QModelIndex& index) const
 {
     return index.column() >= 0 && index.column() < columnCount() ? columns_[std::size_t(index.column())]
                                                                   : std::string();
+}
+
+QVariant ZEVOCapturedOutlineTree::selectCell(const Row& row, const ZEVOPlugIn* parent, int role)
+{
+    if (role == ZEVOCellVisibleRole)
+        return row.channel != nullptr;
+    if (role != Qt::CheckStateRole || !row.channel || !parent)
+        return {};
+    return parent->isDataSourceInUse(row.channel) ? Qt::Checked : Qt::Unchecked;
 }
 
 QModelIndex ZEVOCapturedOutlineTree::index(int row, int column, const QModelIndex& parent) const

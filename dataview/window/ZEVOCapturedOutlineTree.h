@@ -62,6 +62,9 @@ protected:
     virtual const std::vector<ZEVOPlugIn*>* tools() const = 0;
     // The identifier of an index's column; empty out of range.
     std::string columnOf(const QModelIndex& index) const;
+    // The "Select" cell of a row: a tick box drawn on store rows only,
+    // checked where the parent (may be nullptr: no value) uses the store.
+    static QVariant selectCell(const Row& row, const ZEVOPlugIn* parent, int role);
 
 private:
     Row stillShown(const Row& row) const;
