@@ -532,6 +532,23 @@ template <class Lines> void drawAll(QOpenGLFunctions_2_1& gl, const std::vector<
         drawLines3D(gl, l.xyz, l.mode, l.color, l.width, l.stipple, l.stippleFactor);
 }
 
+// The fills are opaque, so blending changes none of their pixels; and
+// while smoothed lines are enabled, Mesa's software rasteriser sends every
+// offset triangle through its slow primitive pipeline (three times the
+// set-up time of the surface). Both are off while a fill is drawn; between
+// draws the view keeps them on, as the scene renderer expects.
+void beginOpaqueFill(QOpenGLFunctions_2_1& gl)
+{
+    gl.glDisable(GL_BLEND);
+    gl.glDisable(GL_LINE_SMOOTH);
+}
+
+void endOpaqueFill(QOpenGLFunctions_2_1& gl)
+{
+    gl.glEnable(GL_BLEND);
+    gl.glEnable(GL_LINE_SMOOTH);
+}
+
 void meshState(QOpenGLFunctions_2_1& gl, const ZEVOSceneColor& color, float width)
 {
     gl.glColor4f(color.r, color.g, color.b, 1.0f);
@@ -611,6 +628,7 @@ void ZEVOOpenGLDataView3D::drawFlatGL(QOpenGLFunctions_2_1& gl, const Frame& f)
     if (b.xyz.empty())
         return;
     gl.glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    beginOpaqueFill(gl);
     if (b.evenColumns && b.rows <= u.maxTextureSize && b.columns <= u.maxTextureSize && !u.band.empty()) {
         // The texture's linear filter blends neighbouring cells as the
         // strips' smooth shading does, at a fraction of the vertices.
@@ -633,6 +651,7 @@ void ZEVOOpenGLDataView3D::drawFlatGL(QOpenGLFunctions_2_1& gl, const Frame& f)
                           b.flatIndexes.data());
         gl.glDisableClientState(GL_COLOR_ARRAY);
     }
+    endOpaqueFill(gl);
     if (!f.mesh)
         return;
     meshState(gl, f.meshColor, f.meshWidth);
@@ -683,8 +702,7 @@ void ZEVOOpenGLDataView3D::drawSurfaceGL(QOpenGLFunctions_2_1& gl, const Frame& 
     gl.glBindBuffer(GL_ARRAY_BUFFER, u.vertices);
     gl.glVertexPointer(3, GL_FLOAT, 0, nullptr);
     gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, u.surfaceIndexes);
-    // The fill is pushed back only for lines drawn over it; the offset
-    // costs the rasteriser's set-up time on every triangle.
+    // The fill is pushed back only for lines drawn over it.
     const bool offset = f.mesh || !f.lines3D.empty();
     if (f.surface && count > 0) {
         if (offset)
@@ -693,7 +711,9 @@ void ZEVOOpenGLDataView3D::drawSurfaceGL(QOpenGLFunctions_2_1& gl, const Frame& 
         gl.glEnableClientState(GL_COLOR_ARRAY);
         gl.glColorPointer(4, GL_UNSIGNED_BYTE, 0, nullptr);
         gl.glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        beginOpaqueFill(gl);
         gl.glDrawElements(GL_TRIANGLE_STRIP, count, GL_UNSIGNED_INT, nullptr);
+        endOpaqueFill(gl);
         gl.glDisableClientState(GL_COLOR_ARRAY);
         gl.glDisable(GL_POLYGON_OFFSET_FILL);
     }
