@@ -149,8 +149,23 @@ private:
         int keptRows = 0;
         std::vector<float> surfaceXyz;
         std::vector<std::uint8_t> surfaceRgba;
+        // Per block: the storage column it holds, and whether its kept values
+        // lie inside the box; per storage column, its block before an update.
+        std::vector<int> blockColumn;
+        std::vector<std::uint8_t> blockInBox;
+        std::vector<int> blockOfColumn;
+        // The last arrays, reused at the next update, and one column's kept rows.
+        std::vector<float> previousXyz;
+        std::vector<std::uint8_t> previousRgba;
+        std::vector<std::uint8_t> previousInBox;
+        std::vector<int> keptScratch;
+        // The history's generation, layout and next column the arrays hold.
+        std::uint64_t surfaceSeen = ~std::uint64_t {0};
+        std::uint64_t surfaceLayoutSeen = ~std::uint64_t {0};
+        int surfaceNext = 0;
         std::vector<std::uint32_t> surfaceIndexes;
         std::size_t surfaceStripLength = 0; // indexes a column pair takes, with its join
+        int surfaceColumns = 0; // the columns the surface arrays and indexes hold
         // No kept value lies beyond the box, so the clip planes cut nothing.
         bool surfaceInBox = true;
         std::uint64_t surfaceGeneration = 0; // counts rebuilds of the surface arrays
@@ -189,9 +204,12 @@ private:
     void appendSurfaceColumnLocked(std::vector<float>& xyz, int offset, float x) const;
     void appendSurfaceRowLocked(std::vector<float>& xyz, int row, const float* y) const;
     // A negative rowCell leaves the surface arrays empty (the flat map
-    // needs none); 0 keeps every row.
-    void updateBatchesLocked(float rowCell);
-    void updateSurfaceLocked(float rowCell, bool dataChanged);
+    // needs none); 0 keeps every row. The whole history in ring order is
+    // copied only where `whole` asks for it (the flat map, the painter and
+    // the 3-D row mesh draw from it).
+    void updateBatchesLocked(float rowCell, bool whole);
+    void updateWholeLocked();
+    void updateSurfaceLocked(float rowCell);
     // The surface's row cell for the frame's camera, in a view of device
     // pixels.
     float surfaceRowCellLocked(const ZEVOSceneCamera& camera, double deviceWidth, double deviceHeight) const;

@@ -33,7 +33,15 @@ void push3(std::vector<float>& to, float x, float y, float z)
 
 // ---- batches -------------------------------------------------------------------
 
-void ZEVOOpenGLDataView3D::updateBatchesLocked(float rowCell)
+void ZEVOOpenGLDataView3D::updateBatchesLocked(float rowCell, bool whole)
+{
+    batches_.filled = history_.numColumns();
+    if (whole)
+        updateWholeLocked();
+    updateSurfaceLocked(rowCell);
+}
+
+void ZEVOOpenGLDataView3D::updateWholeLocked()
 {
     Batches& b = batches_;
     const int nx = history_.xBufferLength();
@@ -41,22 +49,18 @@ void ZEVOOpenGLDataView3D::updateBatchesLocked(float rowCell)
     const unsigned h = history_.horizontalDecimation();
     const unsigned v = history_.verticalDecimation();
     const bool shapeChanged = nx != b.columns || ny != b.rows || h != b.h || v != b.v;
-    if (!shapeChanged && b.generation == history_.generation()) {
-        updateSurfaceLocked(rowCell, false);
+    if (!shapeChanged && b.generation == history_.generation())
         return;
-    }
     b.generation = history_.generation();
     b.columns = nx;
     b.rows = ny;
-    b.filled = history_.numColumns();
     const auto count = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
     if (history_.vertexBufferLength() < static_cast<int>(count) || count == 0) {
         b.xyz.clear();
         b.rgba.clear();
         b.flatIndexes.clear();
         b.rowIndexes.clear();
-        ++b.shape;
-        updateSurfaceLocked(rowCell, true);
+        b.h = b.v = 0;
         return;
     }
     b.xyz.resize(count * 3);
@@ -80,12 +84,10 @@ void ZEVOOpenGLDataView3D::updateBatchesLocked(float rowCell)
     for (int k = 1; b.evenColumns && k < nx - 1; ++k)
         b.evenColumns =
             std::fabs(history_.xForOffset(k) - (x0 + step * static_cast<float>(k))) <= std::fabs(step) * 1e-3f;
-    updateSurfaceLocked(rowCell, true);
     if (!shapeChanged)
         return;
     b.h = h;
     b.v = v;
-    ++b.shape;
     // Flat strips: a strip's right edge sits at the column whose colours
     // it takes, so decimated strips meet without gaps or overlaps.
     const std::vector<int> columns = history_.flatColumns();
@@ -111,23 +113,31 @@ void ZEVOOpenGLDataView3D::updateBatchesLocked(float rowCell)
             b.rowIndexes.push_back(static_cast<std::uint32_t>(k * ny + r));
 }
 
-void ZEVOOpenGLDataView3D::updateSurfaceLocked(float rowCell, bool dataChanged)
+void ZEVOOpenGLDataView3D::updateSurfaceLocked(float rowCell)
 {
     Batches& b = batches_;
-    const int nx = b.columns;
-    const int ny = b.rows;
+    const int nx = history_.xBufferLength();
+    const int ny = history_.yBufferLength();
     std::vector<int> runs;
-    if (rowCell >= 0.0f && !b.xyz.empty()) {
+    if (rowCell >= 0.0f && nx > 0 && ny > 0 && history_.vertexBufferLength() >= nx * ny) {
         std::vector<float> y(static_cast<std::size_t>(ny));
+        const ZEVOSurfaceVertex* column = history_.columnForOffset(0);
         for (int r = 0; r < ny; ++r)
-            y[static_cast<std::size_t>(r)] = b.xyz[static_cast<std::size_t>(r) * 3 + 1];
+            y[static_cast<std::size_t>(r)] = column[r].y;
         runs = ZEVOSurfaceRows::runs(y.data(), ny, rowCell);
     }
     const bool runsChanged = runs != b.runs;
-    if (!runsChanged && !dataChanged)
+    const std::uint64_t appended = history_.generation() - b.surfaceSeen;
+    const bool layoutChanged = runsChanged || b.surfaceLayoutSeen != history_.layoutGeneration();
+    if (!layoutChanged && appended == 0)
         return;
     ++b.surfaceGeneration;
-    if (runsChanged) {
+    b.surfaceSeen = history_.generation();
+    b.surfaceLayoutSeen = history_.layoutGeneration();
+    const int next = b.surfaceNext;
+    b.surfaceNext = history_.nextColumnIndex();
+    if (runsChanged || b.surfaceColumns != nx) {
+        b.surfaceColumns = nx;
         b.runs = std::move(runs);
         b.keptRows = ZEVOSurfaceRows::keptCount(b.runs);
         const auto kept = static_cast<std::uint32_t>(b.keptRows);
@@ -146,28 +156,68 @@ void ZEVOOpenGLDataView3D::updateSurfaceLocked(float rowCell, bool dataChanged)
         }
         ++b.shape;
     }
-    b.surfaceInBox = true;
     if (b.runs.empty()) {
         b.surfaceXyz.clear();
         b.surfaceRgba.clear();
+        b.blockColumn.clear();
+        b.surfaceInBox = true;
         return;
     }
+    // After appends alone, every column but the new ones is already kept
+    // in some block: it moves to its ring offset's block instead of being
+    // worked out again.
     const auto kept = static_cast<std::size_t>(b.keptRows);
+    std::vector<int>& blockOf = b.blockOfColumn;
+    blockOf.assign(static_cast<std::size_t>(nx), -1);
+    if (!layoutChanged && appended < static_cast<std::uint64_t>(nx) &&
+        b.blockColumn.size() == static_cast<std::size_t>(nx)) {
+        for (int k = 0; k < nx; ++k)
+            blockOf[static_cast<std::size_t>(b.blockColumn[static_cast<std::size_t>(k)])] = k;
+        int column = next;
+        for (std::uint64_t i = 0; i < appended; ++i) {
+            blockOf[static_cast<std::size_t>(column)] = -1;
+            history_.incColumnIndex(column);
+        }
+    }
+    std::swap(b.surfaceXyz, b.previousXyz);
+    std::swap(b.surfaceRgba, b.previousRgba);
+    std::swap(b.blockInBox, b.previousInBox);
     b.surfaceXyz.resize(static_cast<std::size_t>(nx) * kept * 3);
     b.surfaceRgba.resize(static_cast<std::size_t>(nx) * kept * 4);
-    std::vector<int> rows(kept);
+    b.blockInBox.resize(static_cast<std::size_t>(nx));
+    b.blockColumn.resize(static_cast<std::size_t>(nx));
+    std::vector<int>& rows = b.keptScratch;
+    rows.resize(kept);
+    b.surfaceInBox = true;
     for (int k = 0; k < nx; ++k) {
-        const ZEVOSurfaceVertex* column = history_.columnForOffset(k);
-        ZEVOSurfaceRows::keptRows(column, b.runs, rows.data());
-        const std::size_t from = static_cast<std::size_t>(k) * ny;
-        const std::size_t to = static_cast<std::size_t>(k) * kept;
-        for (std::size_t i = 0; i < kept; ++i) {
-            const std::size_t r = from + static_cast<std::size_t>(rows[i]);
-            std::copy_n(&b.xyz[r * 3], 3, &b.surfaceXyz[(to + i) * 3]);
-            std::copy_n(&b.rgba[r * 4], 4, &b.surfaceRgba[(to + i) * 4]);
-            const float z = b.xyz[r * 3 + 2];
-            b.surfaceInBox = b.surfaceInBox && z >= -0.5f && z <= 0.5f;
+        const int column = history_.storageColumn(k);
+        const int from = blockOf[static_cast<std::size_t>(column)];
+        const float x = history_.xForOffset(k);
+        float* p = &b.surfaceXyz[static_cast<std::size_t>(k) * kept * 3];
+        std::uint8_t* c = &b.surfaceRgba[static_cast<std::size_t>(k) * kept * 4];
+        bool inBox = true;
+        if (from >= 0) {
+            std::copy_n(&b.previousXyz[static_cast<std::size_t>(from) * kept * 3], kept * 3, p);
+            std::copy_n(&b.previousRgba[static_cast<std::size_t>(from) * kept * 4], kept * 4, c);
+            for (std::size_t i = 0; i < kept; ++i)
+                p[3 * i] = x;
+            inBox = b.previousInBox[static_cast<std::size_t>(from)] != 0;
+        } else {
+            const ZEVOSurfaceVertex* vertices = history_.columnForOffset(k);
+            const ZEVOSurfaceRGBA* colors = history_.colorsForOffset(k);
+            ZEVOSurfaceRows::keptRows(vertices, b.runs, rows.data());
+            for (std::size_t i = 0; i < kept; ++i) {
+                const ZEVOSurfaceVertex& v = vertices[rows[i]];
+                p[3 * i] = x;
+                p[3 * i + 1] = v.y;
+                p[3 * i + 2] = v.z;
+                std::copy_n(colors[rows[i]].begin(), 4, c + 4 * i);
+                inBox = inBox && v.z >= -0.5f && v.z <= 0.5f;
+            }
         }
+        b.blockColumn[static_cast<std::size_t>(k)] = column;
+        b.blockInBox[static_cast<std::size_t>(k)] = inBox;
+        b.surfaceInBox = b.surfaceInBox && inBox;
     }
 }
 
@@ -439,8 +489,9 @@ void ZEVOOpenGLDataView3D::buildFrameLocked(Frame& frame, float width, float hei
         history_.updateDecimationFactors(decimateVertices(), decimationThreshold(), horzZoomLevel(), vertZoomLevel(),
                                          width, height);
     const double ratio = devicePixelRatioF();
-    updateBatchesLocked(flat || !drawsWithOpenGL() ? -1.0f
-                                                   : surfaceRowCellLocked(sc, width * ratio, height * ratio));
+    const bool mapped = flat || !drawsWithOpenGL();
+    updateBatchesLocked(mapped ? -1.0f : surfaceRowCellLocked(sc, width * ratio, height * ratio),
+                        mapped || (shouldDrawMesh_ && meshType_ == 2));
 
     frame.flatLines.clear();
     frame.flatLines.background = frame.background;
@@ -696,7 +747,7 @@ void ZEVOOpenGLDataView3D::drawSurfaceGL(QOpenGLFunctions_2_1& gl, const Frame& 
         gl.glDisable(GL_CLIP_PLANE2);
         gl.glDisable(GL_CLIP_PLANE3);
     }
-    const int filled = std::min(b.filled, b.columns);
+    const int filled = std::min(b.filled, b.surfaceColumns);
     // The filled column pairs, without the join after the last.
     const auto count = static_cast<GLsizei>(filled > 1 ? (filled - 1) * b.surfaceStripLength - 2 : 0);
     gl.glBindBuffer(GL_ARRAY_BUFFER, u.vertices);

@@ -11,6 +11,12 @@ std::uint8_t toByte(float component) { return static_cast<std::uint8_t>(std::cla
 
 } // namespace
 
+void ZEVOSurfaceHistory::changed()
+{
+    ++generation_;
+    ++layoutGeneration_;
+}
+
 void ZEVOSurfaceHistory::allocate(int nx, int ny)
 {
     xBufferLength_ = nx;
@@ -19,7 +25,7 @@ void ZEVOSurfaceHistory::allocate(int nx, int ny)
     vertices_.assign(n, ZEVOSurfaceVertex {});
     colors_.assign(n, ZEVOSurfaceRGBA {0, 0, 0, 255});
     zFirstColumnIndex_ = zNextColumnIndex_ = zNumColumns_ = zDataLength_ = 0;
-    ++generation_;
+    changed();
 }
 
 bool ZEVOSurfaceHistory::setDataBufferSize(int nx, int ny, const ZEVOSurfaceRGB& background)
@@ -33,7 +39,7 @@ bool ZEVOSurfaceHistory::setDataBufferSize(int nx, int ny, const ZEVOSurfaceRGB&
             c = {fill[0], fill[1], fill[2], c[3]};
         for (ZEVOSurfaceVertex& v : vertices_)
             v.z = 0.0f;
-        ++generation_;
+        changed();
         return true;
     }
     allocate(nx, ny);
@@ -50,7 +56,7 @@ void ZEVOSurfaceHistory::setXData(const float* x, int n)
         for (int r = 0; r < yBufferLength_; ++r)
             vertices_[static_cast<std::size_t>(c) * yBufferLength_ + r].x = x[c];
     rebuildXOffsets();
-    ++generation_;
+    changed();
 }
 
 void ZEVOSurfaceHistory::setYData(const float* y, int n)
@@ -63,7 +69,7 @@ void ZEVOSurfaceHistory::setYData(const float* y, int n)
         for (int r = 0; r < yBufferLength_; ++r)
             vertices_[static_cast<std::size_t>(c) * yBufferLength_ + r].y = y[r];
     rebuildYOffsets();
-    ++generation_;
+    changed();
 }
 
 void ZEVOSurfaceHistory::rebuildXOffsets()
@@ -108,7 +114,7 @@ void ZEVOSurfaceHistory::setZData(const float* data, int nx, int ny, int stride)
     zNumColumns_ = nx;
     zFirstColumnIndex_ = zNextColumnIndex_ = 0;
     computeColorBuffer(colors_.data(), &vertices_[0].z, zDataLength_, 4);
-    ++generation_;
+    changed();
 }
 
 bool ZEVOSurfaceHistory::appendZData(const float* data, int n)
@@ -132,7 +138,7 @@ bool ZEVOSurfaceHistory::appendZData(const float* data, int n)
 void ZEVOSurfaceHistory::setFirstColumnIndex(int index)
 {
     zFirstColumnIndex_ = index;
-    ++generation_;
+    changed();
 }
 
 int ZEVOSurfaceHistory::storageColumn(int offset) const
@@ -210,7 +216,7 @@ void ZEVOSurfaceHistory::recolorAll()
         return;
     const int n = std::min(zDataLength_, static_cast<int>(vertices_.size()));
     computeColorBuffer(colors_.data(), &vertices_[0].z, n, 4);
-    ++generation_;
+    changed();
 }
 
 void ZEVOSurfaceHistory::computeColorBuffer(ZEVOSurfaceRGBA* dst, const float* src, int n, int stride) const

@@ -98,12 +98,17 @@ public:
     // A counter that moves whenever vertices, colours or the ring change,
     // so a drawing knows its copy is stale.
     std::uint64_t generation() const { return generation_; }
+    // Moves with every change but an append. A drawing that saw the same
+    // layout and n generations fewer lacks just the n columns before
+    // nextColumnIndex.
+    std::uint64_t layoutGeneration() const { return layoutGeneration_; }
 
 private:
     void allocate(int nx, int ny);
     void rebuildXOffsets();
     void rebuildYOffsets();
     void recolorAll();
+    void changed();
 
     std::vector<ZEVOSurfaceVertex> vertices_;
     std::vector<ZEVOSurfaceRGBA> colors_;
@@ -121,4 +126,5 @@ private:
     unsigned horizontalDecimation_ = 1;
     unsigned verticalDecimation_ = 1;
     std::uint64_t generation_ = 0;
+    std::uint64_t layoutGeneration_ = 0;
 };
