@@ -326,3 +326,72 @@ TEST_F(View3DTest, DecimatedStripsMeetWithoutGaps)
             gaps += qRed(image.pixel(px, py)) < 240;
     EXPECT_EQ(gaps, 0);
 }
+
+TEST_F(View3DTest, ARunningSurfaceEqualsTheSameHistoryDrawnAtOnce)
+{
+    // More rows than the view shows, so the surface keeps some per cell,
+    // and columns that differ in where their peaks lie; column 20 rises
+    // out of the box, where the clip planes must cut it.
+    constexpr int columns = 16;
+    constexpr int rows = 600;
+    const auto column = [](int c) {
+        std::vector<float> z(rows);
+        for (int r = 0; r < rows; ++r)
+            z[static_cast<std::size_t>(r)] =
+                static_cast<float>(0.4 * std::sin(0.05 * r + 0.9 * c) * std::cos(0.011 * r * (c % 5 + 1)));
+        if (c == 30)
+            z[rows / 2] = 0.9f;
+        return z;
+    };
+    std::vector<float> x(columns);
+    for (int c = 0; c < columns; ++c)
+        x[static_cast<std::size_t>(c)] = -1.0f + 2.0f * static_cast<float>(c) / (columns - 1);
+    std::vector<float> y(rows);
+    for (int r = 0; r < rows; ++r)
+        y[static_cast<std::size_t>(r)] = -1.0f + 2.0f * static_cast<float>(r) / (rows - 1);
+    const auto setUp = [&](ZEVOOpenGLDataView3D& v) {
+        v.setDrawsGridZVO(true);
+        v.setDrawCursor(true, 0);
+        v.setDataBufferSize(columns, rows);
+        v.setXData(x.data(), columns);
+        v.setYData(y.data(), rows);
+        v.setSurfaceType(1);
+        v.setRotation({-50.0f, 1.0f, 0.2f, 0.0f});
+    };
+    setUp(view);
+    view.setCursorXIndex(5, 0);
+    // One column per frame, twice round the ring, two at once now and then.
+    int appended = 0;
+    while (appended < 2 * columns + 5) {
+        for (int i = 0; i < (appended % 7 == 3 ? 2 : 1); ++i) {
+            const std::vector<float> z = column(appended++);
+            view.appendZData(z.data(), rows);
+        }
+        view.redraw();
+        frame();
+    }
+    if (drawsWithOpenGLHere()) {
+        EXPECT_GT(view.surfaceRowsKept(), 0);
+        EXPECT_LT(view.surfaceRowsKept(), rows);
+    }
+    const QImage running = frame();
+
+    ZEVOOpenGLDataView3D once;
+    once.setBackgroundColor(tsl::Color::deviceRGB(0, 0, 0.2));
+    once.setGridColor(tsl::Color::deviceRGB(0.5, 0.5, 0.5));
+    once.setCursorColor(tsl::Color::deviceRGB(1, 0, 0), 0);
+    once.setCursorWidth(3.0f);
+    once.resize(kWidth, kHeight);
+    once.show();
+    setUp(once);
+    for (int c = appended - columns; c < appended; ++c) {
+        const std::vector<float> z = column(c);
+        once.appendZData(z.data(), rows);
+    }
+    once.setCursorXIndex(5, 0);
+    once.redraw();
+    settle(30);
+    const QImage whole = once.bitmapInsideRect();
+    ASSERT_FALSE(running.isNull());
+    EXPECT_EQ(running, whole);
+}
