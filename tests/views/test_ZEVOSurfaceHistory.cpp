@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -92,6 +94,40 @@ TEST(ZEVOSurfaceHistory, AWrongLengthColumnChangesNothing)
     for (int i = 0; i < h.vertexBufferLength(); ++i) {
         EXPECT_EQ(h.vertices()[i].z, before.vertices()[i].z);
         EXPECT_EQ(h.colors()[i], before.colors()[i]);
+    }
+}
+
+// A drawing that kept its columns redraws only the appended ones, so
+// every other change must move the layout counter as well.
+TEST(ZEVOSurfaceHistory, OnlyAppendsLeaveTheLayoutAsItWas)
+{
+    ZEVOSurfaceHistory h = ring(3, 4);
+    const std::vector<float> z = column(0.1f, 4);
+    const std::vector<float> x {0.0f, 1.0f, 2.0f};
+    const std::vector<float> y {0.0f, 1.0f, 2.0f, 3.0f};
+    const std::vector<float> whole(12, 0.2f);
+    std::uint64_t layout = h.layoutGeneration();
+    for (int i = 0; i < 5; ++i) {
+        const std::uint64_t g = h.generation();
+        ASSERT_TRUE(h.appendZData(z.data(), 4));
+        EXPECT_EQ(h.generation(), g + 1);
+        EXPECT_EQ(h.layoutGeneration(), layout);
+    }
+    const std::vector<std::pair<const char*, std::function<void()>>> changes {
+        {"same size", [&] { h.setDataBufferSize(3, 4, kBackground); }},
+        {"x", [&] { h.setXData(x.data(), 3); }},
+        {"y", [&] { h.setYData(y.data(), 4); }},
+        {"whole history", [&] { h.setZData(whole.data(), 3, 4, 4); }},
+        {"first column", [&] { h.setFirstColumnIndex(1); }},
+        {"colour map", [&] { h.setColorMap(ZEVOSurfaceHistory::colorScheme(1, kBackground)); }},
+        {"new size", [&] { h.setDataBufferSize(5, 4, kBackground); }},
+    };
+    for (const auto& [name, change] : changes) {
+        const std::uint64_t g = h.generation();
+        change();
+        EXPECT_GT(h.generation(), g) << name;
+        EXPECT_GT(h.layoutGeneration(), layout) << name;
+        layout = h.layoutGeneration();
     }
 }
 
