@@ -327,55 +327,50 @@ TEST_F(View3DTest, DecimatedStripsMeetWithoutGaps)
     EXPECT_EQ(gaps, 0);
 }
 
-TEST_F(View3DTest, ARunningSurfaceEqualsTheSameHistoryDrawnAtOnce)
-{
-    // More rows than the view shows, so the surface keeps some per cell,
-    // and columns that differ in where their peaks lie; column 20 rises
-    // out of the box, where the clip planes must cut it.
-    constexpr int columns = 16;
-    constexpr int rows = 600;
-    const auto column = [](int c) {
-        std::vector<float> z(rows);
-        for (int r = 0; r < rows; ++r)
-            z[static_cast<std::size_t>(r)] =
-                static_cast<float>(0.4 * std::sin(0.05 * r + 0.9 * c) * std::cos(0.011 * r * (c % 5 + 1)));
-        if (c == 30)
-            z[rows / 2] = 0.9f;
-        return z;
-    };
-    std::vector<float> x(columns);
-    for (int c = 0; c < columns; ++c)
-        x[static_cast<std::size_t>(c)] = -1.0f + 2.0f * static_cast<float>(c) / (columns - 1);
-    std::vector<float> y(rows);
-    for (int r = 0; r < rows; ++r)
-        y[static_cast<std::size_t>(r)] = -1.0f + 2.0f * static_cast<float>(r) / (rows - 1);
-    const auto setUp = [&](ZEVOOpenGLDataView3D& v) {
-        v.setDrawsGridZVO(true);
-        v.setDrawCursor(true, 0);
-        v.setDataBufferSize(columns, rows);
-        v.setXData(x.data(), columns);
-        v.setYData(y.data(), rows);
-        v.setSurfaceType(1);
-        v.setRotation({-50.0f, 1.0f, 0.2f, 0.0f});
-    };
-    setUp(view);
-    view.setCursorXIndex(5, 0);
-    // One column per frame, twice round the ring, two at once now and then.
-    int appended = 0;
-    while (appended < 2 * columns + 5) {
-        for (int i = 0; i < (appended % 7 == 3 ? 2 : 1); ++i) {
-            const std::vector<float> z = column(appended++);
-            view.appendZData(z.data(), rows);
-        }
-        view.redraw();
-        frame();
-    }
-    if (drawsWithOpenGLHere()) {
-        EXPECT_GT(view.surfaceRowsKept(), 0);
-        EXPECT_LT(view.surfaceRowsKept(), rows);
-    }
-    const QImage running = frame();
+namespace {
 
+// More rows than the view shows, so the surface keeps some per cell, and
+// columns that differ in where their peaks lie; column 30 rises out of the
+// box, where the clip planes must cut it.
+constexpr int kSurfaceRows = 600;
+
+std::vector<float> surfaceColumn(int c)
+{
+    std::vector<float> z(kSurfaceRows);
+    for (int r = 0; r < kSurfaceRows; ++r)
+        z[static_cast<std::size_t>(r)] =
+            static_cast<float>(0.4 * std::sin(0.05 * r + 0.9 * c) * std::cos(0.011 * r * (c % 5 + 1)));
+    if (c == 30)
+        z[kSurfaceRows / 2] = 0.9f;
+    return z;
+}
+
+std::vector<float> evenCoordinates(int n)
+{
+    std::vector<float> v(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        v[static_cast<std::size_t>(i)] = -1.0f + 2.0f * static_cast<float>(i) / static_cast<float>(n - 1);
+    return v;
+}
+
+// An empty ring of `columns` on the tilted 3-D surface, with grid and cursor.
+void showSurface(ZEVOOpenGLDataView3D& v, int columns)
+{
+    v.setDrawsGridZVO(true);
+    v.setDrawCursor(true, 0);
+    v.setDataBufferSize(columns, kSurfaceRows);
+    const std::vector<float> x = evenCoordinates(columns);
+    const std::vector<float> y = evenCoordinates(kSurfaceRows);
+    v.setXData(x.data(), columns);
+    v.setYData(y.data(), kSurfaceRows);
+    v.setSurfaceType(1);
+    v.setRotation({-50.0f, 1.0f, 0.2f, 0.0f});
+    v.setCursorXIndex(5, 0);
+}
+
+// Columns first ... first + columns - 1 drawn at once by a view of their own.
+QImage surfaceDrawnAtOnce(int columns, int first)
+{
     ZEVOOpenGLDataView3D once;
     once.setBackgroundColor(tsl::Color::deviceRGB(0, 0, 0.2));
     once.setGridColor(tsl::Color::deviceRGB(0.5, 0.5, 0.5));
@@ -383,15 +378,55 @@ TEST_F(View3DTest, ARunningSurfaceEqualsTheSameHistoryDrawnAtOnce)
     once.setCursorWidth(3.0f);
     once.resize(kWidth, kHeight);
     once.show();
-    setUp(once);
-    for (int c = appended - columns; c < appended; ++c) {
-        const std::vector<float> z = column(c);
-        once.appendZData(z.data(), rows);
+    showSurface(once, columns);
+    for (int c = first; c < first + columns; ++c) {
+        const std::vector<float> z = surfaceColumn(c);
+        once.appendZData(z.data(), kSurfaceRows);
     }
-    once.setCursorXIndex(5, 0);
     once.redraw();
     settle(30);
-    const QImage whole = once.bitmapInsideRect();
+    return once.bitmapInsideRect();
+}
+
+} // namespace
+
+TEST_F(View3DTest, ARunningSurfaceEqualsTheSameHistoryDrawnAtOnce)
+{
+    constexpr int columns = 16;
+    showSurface(view, columns);
+    // One column per frame, twice round the ring, two at once now and then.
+    int appended = 0;
+    while (appended < 2 * columns + 5) {
+        for (int i = 0; i < (appended % 7 == 3 ? 2 : 1); ++i) {
+            const std::vector<float> z = surfaceColumn(appended++);
+            view.appendZData(z.data(), kSurfaceRows);
+        }
+        view.redraw();
+        frame();
+    }
+    if (drawsWithOpenGLHere()) {
+        EXPECT_GT(view.surfaceRowsKept(), 0);
+        EXPECT_LT(view.surfaceRowsKept(), kSurfaceRows);
+    }
+    const QImage running = frame();
     ASSERT_FALSE(running.isNull());
-    EXPECT_EQ(running, whole);
+    EXPECT_EQ(running, surfaceDrawnAtOnce(columns, appended - columns));
+}
+
+TEST_F(View3DTest, ANewColumnCountRedrawsTheWholeSurface)
+{
+    // Same rows, so the surface keeps the same ones per column; only the
+    // number of columns changes, both ways.
+    int first = 0;
+    for (int columns : {8, 16, 5}) {
+        showSurface(view, columns);
+        for (int c = 0; c < columns; ++c) {
+            const std::vector<float> z = surfaceColumn(first + c);
+            view.appendZData(z.data(), kSurfaceRows);
+        }
+        view.redraw();
+        const QImage shown = frame();
+        EXPECT_EQ(shown, surfaceDrawnAtOnce(columns, first)) << columns << " columns";
+        first += columns;
+    }
 }
