@@ -61,10 +61,18 @@ std::string hardwareName(const ZEVODeviceChannelSetup& device)
     return device.deviceName();
 }
 
+// Stores the record read from the device's name on the device.
+calibration::AccelerometerRecord readAccelerometerRecord(ZEVODeviceChannelSetup& device, const std::string& name)
+{
+    calibration::AccelerometerRecord record = calibration::accelerometerRecord(name);
+    device.setEmbeddedCalibrationRecord(record);
+    device.setDeviceSerialNumber(record.serialNumber);
+    return record;
+}
+
 void applyAccelerometerRecord(ZEVODeviceChannelSetup& device, const std::string& name)
 {
-    const calibration::AccelerometerRecord record = calibration::accelerometerRecord(name);
-    device.setDeviceSerialNumber(record.serialNumber);
+    const calibration::AccelerometerRecord record = readAccelerometerRecord(device, name);
     std::uint32_t k = 0;
     for (ZEVODeviceChannel* channel : device.inputChannels())
         channel->setSensitivities(calibration::accelerometerSensitivities(record, k++));
@@ -134,8 +142,13 @@ void ZEVOFactoryCalibrationHandler::recognizeDevice(ZEVODeviceChannelSetup& devi
     device.setDeviceInputTransducerType(recognition->transducerType);
     device.setSupportedUnits(recognition->supportedUnits);
     device.setSupportsFactoryCalibration(true);
-    if (rebinding)
+    if (rebinding) {
+        // The record is not archived; the recordings need it, while the
+        // channels keep the sensitivities they were saved with.
+        if (recognition->inputName == calibration::kAccelerometer)
+            readAccelerometerRecord(device, name);
         return;
+    }
     device.setDeviceName(recognition->inputName);
     setFullScaleDevice(device);
     if (calibration::isMicrophone(recognition->inputName)) {

@@ -96,6 +96,17 @@ std::unique_ptr<ZEVOAudioFile> ZEVOAudioFile::initWithAudioFileURL(const std::st
     return file;
 }
 
+void ZEVOAudioFile::setWaveChunk(const std::string& id, const std::string& bytes)
+{
+    waveChunkID_ = id;
+    waveChunk_ = bytes;
+}
+
+std::optional<std::string> ZEVOAudioFile::chunk(const std::string& id) const
+{
+    return reader_ ? reader_->chunk(id) : std::nullopt;
+}
+
 ZEVOAudioFile::~ZEVOAudioFile()
 {
     {
@@ -210,6 +221,17 @@ bool ZEVOAudioFile::createWithPath(const std::string& path)
     try {
         auto file = std::make_shared<tsl::AudioFileWriter>(
             path, tsl::AudioFileWriteFormat {*type, sampleFormat, rate, channels});
+        if (*type == tsl::AudioFileType::WAVE && !waveChunk_.empty()) {
+            try {
+                file->addChunk(waveChunkID_, waveChunk_);
+            } catch (const tsl::AudioFileError&) {
+                // No half-made file stays behind.
+                file->close();
+                std::error_code ignored;
+                std::filesystem::remove(path, ignored);
+                throw;
+            }
+        }
         ZEVOAudioFileWriterThread::Sink sink {[file](const float* p, std::int64_t n) { file->write(p, n); },
                                               [file] { file->close(); }};
         ZEVOAudioFileWriterThread::Events events;

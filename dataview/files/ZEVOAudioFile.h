@@ -94,6 +94,13 @@ public:
     const std::string& lastPath() const { return lastPath_; }
     void setLastPath(const std::string& folder) { lastPath_ = folder; }
 
+    // A chunk of our own that every WAVE file created from now on carries
+    // (the input transducer's identification record); other types get none,
+    // and empty bytes end it.
+    void setWaveChunk(const std::string& id, const std::string& bytes);
+    const std::string& waveChunkID() const { return waveChunkID_; }
+    const std::string& waveChunk() const { return waveChunk_; }
+
     // Asks for the file with the installed save panel, limited to
     // fileType(), then creates it. "caf" and unknown types are refused with
     // the alert "Audio File Error" ("InvalidFileFormat") before any panel.
@@ -160,6 +167,9 @@ public:
     double fileSampleRate() const { return fileSampleRate_; }
     // The file's own container, encoding, rate and length.
     const tsl::AudioFileInfo& fileDataFormat() const { return fileDataFormat_; }
+    // The bytes of the opened file's chunk with this identifier; none
+    // without one.
+    std::optional<std::string> chunk(const std::string& id) const;
 
 private:
     struct ReportSink;
@@ -179,6 +189,8 @@ private:
     tsl::CAStreamBasicDescription currentFileCASBD_;
     std::string lastPath_;
     std::optional<tsl::AudioFileError> lastError_;
+    std::string waveChunkID_;
+    std::string waveChunk_;
 
     // Held by a block copy (try-lock) and by creating and closing.
     std::mutex fileLock_;

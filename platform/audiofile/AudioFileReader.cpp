@@ -181,6 +181,27 @@ std::int64_t AudioFileReader::readConverted(float* out, std::int64_t frames)
     return delivered;
 }
 
+std::optional<std::string> AudioFileReader::chunk(const std::string& id) const
+{
+    if (id.size() != 4)
+        return std::nullopt;
+    SF_CHUNK_INFO wanted {};
+    std::memcpy(wanted.id, id.data(), 4);
+    wanted.id_size = 4;
+    SF_CHUNK_ITERATOR* found = sf_get_chunk_iterator(file_, &wanted);
+    if (!found)
+        return std::nullopt;
+    SF_CHUNK_INFO info {};
+    if (sf_get_chunk_size(found, &info) != SF_ERR_NO_ERROR)
+        return std::nullopt;
+    std::string bytes(info.datalen, '\0');
+    info.data = bytes.data();
+    if (!bytes.empty() && sf_get_chunk_data(found, &info) != SF_ERR_NO_ERROR)
+        return std::nullopt;
+    bytes.resize(info.datalen);
+    return bytes;
+}
+
 void AudioFileReader::rewind()
 {
     if (sf_seek(file_, 0, SEEK_SET) < 0)

@@ -55,6 +55,11 @@ public:
     // Back to frame 0. Throws when the file cannot seek.
     void rewind();
 
+    // The bytes of the file's first chunk with this four-character
+    // identifier; none when it has no such chunk or its format keeps none
+    // (WAVE and AIFF do).
+    std::optional<std::string> chunk(const std::string& id) const;
+
 private:
     std::int64_t readConverted(float* out, std::int64_t frames);
     // filePosition: the file frames read before this call.

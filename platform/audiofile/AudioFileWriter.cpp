@@ -2,9 +2,11 @@
 
 #include "SndfileSupport.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include <unistd.h>
 
@@ -88,6 +90,36 @@ void AudioFileWriter::write(const float* interleaved, std::int64_t frames)
         throw AudioFileError(AudioFileErrorKind::SystemError, e.call(), e.status(),
                              e.detail() + " (" + std::to_string(written) + " of " + std::to_string(frames)
                                  + " frames written)");
+    }
+}
+
+void AudioFileWriter::addChunk(const std::string& id, const std::string& bytes)
+{
+    if (!file_)
+        throw AudioFileError(AudioFileErrorKind::InvalidArgument, "sf_set_chunk", EBADF,
+                             "\"" + path_ + "\" is closed");
+    if (id.size() != 4 || !std::all_of(id.begin(), id.end(), [](char c) { return c >= 0x20 && c <= 0x7E; }))
+        throw AudioFileError(AudioFileErrorKind::InvalidArgument, "sf_set_chunk", EINVAL,
+                             "a chunk identifier is four ASCII characters");
+    if (format_.type != AudioFileType::WAVE && format_.type != AudioFileType::AIFF)
+        throw AudioFileError(AudioFileErrorKind::UnsupportedFormat, "sf_set_chunk", EINVAL,
+                             std::string(audioFileTypeName(format_.type)) + " files hold no chunks of ours");
+    if (framesWritten_ > 0)
+        throw AudioFileError(AudioFileErrorKind::InvalidArgument, "sf_set_chunk", EINVAL,
+                             "chunks go into a file before its first frame");
+    if (bytes.empty())
+        return;
+    chunks_.push_back(bytes);
+    SF_CHUNK_INFO chunk {};
+    std::memcpy(chunk.id, id.data(), 4);
+    chunk.id_size = 4;
+    chunk.datalen = static_cast<unsigned>(chunks_.back().size());
+    chunk.data = chunks_.back().data();
+    const int status = sf_set_chunk(file_, &chunk);
+    if (status != SF_ERR_NO_ERROR) {
+        chunks_.pop_back();
+        throw AudioFileError(AudioFileErrorKind::SystemError, "sf_set_chunk", status,
+                             "\"" + path_ + "\": " + sf_error_number(status));
     }
 }
 

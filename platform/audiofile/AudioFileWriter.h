@@ -16,6 +16,7 @@
 #include "AudioFileFormat.h"
 
 #include <cstdint>
+#include <deque>
 #include <string>
 
 // libsndfile's handle, kept opaque here.
@@ -46,6 +47,13 @@ public:
     // (SystemError, with the call "sf_writef_float") when not all of them
     // reached the file; writing to a closed file throws InvalidArgument.
     void write(const float* interleaved, std::int64_t frames);
+    // A chunk of the caller's own beside the samples: `id` four ASCII
+    // characters, not one of the format's own. WAVE and AIFF files only,
+    // and only before the first frame is written; throws otherwise (an
+    // empty `bytes` adds nothing). libsndfile counts the pad byte of an
+    // odd-length chunk in its length: such a chunk reads back with a NUL
+    // at its end.
+    void addChunk(const std::string& id, const std::string& bytes);
     // Completes the header and closes the file; again does nothing. Throws
     // when libsndfile cannot finish the file.
     void close();
@@ -60,6 +68,9 @@ private:
     std::string path_;
     AudioFileWriteFormat format_;
     std::int64_t framesWritten_ = 0;
+    // libsndfile may read the chunks' bytes until the file is closed; a
+    // deque never moves them.
+    std::deque<std::string> chunks_;
 };
 
 } // namespace tsl

@@ -164,6 +164,9 @@ private:
     // completed here.
     void completeEndsReachedOnWorker();
     void startAudioRecording();
+    // The identification record the recording's WAVE file carries; empty
+    // unless the live input's transducer has one.
+    std::string transducerRecord() const;
     // The history's text to its file, and the user told.
     void writeMeasurementHistory();
     void setSoundLevelTypeButton(std::uint32_t tag);

@@ -36,6 +36,7 @@ void ZEVOSLMWinController::startAudioRecording()
 {
     // The device's rate may have changed since the recorder was bound.
     audioFile_->refreshDataFormat();
+    audioFile_->setWaveChunk(ZEVOTransducerWaveChunkID, transducerRecord());
     if (audioFile_->create()) {
         length_.restartAudio();
         isRecordingToAudioFile_ = true;
@@ -43,6 +44,15 @@ void ZEVOSLMWinController::startAudioRecording()
     } else {
         captureInputSignalCheckbox_->setChecked(false);
     }
+}
+
+std::string ZEVOSLMWinController::transducerRecord() const
+{
+    const ZEVOSLMDataChannel* live = liveLevelChannel();
+    const ZEVODeviceChannel* source = live ? live->sourceChannel() : nullptr;
+    if (!source || !source->isInputChannel() || !source->parent())
+        return {};
+    return source->parent()->getTMS333D01WaveChunkData();
 }
 
 void ZEVOSLMWinController::captureInputSignalCheckboxAction()

@@ -349,6 +349,20 @@ TEST_F(FactoryCalibrationTest, AccelerometerFromItsDeviceName)
         EXPECT_DOUBLE_EQ(channel->sensitivities().at("m/s^2"), expected[k]) << k;
         EXPECT_EQ(channel->channelUnitLabel(), "g");
     }
+    // The record is kept on the device, and recordings carry its identification text.
+    const auto& record = accelerometer->embeddedCalibrationRecord();
+    EXPECT_EQ(record.dataFormat, "A");
+    EXPECT_EQ(record.sensitivities[0], "36000");
+    EXPECT_EQ(record.sensitivities[1], "70000");
+    EXPECT_EQ(record.dateString, "Tue, Mar 5, 2024");
+    EXPECT_EQ(accelerometer->getTMS333D01WaveChunkData(), "333D01  012345    1012345360007000024" "0305   ");
+    // A device rebound from a project reads its record again and keeps its channels' sensitivities.
+    accelerometer->setEmbeddedCalibrationRecord({});
+    accelerometer->getChannelAtIndex(1, true)->setSensitivities({{"FS", 1.0}, {"m/s^2", 7.0}});
+    handler.recognizeDevice(*accelerometer, true);
+    EXPECT_EQ(accelerometer->embeddedCalibrationRecord().serialNumber, "012345");
+    EXPECT_EQ(accelerometer->getChannelAtIndex(1, true)->sensitivities().at("m/s^2"), 7.0);
+
     // Restore brings the record's map back.
     accelerometer->getChannelAtIndex(0, true)->setSensitivities({{"FS", 1.0}, {"m/s^2", 5.0}});
     handler.restoreFactoryCalibration(*accelerometer);
@@ -356,6 +370,7 @@ TEST_F(FactoryCalibrationTest, AccelerometerFromItsDeviceName)
 
     ZEVODeviceChannelSetup* lower = device("333d01 A0123453600070000240305");
     EXPECT_FALSE(lower->supportsFactoryCalibration());
+    EXPECT_EQ(lower->getTMS333D01WaveChunkData(), "") << "only the accelerometer has a record";
     EXPECT_TRUE(prompt.messages.empty());
 }
 

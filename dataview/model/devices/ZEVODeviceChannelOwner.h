@@ -13,6 +13,10 @@
 
 class ZEVODeviceChannel;
 
+// The chunk of a WAVE file recorded from an input whose transducer carries
+// an identification record (the accelerometer's).
+inline constexpr const char* ZEVOTransducerWaveChunkID = "accl";
+
 class ZEVODeviceChannelOwner {
 public:
     virtual ~ZEVODeviceChannelOwner() = default;
@@ -36,6 +40,11 @@ public:
     // What the device's data path lost so far; nothing for an owner that
     // moves no samples.
     virtual ZEVODeviceLosses losses() const { return {}; }
+
+    // The identification record of the device's input transducer, as the
+    // bytes of the ZEVOTransducerWaveChunkID chunk of the WAVE files recorded
+    // from its inputs; empty when the transducer has none.
+    virtual std::string getTMS333D01WaveChunkData() const { return {}; }
 
     // Channels of one direction, combined input channels included; index 0 is
     // channel number 1. nullptr beyond the end.

@@ -131,6 +131,13 @@ void ZEVODeviceChannelSetup::promptForSerialNumber()
         calibration->promptForSerialNumber(*this);
 }
 
+std::string ZEVODeviceChannelSetup::getTMS333D01WaveChunkData() const
+{
+    if (deviceInputName_ != ZEVOFactoryCalibrationData::kAccelerometer)
+        return {};
+    return ZEVOFactoryCalibrationData::accelerometerWaveChunk(embeddedRecord_);
+}
+
 // Binding --------------------------------------------------------------------
 
 void ZEVODeviceChannelSetup::readStreams()

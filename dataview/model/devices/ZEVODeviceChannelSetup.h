@@ -22,6 +22,7 @@
 #include "ScriptProperties.h"
 #include "ZEVODeviceChannelOwner.h"
 #include "ZEVODeviceLosses.h"
+#include "ZEVOFactoryCalibrationData.h"
 
 #include <array>
 #include <atomic>
@@ -102,6 +103,19 @@ public:
     void setSupportsFactoryCalibration(bool supports) { supportsFactoryCalibration_ = supports; }
     const std::string& deviceSerialNumber() const { return deviceSerialNumber_; }
     void setDeviceSerialNumber(const std::string& serial) { deviceSerialNumber_ = serial; }
+    // The accelerometer's calibration record, read from its hardware name;
+    // empty for any other device. Not archived: it is read again whenever
+    // the device is recognised.
+    const ZEVOFactoryCalibrationData::AccelerometerRecord& embeddedCalibrationRecord() const
+    {
+        return embeddedRecord_;
+    }
+    void setEmbeddedCalibrationRecord(const ZEVOFactoryCalibrationData::AccelerometerRecord& record)
+    {
+        embeddedRecord_ = record;
+    }
+    // The accelerometer's identification record; empty for any other input.
+    std::string getTMS333D01WaveChunkData() const override;
 
     // Channels. Input channels: the hardware ones, then the combined ones.
     std::vector<ZEVODeviceChannel*> inputChannels() const;
@@ -274,6 +288,7 @@ private:
     std::vector<std::string> supportedUnits_;
     bool supportsFactoryCalibration_ = false;
     std::string deviceSerialNumber_;
+    ZEVOFactoryCalibrationData::AccelerometerRecord embeddedRecord_;
 
     bool running_ = false;
     std::atomic<bool> updateNotificationRequired_ {true};

@@ -5,6 +5,8 @@
 
 #include "ShellCommand.h"
 #include "TempDir.h"
+#include "ZEVOAudioFile.h"
+#include "ZEVOFactoryCalibrationData.h"
 #include "ZEVOQuartzSLMView.h"
 
 #include <QCheckBox>
@@ -114,6 +116,48 @@ TEST_F(SLMMeasurement, RecordsTheInputForItsLengthInEachFormat)
         EXPECT_NEAR(amplitude, 0.5, 1e-3) << c.name;
     }
     EXPECT_EQ(panels.requests, (std::vector<std::string> {"aif", "aif", "wav", "wav"}));
+}
+
+// A WAVE recording of an accelerometer's input carries the accelerometer's
+// identification record; other files and other inputs carry none.
+TEST_F(SLMMeasurement, AnAccelerometersWaveRecordingCarriesItsIdentificationRecord)
+{
+    loop->setDeviceInputName(ZEVOFactoryCalibrationData::kAccelerometer);
+    loop->setEmbeddedCalibrationRecord(
+        ZEVOFactoryCalibrationData::accelerometerRecord("333D01 A0123453600070000240305"));
+    const std::string record = loop->getTMS333D01WaveChunkData();
+    ASSERT_FALSE(record.empty());
+    ChosenPathPanels panels;
+    TempDir dir;
+    play();
+    struct Case {
+        int format;
+        const char* name;
+        bool accelerometer;
+        bool carriesRecord;
+    };
+    for (const Case& c : {Case {1, "accel.wav", true, true}, Case {0, "accel.aif", true, false},
+                          Case {1, "plain.wav", false, false}}) {
+        if (!c.accelerometer)
+            loop->setDeviceInputName("");
+        const std::string path = dir.path() + "/" + c.name;
+        window->audioFileFormatPopup()->setCurrentIndex(c.format);
+        emit window->audioFileFormatPopup()->activated(c.format);
+        type(window->audioFileLengthText(), "0.1");
+        window->audioFileLengthTextAction();
+        window->captureInputSignalCheckbox()->setChecked(true);
+        panels.paths = {path};
+        window->captureInputSignalCheckboxAction();
+        ASSERT_TRUE(window->isRecordingToAudioFile()) << c.name;
+        ASSERT_TRUE(waitFor([&] { return !window->captureInputSignalCheckbox()->isChecked(); },
+                            std::chrono::seconds(60)))
+            << c.name;
+        const auto file = ZEVOAudioFile::initWithAudioFileURL(path);
+        ASSERT_TRUE(file->isOpenForReading()) << c.name;
+        EXPECT_EQ(file->fileSampleLength(), 4800) << c.name;
+        EXPECT_EQ(file->chunk(ZEVOTransducerWaveChunkID), c.carriesRecord ? std::optional(record) : std::nullopt)
+            << c.name;
+    }
 }
 
 TEST_F(SLMMeasurement, TheHistoryHoldsARowAboutEveryTenthOfASecondForItsLength)
