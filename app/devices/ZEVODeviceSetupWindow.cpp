@@ -4,6 +4,7 @@
 #include "CAHALAudioDevice.h"
 #include "CAHALAudioStream.h"
 #include "UIStrings.h"
+#include "ZEVOButtonCell.h"
 #include "ZEVOChannelCalibrationWindow.h"
 #include "ZEVOCustomChannelConfigurationController.h"
 #include "ZEVOCustomDeviceChannel.h"
@@ -182,6 +183,13 @@ void ZEVODeviceSetupWindow::buildControls()
     channelDataSource_->setColumns({"Channel", "Label", "Units", "Sensitivity", "Calibrate", "Edit", "DeleteChannel",
                                     "Invert Polarity", "Volume", "VolumeText"});
     channelOutline_->setModel(channelDataSource_.get());
+    for (const auto& [column, title] : {std::pair {"Calibrate", tr("Calibrate…")}, std::pair {"Edit", tr("Edit…")},
+                                        std::pair {"DeleteChannel", tr("Delete")}}) {
+        auto* cell = new ZEVOButtonCell(title, ZEVOCellVisibleRole, channelOutline_);
+        cell->setObjectName(QString::fromLatin1(column) + QStringLiteral("Cell"));
+        channelOutline_->setItemDelegateForColumn(channelDataSource_->columnOf(column), cell);
+        outlineButtons_.push_back(cell);
+    }
     channelOutline_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     channelOutline_->setMinimumHeight(120);
     boxLayout->addWidget(channelOutline_, 1);
@@ -239,16 +247,23 @@ void ZEVODeviceSetupWindow::connectControls()
     connect(addChannelButton_, &QPushButton::clicked, this, &ZEVODeviceSetupWindow::addCustomChannel);
     connect(restoreCalButton_, &QPushButton::clicked, this, &ZEVODeviceSetupWindow::restoreFactoryCalibration);
     connect(saveDefaultsButton_, &QPushButton::clicked, this, &ZEVODeviceSetupWindow::saveDeviceDefaults);
-    connect(gainSlider_, &QSlider::sliderReleased, this,
-            [this] { setGainOfSelectedChannel(gainSlider_->value()); });
-    // The outline's button columns act when their cell is clicked.
-    connect(channelOutline_, &QTreeView::clicked, this, [this](const QModelIndex& index) {
-        const int column = index.column();
-        if ((column == channelDataSource_->columnOf("Calibrate") || column == channelDataSource_->columnOf("Edit")
-             || column == channelDataSource_->columnOf("DeleteChannel"))
-            && index.data(ZEVOCellVisibleRole).toBool())
-            channelDataSource_->setData(index, true, Qt::EditRole);
-    });
+    // Every step of a drag sets the volume; showing a channel's volume sets
+    // the slider with its signals blocked.
+    connect(gainSlider_, &QSlider::valueChanged, this, &ZEVODeviceSetupWindow::setGainOfSelectedChannel);
+    connect(channelOutline_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { showSelectedChannelVolume(true); });
+    connect(channelDataSource_.get(), &QAbstractItemModel::modelReset, this, [this] { showSelectedChannelVolume(true); });
+    connect(channelDataSource_.get(), &QAbstractItemModel::dataChanged, this,
+            [this] { showSelectedChannelVolume(false); });
+    // The outline's buttons act once the view has finished with the click:
+    // a deleted channel's row goes with it.
+    for (ZEVOButtonCell* cell : outlineButtons_)
+        connect(cell, &ZEVOButtonCell::clicked, this,
+                [this](const QModelIndex& index) {
+                    if (index.isValid())
+                        channelDataSource_->setData(index, true, Qt::EditRole);
+                },
+                Qt::QueuedConnection);
     connect(actualRateTimer_, &QTimer::timeout, this, &ZEVODeviceSetupWindow::updateActualSampleRateItems);
     connect(splitter_, &QSplitter::splitterMoved, this, [this](int position, int) {
         const int limited = constrainSplitPosition(position, splitter_->height());
@@ -716,10 +731,29 @@ void ZEVODeviceSetupWindow::saveDeviceDefaults()
     ZEVOWindowAlertPresenter::shared().runAlert(alert);
 }
 
+ZEVODeviceChannel* ZEVODeviceSetupWindow::selectedOutlineChannel() const
+{
+    const QModelIndexList rows = channelOutline_->selectionModel()->selectedRows();
+    return channelDataSource_->itemForIndex(rows.isEmpty() ? channelOutline_->currentIndex() : rows.first());
+}
+
+void ZEVODeviceSetupWindow::showSelectedChannelVolume(bool selectionChanged)
+{
+    // A drag in progress is not taken back by the notices of its own steps.
+    if (!selectionChanged && gainSlider_->isSliderDown())
+        return;
+    ZEVODeviceChannel* channel = selectedOutlineChannel();
+    const bool settable = channel && channel->isVolumeEditable();
+    gainSlider_->setEnabled(settable);
+    const QSignalBlocker block(gainSlider_);
+    const float volume = settable ? std::clamp(channel->channelVolume(), 0.0f, 1.0f) : 0.0f;
+    gainSlider_->setValue(int(std::lround(volume * float(gainSlider_->maximum()))));
+}
+
 void ZEVODeviceSetupWindow::setGainOfSelectedChannel(int sliderValue)
 {
-    ZEVODeviceChannel* channel = channelDataSource_->itemForIndex(channelOutline_->currentIndex());
-    if (!channel)
+    ZEVODeviceChannel* channel = selectedOutlineChannel();
+    if (!channel || !channel->isVolumeEditable())
         return;
     controller_.setVolumeChangedInternally(true);
     channel->setChannelVolume(float(sliderValue) / float(gainSlider_->maximum()));

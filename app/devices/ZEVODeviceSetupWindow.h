@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -25,6 +26,8 @@ class QSplitter;
 class QTableView;
 class QTimer;
 class QTreeView;
+class ZEVOButtonCell;
+class ZEVODeviceChannel;
 class ZEVODeviceChannelDataSource;
 class ZEVOChannelCalibrationWindow;
 class ZEVOCustomChannelConfigurationController;
@@ -99,6 +102,9 @@ public:
     void restoreFactoryCalibration();
     void saveDeviceDefaults();
     void setGainOfSelectedChannel(int sliderValue);
+    // The outline's selected channel (its current one when no row is
+    // selected); nullptr for none.
+    ZEVODeviceChannel* selectedOutlineChannel() const;
 
     // Refreshes of the clock and format controls, in window-refresh order.
     void updateSampleRateRangesPopUp();
@@ -123,6 +129,9 @@ private:
     void selectionHandler();
     void refreshDeviceInfo();
     void expandMasterItems();
+    // The slider shows the selected channel's volume, disabled for a channel
+    // without a settable one.
+    void showSelectedChannelVolume(bool selectionChanged);
     void markProjectChanged();
     // A shown device calibration window follows the selected device.
     void followWithCalibrationWindow();
@@ -151,6 +160,8 @@ private:
     QPushButton* saveDefaultsButton_ = nullptr;
     QSlider* gainSlider_ = nullptr;
     QTreeView* channelOutline_ = nullptr;
+    // The outline's Calibrate, Edit and Delete columns.
+    std::vector<ZEVOButtonCell*> outlineButtons_;
     QTimer* actualRateTimer_ = nullptr;
     std::unique_ptr<ZEVODeviceCalibrationWindow> deviceCalibration_;
     std::unique_ptr<ZEVOChannelCalibrationWindow> channelCalibration_;

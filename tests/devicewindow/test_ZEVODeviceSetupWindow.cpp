@@ -3,8 +3,12 @@
 
 #include "AudioHardware.h"
 #include "UIStrings.h"
+#include "ZEVOButtonCell.h"
+#include "ZEVOChannelCalibrationWindow.h"
 #include "ZEVOCustomChannelConfigurationController.h"
 #include "ZEVOCustomDeviceChannel.h"
+#include "ZEVODeviceChannel.h"
+#include "ZEVODeviceChannelDataSource.h"
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVODeviceSetupWindow.h"
 #include "ZEVODeviceSetupWindowController.h"
@@ -14,7 +18,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QTableView>
+#include <QTest>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -307,6 +314,154 @@ TEST_F(DeviceSetupWindowTest, EditOpensTheCombinedChannelWindowUntilItsChannelGo
     deliverNotices();
     EXPECT_EQ(editor->customChannel(), nullptr) << "its device left";
     EXPECT_FALSE(editor->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+class DeviceOutlineTest : public DeviceSetupWindowTest {
+protected:
+    void SetUp() override
+    {
+        DeviceSetupWindowTest::SetUp();
+        plug("Outline", 2, 2);
+        makeController();
+        open();
+        window->selectDeviceRow(rowOf("Outline"));
+        setup = device("Outline");
+        outline = child<QTreeView>("ChannelOutline");
+        model = static_cast<ZEVODeviceChannelDataSource*>(outline->model());
+    }
+    QModelIndex cellOf(const ZEVODeviceChannel* channel, const char* column) const
+    {
+        return model->indexForItem(channel, model->columnOf(column));
+    }
+    ZEVOButtonCell* buttonCell(const char* column) const
+    {
+        return qobject_cast<ZEVOButtonCell*>(outline->itemDelegateForColumn(model->columnOf(column)));
+    }
+    // Where the column's button is drawn on the channel's row.
+    QRect buttonRect(const ZEVODeviceChannel* channel, const char* column) const
+    {
+        QStyleOptionViewItem option;
+        option.initFrom(outline);
+        option.rect = outline->visualRect(cellOf(channel, column));
+        return buttonCell(column)->buttonRect(option);
+    }
+    void clickButton(const ZEVODeviceChannel* channel, const char* column)
+    {
+        outline->scrollTo(cellOf(channel, column));
+        QTest::mouseClick(outline->viewport(), Qt::LeftButton, {}, buttonRect(channel, column).center());
+        deliverNotices();
+    }
+    void selectChannel(const ZEVODeviceChannel* channel)
+    {
+        outline->selectionModel()->setCurrentIndex(cellOf(channel, "Channel"),
+                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+
+    ZEVODeviceChannelSetup* setup = nullptr;
+    QTreeView* outline = nullptr;
+    ZEVODeviceChannelDataSource* model = nullptr;
+};
+
+// Calibrate on every channel, Edit and Delete on combined channels only, are
+// buttons drawn in their cells, wide enough for their titles, and act when
+// clicked; an empty cell takes no click.
+TEST_F(DeviceOutlineTest, CalibrateEditAndDeleteAreButtonsThatAct)
+{
+    window->addCustomChannel();
+    ASSERT_EQ(setup->inputChannels().size(), 3u);
+    ZEVODeviceChannel* input = setup->inputChannels().front();
+    ZEVODeviceChannel* combined = setup->inputChannels().back();
+    outline->expandAll();
+    tsl::test::pump(std::chrono::milliseconds(50));
+
+    const QImage shown = outline->viewport()->grab().toImage();
+    struct Case {
+        const char* column;
+        const ZEVODeviceChannel* emptyRow; // a row whose cell in the column holds no button
+    };
+    for (const Case& c : {Case {"Calibrate", setup->masterInputChannel()}, Case {"Edit", input},
+                          Case {"DeleteChannel", input}}) {
+        SCOPED_TRACE(c.column);
+        ASSERT_NE(buttonCell(c.column), nullptr);
+        EXPECT_FALSE(cellOf(c.emptyRow, c.column).data(ZEVOCellVisibleRole).toBool());
+        const QRect button = buttonRect(combined, c.column);
+        ASSERT_FALSE(button.isEmpty());
+        QStyleOptionViewItem option;
+        option.initFrom(outline);
+        EXPECT_GE(outline->visualRect(cellOf(combined, c.column)).width(),
+                  buttonCell(c.column)->sizeHint(option, cellOf(combined, c.column)).width())
+            << "the column fits its button's title";
+        // The button's face differs from the same place on a row without one.
+        const int down = outline->visualRect(cellOf(c.emptyRow, c.column)).top()
+            - outline->visualRect(cellOf(combined, c.column)).top();
+        EXPECT_NE(shown.copy(button), shown.copy(button.translated(0, down)));
+    }
+
+    clickButton(input, "Edit");
+    EXPECT_EQ(window->channelConfigurationWindow(), nullptr) << "a hardware input's empty Edit cell does nothing";
+
+    clickButton(input, "Calibrate");
+    EXPECT_TRUE(window->channelCalibrationWindow().isVisible());
+    EXPECT_EQ(window->channelCalibrationWindow().channel(), input);
+    window->channelCalibrationWindow().close();
+
+    clickButton(combined, "Edit");
+    ASSERT_NE(window->channelConfigurationWindow(), nullptr);
+    EXPECT_EQ(window->channelConfigurationWindow()->customChannel(), combined);
+    window->channelConfigurationWindow()->close();
+
+    // A press on one button and a release on another is no click.
+    QTest::mousePress(outline->viewport(), Qt::LeftButton, {}, buttonRect(combined, "DeleteChannel").center());
+    QTest::mouseRelease(outline->viewport(), Qt::LeftButton, {}, buttonRect(combined, "Edit").center());
+    deliverNotices();
+    EXPECT_EQ(setup->inputChannels().size(), 3u);
+
+    clickButton(combined, "DeleteChannel");
+    EXPECT_EQ(setup->inputChannels().size(), 2u);
+    EXPECT_FALSE(model->indexForItem(combined).isValid());
+}
+
+// The slider shows the volume of the channel selected in the outline, sets
+// it at every step of a drag, and is disabled for a channel without a
+// settable volume.
+TEST_F(DeviceOutlineTest, VolumeSliderFollowsTheSelectionAndActsWhileDragged)
+{
+    auto* slider = child<QSlider>("ChannelGain");
+    ZEVODeviceChannel* first = setup->getChannelAtIndex(0, true);
+    ZEVODeviceChannel* second = setup->getChannelAtIndex(1, true);
+    first->setChannelVolume(0.25f);
+    second->setChannelVolume(0.8f);
+    window->reloadAllChannelData();
+
+    selectChannel(first);
+    EXPECT_TRUE(slider->isEnabled());
+    EXPECT_EQ(slider->value(), 250);
+    selectChannel(second);
+    EXPECT_EQ(slider->value(), 800);
+    EXPECT_NEAR(first->channelVolume(), 0.25f, 1e-6) << "showing a volume sets none";
+
+    slider->setSliderDown(true);
+    for (int position : {700, 600, 450}) {
+        slider->setSliderPosition(position);
+        EXPECT_NEAR(second->channelVolume(), position / 1000.0f, 1e-6) << "while the slider is held";
+        EXPECT_EQ(slider->value(), position);
+    }
+    slider->setSliderDown(false);
+    EXPECT_NEAR(second->channelVolume(), 0.45f, 1e-6);
+    EXPECT_EQ(cellOf(second, "VolumeText").data().toString(), QStringLiteral("%1 dB").arg(
+                  double(second->channelVolumedB()), 0, 'f', 1));
+
+    // A volume typed into the outline moves the slider of its selected row.
+    ASSERT_TRUE(model->setData(cellOf(second, "VolumeText"), QStringLiteral("-20"), Qt::EditRole));
+    EXPECT_EQ(slider->value(), int(std::lround(second->channelVolume() * 1000.0f)));
+
+    window->addCustomChannel();
+    selectChannel(setup->inputChannels().back());
+    EXPECT_FALSE(slider->isEnabled()) << "a combined channel has no hardware volume";
 }
 
 } // namespace
