@@ -89,7 +89,8 @@ ZEVODeviceSetupWindow::ZEVODeviceSetupWindow(ZEVODeviceSetupWindowController& co
             stopUpdatingActualSampleRate();
     } catch (const tsl::AudioHardwareError&) {
     }
-    resize(sizeHint().expandedTo(QSize(760, 640)));
+    // Wide enough for every column of the channel outline.
+    resize(sizeHint().expandedTo(QSize(900, 640)));
 }
 
 ZEVODeviceSetupWindow::~ZEVODeviceSetupWindow()

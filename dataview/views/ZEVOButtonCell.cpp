@@ -86,9 +86,11 @@ void ZEVOButtonCell::paint(QPainter* painter, const QStyleOptionViewItem& option
     style->drawControl(QStyle::CE_PushButton, &button, painter, option.widget);
 }
 
-QSize ZEVOButtonCell::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+QSize ZEVOButtonCell::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    return buttonSize(option) + QSize(2 * kMargin, kMargin);
+    // Rows keep one height; only a shown button widens its column.
+    const QSize button = buttonSize(option);
+    return {(showsButton(index) ? button.width() : 0) + 2 * kMargin, button.height() + kMargin};
 }
 
 bool ZEVOButtonCell::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,

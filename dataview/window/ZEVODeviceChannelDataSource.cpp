@@ -362,9 +362,19 @@ Qt::ItemFlags ZEVODeviceChannelDataSource::flags(const QModelIndex& index) const
 
 QVariant ZEVODeviceChannelDataSource::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount())
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
         return {};
-    return qs(columns_[section]);
+    const std::string& column = columns_[section];
+    if (role == Qt::UserRole)
+        return qs(column);
+    if (role != Qt::DisplayRole)
+        return {};
+    // Two identifiers are no words a user reads.
+    if (column == kDeleteChannel)
+        return QStringLiteral("Delete");
+    if (column == kVolumeText)
+        return QStringLiteral("Volume (dB)");
+    return qs(column);
 }
 
 // Edits -----------------------------------------------------------------------

@@ -12,6 +12,9 @@
 // channel model when it is asked for, so reloadData() after a change of
 // devices or selections is always enough.
 //
+// The header shows each column's title and answers its identifier for
+// Qt::UserRole.
+//
 // Roles: text columns answer DisplayRole and EditRole; "Select" and
 // "Invert Polarity" answer CheckStateRole; a check box or button that is not
 // shown on a row (a "transparent" cell) answers false for

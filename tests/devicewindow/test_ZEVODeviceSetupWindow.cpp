@@ -401,6 +401,10 @@ TEST_F(DeviceOutlineTest, CalibrateEditAndDeleteAreButtonsThatAct)
         EXPECT_NE(shown.copy(button), shown.copy(button.translated(0, down)));
     }
 
+    EXPECT_EQ(model->headerData(model->columnOf("DeleteChannel"), Qt::Horizontal).toString(), QStringLiteral("Delete"));
+    EXPECT_EQ(model->headerData(model->columnOf("DeleteChannel"), Qt::Horizontal, Qt::UserRole).toString(),
+              QStringLiteral("DeleteChannel"));
+
     clickButton(input, "Edit");
     EXPECT_EQ(window->channelConfigurationWindow(), nullptr) << "a hardware input's empty Edit cell does nothing";
 

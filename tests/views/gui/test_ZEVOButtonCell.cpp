@@ -69,6 +69,9 @@ TEST_F(ButtonCellInTable, TheRowAndColumnFitTheButton)
     EXPECT_GE(cellRect.height(), hint.height());
     EXPECT_GE(button(0).width(), option.fontMetrics.horizontalAdvance(cell.title()));
     EXPECT_TRUE(cellRect.contains(button(0)));
+    const QSize empty = cell.sizeHint(option, model.index(1, 0));
+    EXPECT_EQ(empty.height(), hint.height()) << "every row keeps the button's height";
+    EXPECT_LT(empty.width(), button(0).width()) << "a row without a button does not widen the column";
     EXPECT_TRUE(cell.showsButton(model.index(0, 0)));
     EXPECT_FALSE(cell.showsButton(model.index(1, 0)));
     EXPECT_FALSE(cell.showsButton(model.index(2, 0)));
