@@ -60,8 +60,13 @@ QVariant ZEVODeviceTableModel::data(const QModelIndex& index, int role) const
     if (id == "Outputs")
         return QString::number(device->numOutputChannels());
     if (id == "ID")
-        return QStringLiteral("0x") + QString::number(device->deviceID(), 16).toUpper();
+        return idText(device->deviceID());
     return QString::fromStdString(device->deviceManufacturer());
+}
+
+QString ZEVODeviceTableModel::idText(std::uint32_t deviceID)
+{
+    return QStringLiteral("0x") + QString::number(deviceID, 16).toUpper();
 }
 
 bool ZEVODeviceTableModel::setData(const QModelIndex& index, const QVariant& value, int role)

@@ -6,7 +6,9 @@
 // Main thread.
 
 #include <QAbstractTableModel>
+#include <QString>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,8 @@ class ZEVODeviceTableModel : public QAbstractTableModel {
 public:
     // "Name", "Inputs", "Outputs", "StartStop", "ID", "Manufacturer".
     static const std::vector<std::string>& columnIdentifiers();
+    // The "ID" column's text of a hardware identifier: "0x" and capital hex.
+    static QString idText(std::uint32_t deviceID);
 
     explicit ZEVODeviceTableModel(ZEVODeviceSetupWindowController& controller, QObject* parent = nullptr);
 

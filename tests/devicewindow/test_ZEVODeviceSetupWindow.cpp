@@ -77,6 +77,12 @@ TEST(DeviceSetupSplit, DividerLimits)
             << c.proposed << " in " << c.height;
 }
 
+TEST(DeviceTableText, HardwareIdentifiersInCapitalHex)
+{
+    for (const auto& [id, text] : {std::pair {75u, "0x4B"}, std::pair {0u, "0x0"}, std::pair {0xFFFFFFFFu, "0xFFFFFFFF"}})
+        EXPECT_EQ(ZEVODeviceTableModel::idText(id).toStdString(), text);
+}
+
 TEST_F(DeviceSetupWindowTest, OpensReadableOnTheFirstDevice)
 {
     plug("Loop", 2, 2);
@@ -87,10 +93,8 @@ TEST_F(DeviceSetupWindowTest, OpensReadableOnTheFirstDevice)
     const std::string firstName = controller->getDeviceAtIndex(0)->deviceName();
     EXPECT_EQ(child<QLabel>("DeviceInfoTitle")->text().toStdString(), firstName + " Setup");
     const QModelIndex id = cell(rowOf("Loop"), "ID");
-    EXPECT_EQ(id.data().toString().toStdString(),
-              "0x" + QString::number(controller->getDeviceAtIndex(std::uint32_t(id.row()))->deviceID(), 16)
-                         .toUpper()
-                         .toStdString());
+    EXPECT_EQ(id.data().toString(),
+              ZEVODeviceTableModel::idText(controller->getDeviceAtIndex(std::uint32_t(id.row()))->deviceID()));
     EXPECT_EQ(child<QPushButton>("StartDeviceIO")->text().toStdString(), "Start Device IO");
     EXPECT_FALSE(child<QComboBox>("NominalRate")->currentText().isEmpty());
 }
