@@ -35,6 +35,26 @@ protected:
         ASSERT_TRUE(window->toolIsRunning());
     }
     double elapsed() const { return window->liveLevelChannel()->readings().elapsedTime; }
+    void chooseFileFormat(int item)
+    {
+        window->audioFileFormatPopup()->setCurrentIndex(item);
+        emit window->audioFileFormatPopup()->activated(item);
+    }
+    // Records the input into `path` for the typed length, by the window's
+    // box, and waits for the recording's end.
+    void recordInto(ChosenPathPanels& panels, const std::string& path, const char* seconds)
+    {
+        type(window->audioFileLengthText(), seconds);
+        window->audioFileLengthTextAction();
+        window->captureInputSignalCheckbox()->setChecked(true);
+        panels.paths = {path};
+        window->captureInputSignalCheckboxAction();
+        ASSERT_TRUE(window->isRecordingToAudioFile()) << path;
+        // The end is reached on the worker and completed here.
+        ASSERT_TRUE(waitFor([&] { return !window->captureInputSignalCheckbox()->isChecked(); },
+                            std::chrono::seconds(60)))
+            << path;
+    }
 };
 
 } // namespace
@@ -81,21 +101,11 @@ TEST_F(SLMMeasurement, RecordsTheInputForItsLengthInEachFormat)
     for (const Case& c : {Case {0, 0, "a16.aif", "PCM_16", 16}, Case {0, 1, "a24.aif", "PCM_24", 24},
                           Case {1, 0, "w16.wav", "PCM_16", 16}, Case {1, 1, "w24.wav", "PCM_24", 24}}) {
         const std::string path = dir.path() + "/" + c.name;
-        window->audioFileFormatPopup()->setCurrentIndex(c.format);
-        emit window->audioFileFormatPopup()->activated(c.format);
+        chooseFileFormat(c.format);
         window->audioFileResolutionPopup()->setCurrentIndex(c.resolution);
         emit window->audioFileResolutionPopup()->activated(c.resolution);
-        type(window->audioFileLengthText(), "0.5");
-        window->audioFileLengthTextAction();
-        ASSERT_EQ(window->recordingLength().samplesToRecord(), 22050u);
-        window->captureInputSignalCheckbox()->setChecked(true);
-        panels.paths = {path};
-        window->captureInputSignalCheckboxAction();
-        ASSERT_TRUE(window->isRecordingToAudioFile()) << c.name;
-        // The end is reached on the worker and completed here.
-        ASSERT_TRUE(waitFor([&] { return !window->captureInputSignalCheckbox()->isChecked(); },
-                            std::chrono::seconds(60)))
-            << c.name;
+        ASSERT_NO_FATAL_FAILURE(recordInto(panels, path, "0.5"));
+        EXPECT_EQ(window->recordingLength().samplesToRecord(), 22050u);
         EXPECT_FALSE(window->isRecordingToAudioFile());
         EXPECT_TRUE(window->toolIsRunning()) << "the meter measures on";
 
@@ -141,17 +151,8 @@ TEST_F(SLMMeasurement, AnAccelerometersWaveRecordingCarriesItsIdentificationReco
         if (!c.accelerometer)
             loop->setDeviceInputName("");
         const std::string path = dir.path() + "/" + c.name;
-        window->audioFileFormatPopup()->setCurrentIndex(c.format);
-        emit window->audioFileFormatPopup()->activated(c.format);
-        type(window->audioFileLengthText(), "0.1");
-        window->audioFileLengthTextAction();
-        window->captureInputSignalCheckbox()->setChecked(true);
-        panels.paths = {path};
-        window->captureInputSignalCheckboxAction();
-        ASSERT_TRUE(window->isRecordingToAudioFile()) << c.name;
-        ASSERT_TRUE(waitFor([&] { return !window->captureInputSignalCheckbox()->isChecked(); },
-                            std::chrono::seconds(60)))
-            << c.name;
+        chooseFileFormat(c.format);
+        ASSERT_NO_FATAL_FAILURE(recordInto(panels, path, "0.1"));
         const auto file = ZEVOAudioFile::initWithAudioFileURL(path);
         ASSERT_TRUE(file->isOpenForReading()) << c.name;
         EXPECT_EQ(file->fileSampleLength(), 4800) << c.name;
