@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
@@ -68,6 +69,7 @@ ZEVODualFFTWinController::ZEVODualFFTWinController(tsl::DecodeTag tag) : ZEVODat
 ZEVODualFFTWinController::~ZEVODualFFTWinController()
 {
     stopDrawing();
+    leaveExcitationDestination();
     leaveReferenceChannels();
     triggers_->detachAll();
 }
@@ -177,12 +179,17 @@ void ZEVODualFFTWinController::buildControls()
     addMeasurementButton_ = new QPushButton(tr("Add Measurement"));
     noticeLabel_ = new QLabel;
     noticeLabel_->setWordWrap(true);
-    QFormLayout* function = ZEVOFFTToolControls::addColumn(columns, tr("Function"));
+    // The excitation sits below the function choice, to keep the panel
+    // within a 1280-point screen.
+    auto* functionStack = new QVBoxLayout;
+    columns->addLayout(functionStack);
+    QFormLayout* function = ZEVOFFTToolControls::addColumn(functionStack, tr("Function"));
     function->addRow(tr("Show"), functionPopup_);
     function->addRow(tr("IR window"), IRWindowingPopup_);
     function->addRow(unwrappedPhaseButton_);
     function->addRow(addMeasurementButton_);
     function->addRow(noticeLabel_);
+    ZEVOFFTToolControls::addColumn(functionStack, tr("Excitation"))->addRow(buildExcitationControls());
 
     controls_ = new ZEVOFFTToolControls(this, controlsPanel_);
     // Level type and frequency weighting belong to the single-channel
@@ -310,6 +317,7 @@ void ZEVODualFFTWinController::windowDidLoad()
         excitationOutputChannelSelection_ = output >= 0 && output <= outputs ? static_cast<std::int32_t>(output) : 0;
     }
     recomputeExcitationLengths();
+    setUpExcitation(restored);
     functionPopupAction();
     IRWindowingPopupAction();
     traceView_->setDecimateVertices(true);
@@ -379,6 +387,7 @@ void ZEVODualFFTWinController::windowWillClose()
                 triggered->setTrigger(nullptr);
     }
     triggers_->detachAll();
+    leaveExcitationDestination();
     // The base detaches from the measurement channels only.
     leaveReferenceChannels();
     ZEVODataViewWinController::windowWillClose();

@@ -17,9 +17,11 @@
 // the main thread.
 
 #include "ZEVODataViewWinController.h"
+#include "ZEVODualFFTExcitation.h"
 #include "ZEVODualFFTOptionRules.h"
 #include "ZEVOFFTDisplayPacer.h"
 #include "ZEVOFFTToolControlsHost.h"
+#include "ZEVONumberUnitFormatter.h"
 
 #include "Value.h"
 
@@ -40,6 +42,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class ZEVODualFFTDataChannel;
+class ZEVODualFFTExcitationControls;
 class ZEVOFFTToolControls;
 class ZEVOInputTrigger;
 class ZEVOInputTriggerList;
@@ -103,7 +106,7 @@ public:
     bool autoStop() const { return autoStop_; }
     void setAutoStop(bool on) { autoStop_ = on; }
     // Whether input blocks are taken: at once without an excitation output.
-    bool readyForInput() const { return readyForInput_.load(std::memory_order_relaxed); }
+    bool readyForInput() const { return excitation_.readyForInput(); }
 
     // ---- analysis options (ZEVODualFFTWinControllerOptions.cpp) ----------
     void functionPopupAction();
@@ -134,6 +137,30 @@ public:
     const ZEVODualFFTOptionRules::ExcitationLengths& excitationLengths() const { return excitationLengths_; }
     std::int32_t excitationPresends() const { return excitationPresends_; }
     std::int32_t excitationOutputChannelSelection() const { return excitationOutputChannelSelection_; }
+
+    // ---- excitation (ZEVODualFFTWinControllerExcitation.cpp) -------------
+    // The output channel's data source; the sender of the type, weighting
+    // and sweep actions is the control, or the window for its own calls.
+    const ZEVODualFFTExcitation& excitationOutput() const { return excitation_; }
+    ZEVODualFFTExcitationControls* excitationControls() const { return excitationControls_; }
+    ZEVODeviceChannel* excitationSignalDestination() const;
+    void updateOutputChannelPopup();
+    void excitationOutputChannelPopupAction();
+    void excitationTypeRadioButtonsAction(QObject* sender);
+    void excitationFreqWeightPopupAction(QObject* sender);
+    void excitationSweepTypePopupAction(QObject* sender);
+    void updateExcitation();
+    std::uint32_t excitation() const { return excitationCode_; }
+    std::int32_t excitationTypeSelection() const { return excitationTypeSelection_; }
+    void excitationPresendsTextFieldAction();
+    void setExcitationPresends(std::int32_t presends);
+    void excitationLevelSliderAction();
+    void excitationLevelTextFieldAction();
+    // The level field set to dB and its action run.
+    void setExcitationLevel(double dB);
+    void setExcitationLevelLin(double lin);
+    void enableExcitationLevelControls(bool enable);
+    double excitationLeveldB() const { return excitationLeveldB_; }
 
     // ---- cursors -----------------------------------------------------------
     // The view follows the checkbox changed (sender); with the view as
@@ -186,7 +213,7 @@ protected:
     std::uint32_t otherDeviceChannelUses(const ZEVODeviceChannel* channel) const override;
 
 private:
-    static constexpr QSize kDefaultSize {1180, 760};
+    static constexpr QSize kDefaultSize {1180, 900};
     static constexpr QSize kPlotMinimumSize {320, 200};
     static constexpr int kVerticalAxisWidth = 72;
     static constexpr int kHorizontalAxisHeight = 44;
@@ -215,6 +242,15 @@ private:
     void rebindReferences(bool all);
     void updatePeakTrackPopups();
     void recomputeExcitationLengths();
+    QWidget* buildExcitationControls();
+    void setUpExcitation(bool restored);
+    void leaveExcitationDestination();
+    void setExcitationLevelText();
+    void applyExcitationAmplitude(double lin);
+    // Generator periods and the output's lengths from the analysis block.
+    void applyExcitationLengths();
+    void startExcitation();
+    void stopExcitation();
     void applyDBReference(ZEVODualFFTDataChannel* measurement) const;
     // Under the drawing lock; false once the window closes.
     bool drawCycle();
@@ -242,7 +278,6 @@ private:
     ZEVOFFTDisplayPacer pacer_;
     std::atomic<std::uint64_t> drawnCycles_ {0};
     std::atomic<bool> autoStopping_ {false};
-    std::atomic<bool> readyForInput_ {false};
     // Set under the drawing lock when the window closes: the measurements
     // analyse on threads of their own, which may still report a spectrum
     // while the window's views go.
@@ -262,6 +297,12 @@ private:
     std::int32_t excitationPresends_ = 1;
     std::int32_t excitationOutputChannelSelection_ = 0;
     std::int32_t excitationTypeSelection_ = 0;
+    std::uint32_t excitationCode_ = 0;
+    double excitationLeveldB_ = -10.0;
+    ZEVODualFFTExcitation excitation_;
+    ZEVODeviceChannel* excitationDestination_ = nullptr;
+    ZEVODualFFTExcitationControls* excitationControls_ = nullptr;
+    ZEVONumberUnitFormatter excitationFormatter_;
     std::int32_t cursorStates_[2] = {0, 0};
     std::int32_t harmonicCounts_[2] = {0, 0};
 

@@ -235,6 +235,7 @@ void ZEVODualFFTWinController::selectedDeviceChanged()
     leaveReferenceChannels();
     rebindLiveChannelsByPosition();
     rebindReferences(true);
+    updateOutputChannelPopup();
     if (wasRunning)
         startTool();
 }
@@ -248,6 +249,7 @@ void ZEVODualFFTWinController::devicePropertiesChanged()
     dropLiveChannelsOffSelectedDevice();
     // A reference the device no longer has becomes its first output.
     rebindReferences(false);
+    updateOutputChannelPopup();
     if (wasRunning)
         startTool();
 }
@@ -265,6 +267,7 @@ void ZEVODualFFTWinController::deviceParametersChanged()
     }
     if (controls_)
         updateDataChannels();
+    updateOutputChannelPopup();
 }
 
 // ---- options the measurements take --------------------------------------------
@@ -306,9 +309,15 @@ void ZEVODualFFTWinController::updateDataChannels()
 
 void ZEVODualFFTWinController::setData(const float* data, ZEVODeviceChannel* channel, int length, int stride)
 {
-    if (!toolIsRunning() || autoStopping_.load(std::memory_order_acquire)
-        || !readyForInput_.load(std::memory_order_acquire))
+    if (!toolIsRunning() || autoStopping_.load(std::memory_order_acquire) || !excitation_.readyForInput())
         return;
+    // The part of the block sent before the pre-sends were through.
+    if (const std::int64_t skip = excitation_.readyInputSampleIndex(); skip > 0) {
+        if (skip >= length)
+            return;
+        data += skip * stride;
+        length -= static_cast<int>(skip);
+    }
     triggers_->findTriggerPoints(channel, data, length, stride);
     // One block may be both sides of a measurement, or of several.
     const auto lock = lockDataPath();
@@ -411,15 +420,14 @@ void ZEVODualFFTWinController::startTool()
         averagesTextFieldAction(false);
     pacer_.resetCounts();
     autoStopping_.store(false, std::memory_order_release);
-    // No output is driven yet, so input is taken at once.
-    readyForInput_.store(true, std::memory_order_release);
+    startExcitation();
     ZEVODataViewWinController::startTool();
 }
 
 void ZEVODualFFTWinController::stopTool()
 {
     ZEVODataViewWinController::stopTool();
-    readyForInput_.store(false, std::memory_order_release);
+    stopExcitation();
 }
 
 void ZEVODualFFTWinController::captureCurrentData(QObject* sender)

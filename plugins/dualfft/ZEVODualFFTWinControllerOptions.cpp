@@ -33,6 +33,7 @@ void ZEVODualFFTWinController::recomputeExcitationLengths()
     excitationLengths_ = ZEVODualFFTOptionRules::excitationLengths(
         controls_->FFTLength(), static_cast<std::uint32_t>(std::max(0, controls_->frequencySpanPopup()->currentIndex())),
         controls_->numberOfAverages(), excitationPresends_, controls_->averagingPopup()->currentIndex());
+    applyExcitationLengths();
 }
 
 void ZEVODualFFTWinController::functionPopupAction()

@@ -9,6 +9,7 @@
 #include "ReadabilityCheck.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
+#include "ZEVODualFFTExcitationControls.h"
 #include "ZEVOFFTToolControls.h"
 #include "ZEVOOpenGLDataView.h"
 
@@ -145,6 +146,8 @@ TEST_F(DualFFTOptions, ANewCountUnderLinearAveragingStopsARunningMeasurement)
 {
     tsl::UserDefaults::standard().setInteger(0, ZEVODataViewWinController::kModuleStartDeviceKey);
     ZEVOFFTToolControls* c = w->controls();
+    w->excitationControls()->outputChannelPopup()->setCurrentIndex(0);
+    w->excitationOutputChannelPopupAction();
     for (const int averaging : {2, 1}) {
         c->averagingPopup()->setCurrentIndex(averaging);
         w->averagingPopupAction();
