@@ -3,7 +3,7 @@
 // 8192 samples on output 1: input 1 against output 1, 8192 points, uniform
 // window, 16 linear averages. The MAT export, read by scipy, holds the
 // FIR's response with the delay, full coherence and the FIR itself as the
-// impulse response.
+// impulse response. Then the same system excited by the window itself.
 
 #include "DualFFTFixture.h"
 
@@ -11,13 +11,18 @@
 #include "TempDir.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
+#include "ZEVODualFFTExcitationControls.h"
 #include "ZEVOFFTToolControls.h"
 #include "ZEVONoiseSignal.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QButtonGroup>
 #include <QComboBox>
+#include <QSpinBox>
 
 #include <array>
+#include <atomic>
 #include <map>
 #include <sstream>
 
@@ -101,6 +106,9 @@ TEST_F(DualFFTLoopback, TheExportedTransferFunctionIsTheFIRWithItsDelay)
 {
     loop = plugLoop();
     ZEVODualFFTWinController* w = open(loop);
+    // The test's source alone excites the system.
+    w->excitationControls()->outputChannelPopup()->setCurrentIndex(0);
+    w->excitationOutputChannelPopupAction();
     loop->getChannelAtIndex(0, false)->addDataSource(&source);
     ZEVOFFTToolControls* c = w->controls();
     c->setSpectralLinesText(std::to_string(ZEVOFFTDataChannel::SpectralLinesForFFTLength(kPeriod, false)));
@@ -151,4 +159,117 @@ TEST_F(DualFFTLoopback, TheExportedTransferFunctionIsTheFIRWithItsDelay)
     EXPECT_LT(v.at("phase_deg"), 0.5) << checked.output;
     EXPECT_GE(v.at("coherence"), 0.999) << checked.output;
     EXPECT_LT(v.at("impulse"), 1e-3) << checked.output;
+}
+
+namespace {
+
+// Counts what an output channel carried since the last reset: the frames
+// that were not silent, and the frame after the last of them.
+struct OutputCounter : ZEVODataDestination {
+    void setData(const float* data, ZEVODeviceChannel*, int length, int stride) override
+    {
+        const long start = frames.load();
+        for (int i = 0; i < length; ++i)
+            if (data[std::ptrdiff_t(i) * stride] != 0.0f) {
+                sounding.fetch_add(1);
+                end.store(start + i + 1);
+            }
+        frames.fetch_add(length);
+    }
+    void reset()
+    {
+        frames = 0;
+        sounding = 0;
+        end = 0;
+    }
+    std::atomic<long> frames {0}, sounding {0}, end {0};
+};
+
+} // namespace
+
+// The window's own excitation on output 1, two pre-sent blocks and 8
+// linear averages: the tool stops itself once the output has carried the
+// measured blocks (at most 8 + 1 + 2), and the measurement is the FIR with
+// its delay.
+TEST_F(DualFFTLoopback, EachExcitationMeasuresTheFIRAndEndsAfterItsBlocks)
+{
+    // A periodic excitation of the block's length, unwindowed, is exact at
+    // every bin. The MLS is one sample shorter than the block: under a Hann
+    // window the estimate errs by several dB at the few bins where the
+    // windowed excitation nearly cancels (as scipy's own H1 of the same
+    // signals does), so its bound is on the 90th percentile.
+    struct Case {
+        const char name[5];
+        int type, sub, window;
+        bool everyBin;
+        double magnitude_dB, phase_deg, coherence;
+    };
+    loop = plugLoop();
+    OutputCounter counter;
+    ZEVODeviceChannel* output = loop->outputChannels()[0];
+    output->addDataDestination(&counter);
+    tsl::UserDefaults::standard().setInteger(0, ZEVODataViewWinController::kModuleStartDeviceKey);
+    int number = 0;
+    for (const Case& c : {Case {"LogS", 0, 1, 0, true, 0.1, 1.0, 0.999},
+                          Case {"PnkP", 1, 1, 0, true, 0.1, 1.0, 0.999},
+                          Case {"WhtN", 2, 0, 5, false, 1.0, 5.0, 0.99}}) {
+        SCOPED_TRACE(c.name);
+        ZEVODualFFTWinController* w = open(loop, "Excited " + std::to_string(++number));
+        ZEVODualFFTExcitationControls* e = w->excitationControls();
+        ASSERT_EQ(w->excitationSignalDestination(), output);
+        e->typeRadioButtons()->button(c.type)->setChecked(true);
+        (c.type == 0 ? e->sweepTypePopup() : e->freqWeightPopup())->setCurrentIndex(c.sub);
+        if (c.type == 0)
+            w->excitationSweepTypePopupAction(e);
+        else
+            w->excitationFreqWeightPopupAction(e);
+        w->excitationTypeRadioButtonsAction(e);
+        ASSERT_EQ(w->excitation(), tsl::fourCharCode(c.name));
+        e->presendsField()->setValue(2);
+        ZEVOFFTToolControls* controls = w->controls();
+        controls->setSpectralLinesText(std::to_string(ZEVOFFTDataChannel::SpectralLinesForFFTLength(kPeriod, false)));
+        w->spectralLinesComboBoxAction();
+        ASSERT_EQ(w->FFTLength(), kPeriod);
+        controls->windowingPopup()->setCurrentIndex(c.window);
+        controls->windowingPopupAction();
+        controls->averagingPopup()->setCurrentIndex(1);
+        w->averagingPopupAction();
+        controls->setNumberOfAverages(8);
+        w->averagesTextFieldAction(false);
+        ASSERT_EQ(w->excitationLengths().total, 11 * kPeriod);
+        w->setAutoStop(true);
+        ZEVODualFFTDataChannel* m = w->measurement(0);
+        ASSERT_EQ(m->referenceChannel(), output);
+        const ZEVODeviceChannel* input = m->sourceChannel();
+        m->setReferenceTimeDelay(input->deviceIOBufferSize() / input->nominalSampleRate());
+
+        counter.reset();
+        w->runAnalyzerToolbarItem()->trigger();
+        ASSERT_TRUE(waitFor([&] { return !w->toolIsRunning(); }, std::chrono::seconds(120)))
+            << m->analysedPairCount() << " pairs analysed";
+        m->waitForAnalyses();
+        EXPECT_EQ(m->analysedPairCount(), 8u);
+        // Stopping silences the output, at the latest after its 11 blocks.
+        const long heard = counter.frames.load();
+        ASSERT_TRUE(waitFor([&] { return counter.frames.load() > heard + 2 * kPeriod; }, std::chrono::seconds(60)));
+        EXPECT_LE(counter.end.load(), 11 * kPeriod);
+        EXPECT_GE(counter.end.load(), 10 * kPeriod);
+        EXPECT_LE(counter.end.load(), heard);
+
+        const std::string path = dir.path() + "/" + c.name + ".mat";
+        ASSERT_TRUE(m->writeDataToFile(path));
+        const double gain = input->sensitivityRelative2FS() / output->sensitivityRelative2FS();
+        const CommandResult checked = runReferenceScript(
+            kOracle, "check " + shellQuote(path) + " " + std::to_string(kDelay) + " " + std::to_string(gain));
+        ASSERT_EQ(checked.exitCode, 0) << checked.output;
+        const auto v = parse(checked.output);
+        ASSERT_GT(v.at("bins"), 1000.0) << checked.output;
+        const std::string which = c.everyBin ? "" : "_p90";
+        EXPECT_LT(v.at("magnitude_dB" + which), c.magnitude_dB) << checked.output;
+        EXPECT_LT(v.at("phase_deg" + which), c.phase_deg) << checked.output;
+        EXPECT_GE(v.at("coherence"), c.coherence) << checked.output;
+        EXPECT_EQ(v.at("peak"), kDelay + 31) << checked.output;
+        close(w);
+    }
+    output->removeDataDestination(&counter);
 }

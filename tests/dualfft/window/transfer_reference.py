@@ -8,7 +8,9 @@
       against GAIN times freqz of the FIR with the delay (where |H| > -40
       dB), the smallest coherence there, and the largest impulse-response
       error against GAIN times the FIR placed at DELAY, relative to its
-      peak. GAIN is the ratio of the two channels' units per full scale.
+      peak, the sample at which the impulse response peaks, and the 90th
+      percentiles of the magnitude and phase errors. GAIN is
+      the ratio of the two channels' units per full scale.
 """
 import sys
 
@@ -49,11 +51,15 @@ def check(path, delay, gain):
     placed = np.zeros_like(ir)
     placed[delay:delay + len(h)] = h
     ir_error = np.max(np.abs(ir - placed)) / np.max(np.abs(h))
+    mag_errors = np.abs(np.asarray(tf.TF1_Mag_dB, dtype=float)[band] - magnitude[band])
     print("bins=%d" % int(np.count_nonzero(band)))
     print("magnitude_dB=%.6g" % mag_error)
     print("phase_deg=%.6g" % np.max(np.abs(difference)))
+    print("magnitude_dB_p90=%.6g" % np.percentile(mag_errors, 90))
+    print("phase_deg_p90=%.6g" % np.percentile(np.abs(difference), 90))
     print("coherence=%.9g" % coherence)
     print("impulse=%.6g" % ir_error)
+    print("peak=%d" % int(np.argmax(np.abs(ir))))
 
 
 if __name__ == "__main__":
