@@ -89,6 +89,7 @@ void ZEVODualFFTWinController::initializeDualFFT()
     ZEVODualFFTOptionRules::registerFactoryDefaults();
     // The dual-channel read-out rows.
     infoSetupWindowController().setAnalyzerType(3);
+    buildScripting();
 }
 
 tsl::Value ZEVODualFFTWinController::held(const char* key) const

@@ -102,9 +102,6 @@ public:
     void deviceParametersChanged() override;
     std::uint64_t drawnCycles() const { return drawnCycles_.load(std::memory_order_relaxed); }
     const ZEVOFFTDisplayPacer& pacer() const { return pacer_; }
-    // Stop after every plotting measurement completed its averages.
-    bool autoStop() const { return autoStop_; }
-    void setAutoStop(bool on) { autoStop_ = on; }
     // Whether input blocks are taken: at once without an excitation output.
     bool readyForInput() const { return excitation_.readyForInput(); }
 
@@ -251,6 +248,9 @@ private:
     void applyExcitationLengths();
     void startExcitation();
     void stopExcitation();
+    // The "dualFFTAnalyzers" properties (Scripting file).
+    void buildScripting();
+    void buildExcitationScripting(tsl::ScriptProperties& properties);
     void applyDBReference(ZEVODualFFTDataChannel* measurement) const;
     // Under the drawing lock; false once the window closes.
     bool drawCycle();
@@ -283,7 +283,6 @@ private:
     // while the window's views go.
     std::atomic<bool> closing_ {false};
     void stopDrawing();
-    bool autoStop_ = false;
     std::string lastNotice_;
     std::uint32_t measurementCounter_ = 0;
     // Reference channels the window registered with.

@@ -156,7 +156,6 @@ void ZEVODualFFTWinController::decode(tsl::KeyedUnarchiver& unarchiver)
     sweptSine_->setSweepSynthesisDomain(ZEVOSweptSine::FrequencyDomain);
     for (const char* key : {"ZEVOGenMasterOutputKey", "ZEVOGenTypeSelectionKey", "ZEVOGenPresendsKey"})
         held_[key] = tsl::Value(unarchiver.decodeInt32(key));
-    autoStop_ = false;
 }
 
 // The base made one fresh measurement per archived selection; the archived

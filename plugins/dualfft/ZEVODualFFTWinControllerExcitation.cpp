@@ -61,6 +61,8 @@ QWidget* ZEVODualFFTWinController::buildExcitationControls()
 void ZEVODualFFTWinController::setUpExcitation(bool restored)
 {
     ZEVODualFFTExcitationControls* c = excitationControls_;
+    // A restored window plays the generators its archive held.
+    excitation_.setGenerators(sweptSine_.get(), noiseSignal_.get());
     tsl::UserDefaults& d = defaults();
     int weighting = noiseSignal_->filterTypePsRand() == 1 ? 1 : 0;
     int sweepType = sweptSine_->sweepType() == 1 ? 1 : 0;

@@ -399,7 +399,9 @@ void ZEVODualFFTWinController::updateInstrumentChannel(ZEVODataChannel* channel)
 
 void ZEVODualFFTWinController::incAveragingComplete()
 {
-    if (!autoStop_ || !pacer_.averagingCompleted(channelsPlotting()))
+    // A complete linear average ends the measurement; another run would
+    // average the silence after the excitation into it.
+    if (!pacer_.averagingCompleted(channelsPlotting()))
         return;
     autoStopping_.store(true, std::memory_order_release);
     QPointer<ZEVODualFFTWinController> self(this);

@@ -120,7 +120,6 @@ TEST_F(DualFFTLoopback, TheExportedTransferFunctionIsTheFIRWithItsDelay)
     w->averagingPopupAction();
     c->setNumberOfAverages(16);
     w->averagesTextFieldAction(false);
-    w->setAutoStop(true);
     ZEVODualFFTDataChannel* m = w->measurement(0);
     ASSERT_EQ(m->sourceChannel(), loop->inputChannels()[0]);
     ASSERT_EQ(m->referenceChannel(), loop->outputChannels()[0]);
@@ -237,8 +236,7 @@ TEST_F(DualFFTLoopback, EachExcitationMeasuresTheFIRAndEndsAfterItsBlocks)
         controls->setNumberOfAverages(8);
         w->averagesTextFieldAction(false);
         ASSERT_EQ(w->excitationLengths().total, 11 * kPeriod);
-        w->setAutoStop(true);
-        ZEVODualFFTDataChannel* m = w->measurement(0);
+            ZEVODualFFTDataChannel* m = w->measurement(0);
         ASSERT_EQ(m->referenceChannel(), output);
         const ZEVODeviceChannel* input = m->sourceChannel();
         m->setReferenceTimeDelay(input->deviceIOBufferSize() / input->nominalSampleRate());

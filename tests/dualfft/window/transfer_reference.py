@@ -10,7 +10,8 @@
       error against GAIN times the FIR placed at DELAY, relative to its
       peak, the sample at which the impulse response peaks, and the 90th
       percentiles of the magnitude and phase errors. GAIN is
-      the ratio of the two channels' units per full scale.
+      the ratio of the two channels' units per full scale, or "mat" for
+      the ratio of the sensitivities the file names.
 """
 import sys
 
@@ -33,8 +34,15 @@ def structure(mat):
     raise SystemExit("no structure in the MAT file")
 
 
+def sensitivity(text):
+    return float(str(text).split()[0])
+
+
 def check(path, delay, gain):
     s = structure(scipy.io.loadmat(path, squeeze_me=True, struct_as_record=False))
+    if gain == "mat":
+        p = s.Parameters
+        gain = sensitivity(p.DUTOutChannelSensitivity) / sensitivity(p.ReferenceChannelSensitivity)
     rate = float(s.Parameters.SampleRate)
     tf = s.TransferFunctionData
     f = np.asarray(tf.Frequency, dtype=float)
@@ -48,8 +56,9 @@ def check(path, delay, gain):
     difference = (phase - np.degrees(np.angle(expected[band])) + 180.0) % 360.0 - 180.0
     coherence = np.min(np.asarray(tf.Coherence, dtype=float)[band])
     ir = np.asarray(s.ImpulseResponseData.ImpulseResponse1, dtype=float)
+    # A periodic excitation measures a delay modulo the record.
     placed = np.zeros_like(ir)
-    placed[delay:delay + len(h)] = h
+    placed[(delay + np.arange(len(h))) % len(ir)] = h
     ir_error = np.max(np.abs(ir - placed)) / np.max(np.abs(h))
     mag_errors = np.abs(np.asarray(tf.TF1_Mag_dB, dtype=float)[band] - magnitude[band])
     print("bins=%d" % int(np.count_nonzero(band)))
@@ -60,6 +69,7 @@ def check(path, delay, gain):
     print("coherence=%.9g" % coherence)
     print("impulse=%.6g" % ir_error)
     print("peak=%d" % int(np.argmax(np.abs(ir))))
+    print("length=%d" % len(ir))
 
 
 if __name__ == "__main__":
@@ -67,4 +77,4 @@ if __name__ == "__main__":
         for tap in fir():
             print(repr(float(tap)))
     else:
-        check(sys.argv[2], int(sys.argv[3]), float(sys.argv[4]))
+        check(sys.argv[2], int(sys.argv[3]), sys.argv[4] if sys.argv[4] == "mat" else float(sys.argv[4]))

@@ -1,0 +1,340 @@
+// The dual-channel analyzer window's script properties ("dualFFTAnalyzers"):
+// its analysis options and the excitation. Getters read the controls the
+// user sees; setters set a control and run its action with the window as
+// sender, so a script change stops and restarts a running tool as a change
+// by hand does. A refused value sets -1708 and its message on the current
+// command and changes nothing.
+
+#include "ZEVODualFFTWinController.h"
+
+#include "ScriptCommand.h"
+#include "ScriptErrors.h"
+#include "ScriptProperties.h"
+#include "ZEVODeviceChannel.h"
+#include "ZEVODeviceChannelSetup.h"
+#include "ZEVODualFFTDataChannel.h"
+#include "ZEVODualFFTExcitationControls.h"
+#include "ZEVODualFFTExcitationRules.h"
+#include "ZEVOFFTToolControls.h"
+#include "ZEVOFourCharCode.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSpinBox>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using tsl::ScriptParameter;
+using tsl::Value;
+
+void refuse(const char* message)
+{
+    if (tsl::ScriptCommand* command = tsl::ScriptCommand::current())
+        command->setScriptError(tsl::kScriptErrorInvalidValue, message);
+}
+
+constexpr std::array<std::uint32_t, 4> kDecimationCodes {ZEVOFourCharCode("Dwn1"), ZEVOFourCharCode("Dwn2"),
+                                                         ZEVOFourCharCode("Dwn4"), ZEVOFourCharCode("Dwn8")};
+constexpr std::array<std::uint32_t, 7> kWindowCodes {ZEVOFourCharCode("UnWn"), ZEVOFourCharCode("BtWn"),
+                                                     ZEVOFourCharCode("BkWn"), ZEVOFourCharCode("FtWn"),
+                                                     ZEVOFourCharCode("HmWn"), ZEVOFourCharCode("HnWn"),
+                                                     ZEVOFourCharCode("RVWn")};
+constexpr std::array<std::uint32_t, 4> kAveragingCodes {ZEVOFourCharCode("AvgN"), ZEVOFourCharCode("AvgL"),
+                                                        ZEVOFourCharCode("AvgE"), ZEVOFourCharCode("AvgP")};
+constexpr std::array<std::uint32_t, 3> kVerticalCodes {ZEVOFourCharCode("ScLn"), ZEVOFourCharCode("ScLg"),
+                                                       ZEVOFourCharCode("ScdB")};
+constexpr std::array<std::uint32_t, 2> kHorizontalCodes {ZEVOFourCharCode("ScLn"), ZEVOFourCharCode("ScLg")};
+
+template <std::size_t N> std::optional<std::uint32_t> codeAt(const std::array<std::uint32_t, N>& codes, int index)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= N)
+        return std::nullopt;
+    return codes[static_cast<std::size_t>(index)];
+}
+
+template <std::size_t N> int indexOf(const std::array<std::uint32_t, N>& codes, std::uint32_t code)
+{
+    const auto at = std::find(codes.begin(), codes.end(), code);
+    return at == codes.end() ? -1 : static_cast<int>(at - codes.begin());
+}
+
+// A slot's code text (four characters) as its code.
+std::uint32_t codeOfText(const char* text)
+{
+    std::uint32_t code = 0;
+    for (int i = 0; i < 4 && text[i]; ++i)
+        code = (code << 8) | static_cast<std::uint8_t>(text[i]);
+    return code;
+}
+
+// A number that is a whole integer, or nullopt.
+std::optional<std::int64_t> wholeNumber(const ScriptParameter& value)
+{
+    if (value.isObject() || value.isList() || !value.value().isNumber())
+        return std::nullopt;
+    return value.value().toInt();
+}
+
+} // namespace
+
+void ZEVODualFFTWinController::buildScripting()
+{
+    tsl::ScriptProperties& p = scriptPropertiesToExtend();
+
+    // A popup shown as a code: the code's item is selected and the action runs.
+    const auto popupCode = [this, &p](const char* name, std::function<QComboBox*()> popup,
+                                      std::function<std::optional<std::uint32_t>(int)> code,
+                                      std::function<int(std::uint32_t)> index, const char* invalid,
+                                      std::function<void()> action) {
+        p.addCode(
+            name,
+            [this, popup, code]() -> std::optional<std::uint32_t> {
+                ensureWindowLoaded();
+                QComboBox* box = popup();
+                return box ? code(box->currentIndex()) : std::nullopt;
+            },
+            [this, popup, index, invalid, action](std::uint32_t value) {
+                ensureWindowLoaded();
+                const int item = index(value);
+                QComboBox* box = popup();
+                if (item < 0 || !box || item >= box->count()) {
+                    refuse(invalid);
+                    return;
+                }
+                box->setCurrentIndex(item);
+                action();
+            });
+    };
+    popupCode(
+        "decimation", [this] { return controls_ ? controls_->frequencySpanPopup() : nullptr; },
+        [](int i) { return std::optional<std::uint32_t>(kDecimationCodes[i >= 1 && i <= 3 ? i : 0]); },
+        [](std::uint32_t c) { return indexOf(kDecimationCodes, c); }, "Invalid value for decimation factor.",
+        [this] { frequencySpanPopupAction(); });
+    popupCode(
+        "dataWindow", [this] { return controls_ ? controls_->windowingPopup() : nullptr; },
+        [](int i) { return codeAt(kWindowCodes, i); }, [](std::uint32_t c) { return indexOf(kWindowCodes, c); },
+        "Invalid value for data window type.", [this] { controls_->windowingPopupAction(); });
+    popupCode(
+        "IRWindow", [this] { return IRWindowingPopup_; }, [](int i) { return codeAt(kWindowCodes, i); },
+        [](std::uint32_t c) { return indexOf(kWindowCodes, c); }, "Invalid value for ir window type.",
+        [this] { IRWindowingPopupAction(); });
+    popupCode(
+        "averagingType", [this] { return controls_ ? controls_->averagingPopup() : nullptr; },
+        [](int i) { return codeAt(kAveragingCodes, i); }, [](std::uint32_t c) { return indexOf(kAveragingCodes, c); },
+        "Invalid value for averaging type.", [this] { averagingPopupAction(); });
+    popupCode(
+        "verticalScaleType", [this] { return controls_ ? controls_->verticalScaleTypePopup() : nullptr; },
+        [](int i) { return codeAt(kVerticalCodes, i); }, [](std::uint32_t c) { return indexOf(kVerticalCodes, c); },
+        "Invalid value for vertical scale type.", [this] { verticalScaleTypePopupAction(); });
+    popupCode(
+        "horizontalScaleType", [this] { return controls_ ? controls_->horizontalScaleTypePopup() : nullptr; },
+        [](int i) { return codeAt(kHorizontalCodes, i); },
+        [](std::uint32_t c) { return indexOf(kHorizontalCodes, c); }, "Invalid value for horizontal scale type.",
+        [this] { horizontalScaleTypePopupAction(); });
+
+    p.addCode(
+        "functionType",
+        [this]() -> std::optional<std::uint32_t> {
+            ensureWindowLoaded();
+            const auto display = ZEVODualFFTOptionRules::slotDisplay(functionSelection());
+            if (!display || !*display->code)
+                return std::nullopt;
+            return codeOfText(display->code);
+        },
+        [this](std::uint32_t code) {
+            ensureWindowLoaded();
+            if (code == ZEVOFourCharCode("ETC1"))
+                code = ZEVOFourCharCode("SIR1");
+            else if (code == ZEVOFourCharCode("ETC2"))
+                code = ZEVOFourCharCode("SIR2");
+            for (std::uint32_t slot = 0; slot < ZEVODualFFTOptionRules::kNumberOfSlots; ++slot) {
+                const auto display = ZEVODualFFTOptionRules::slotDisplay(slot);
+                if (!display || !*display->code || codeOfText(display->code) != code)
+                    continue;
+                if (slot != functionSelection()) {
+                    functionPopup_->setCurrentIndex(static_cast<int>(slot));
+                    functionPopupAction();
+                }
+                return;
+            }
+            refuse("Invalid value for function type.");
+        });
+
+    p.addInteger(
+        "numberOfAverages",
+        [this] {
+            ensureWindowLoaded();
+            return controls_ ? controls_->numberOfAverages() : 0;
+        },
+        [this](std::int64_t averages) {
+            ensureWindowLoaded();
+            controls_->setNumberOfAverages(averages);
+            averagesTextFieldAction(true);
+        });
+    p.addReal(
+        "overlapPercentage",
+        [this] {
+            ensureWindowLoaded();
+            return controls_ ? controls_->overlap() : 0.0;
+        },
+        [this](double percent) {
+            ensureWindowLoaded();
+            controls_->setOverlap(percent);
+            controls_->overlapTextFieldAction();
+        });
+    p.addBoolean(
+        "guardbanding",
+        [this] {
+            ensureWindowLoaded();
+            return controls_ && controls_->guardbanding();
+        },
+        [this](bool on) {
+            ensureWindowLoaded();
+            controls_->setGuardbanding(on);
+            controls_->guardbandingButtonAction();
+        });
+    p.addBoolean(
+        "antialiasing",
+        [this] {
+            ensureWindowLoaded();
+            return controls_ && controls_->antialiasing();
+        },
+        [this](bool on) {
+            ensureWindowLoaded();
+            controls_->setAntialiasing(on);
+            controls_->antialiasingButtonAction();
+        });
+    p.addInteger(
+        "fftLength",
+        [this] {
+            ensureWindowLoaded();
+            return FFTLength();
+        },
+        [this](std::int64_t length) {
+            ensureWindowLoaded();
+            if (length == FFTLength() || length <= 0)
+                return;
+            controls_->setSpectralLinesText(std::to_string(
+                ZEVOFFTDataChannel::SpectralLinesForFFTLength(static_cast<std::uint64_t>(length), controls_->guardbanding())));
+            spectralLinesComboBoxAction();
+        });
+    p.addProperty("availableFFTLengths", {tsl::ScriptType::List,
+                                          [] {
+                                              tsl::Array lengths;
+                                              for (std::uint32_t n : ZEVOFFTDataChannel::availableFFTLengths())
+                                                  lengths.emplace_back(static_cast<std::int64_t>(n));
+                                              return ScriptParameter(Value(std::move(lengths)));
+                                          },
+                                          {}});
+    const auto firstChannelValue = [this](double (*read)(const ZEVODualFFTDataChannel&)) {
+        return [this, read] {
+            ensureWindowLoaded();
+            const ZEVODualFFTDataChannel* first = measurement(0);
+            if (!first) {
+                refuse("The dual fft analyzer tool has no selected input channel.");
+                return 0.0;
+            }
+            return read(*first);
+        };
+    };
+    p.addReal("timeResolution", firstChannelValue([](const ZEVODualFFTDataChannel& c) { return c.displayUpdateTime(); }));
+    p.addReal("frequencyResolutionAS", firstChannelValue([](const ZEVODualFFTDataChannel& c) {
+                  return static_cast<double>(c.frequencyResolution());
+              }));
+
+    buildExcitationScripting(p);
+}
+
+void ZEVODualFFTWinController::buildExcitationScripting(tsl::ScriptProperties& p)
+{
+    p.addCode(
+        "excitation",
+        [this]() -> std::optional<std::uint32_t> {
+            ensureWindowLoaded();
+            return excitationCode_;
+        },
+        [this](std::uint32_t code) {
+            ensureWindowLoaded();
+            ZEVODualFFTExcitationControls* c = excitationControls_;
+            const auto choice = ZEVODualFFTExcitationRules::choiceForCode(code);
+            if (!choice) {
+                refuse("Invalid value for excitation signal.");
+                excitationTypeRadioButtonsAction(this);
+                return;
+            }
+            c->typeRadioButtons()->button(choice->typeRow)->setChecked(true);
+            if (choice->typeRow == ZEVODualFFTExcitationRules::SineSweep) {
+                c->sweepTypePopup()->setCurrentIndex(choice->subIndex);
+                excitationSweepTypePopupAction(this);
+            } else {
+                c->freqWeightPopup()->setCurrentIndex(choice->subIndex);
+                excitationFreqWeightPopupAction(this);
+            }
+            excitationTypeRadioButtonsAction(this);
+        });
+
+    p.addProperty(
+        "excitationChannel",
+        {tsl::ScriptType::Any,
+         [this] {
+             ensureWindowLoaded();
+             if (excitationDestination_)
+                 return ScriptParameter(static_cast<tsl::ScriptableObject*>(excitationDestination_));
+             return ScriptParameter(Value(0));
+         },
+         [this](const ScriptParameter& value) {
+             ensureWindowLoaded();
+             QComboBox* popup = excitationControls_->outputChannelPopup();
+             if (const auto n = wholeNumber(value)) {
+                 if (*n < 0 || *n >= popup->count()) {
+                     refuse("Invalid value for excitation channel (index exceeds the number of available channels).");
+                     return;
+                 }
+                 popup->setCurrentIndex(static_cast<int>(*n));
+                 excitationOutputChannelPopupAction();
+                 return;
+             }
+             auto* channel = dynamic_cast<ZEVODeviceChannel*>(value.evaluatedObject());
+             if (!channel) {
+                 refuse("Invalid value for excitation channel.");
+                 return;
+             }
+             // A channel that is no output of the selected device is ignored.
+             ZEVODeviceChannelSetup* device = selectedDevice();
+             const std::vector<ZEVODeviceChannel*> outputs = device ? device->outputChannels() : std::vector<ZEVODeviceChannel*> {};
+             const auto at = std::find(outputs.begin(), outputs.end(), channel);
+             if (at == outputs.end())
+                 return;
+             popup->setCurrentIndex(static_cast<int>(at - outputs.begin()) + 1);
+             excitationOutputChannelPopupAction();
+         }});
+
+    p.addReal(
+        "excitationLevel",
+        [this] {
+            ensureWindowLoaded();
+            return excitationLeveldB_;
+        },
+        [this](double dB) {
+            ensureWindowLoaded();
+            setExcitationLevel(dB);
+        });
+    p.addInteger(
+        "excitationPresends",
+        [this] {
+            ensureWindowLoaded();
+            return excitationPresends_;
+        },
+        [this](std::int64_t presends) {
+            ensureWindowLoaded();
+            setExcitationPresends(static_cast<std::int32_t>(std::clamp<std::int64_t>(presends, 0, INT32_MAX)));
+        });
+}

@@ -1,0 +1,175 @@
+// The dual FFT analyzer driven only by tessaline-script through the real
+// application: the loopback plays a band-pass FIR after a delay, the
+// analyzer excites it on output 1 with its own signal, stops itself after
+// its linear averages, and the exported transfer function is checked by
+// scipy. Then each excitation setter's refusals.
+
+#include "ScriptedApplication.h"
+
+#include "LoopbackSettings.h"
+#include "SettingsFileStorage.h"
+#include "ShellCommand.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QThread>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+namespace {
+
+constexpr int kDelay = 37;
+constexpr int kLength = 8192;
+const char* const kOracle = "tests/dualfft/window/transfer_reference.py";
+
+std::map<std::string, double> parse(const std::string& text)
+{
+    std::map<std::string, double> values;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (const auto eq = line.find('='); eq != std::string::npos)
+            values[line.substr(0, eq)] = std::stod(line.substr(eq + 1));
+    return values;
+}
+
+class DualFFTAnalyzerScripts : public ScriptedApplication {
+protected:
+    // The application reads the loopback's system from its settings file.
+    void SetUp() override
+    {
+        if (!std::filesystem::exists(DUALFFT_PLUGIN_PATH))
+            GTEST_SKIP() << "the Dual FFT Analyzer plug-in is not built";
+        const tsl::test::CommandResult taps = tsl::test::runReferenceScript(kOracle, "fir");
+        ASSERT_EQ(taps.exitCode, 0) << taps.output;
+        tsl::Array fir;
+        std::istringstream lines(taps.output);
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty())
+                fir.emplace_back(std::stod(line));
+        tsl::Dictionary settings;
+        settings[tsl::kLoopbackImpulseResponseKey] = tsl::Value(std::move(fir));
+        settings[tsl::kLoopbackDelayKey] = tsl::Value(kDelay);
+        const QString folder = home_.path() + QStringLiteral("/config/Tessaline");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        std::string error;
+        ASSERT_TRUE(tsl::SettingsFileStorage((folder + QStringLiteral("/Tessaline.conf")).toStdString())
+                        .save(settings, error))
+            << error;
+        ScriptedApplication::SetUp();
+    }
+
+    static void set(const char* key, const QString& value)
+    {
+        const ScriptAnswer a = script({"set", "dualFFTAnalyzers[1]", key, value});
+        ASSERT_EQ(a.status, 0) << key << ": " << a.out;
+        ASSERT_EQ(a.error, 0) << key << ": " << a.out;
+    }
+    static std::string get(const char* key) { return script({"get", "dualFFTAnalyzers[1]", key}).out; }
+    static std::string refusal(const char* key, const QString& value)
+    {
+        return script({"set", "dualFFTAnalyzers[1]", key, value}).out;
+    }
+};
+
+} // namespace
+
+TEST_F(DualFFTAnalyzerScripts, EachExcitationMeasuresTheLoopbacksFIR)
+{
+    struct Case {
+        const char* excitation;
+        const char* window;
+        bool everyBin;
+        double magnitude_dB, phase_deg, coherence;
+    };
+    ASSERT_EQ(script({"make", "dualFFTAnalyzers"}).status, 0);
+    ASSERT_EQ(script({"route", "dualFFTAnalyzers[1]", "FromChannel", "devices[1].inputChannels[1]"}).out, "true\n");
+    const int buffer = std::atoi(script({"get", "devices[1]", "bufferSize"}).out.c_str());
+    ASSERT_GT(buffer, 0);
+    set("excitationChannel", "1");
+    // Another length first: a script-made window's first measurement does
+    // not take the length its controls show until the lines change.
+    set("fftLength", QString::number(kLength / 2));
+    set("fftLength", QString::number(kLength));
+    ASSERT_EQ(get("fftLength"), std::to_string(kLength) + "\n");
+    set("excitationPresends", "2");
+    set("averagingType", "AvgL");
+    set("numberOfAverages", "8");
+    ASSERT_EQ(script({"set", "devices[1]", "running", "true"}).status, 0);
+    // What output 1 plays is heard one I/O cycle later, after the delay.
+    const int delay = kDelay + buffer;
+    int run = 0;
+    // Periodic excitations only: the MLS, one sample shorter than the block,
+    // needs the I/O cycle taken off by the reference delay, which scripts
+    // do not reach (the window's loopback test measures it so).
+    for (const Case& c : {Case {"LogS", "UnWn", true, 0.1, 1.0, 0.999}, Case {"PnkP", "UnWn", true, 0.1, 1.0, 0.999}}) {
+        SCOPED_TRACE(c.excitation);
+        set("excitation", c.excitation);
+        ASSERT_EQ(get("excitation"), std::string(c.excitation) + "\n");
+        set("dataWindow", c.window);
+        ASSERT_EQ(script({"start", "dualFFTAnalyzers[1]"}).out, "true\n");
+        // The tool stops itself once its 8 averages are in.
+        bool stopped = false;
+        for (int i = 0; i < 600 && !stopped; ++i) {
+            QThread::msleep(100);
+            stopped = get("running") == "false\n";
+        }
+        ASSERT_TRUE(stopped);
+        const std::string folder = workingFolder() + "/run" + std::to_string(++run);
+        const ScriptAnswer exported = script({"export", "dualFFTAnalyzers[1]", "ToDirectory", QString::fromStdString(folder)});
+        ASSERT_EQ(exported.error, 0) << exported.out;
+        std::string mat;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+            if (entry.path().extension() == ".mat")
+                mat = entry.path().string();
+        ASSERT_FALSE(mat.empty()) << "no MAT file in " << folder;
+        const tsl::test::CommandResult checked = tsl::test::runReferenceScript(
+            kOracle, "check " + tsl::test::shellQuote(mat) + " " + std::to_string(delay) + " mat");
+        ASSERT_EQ(checked.exitCode, 0) << checked.output;
+        const auto v = parse(checked.output);
+        ASSERT_GT(v.at("bins"), 1000.0) << checked.output;
+        const std::string which = c.everyBin ? "" : "_p90";
+        EXPECT_LT(v.at("magnitude_dB" + which), c.magnitude_dB) << checked.output;
+        EXPECT_LT(v.at("phase_deg" + which), c.phase_deg) << checked.output;
+        EXPECT_GE(v.at("coherence"), c.coherence) << checked.output;
+        EXPECT_EQ(v.at("peak"), (delay + 31) % kLength) << checked.output;
+    }
+}
+
+TEST_F(DualFFTAnalyzerScripts, ExcitationSettersRefuseWhatTheyCannotTake)
+{
+    ASSERT_EQ(script({"make", "dualFFTAnalyzers"}).status, 0);
+    set("excitation", "PnkP");
+    EXPECT_EQ(get("excitation"), "PnkP\n");
+    EXPECT_EQ(refusal("excitation", "AvgL"), "error -1708: Invalid value for excitation signal.\n");
+    EXPECT_EQ(get("excitation"), "PnkP\n");
+
+    // Items "None", then the outputs by number.
+    set("excitationChannel", "2");
+    EXPECT_NE(get("excitationChannel").find("outputChannels"), std::string::npos) << get("excitationChannel");
+    const int outputs = std::atoi(script({"count", "devices[1]", "outputChannels"}).out.c_str());
+    ASSERT_GE(outputs, 2);
+    for (const QString& beyond : {QString::number(outputs + 1), QStringLiteral("-1")})
+        EXPECT_EQ(refusal("excitationChannel", beyond),
+                  "error -1708: Invalid value for excitation channel (index exceeds the number of available "
+                  "channels).\n")
+            << beyond.toStdString();
+    EXPECT_EQ(refusal("excitationChannel", "output"), "error -1708: Invalid value for excitation channel.\n");
+    // An input channel is no output: ignored without an error.
+    set("excitationChannel", "devices[1].inputChannels[1]");
+    EXPECT_NE(get("excitationChannel").find("outputChannels"), std::string::npos);
+    set("excitationChannel", "0");
+    EXPECT_EQ(get("excitationChannel"), "0\n");
+
+    set("excitationLevel", "-20");
+    EXPECT_EQ(get("excitationLevel"), "-20\n");
+    set("excitationPresends", "3");
+    EXPECT_EQ(get("excitationPresends"), "3\n");
+    EXPECT_EQ(refusal("averagingType", "Dwn2"), "error -1708: Invalid value for averaging type.\n");
+    EXPECT_EQ(refusal("decimation", "AvgL"), "error -1708: Invalid value for decimation factor.\n");
+    EXPECT_EQ(refusal("functionType", "Dwn2"), "error -1708: Invalid value for function type.\n");
+    set("functionType", "ETC1");
+    EXPECT_EQ(get("functionType"), "SIR1\n");
+}
