@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -21,7 +22,7 @@ ZEVODualFFTExcitationControls::ZEVODualFFTExcitationControls(QWidget* parent)
     : QWidget(parent), outputChannelPopup_(new QComboBox), typeRadioButtons_(new QButtonGroup(this)),
       freqWeightPopup_(new QComboBox), sweepTypePopup_(new QComboBox), presendsField_(new QSpinBox),
       levelSlider_(new QSlider(Qt::Horizontal)), levelTextField_(new QLineEdit), maxLevelTextField_(new QLabel),
-      minLevelTextField_(new QLabel)
+      minLevelTextField_(new QLabel), optionsButton_(new QPushButton(tr("Options…")))
 {
     setObjectName(QStringLiteral("excitationControls"));
     outputChannelPopup_->setObjectName(QStringLiteral("excitationOutputChannelPopup"));
@@ -61,6 +62,10 @@ ZEVODualFFTExcitationControls::ZEVODualFFTExcitationControls(QWidget* parent)
     form->addRow(tr("Sweep"), sweepTypePopup_);
     form->addRow(tr("Presends"), presendsField_);
     form->addRow(tr("Level"), level);
+    optionsButton_->setObjectName(QStringLiteral("excitationOptionsButton"));
+    optionsButton_->setCheckable(true);
+    optionsButton_->setVisible(false);
+    form->addRow(QString(), optionsButton_);
 }
 
 QString ZEVODualFFTExcitationControls::selectedTypeTitle() const

@@ -9,6 +9,7 @@ class QButtonGroup;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QSlider;
 class QSpinBox;
 
@@ -30,6 +31,8 @@ public:
     QLineEdit* levelTextField() const { return levelTextField_; }
     QLabel* maxLevelTextField() const { return maxLevelTextField_; }
     QLabel* minLevelTextField() const { return minLevelTextField_; }
+    // A toggle: pressed in while the options window shows.
+    QPushButton* optionsButton() const { return optionsButton_; }
 
     // The selected type button's title; empty without one.
     QString selectedTypeTitle() const;
@@ -48,4 +51,5 @@ private:
     QLineEdit* levelTextField_;
     QLabel* maxLevelTextField_;
     QLabel* minLevelTextField_;
+    QPushButton* optionsButton_;
 };

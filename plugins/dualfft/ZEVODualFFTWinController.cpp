@@ -389,6 +389,10 @@ void ZEVODualFFTWinController::windowWillClose()
     }
     triggers_->detachAll();
     leaveExcitationDestination();
+    if (excitationOptions_) {
+        excitationOptions_->setParentController(nullptr);
+        excitationOptions_->close();
+    }
     // The base detaches from the measurement channels only.
     leaveReferenceChannels();
     ZEVODataViewWinController::windowWillClose();

@@ -19,6 +19,7 @@
 #include "ZEVODataViewWinController.h"
 #include "ZEVODualFFTExcitation.h"
 #include "ZEVODualFFTOptionRules.h"
+#include "ZEVOExcitationOptionsWinController.h"
 #include "ZEVOFFTDisplayPacer.h"
 #include "ZEVOFFTToolControlsHost.h"
 #include "ZEVONumberUnitFormatter.h"
@@ -54,7 +55,8 @@ class ZEVOSweptSine;
 class ZEVODualFFTWinController : public ZEVODataViewWinController,
                                  public ZEVOFFTToolControlsHost,
                                  public ZEVOTraceViewCursorReports,
-                                 public ZEVOTraceViewCursorEnabling {
+                                 public ZEVOTraceViewCursorEnabling,
+                                 public ZEVOExcitationOptionsWinControllerDelegate {
     Q_OBJECT
 public:
     static constexpr const char* kPlugInName = "Dual FFT Analyzer";
@@ -140,7 +142,7 @@ public:
     // and sweep actions is the control, or the window for its own calls.
     const ZEVODualFFTExcitation& excitationOutput() const { return excitation_; }
     ZEVODualFFTExcitationControls* excitationControls() const { return excitationControls_; }
-    ZEVODeviceChannel* excitationSignalDestination() const;
+    ZEVODeviceChannel* excitationSignalDestination() const override;
     void updateOutputChannelPopup();
     void excitationOutputChannelPopupAction();
     void excitationTypeRadioButtonsAction(QObject* sender);
@@ -155,9 +157,30 @@ public:
     void excitationLevelTextFieldAction();
     // The level field set to dB and its action run.
     void setExcitationLevel(double dB);
-    void setExcitationLevelLin(double lin);
-    void enableExcitationLevelControls(bool enable);
+    void setExcitationLevelLin(double lin) override;
+    void enableExcitationLevelControls(bool enable) override;
     double excitationLeveldB() const { return excitationLeveldB_; }
+
+    // ---- pre-emphasis (ZEVODualFFTWinControllerCorrection.cpp) ----------
+    double getFreqRes() const override;
+    double binFreqFromArbFreq(double f) const override;
+    double getAutoLevelLimitFreq(bool isMax) const override;
+    void setAutoLevelLimitFreq(double f, bool isMax) override;
+    // index: among the window's data channels; -1 removes the equalisation.
+    // A measurement that does not fit the excitation is refused with an alert.
+    void autoLevelWithMeasurementAtIndex(std::int32_t index) override;
+    void excitationOptionsWindowClosed() override;
+    std::vector<Item> sourceCorrectionMenu() const override;
+    bool measurementCanBeUsedForCorrection(const ZEVODualFFTDataChannel& channel) const;
+    void updateSourceCorrectionDataChannels();
+    void refreshSourceCorrectionSelections();
+    const std::vector<ZEVODualFFTDataChannel*>& sourceCorrectionDataChannels() const
+    {
+        return sourceCorrectionDataChannels_;
+    }
+    // sender: the options button.
+    void showExcitationOptions(QObject* sender);
+    ZEVOExcitationOptionsWinController* excitationOptionsController() const { return excitationOptions_; }
 
     // ---- cursors -----------------------------------------------------------
     // The view follows the checkbox changed (sender); with the view as
@@ -250,6 +273,12 @@ private:
     void stopExcitation();
     // The "dualFFTAnalyzers" properties (Scripting file).
     void buildScripting();
+    void setUpExcitationOptions();
+    void openExcitationOptions();
+    void excitationBlockChanged();
+    // Why a measurement cannot equalise the present excitation, if so.
+    std::optional<std::string> correctionMismatch(const ZEVODualFFTDataChannel& measurement) const;
+    bool preEmphasise(const ZEVODualFFTDataChannel& measurement, std::int32_t typeRow);
     void buildExcitationScripting(tsl::ScriptProperties& properties);
     void applyDBReference(ZEVODualFFTDataChannel* measurement) const;
     // Under the drawing lock; false once the window closes.
@@ -302,6 +331,9 @@ private:
     ZEVODeviceChannel* excitationDestination_ = nullptr;
     ZEVODualFFTExcitationControls* excitationControls_ = nullptr;
     ZEVONumberUnitFormatter excitationFormatter_;
+    ZEVOExcitationOptionsWinController* excitationOptions_ = nullptr;
+    std::vector<ZEVODualFFTDataChannel*> sourceCorrectionDataChannels_;
+    std::optional<ZEVOExcitationOptionsState> heldOptions_;
     std::int32_t cursorStates_[2] = {0, 0};
     std::int32_t harmonicCounts_[2] = {0, 0};
 

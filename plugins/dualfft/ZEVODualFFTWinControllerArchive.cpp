@@ -112,6 +112,12 @@ void ZEVODualFFTWinController::encode(tsl::KeyedArchiver& archiver) const
     archiver.encodeInt32("ZEVOGenMasterOutputKey", excitationOutputChannelSelection_);
     archiver.encodeInt32("ZEVOGenTypeSelectionKey", excitationTypeSelection_);
     archiver.encodeInt32("ZEVOGenPresendsKey", excitationPresends_);
+    if (excitationOptions_) {
+        const ZEVOExcitationOptionsState options = excitationOptions_->state();
+        archiver.encodeObject("ZEVOExcitationOptionsControllerKey", &options);
+    } else if (heldOptions_) {
+        archiver.encodeObject("ZEVOExcitationOptionsControllerKey", &*heldOptions_);
+    }
 }
 
 void ZEVODualFFTWinController::decode(tsl::KeyedUnarchiver& unarchiver)
@@ -156,6 +162,8 @@ void ZEVODualFFTWinController::decode(tsl::KeyedUnarchiver& unarchiver)
     sweptSine_->setSweepSynthesisDomain(ZEVOSweptSine::FrequencyDomain);
     for (const char* key : {"ZEVOGenMasterOutputKey", "ZEVOGenTypeSelectionKey", "ZEVOGenPresendsKey"})
         held_[key] = tsl::Value(unarchiver.decodeInt32(key));
+    if (auto options = unarchiver.decodeOwnedObject<ZEVOExcitationOptionsState>("ZEVOExcitationOptionsControllerKey"))
+        heldOptions_ = *options;
 }
 
 // The base made one fresh measurement per archived selection; the archived

@@ -9,6 +9,7 @@
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVODualFFTExcitationControls.h"
 #include "ZEVODualFFTExcitationRules.h"
+#include "ZEVOExcitationOptionsWinController.h"
 #include "ZEVOFFTToolControls.h"
 #include "ZEVONoiseSignal.h"
 #include "ZEVOSweptSine.h"
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
 
@@ -52,6 +54,8 @@ QWidget* ZEVODualFFTWinController::buildExcitationControls()
     connect(c->levelSlider(), &QSlider::sliderMoved, this, [this] { excitationLevelSliderAction(); });
     connect(c->levelSlider(), &QSlider::actionTriggered, this, [this] { excitationLevelSliderAction(); });
     connect(c->levelTextField(), &QLineEdit::editingFinished, this, [this] { excitationLevelTextFieldAction(); });
+    connect(c->optionsButton(), &QPushButton::clicked, this, [this] { showExcitationOptions(excitationControls_->optionsButton()); });
+    excitationOptions_ = new ZEVOExcitationOptionsWinController(this);
     return c;
 }
 
@@ -89,6 +93,7 @@ void ZEVODualFFTWinController::setUpExcitation(bool restored)
     excitationTypeRadioButtonsAction(this);
     excitationPresendsTextFieldAction();
     setExcitationLevelLin(rules::linFromdB(level));
+    setUpExcitationOptions();
 }
 
 // ---- output channel -------------------------------------------------------
@@ -146,7 +151,7 @@ void ZEVODualFFTWinController::excitationOutputChannelPopupAction()
 
 // ---- type, weighting, sweep law --------------------------------------------
 
-void ZEVODualFFTWinController::excitationTypeRadioButtonsAction(QObject*)
+void ZEVODualFFTWinController::excitationTypeRadioButtonsAction(QObject* sender)
 {
     ZEVODualFFTExcitationControls* c = excitationControls_;
     const int row = c->typeRadioButtons()->checkedId();
@@ -171,9 +176,19 @@ void ZEVODualFFTWinController::excitationTypeRadioButtonsAction(QObject*)
         noiseSignal_->setRunningStateMLS(true);
         c->freqWeightPopup()->setEnabled(true);
         c->sweepTypePopup()->setEnabled(false);
+        // An MLS takes no pre-emphasis.
+        c->optionsButton()->setVisible(false);
+        if (c->optionsButton()->isChecked() && excitationOptions_)
+            excitationOptions_->close();
         break;
     default:
         break;
+    }
+    if (row == rules::SineSweep || row == rules::PseudoRandom) {
+        c->optionsButton()->setVisible(defaults().integerForKey("ShowAdvancedExcitationOptions") == 1);
+        // The pre-emphasis moves to the generator now chosen.
+        if (sender != this && excitationOptions_)
+            excitationOptions_->applySelectedMeasurement();
     }
     excitationTypeSelection_ = std::max(0, row);
     excitation_.setTypeRow(excitationTypeSelection_);
@@ -181,21 +196,25 @@ void ZEVODualFFTWinController::excitationTypeRadioButtonsAction(QObject*)
     markProjectChanged();
 }
 
-void ZEVODualFFTWinController::excitationFreqWeightPopupAction(QObject*)
+void ZEVODualFFTWinController::excitationFreqWeightPopupAction(QObject* sender)
 {
     const int index = std::max(0, excitationControls_->freqWeightPopup()->currentIndex());
     noiseSignal_->setFilterTypePsRand(index);
     noiseSignal_->setFilterTypeMLS(index);
     updateExcitation();
+    if (sender != this && excitationOptions_)
+        excitationOptions_->applySelectedMeasurement();
     markProjectChanged();
 }
 
-void ZEVODualFFTWinController::excitationSweepTypePopupAction(QObject*)
+void ZEVODualFFTWinController::excitationSweepTypePopupAction(QObject* sender)
 {
     sweptSine_->setSweepType(std::max(0, excitationControls_->sweepTypePopup()->currentIndex()));
     // A frequency-domain sweep is one period: a new law rebuilds it.
     sweptSine_->constructSequence();
     updateExcitation();
+    if (sender != this && excitationOptions_)
+        excitationOptions_->applySelectedMeasurement();
     markProjectChanged();
 }
 
@@ -239,6 +258,8 @@ void ZEVODualFFTWinController::excitationLevelSliderAction()
     excitationLeveldB_ = excitationControls_->sliderdB();
     setExcitationLevelText();
     applyExcitationAmplitude(rules::linFromdB(excitationLeveldB_));
+    if (excitationOptions_)
+        excitationOptions_->setExcitationLevelLin(rules::linFromdB(excitationLeveldB_));
     markProjectChanged();
 }
 

@@ -436,4 +436,5 @@ void ZEVODualFFTWinController::captureCurrentData(QObject* sender)
 {
     ZEVODataViewWinController::captureCurrentData(sender);
     updatePeakTrackPopups();
+    updateSourceCorrectionDataChannels();
 }

@@ -233,6 +233,7 @@ void ZEVODualFFTWinController::frequencySpanPopupAction()
     horizontalScaleTypePopupAction();
     verticalScaleTypePopupAction();
     recomputeExcitationLengths();
+    excitationBlockChanged();
     if (wasRunning)
         startTool();
     markProjectChanged();
