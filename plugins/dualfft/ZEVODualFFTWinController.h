@@ -280,6 +280,7 @@ private:
     std::optional<std::string> correctionMismatch(const ZEVODualFFTDataChannel& measurement) const;
     bool preEmphasise(const ZEVODualFFTDataChannel& measurement, std::int32_t typeRow);
     void buildExcitationScripting(tsl::ScriptProperties& properties);
+    void buildCorrectionScripting(tsl::ScriptProperties& properties);
     void applyDBReference(ZEVODualFFTDataChannel* measurement) const;
     // Under the drawing lock; false once the window closes.
     bool drawCycle();

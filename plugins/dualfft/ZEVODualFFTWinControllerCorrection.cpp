@@ -5,6 +5,8 @@
 
 #include "ZEVODualFFTWinController.h"
 
+#include "ScriptCommand.h"
+#include "ScriptErrors.h"
 #include "ZEVODualFFTDataChannel.h"
 #include "ZEVODualFFTExcitationControls.h"
 #include "ZEVODualFFTExcitationRules.h"
@@ -125,6 +127,12 @@ void ZEVODualFFTWinController::autoLevelWithMeasurementAtIndex(std::int32_t inde
         return;
     }
     if (const std::optional<std::string> mismatch = correctionMismatch(*m)) {
+        // A script is answered at once, never with an alert.
+        if (tsl::ScriptCommand* command = tsl::ScriptCommand::current()) {
+            command->setScriptError(tsl::kScriptErrorInvalidValue, "Invalid value for correction measurement: " + *mismatch);
+            excitationOptions_->resetSelectedMeasurement();
+            return;
+        }
         ZEVOWindowAlert alert;
         alert.title = "DFFT Excitation Signal Auto-leveling Error";
         alert.message = *mismatch + "\n\nAuto-leveling will be reset.";

@@ -124,6 +124,8 @@ void ZEVODualFFTWinController::updateOutputChannelPopup()
     popup->setCurrentIndex(previous >= 0 && previous <= count ? previous : count > 0 ? 1 : 0);
     excitationOutputChannelSelection_ = 0;
     excitationOutputChannelPopupAction();
+    // Another device may have another rate: the periods follow.
+    recomputeExcitationLengths();
 }
 
 void ZEVODualFFTWinController::excitationOutputChannelPopupAction()

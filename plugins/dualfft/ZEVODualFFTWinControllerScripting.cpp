@@ -15,11 +15,13 @@
 #include "ZEVODualFFTDataChannel.h"
 #include "ZEVODualFFTExcitationControls.h"
 #include "ZEVODualFFTExcitationRules.h"
+#include "ZEVOExcitationOptionsWinController.h"
 #include "ZEVOFFTToolControls.h"
 #include "ZEVOFourCharCode.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -327,6 +329,8 @@ void ZEVODualFFTWinController::buildExcitationScripting(tsl::ScriptProperties& p
             ensureWindowLoaded();
             setExcitationLevel(dB);
         });
+    buildCorrectionScripting(p);
+
     p.addInteger(
         "excitationPresends",
         [this] {
@@ -336,5 +340,91 @@ void ZEVODualFFTWinController::buildExcitationScripting(tsl::ScriptProperties& p
         [this](std::int64_t presends) {
             ensureWindowLoaded();
             setExcitationPresends(static_cast<std::int32_t>(std::clamp<std::int64_t>(presends, 0, INT32_MAX)));
+        });
+}
+
+// The pre-emphasis settings of the options window, which every setter of
+// the measurement or level opens first, as the options button does.
+void ZEVODualFFTWinController::buildCorrectionScripting(tsl::ScriptProperties& p)
+{
+    p.addProperty(
+        "excitationCorrectionChannel",
+        {tsl::ScriptType::Any,
+         [this] {
+             ensureWindowLoaded();
+             const std::int32_t s = excitationOptions_->measurementSelection();
+             if (s >= 0 && static_cast<std::size_t>(s) < sourceCorrectionDataChannels_.size())
+                 return ScriptParameter(static_cast<tsl::ScriptableObject*>(sourceCorrectionDataChannels_[static_cast<std::size_t>(s)]));
+             return ScriptParameter(Value(0));
+         },
+         [this](const ScriptParameter& value) {
+             ensureWindowLoaded();
+             openExcitationOptions();
+             if (const auto n = wholeNumber(value)) {
+                 if (*n < 0 || static_cast<std::size_t>(*n) > sourceCorrectionDataChannels_.size()) {
+                     refuse("Invalid value for correction measurement (index exceeds limits).");
+                     return;
+                 }
+                 excitationOptions_->setMeasurementSelection(static_cast<std::int32_t>(*n));
+                 return;
+             }
+             auto* channel = dynamic_cast<ZEVODualFFTDataChannel*>(value.evaluatedObject());
+             if (!channel) {
+                 refuse("Invalid value for correction measurement.");
+                 return;
+             }
+             const auto& list = sourceCorrectionDataChannels_;
+             if (std::find(list.begin(), list.end(), channel) != list.end()) {
+                 const int item = excitationOptions_->measurementSelectionPopUp()->findText(
+                     QString::fromStdString(channel->name()), Qt::MatchExactly);
+                 excitationOptions_->setMeasurementSelection(std::max(0, item));
+                 return;
+             }
+             if (const auto mismatch = correctionMismatch(*channel)) {
+                 const std::string message = "Invalid value for correction measurement: " + *mismatch;
+                 refuse(message.c_str());
+                 return;
+             }
+             preEmphasise(*channel, ZEVODualFFTExcitationRules::SineSweep);
+             preEmphasise(*channel, ZEVODualFFTExcitationRules::PseudoRandom);
+             excitationOptions_->setStatusText(channel->name());
+         }});
+    const auto limit = [this, &p](const char* name, bool isMax) {
+        p.addReal(
+            name,
+            [this, isMax] {
+                ensureWindowLoaded();
+                return getAutoLevelLimitFreq(isMax);
+            },
+            [this, isMax](double f) {
+                ensureWindowLoaded();
+                setAutoLevelLimitFreq(f, isMax);
+                excitationOptions_->updateFrequencyLimits();
+                excitationOptions_->applySelectedMeasurement();
+            });
+    };
+    limit("excitationCorrectionMinFreq", false);
+    limit("excitationCorrectionMaxFreq", true);
+    p.addReal(
+        "excitationCorrectionLevel",
+        [this] {
+            ensureWindowLoaded();
+            return excitationOptions_->excitationLeveldB();
+        },
+        [this](double dB) {
+            ensureWindowLoaded();
+            openExcitationOptions();
+            excitationOptions_->setWindowTitle(windowTitle() + QStringLiteral(" Advanced Options"));
+            excitationOptions_->setExcitationLeveldB(dB);
+        });
+    p.addBoolean(
+        "excitationCorrectionLevelEnabled",
+        [this] {
+            ensureWindowLoaded();
+            return excitationOptions_->levelCheckBoxState() == 1;
+        },
+        [this](bool on) {
+            ensureWindowLoaded();
+            excitationOptions_->setLevelCheckBoxState(on ? 1 : 0);
         });
 }
