@@ -172,4 +172,23 @@ TEST_F(DualFFTAnalyzerScripts, ExcitationSettersRefuseWhatTheyCannotTake)
     EXPECT_EQ(refusal("functionType", "Dwn2"), "error -1708: Invalid value for function type.\n");
     set("functionType", "ETC1");
     EXPECT_EQ(get("functionType"), "SIR1\n");
+
+    // The pre-emphasis: none chosen, then a capture of another span.
+    set("excitationCorrectionChannel", "0");
+    EXPECT_EQ(get("excitationCorrectionChannel"), "0\n");
+    EXPECT_EQ(refusal("excitationCorrectionChannel", "1"),
+              "error -1708: Invalid value for correction measurement (index exceeds limits).\n");
+    EXPECT_EQ(refusal("excitationCorrectionChannel", "loud"), "error -1708: Invalid value for correction measurement.\n");
+    ASSERT_EQ(script({"capture", "{dualFFTAnalyzers[1], devices[1]}"}).status, 0);
+    ASSERT_EQ(script({"count", "dualFFTAnalyzers[1]", "dataChannels"}).out, "2\n");
+    set("decimation", "Dwn2");
+    EXPECT_EQ(refusal("excitationCorrectionChannel", "dualFFTAnalyzers[1].dataChannels[2]"),
+              "error -1708: Invalid value for correction measurement: The current measurement frequency span does not "
+              "match the frequency span of the selected auto-leveling measurement.\n");
+    set("excitationCorrectionLevelEnabled", "true");
+    EXPECT_EQ(get("excitationCorrectionLevelEnabled"), "true\n");
+    set("excitationCorrectionMinFreq", "443");
+    const double min = std::atof(get("excitationCorrectionMinFreq").c_str());
+    EXPECT_GT(min, 400.0);
+    EXPECT_LE(min, 443.0 + 12.0);
 }
