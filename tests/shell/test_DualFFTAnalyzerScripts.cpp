@@ -8,7 +8,7 @@
 
 #include "LoopbackSettings.h"
 #include "SettingsFileStorage.h"
-#include "ShellCommand.h"
+#include "TransferReference.h"
 
 #include <gtest/gtest.h>
 
@@ -16,24 +16,11 @@
 #include <QThread>
 
 #include <filesystem>
-#include <map>
-#include <sstream>
 
 namespace {
 
 constexpr int kDelay = 37;
 constexpr int kLength = 8192;
-const char* const kOracle = "tests/dualfft/window/transfer_reference.py";
-
-std::map<std::string, double> parse(const std::string& text)
-{
-    std::map<std::string, double> values;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);)
-        if (const auto eq = line.find('='); eq != std::string::npos)
-            values[line.substr(0, eq)] = std::stod(line.substr(eq + 1));
-    return values;
-}
 
 class DualFFTAnalyzerScripts : public ScriptedApplication {
 protected:
@@ -42,13 +29,8 @@ protected:
     {
         if (!std::filesystem::exists(DUALFFT_PLUGIN_PATH))
             GTEST_SKIP() << "the Dual FFT Analyzer plug-in is not built";
-        const tsl::test::CommandResult taps = tsl::test::runReferenceScript(kOracle, "fir");
-        ASSERT_EQ(taps.exitCode, 0) << taps.output;
-        tsl::Array fir;
-        std::istringstream lines(taps.output);
-        for (std::string line; std::getline(lines, line);)
-            if (!line.empty())
-                fir.emplace_back(std::stod(line));
+        tsl::Array fir = tsl::test::loopbackFIR();
+        ASSERT_GT(fir.size(), 10u);
         tsl::Dictionary settings;
         settings[tsl::kLoopbackImpulseResponseKey] = tsl::Value(std::move(fir));
         settings[tsl::kLoopbackDelayKey] = tsl::Value(kDelay);
@@ -125,16 +107,8 @@ TEST_F(DualFFTAnalyzerScripts, EachExcitationMeasuresTheLoopbacksFIR)
             if (entry.path().extension() == ".mat")
                 mat = entry.path().string();
         ASSERT_FALSE(mat.empty()) << "no MAT file in " << folder;
-        const tsl::test::CommandResult checked = tsl::test::runReferenceScript(
-            kOracle, "check " + tsl::test::shellQuote(mat) + " " + std::to_string(delay) + " mat");
-        ASSERT_EQ(checked.exitCode, 0) << checked.output;
-        const auto v = parse(checked.output);
-        ASSERT_GT(v.at("bins"), 1000.0) << checked.output;
-        const std::string which = c.everyBin ? "" : "_p90";
-        EXPECT_LT(v.at("magnitude_dB" + which), c.magnitude_dB) << checked.output;
-        EXPECT_LT(v.at("phase_deg" + which), c.phase_deg) << checked.output;
-        EXPECT_GE(v.at("coherence"), c.coherence) << checked.output;
-        EXPECT_EQ(v.at("peak"), (delay + 31) % kLength) << checked.output;
+        tsl::test::expectWithin(tsl::test::checkTransfer(mat, delay, "mat"),
+                                {c.everyBin, c.magnitude_dB, c.phase_deg, c.coherence, (delay + 31) % kLength});
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include "DualFFTFixture.h"
 
+#include "ReadabilityCheck.h"
+
 #include "ScriptCommand.h"
 #include "WindowTestSupport.h"
 #include "ZEVODeviceChannel.h"
@@ -23,6 +25,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+
+#include <gmock/gmock.h>
 
 using namespace tsl::test;
 
@@ -180,4 +184,19 @@ TEST_F(DualFFTExcitationWindow, TheFullRangeIsTheEqualisedRangeOfANewWindow)
     w->setAutoLevelLimitFreq(1000.0, false);
     EXPECT_EQ(w->measurement(0)->sourceCorrectionFreqIndexMin(), static_cast<std::uint32_t>(std::round(1000.0 / resolution)));
     EXPECT_EQ(w->noiseSignal().autoLevelLimitIndexMin(), w->sweptSine().autoLevelLimitIndexMin());
+}
+
+TEST_F(DualFFTExcitationWindow, TheOptionsWindowReadsWhenShown)
+{
+    tsl::UserDefaults::standard().setInteger(1, "ShowAdvancedExcitationOptions");
+    chooseType(0);
+    e->optionsButton()->setChecked(true);
+    w->showExcitationOptions(e->optionsButton());
+    ZEVOExcitationOptionsWinController* options = w->excitationOptionsController();
+    ASSERT_TRUE(options->isVisible());
+    EXPECT_THAT(readabilityProblemsWhenShown(options), ::testing::IsEmpty());
+    EXPECT_EQ(options->minFrequencyTextField()->text().toStdString(), "5.859 Hz");
+    options->close();
+    EXPECT_FALSE(e->optionsButton()->isChecked());
+    tsl::UserDefaults::standard().removeObjectForKey("ShowAdvancedExcitationOptions");
 }

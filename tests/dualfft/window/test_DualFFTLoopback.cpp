@@ -9,6 +9,7 @@
 
 #include "ShellCommand.h"
 #include "TempDir.h"
+#include "TransferReference.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVODualFFTExcitationControls.h"
@@ -32,7 +33,6 @@ namespace {
 
 constexpr int kPeriod = 8192;
 constexpr int kDelay = 37;
-const char* const kOracle = "tests/dualfft/window/transfer_reference.py";
 
 // Plays the noise generator's pseudo-random period on the I/O thread,
 // through a scratch block sized once.
@@ -58,28 +58,12 @@ struct PeriodicNoiseSource : ZEVODataSource {
     std::array<float, 4096> scratch {};
 };
 
-std::map<std::string, double> parse(const std::string& text)
-{
-    std::map<std::string, double> values;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);)
-        if (const auto eq = line.find('='); eq != std::string::npos)
-            values[line.substr(0, eq)] = std::stod(line.substr(eq + 1));
-    return values;
-}
-
 class DualFFTLoopback : public DualFFTFixture {
 protected:
     void SetUp() override
     {
         DualFFTFixture::SetUp();
-        const CommandResult taps = runReferenceScript(kOracle, "fir");
-        ASSERT_EQ(taps.exitCode, 0) << taps.output;
-        tsl::Array fir;
-        std::istringstream lines(taps.output);
-        for (std::string line; std::getline(lines, line);)
-            if (!line.empty())
-                fir.emplace_back(std::stod(line));
+        tsl::Array fir = loopbackFIR();
         ASSERT_GT(fir.size(), 10u);
         tsl::UserDefaults& defaults = tsl::UserDefaults::standard();
         defaults.setObject(tsl::Value(std::move(fir)), tsl::kLoopbackImpulseResponseKey);
@@ -149,10 +133,9 @@ TEST_F(DualFFTLoopback, TheExportedTransferFunctionIsTheFIRWithItsDelay)
     const std::string path = dir.path() + "/measurement.mat";
     ASSERT_TRUE(m->writeDataToFile(path));
     const double gain = input->sensitivityRelative2FS() / m->referenceChannel()->sensitivityRelative2FS();
-    const CommandResult checked = runReferenceScript(
-        kOracle, "check " + shellQuote(path) + " " + std::to_string(kDelay) + " " + std::to_string(gain));
+    const TransferCheck checked = checkTransfer(path, kDelay, std::to_string(gain));
     ASSERT_EQ(checked.exitCode, 0) << checked.output;
-    const auto v = parse(checked.output);
+    const auto& v = checked.values;
     ASSERT_GT(v.at("bins"), 1000.0) << checked.output;
     EXPECT_LT(v.at("magnitude_dB"), 0.05) << checked.output;
     EXPECT_LT(v.at("phase_deg"), 0.5) << checked.output;
@@ -257,16 +240,8 @@ TEST_F(DualFFTLoopback, EachExcitationMeasuresTheFIRAndEndsAfterItsBlocks)
         const std::string path = dir.path() + "/" + c.name + ".mat";
         ASSERT_TRUE(m->writeDataToFile(path));
         const double gain = input->sensitivityRelative2FS() / output->sensitivityRelative2FS();
-        const CommandResult checked = runReferenceScript(
-            kOracle, "check " + shellQuote(path) + " " + std::to_string(kDelay) + " " + std::to_string(gain));
-        ASSERT_EQ(checked.exitCode, 0) << checked.output;
-        const auto v = parse(checked.output);
-        ASSERT_GT(v.at("bins"), 1000.0) << checked.output;
-        const std::string which = c.everyBin ? "" : "_p90";
-        EXPECT_LT(v.at("magnitude_dB" + which), c.magnitude_dB) << checked.output;
-        EXPECT_LT(v.at("phase_deg" + which), c.phase_deg) << checked.output;
-        EXPECT_GE(v.at("coherence"), c.coherence) << checked.output;
-        EXPECT_EQ(v.at("peak"), kDelay + 31) << checked.output;
+        expectWithin(checkTransfer(path, kDelay, std::to_string(gain)),
+                     {c.everyBin, c.magnitude_dB, c.phase_deg, c.coherence, kDelay + 31});
         close(w);
     }
     output->removeDataDestination(&counter);
