@@ -7,6 +7,7 @@
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVODualFFTDataChannel.h"
+#include "ZEVODualFFTIRWindowControls.h"
 #include "ZEVOFFTOptionRules.h"
 #include "ZEVOFFTToolControls.h"
 #include "ZEVOInputTriggerList.h"
@@ -217,6 +218,7 @@ void ZEVODualFFTWinController::buildControls()
     cursors->addRow(enableCursor2_, peakTrackPopup2_);
     cursors->addRow(tr("Harmonics 1"), harmonicPopup1_);
     cursors->addRow(tr("Harmonics 2"), harmonicPopup2_);
+    cursors->addRow(buildIRWindowControls());
     columns->addStretch();
     setControlsView(controlsPanel_);
     updatePeakTrackPopups();
@@ -496,6 +498,11 @@ void ZEVODualFFTWinController::EnableCursorCheckboxAction(QObject* sender)
     }
     for (int cursor = 0; cursor < 2; ++cursor)
         peakTrackPopupAction(cursor);
+    // The impulse-response edges follow a cursor only while it shows.
+    if (IRControls_) {
+        IRControls_->leftEdgeCursor1Button()->setEnabled(enableCursor1_->isChecked());
+        IRControls_->rightEdgeCursor2Button()->setEnabled(enableCursor2_->isChecked());
+    }
     traceView_->update();
     refreshInfoPanel();
     markProjectChanged();

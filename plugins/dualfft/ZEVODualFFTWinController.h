@@ -44,6 +44,8 @@ class QLabel;
 class QPushButton;
 class ZEVODualFFTDataChannel;
 class ZEVODualFFTExcitationControls;
+class ZEVODualFFTIRWindowControls;
+class QLineEdit;
 class ZEVOFFTToolControls;
 class ZEVOInputTrigger;
 class ZEVOInputTriggerList;
@@ -56,6 +58,7 @@ class ZEVODualFFTWinController : public ZEVODataViewWinController,
                                  public ZEVOFFTToolControlsHost,
                                  public ZEVOTraceViewCursorReports,
                                  public ZEVOTraceViewCursorEnabling,
+                                 public ZEVOTraceViewSelectionReports,
                                  public ZEVOExcitationOptionsWinControllerDelegate {
     Q_OBJECT
 public:
@@ -160,6 +163,24 @@ public:
     void setExcitationLevelLin(double lin) override;
     void enableExcitationLevelControls(bool enable) override;
     double excitationLeveldB() const { return excitationLeveldB_; }
+
+    // ---- impulse-response window (ZEVODualFFTWinControllerIRWindow.cpp) --
+    ZEVODualFFTIRWindowControls* IRWindowControls() const { return IRControls_; }
+    double IRWindowLeftEdgeTime() const;
+    double IRWindowRightEdgeTime() const;
+    // Every shown measurement takes the edge (it limits it itself); the
+    // field and the plot's selection show what the first one uses.
+    void setIRWindowLeftEdgeTime(double seconds);
+    void setIRWindowRightEdgeTime(double seconds);
+    void setIRWindowLeftEdgeTextFieldAction();
+    void setIRWindowRightEdgeTextFieldAction();
+    void setIRWindowLeftEdgeCursor1ButtonAction();
+    void setIRWindowRightEdgeCursor2ButtonAction();
+    void selectAllIRWindowButtonAction();
+    void removeIRWindowButtonAction();
+    // Report thread: the edges follow on the main thread.
+    void updateViewSelection(ZEVOOpenGLDataView* view) override;
+    void applyViewSelection();
 
     // ---- pre-emphasis (ZEVODualFFTWinControllerCorrection.cpp) ----------
     double getFreqRes() const override;
@@ -273,6 +294,11 @@ private:
     void stopExcitation();
     // The "dualFFTAnalyzers" properties (Scripting file).
     void buildScripting();
+    QWidget* buildIRWindowControls();
+    double timeOfField(const QLineEdit* field) const;
+    void showTime(QLineEdit* field, double seconds);
+    void setIRWindowEdgeTime(double seconds, bool right);
+    void moveIRWindowEdge(std::int32_t index, bool right);
     void setUpExcitationOptions();
     void openExcitationOptions();
     void excitationBlockChanged();
@@ -333,6 +359,8 @@ private:
     ZEVODualFFTExcitationControls* excitationControls_ = nullptr;
     ZEVONumberUnitFormatter excitationFormatter_;
     ZEVOExcitationOptionsWinController* excitationOptions_ = nullptr;
+    ZEVODualFFTIRWindowControls* IRControls_ = nullptr;
+    ZEVONumberUnitFormatter IRTimeFormatter_;
     std::vector<ZEVODualFFTDataChannel*> sourceCorrectionDataChannels_;
     std::optional<ZEVOExcitationOptionsState> heldOptions_;
     std::int32_t cursorStates_[2] = {0, 0};
