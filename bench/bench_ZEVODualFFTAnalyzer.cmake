@@ -5,6 +5,7 @@
 set_property(TARGET bench_ZEVODualFFTAnalyzer PROPERTY LINK_LIBRARIES benchmark::benchmark)
 set_property(TARGET bench_ZEVODualFFTAnalyzer PROPERTY TESSALINE_WHOLE_LINKED "")
 file(GLOB _dualfft_window CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/plugins/dualfft/ZEVODualFFTWinController*.cpp
+     ${PROJECT_SOURCE_DIR}/plugins/dualfft/ZEVODualFFTAxes.cpp
      ${PROJECT_SOURCE_DIR}/plugins/dualfft/ZEVODualFFTOptionRules.cpp ${PROJECT_SOURCE_DIR}/plugins/dualfft/ZEVODualFFTReadout.cpp
      ${PROJECT_SOURCE_DIR}/plugins/dualfft/ZEVODualFFTExcitation*.cpp ${PROJECT_SOURCE_DIR}/plugins/dualfft/ZEVODualFFTExcitation*.h
      ${PROJECT_SOURCE_DIR}/plugins/dualfft/ZEVOExcitationOptions*.cpp ${PROJECT_SOURCE_DIR}/plugins/dualfft/ZEVOExcitationOptions*.h

@@ -5,8 +5,8 @@
 #include "ZEVODualFFTWinController.h"
 
 #include "ZEVODeviceChannel.h"
+#include "ZEVODualFFTAxes.h"
 #include "ZEVODualFFTDataChannel.h"
-#include "ZEVOFFTAxes.h"
 #include "ZEVOFFTToolControls.h"
 #include "ZEVOOpenGLDataView.h"
 #include "ZEVOQuartzAxisView.h"
@@ -262,19 +262,20 @@ void ZEVODualFFTWinController::updateVerticalAxisView()
 {
     if (!verticalAxis_ || !controls_)
         return;
-    std::vector<ZEVOAxisSource> sources;
-    for (ZEVODualFFTDataChannel* m : shownMeasurements()) {
-        ZEVOAxisSource source;
-        source.drawn = m->drawChannel();
-        source.scaleSelection = m->currentVerticalScaleSelection();
-        source.offset = m->verticalOffsetForText();
-        source.unit = m->channelUnitLabel();
-        sources.push_back(source);
-    }
-    const ZEVOAxisUpdate update = ZEVOFFTVerticalAxis(controls_->verticalScaleTypePopup()->currentIndex(), sources);
+    std::vector<ZEVODualFFTAxes::Row> rows;
+    for (ZEVODualFFTDataChannel* m : shownMeasurements())
+        rows.push_back({m->drawChannel(), m->currentVerticalScaleSelection(), m->verticalOffsetForText(),
+                        m->channelUnitLabel(), m->refChannelUnitLabel(), m->dBReference()});
+    const ZEVOAxisUpdate update = ZEVODualFFTAxes::verticalAxis(controls_->verticalScaleTypePopup()->currentIndex(),
+                                                                functionSelection(), rows);
     verticalAxis_->setShouldDrawAxisValues(update.drawValues);
-    if (update.setRange)
+    if (update.setRange) {
         verticalAxis_->setMaxAxisValue(update.top, update.bottom);
+        if (update.setPlotRange && traceView_)
+            traceView_->setMaxYValue(update.top, update.bottom);
+        if (!update.title.empty())
+            verticalAxis_->setAxisTitleString(update.title);
+    }
     verticalAxis_->update();
 }
 

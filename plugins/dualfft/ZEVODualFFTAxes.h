@@ -1,0 +1,31 @@
+#pragma once
+// The dual-channel analyzer's vertical axis: range and title from the
+// function shown, the vertical scale type and the drawn rows (live
+// measurements first, then captures). Plain C++: the window applies it.
+
+#include "ZEVOFFTAxes.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ZEVODualFFTAxes {
+
+struct Row {
+    bool drawn = true;
+    std::uint64_t scaleSelection = 0; // step of the current scale type
+    double offset = 0;                // display units
+    std::string unit;                 // measurement channel
+    std::string referenceUnit;        // reference channel
+    double dBReference = 1.0;
+};
+
+// Phase steps in degrees per division (linear scale of the phase functions).
+const std::vector<double>& phaseSteps();
+
+// scaleType: 0 linear, 1 logarithmic, 2 dB; function: the slot shown.
+// setRange false: range and title stay (no row, or the units differ); an
+// empty title keeps the title (slot 9).
+ZEVOAxisUpdate verticalAxis(int scaleType, std::uint32_t function, const std::vector<Row>& rows);
+
+} // namespace ZEVODualFFTAxes

@@ -1,0 +1,75 @@
+// The dual-channel analyzer's vertical axis: titles with their units, the
+// ranges of the three scales and of the phase in thousands of degrees, and
+// rows whose units differ keeping the axis as it was.
+
+#include "ZEVODualFFTAxes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using ZEVODualFFTAxes::Row;
+using ZEVODualFFTAxes::verticalAxis;
+
+TEST(DualFFTAxes, TitlesNameTheUnitsOfTheReferenceRow)
+{
+    struct Case {
+        int scale;
+        std::uint32_t function;
+        Row row;
+        const char* title;
+    };
+    const Row paPa {true, 0, 0, "Pa", "Pa", 1.0};
+    const Row paPaSPL {true, 0, 0, "Pa", "Pa", 2e-5};
+    const Row paV {true, 0, 0, "Pa", "V", 2e-5};
+    const Row ohm {true, 0, 0, "V", "A", 1.0};
+    const Row vFS {true, 0, 0, "V", "FS", 1.0};
+    for (const Case& c : {Case {2, 0, paPa, "Magnitude (dB Pa/Pa)"}, Case {2, 2, paPaSPL, "Magnitude (dB SPL/Pa)"},
+                          Case {2, 0, paV, "Magnitude (dB SPL/V)"}, Case {0, 0, ohm, "Magnitude (\u2126)"},
+                          Case {2, 0, ohm, "Magnitude (dB\u2126)"}, Case {0, 0, vFS, "Magnitude (V/FS)"},
+                          Case {0, 7, vFS, "Magnitude (V*FS)"}, Case {0, 4, vFS, "Coherence"},
+                          Case {0, 5, vFS, "Group Delay (s)"}, Case {2, 6, vFS, "SNR (dB)"},
+                          Case {0, 10, paPa, "Impulse Response (Pa/Pa)"}, Case {2, 11, paPa, "Squared IR (dB Pa/Pa)"},
+                          Case {0, 14, vFS, "Correlation"}, Case {0, 9, vFS, ""}}) {
+        EXPECT_EQ(verticalAxis(c.scale, c.function, {c.row}).title, c.title) << c.function;
+    }
+}
+
+TEST(DualFFTAxes, RangesFollowTheScaleStepAndOffset)
+{
+    // dB: step 6 (index 7) from an offset of 20: 20 … -40.
+    auto u = verticalAxis(2, 0, {Row {true, 7, 20.0, "V", "V", 1.0}});
+    EXPECT_FLOAT_EQ(u.top, 20.0f);
+    EXPECT_FLOAT_EQ(u.bottom, -40.0f);
+    EXPECT_TRUE(u.drawValues);
+    // Logarithmic: 0.5 decade (index 6) from 10: 10 · 10^-5; the plot too.
+    u = verticalAxis(1, 0, {Row {true, 6, 10.0, "V", "V", 1.0}});
+    EXPECT_FLOAT_EQ(u.bottom, 1e-4f);
+    EXPECT_TRUE(u.setPlotRange);
+    // Linear: 1 per division (index 18) from 0 to 10; group delay both ways.
+    EXPECT_FLOAT_EQ(verticalAxis(0, 0, {Row {true, 18, 0, "V", "V", 1.0}}).top, 10.0f);
+    EXPECT_FLOAT_EQ(verticalAxis(0, 5, {Row {true, 18, 0, "V", "V", 1.0}}).bottom, -5.0f);
+    // Phase at 1000 degrees per division counts in thousands.
+    u = verticalAxis(0, 1, {Row {true, 9, 0, "V", "V", 1.0}});
+    EXPECT_EQ(u.title, "Phase (x1e3 degrees)");
+    EXPECT_FLOAT_EQ(u.top, 5.0f);
+    EXPECT_FLOAT_EQ(u.bottom, -5.0f);
+    EXPECT_EQ(verticalAxis(0, 1, {Row {true, 7, 0, "V", "V", 1.0}}).title, "Phase (degrees)");
+}
+
+TEST(DualFFTAxes, DifferentUnitsOrStepsKeepOrHideTheValues)
+{
+    const Row a {true, 7, 0, "V", "V", 1.0};
+    const Row pa {true, 7, 0, "Pa", "V", 1.0};
+    const auto units = verticalAxis(2, 0, {a, pa});
+    EXPECT_FALSE(units.setRange);
+    EXPECT_TRUE(units.title.empty());
+    const auto steps = verticalAxis(2, 0, {a, Row {true, 8, 0, "V", "V", 1.0}});
+    EXPECT_TRUE(steps.setRange);
+    EXPECT_FALSE(steps.drawValues);
+    // A hidden row counts for nothing; the first drawn one is the reference.
+    const auto hidden = verticalAxis(2, 0, {Row {false, 0, 5, "Pa", "Pa", 1.0}, a});
+    EXPECT_TRUE(hidden.drawValues);
+    EXPECT_EQ(hidden.title, "Magnitude (dBV/V)");
+    EXPECT_FALSE(verticalAxis(2, 0, {}).setRange);
+}
