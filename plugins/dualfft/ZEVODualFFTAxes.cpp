@@ -109,4 +109,38 @@ ZEVOAxisUpdate verticalAxis(int scaleType, std::uint32_t function, const std::ve
     return update;
 }
 
+HorizontalUpdate horizontalAxis(std::uint32_t function, bool logarithmic, double span, bool hasLive,
+                                const std::vector<HorizontalRow>& rows, const HorizontalObject& object)
+{
+    float r = 1.0f, X = 20000.0f;
+    bool found = false, sameResolution = true, sameLast = true;
+    for (const HorizontalRow& row : rows) {
+        if (!row.drawn)
+            continue;
+        if (!found) {
+            r = row.frequencyResolution;
+            X = row.lastX;
+            found = true;
+        }
+        sameResolution = sameResolution && row.frequencyResolution == r;
+        sameLast = sameLast && row.lastX == X;
+    }
+    HorizontalUpdate update;
+    if (function >= 10 && function <= 14) {
+        update.drawValues = sameResolution && sameLast;
+        update.minimum = function == 14 ? object.firstTime : 0.0f;
+        update.maximum = object.lastTime;
+        update.title = function == 14 ? "Time Lag (s)" : "Time (s)";
+        return update;
+    }
+    update.drawValues = sameLast;
+    update.minimum = logarithmic ? object.frequencyResolution : 0.0f;
+    update.maximum = hasLive ? static_cast<float>(span)
+        : sameLast           ? r * static_cast<float>(object.displayLength)
+                             : 20000.0f;
+    update.title = "Frequency (Hz)";
+    update.setPlotRange = true;
+    return update;
+}
+
 } // namespace ZEVODualFFTAxes

@@ -28,4 +28,32 @@ const std::vector<double>& phaseSteps();
 // empty title keeps the title (slot 9).
 ZEVOAxisUpdate verticalAxis(int scaleType, std::uint32_t function, const std::vector<Row>& rows);
 
+struct HorizontalRow {
+    bool drawn = true;
+    float frequencyResolution = 0;
+    float lastX = 0; // x at the display length - 1
+};
+
+// The row object the range comes from (the first live measurement, else the
+// first shown capture).
+struct HorizontalObject {
+    float frequencyResolution = 0;
+    std::int32_t displayLength = 0;
+    float firstTime = 0; // x at 0 of a time function
+    float lastTime = 0;  // x at the FFT length - 1 of a time function
+};
+
+struct HorizontalUpdate {
+    bool drawValues = false;
+    float minimum = 0;
+    float maximum = 0;
+    std::string title;
+    // Frequency functions set the plot's x range too.
+    bool setPlotRange = false;
+};
+
+// span: the span pop-up's number in hertz.
+HorizontalUpdate horizontalAxis(std::uint32_t function, bool logarithmic, double span, bool hasLive,
+                                const std::vector<HorizontalRow>& rows, const HorizontalObject& object);
+
 } // namespace ZEVODualFFTAxes

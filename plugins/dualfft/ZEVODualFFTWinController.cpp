@@ -323,6 +323,7 @@ void ZEVODualFFTWinController::windowDidLoad()
     setUpExcitation(restored);
     functionPopupAction();
     IRWindowingPopupAction();
+    showIRWindowEdges();
     traceView_->setDecimateVertices(true);
 }
 

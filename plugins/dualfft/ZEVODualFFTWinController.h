@@ -299,6 +299,8 @@ private:
     void showTime(QLineEdit* field, double seconds);
     void setIRWindowEdgeTime(double seconds, bool right);
     void moveIRWindowEdge(std::int32_t index, bool right);
+    // The fields from the first measurement's edges.
+    void showIRWindowEdges();
     void setUpExcitationOptions();
     void openExcitationOptions();
     void excitationBlockChanged();

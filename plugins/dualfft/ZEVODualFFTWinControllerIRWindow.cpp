@@ -51,6 +51,15 @@ void ZEVODualFFTWinController::showTime(QLineEdit* field, double seconds)
     field->setText(QString::fromStdString(IRTimeFormatter_.formattedStringForValue(static_cast<float>(seconds)) + "s"));
 }
 
+void ZEVODualFFTWinController::showIRWindowEdges()
+{
+    const ZEVODualFFTDataChannel* first = measurement(0);
+    if (!first || !IRControls_)
+        return;
+    showTime(IRControls_->leftEdgeTextField(), first->windowLeftEdgeIndex() * first->channelPeriod());
+    showTime(IRControls_->rightEdgeTextField(), first->windowRightEdgeIndex() * first->channelPeriod());
+}
+
 double ZEVODualFFTWinController::IRWindowLeftEdgeTime() const { return timeOfField(IRControls_->leftEdgeTextField()); }
 
 double ZEVODualFFTWinController::IRWindowRightEdgeTime() const { return timeOfField(IRControls_->rightEdgeTextField()); }

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 
 #include <algorithm>
+#include <cstdlib>
 
 using ZEVODualFFTOptionRules::slotDisplay;
 
@@ -281,16 +282,27 @@ void ZEVODualFFTWinController::updateVerticalAxisView()
 
 void ZEVODualFFTWinController::updateHorizontalAxisView()
 {
-    if (!horizontalAxis_)
+    if (!horizontalAxis_ || !controls_)
         return;
+    horizontalAxis_->setShouldDrawAxisValues(false);
     const auto shown = shownMeasurements();
-    if (!shown.empty()) {
-        const std::int32_t length = shown.front()->displayBufferLength();
-        if (length > 1) {
-            horizontalAxis_->setMaxAxisValue(shown.front()->xDataValueAtIndex(length - 1),
-                                             shown.front()->xDataValueAtIndex(0));
-            horizontalAxis_->setShouldDrawAxisValues(true);
-        }
-    }
+    if (shown.empty())
+        return;
+    std::vector<ZEVODualFFTAxes::HorizontalRow> rows;
+    for (const ZEVODualFFTDataChannel* m : shown)
+        rows.push_back({m->drawChannel(), m->frequencyResolution(), m->xDataValueAtIndex(m->displayBufferLength() - 1)});
+    const ZEVODualFFTDataChannel* object = shown.front();
+    const auto last = static_cast<std::int32_t>(object->dataBufferLength()) - 1;
+    const ZEVODualFFTAxes::HorizontalObject of {object->frequencyResolution(), object->displayBufferLength(),
+                                                object->xDataValueAtIndex(0), object->xDataValueAtIndex(last)};
+    const std::string span = controls_->frequencySpanPopup()->currentText().toStdString();
+    const auto update = ZEVODualFFTAxes::horizontalAxis(
+        functionSelection(), controls_->horizontalScaleTypePopup()->currentIndex() >= 1,
+        std::strtod(span.c_str(), nullptr), numSelectedLiveSources() > 0, rows, of);
+    horizontalAxis_->setShouldDrawAxisValues(update.drawValues);
+    horizontalAxis_->setMaxAxisValue(update.maximum, update.minimum);
+    horizontalAxis_->setAxisTitleString(update.title);
+    if (update.setPlotRange && traceView_)
+        traceView_->setMaxXValue(update.maximum, update.minimum);
     horizontalAxis_->update();
 }

@@ -73,3 +73,29 @@ TEST(DualFFTAxes, DifferentUnitsOrStepsKeepOrHideTheValues)
     EXPECT_EQ(hidden.title, "Magnitude (dBV/V)");
     EXPECT_FALSE(verticalAxis(2, 0, {}).setRange);
 }
+
+TEST(DualFFTAxes, TheHorizontalAxisIsFrequencyOrTime)
+{
+    using ZEVODualFFTAxes::HorizontalObject;
+    using ZEVODualFFTAxes::HorizontalRow;
+    const HorizontalObject object {5.859375f, 4097, -0.5f, 0.17f};
+    const std::vector<HorizontalRow> same {{true, 5.859375f, 24000.0f}, {true, 5.859375f, 24000.0f}};
+    const std::vector<HorizontalRow> apart {{true, 5.859375f, 24000.0f}, {true, 11.71875f, 12000.0f}};
+    auto u = ZEVODualFFTAxes::horizontalAxis(0, true, 24000.0, true, same, object);
+    EXPECT_EQ(u.title, "Frequency (Hz)");
+    EXPECT_FLOAT_EQ(u.minimum, 5.859375f);
+    EXPECT_FLOAT_EQ(u.maximum, 24000.0f);
+    EXPECT_TRUE(u.drawValues);
+    // Captures only, their last lines apart: 20 kHz and no values.
+    u = ZEVODualFFTAxes::horizontalAxis(0, false, 24000.0, false, apart, object);
+    EXPECT_FLOAT_EQ(u.maximum, 20000.0f);
+    EXPECT_FALSE(u.drawValues);
+    EXPECT_FLOAT_EQ(ZEVODualFFTAxes::horizontalAxis(0, false, 0, false, same, object).maximum, 5.859375f * 4097);
+    u = ZEVODualFFTAxes::horizontalAxis(10, false, 24000.0, true, same, object);
+    EXPECT_EQ(u.title, "Time (s)");
+    EXPECT_FLOAT_EQ(u.minimum, 0.0f);
+    EXPECT_FLOAT_EQ(u.maximum, 0.17f);
+    u = ZEVODualFFTAxes::horizontalAxis(14, false, 24000.0, true, same, object);
+    EXPECT_EQ(u.title, "Time Lag (s)");
+    EXPECT_FLOAT_EQ(u.minimum, -0.5f);
+}

@@ -50,6 +50,7 @@ protected:
 
 TEST_F(DualFFTIRWindow, TypedTimesBecomeSamplesWithinTheRecord)
 {
+    EXPECT_FALSE(c->rightEdgeTextField()->text().isEmpty()) << "the fields show the edges from the start";
     w->setIRWindowLeftEdgeTime(0.01);
     EXPECT_EQ(m->windowLeftEdgeIndex(), 480);
     EXPECT_EQ(w->traceView()->selectionStartIndex(), 480);
