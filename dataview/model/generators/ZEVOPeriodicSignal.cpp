@@ -310,12 +310,13 @@ void ZEVOPeriodicSignal::nonSinePass(int frames, const double gains[2][2])
     // Tone B plays behind its own running time by its relative phase and
     // one sample.
     const double offset[2] = {0.0, initialPhaseB_ / fB + T};
-    // The waveforms first, tone by tone over the whole pass, where the
-    // loop is vectorised; then sample by sample the smoothed amplitudes and
-    // the pan gains, tone A's share added before tone B's.
+    // In passes over the whole block: the times, the waveforms tone by
+    // tone, the smoothed amplitudes, then the pan gains. Each does the
+    // arithmetic the single per-sample loop did, in the same order, so the
+    // output keeps its bits; apart, the waveform and gain passes vectorise.
     bool nonSine[2], audible[2];
     double amplitude[2], approach[2];
-    const double* values[2] = {waveformBuffer_[0].data(), waveformBuffer_[1].data()};
+    double* values[2] = {waveformBuffer_[0].data(), waveformBuffer_[1].data()};
     for (int s = 0; s < 2; ++s) {
         nonSine[s] = signalType_[s] != Sine;
         audible[s] = plays(s);
@@ -323,39 +324,69 @@ void ZEVOPeriodicSignal::nonSinePass(int frames, const double gains[2][2])
         // A sine tone is smoothed in the output pass, frame by frame; doing
         // it here too would advance it a whole block at each block start.
         approach[s] = isStopping_[s] ? 0.0 : (1.0 - r) * targetAmplitude(s);
+    }
+    // The running times by repeated addition, as the tone's own clock
+    // advances: a time that lands on a waveform edge must land there the
+    // same way every time. Both tones' chains in one loop, so they overlap.
+    double t[2] = {sineTime_[0], sineTime_[1]};
+    for (int m = 0; m < count; ++m) {
+        values[0][m] = t[0] - offset[0];
+        values[1][m] = t[1] - offset[1];
+        t[0] += step;
+        t[1] += step;
+    }
+    for (int s = 0; s < 2; ++s) {
         if (!nonSine[s])
             continue;
-        double* times = waveformBuffer_[s].data();
-        double t = sineTime_[s];
-        for (int m = 0; m < count; ++m) {
-            times[m] = t - offset[s];
-            t += step;
-        }
         ZEVOPeriodicShape shape = ZEVOPeriodicShapeOf(signalType_[s], frequency_[s], dutyCycle_[s], triangleValue_[s]);
-        ZEVOPeriodicWaveformValues(shape, times, count);
+        ZEVOPeriodicWaveformValues(shape, values[s], count);
         triangleValue_[s] = shape.hold;
     }
-    double* out[2];
-    for (int c = 0; c < 2; ++c)
-        out[c] = over ? overSampledBuffer_[c].data() + kKept : decimatedBuffer_[c].data();
-    for (int m = 0; m < count; ++m) {
-        double value[2] = {0.0, 0.0};
-        for (int s = 0; s < 2; ++s) {
-            if (!nonSine[s])
-                continue;
-            const double v = values[s][m] * amplitude[s];
-            if (audible[s]) {
-                value[0] += v * gains[s][0];
-                value[1] += v * gains[s][1];
-            }
+    // The smoothed amplitudes, a chain of dependent steps: both tones' in
+    // one loop so that their chains overlap, applied in place.
+    if (nonSine[0] && nonSine[1]) {
+        for (int m = 0; m < count; ++m) {
+            values[0][m] *= amplitude[0];
+            values[1][m] *= amplitude[1];
+            amplitude[0] = amplitude[0] * r + approach[0];
+            amplitude[1] = amplitude[1] * r + approach[1];
+        }
+    } else {
+        const int s = nonSine[0] ? 0 : 1;
+        for (int m = 0; m < count; ++m) {
+            values[s][m] *= amplitude[s];
             amplitude[s] = amplitude[s] * r + approach[s];
         }
-        out[0][m] = value[0];
-        out[1][m] = value[1];
     }
     for (int s = 0; s < 2; ++s)
         if (nonSine[s])
             currentAmplitude_[s] = amplitude[s];
+
+    // Then the pan gains, tone A's share added before tone B's; a silent
+    // or sine tone adds nothing here. Branch-free, so the loop vectorises.
+    double* out[2];
+    for (int c = 0; c < 2; ++c)
+        out[c] = over ? overSampledBuffer_[c].data() + kKept : decimatedBuffer_[c].data();
+    const bool addsA = nonSine[0] && audible[0];
+    const bool addsB = nonSine[1] && audible[1];
+    for (int c = 0; c < 2; ++c) {
+        double* o = out[c];
+        const double gA = gains[0][c];
+        const double gB = gains[1][c];
+        const double* vA = values[0];
+        const double* vB = values[1];
+        if (addsA && addsB) {
+            for (int m = 0; m < count; ++m)
+                o[m] = (0.0 + vA[m] * gA) + vB[m] * gB;
+        } else if (addsA || addsB) {
+            const double* v = addsA ? vA : vB;
+            const double g = addsA ? gA : gB;
+            for (int m = 0; m < count; ++m)
+                o[m] = 0.0 + v[m] * g;
+        } else {
+            std::fill(o, o + count, 0.0);
+        }
+    }
     if (!over)
         return;
     for (int c = 0; c < 2; ++c) {
