@@ -172,10 +172,7 @@ void ZEVOFFTDataChannel::rebuildDisplayY()
         const auto unit = static_cast<float>(2.0 / S);
         const float gain = m / dBReference_;
         const float decibels = static_cast<float>(dBMultiplier_ / kLn10);
-        for (std::uint32_t i = 0; i < L; ++i) {
-            const float v = std::max(static_cast<float>(R[i] * gain), kSmallestDrawnAmplitude);
-            Y[i] = (std::log(v) * decibels + top) * unit;
-        }
+        ZEVOSpectrumKernels::logCoordinates(R, gain, kSmallestDrawnAmplitude, decibels, top, unit, Y, L);
         break;
     }
     case ScaleLogarithmic: {
@@ -183,10 +180,7 @@ void ZEVOFFTDataChannel::rebuildDisplayY()
         const auto top = static_cast<float>(S - 20.0 * std::log10(verticalOffset_));
         const auto unit = static_cast<float>(2.0 / S);
         const float decibels = static_cast<float>(dBMultiplier_ / kLn10);
-        for (std::uint32_t i = 0; i < L; ++i) {
-            const float v = std::max(R[i] * m, kSmallestDrawnAmplitude);
-            Y[i] = (std::log(v) * decibels + top) * unit;
-        }
+        ZEVOSpectrumKernels::logCoordinates(R, m, kSmallestDrawnAmplitude, decibels, top, unit, Y, L);
         break;
     }
     default: {

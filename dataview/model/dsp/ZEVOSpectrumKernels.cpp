@@ -1,8 +1,44 @@
 #include "ZEVOSpectrumKernels.h"
 
+#include <bit>
 #include <cmath>
+#include <limits>
 
 namespace ZEVOSpectrumKernels {
+
+namespace {
+
+// ln v for a positive normal or infinite v, or NaN: v = m 2^e with m in
+// [sqrt(1/2), sqrt(2)), ln v = e ln 2 + ln m, ln m by a minimax polynomial
+// in m - 1 (the single-precision one of the Cephes library), ln 2 split in
+// two parts so that e ln 2 adds no rounding error of its own. Without
+// branches, so that a loop of it vectorises.
+inline float logarithm(float v)
+{
+    const auto bits = std::bit_cast<std::uint32_t>(v);
+    const bool upper = (bits & 0x007FFFFFu) > 0x003504F3u; // mantissa above sqrt(2)
+    const std::uint32_t mantissa = (bits & 0x007FFFFFu) | (upper ? 0x3F000000u : 0x3F800000u);
+    const float e = static_cast<float>(static_cast<std::int32_t>(bits >> 23) - (upper ? 126 : 127));
+    const float x = std::bit_cast<float>(mantissa) - 1.0f;
+    const float z = x * x;
+    float p = 7.0376836292e-2f;
+    p = p * x - 1.1514610310e-1f;
+    p = p * x + 1.1676998740e-1f;
+    p = p * x - 1.2420140846e-1f;
+    p = p * x + 1.4249322787e-1f;
+    p = p * x - 1.6668057665e-1f;
+    p = p * x + 2.0000714765e-1f;
+    p = p * x - 2.4999993993e-1f;
+    p = p * x + 3.3333331174e-1f;
+    float y = p * x * z;
+    y += e * -2.12194440e-4f;
+    y -= 0.5f * z;
+    const float result = x + y + e * 0.693359375f;
+    // NaN and +inf are their own logarithms.
+    return v <= std::numeric_limits<float>::max() ? result : v;
+}
+
+} // namespace
 
 void windowToDouble(const float* block, const float* w, double* x, std::uint32_t n)
 {
@@ -25,6 +61,16 @@ void magnitudes(const std::complex<double>* X, double scale, float* R, std::uint
         const double re = parts[2 * std::size_t(i)];
         const double im = parts[2 * std::size_t(i) + 1];
         R[i] = static_cast<float>(std::sqrt(re * re + im * im) * scale);
+    }
+}
+
+void logCoordinates(const float* R, float gain, float floor, float scale, float offset, float unit, float* Y,
+                    std::uint32_t n)
+{
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const float v = R[i] * gain;
+        // As std::max: a NaN level stays NaN.
+        Y[i] = (logarithm(v < floor ? floor : v) * scale + offset) * unit;
     }
 }
 

@@ -18,6 +18,15 @@ void toDouble(const float* block, double* x, std::uint32_t n);
 // R[i] = |X[i]| * scale, rounded to a float, for begin <= i < end.
 void magnitudes(const std::complex<double>* X, double scale, float* R, std::uint32_t begin, std::uint32_t end);
 
+// Y[i] = (ln(max(R[i] * gain, floor)) * scale + offset) * unit for i < n,
+// floor > 0 and normal: the display coordinates of levels on a dB or
+// logarithmic axis. The logarithm is a polynomial the compiler vectorises,
+// not the library's call per bin; it is within 2 ulp of the exact value
+// (the one kernel here that does not give the plain loop's bits). A NaN
+// stays NaN and +inf stays +inf.
+void logCoordinates(const float* R, float gain, float floor, float scale, float offset, float unit, float* Y,
+                    std::uint32_t n);
+
 // Sums over block[0 ... n) in double precision, in four lanes (i mod 4)
 // added as (0 + 1) + (2 + 3): of x², of x - shift and of (x - shift)².
 struct BlockSums {
