@@ -1,6 +1,9 @@
 #include "ZEVOSpectrumKernels.h"
 
+#include "ZEVOVectorClones.h"
+
 #include <bit>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 
@@ -40,19 +43,19 @@ inline float logarithm(float v)
 
 } // namespace
 
-void windowToDouble(const float* block, const float* w, double* x, std::uint32_t n)
+TESSALINE_AVX2_CLONES void windowToDouble(const float* block, const float* w, double* x, std::uint32_t n)
 {
     for (std::uint32_t i = 0; i < n; ++i)
         x[i] = static_cast<float>(block[i] * w[i]);
 }
 
-void toDouble(const float* block, double* x, std::uint32_t n)
+TESSALINE_AVX2_CLONES void toDouble(const float* block, double* x, std::uint32_t n)
 {
     for (std::uint32_t i = 0; i < n; ++i)
         x[i] = block[i];
 }
 
-void magnitudes(const std::complex<double>* X, double scale, float* R, std::uint32_t begin, std::uint32_t end)
+TESSALINE_AVX2_CLONES void magnitudes(const std::complex<double>* X, double scale, float* R, std::uint32_t begin, std::uint32_t end)
 {
     // Real and imaginary parts by their interleaved layout, which
     // std::complex guarantees.
@@ -64,7 +67,7 @@ void magnitudes(const std::complex<double>* X, double scale, float* R, std::uint
     }
 }
 
-void logCoordinates(const float* R, float gain, float floor, float scale, float offset, float unit, float* Y,
+TESSALINE_AVX2_CLONES void logCoordinates(const float* R, float gain, float floor, float scale, float offset, float unit, float* Y,
                     std::uint32_t n)
 {
     for (std::uint32_t i = 0; i < n; ++i) {
@@ -74,7 +77,7 @@ void logCoordinates(const float* R, float gain, float floor, float scale, float 
     }
 }
 
-BlockSums blockSums(const float* block, std::uint32_t n, double shift)
+TESSALINE_AVX2_CLONES BlockSums blockSums(const float* block, std::uint32_t n, double shift)
 {
     double squares[4] = {}, sums[4] = {}, centred[4] = {};
     std::uint32_t i = 0;
@@ -98,28 +101,45 @@ BlockSums blockSums(const float* block, std::uint32_t n, double shift)
             (centred[0] + centred[1]) + (centred[2] + centred[3])};
 }
 
-Extremes extremeIndexes(const float* values, std::uint32_t count)
+TESSALINE_AVX2_CLONES Extremes extremeIndexes(const float* values, std::uint32_t count)
 {
-    // The extremes first, in eight lanes (maximum and minimum are exact in
-    // any order), then the first index holding each.
+    // In eight lanes, each keeping its extremes and the first index that
+    // holds them (a strict comparison keeps the first and passes NaNs
+    // over); then across the lanes the extreme with the smallest index.
+    // One pass, with no search for the index afterwards.
     constexpr int kLanes = 8;
     constexpr float kMinimumStart = 10000000.0f;
     float hi[kLanes], lo[kLanes];
+    std::uint32_t hiAt[kLanes], loAt[kLanes];
     for (int k = 0; k < kLanes; ++k) {
         hi[k] = 0.0f;
         lo[k] = kMinimumStart;
+        hiAt[k] = 1;
+        loAt[k] = 1;
     }
     std::uint32_t i = 1;
     for (; i + kLanes <= count; i += kLanes) {
         for (int k = 0; k < kLanes; ++k) {
             const float v = values[i + k];
-            hi[k] = v > hi[k] ? v : hi[k];
-            lo[k] = v < lo[k] ? v : lo[k];
+            const bool higher = v > hi[k];
+            const bool lower = v < lo[k];
+            hi[k] = higher ? v : hi[k];
+            hiAt[k] = higher ? i + std::uint32_t(k) : hiAt[k];
+            lo[k] = lower ? v : lo[k];
+            loAt[k] = lower ? i + std::uint32_t(k) : loAt[k];
         }
     }
+    // The tail's indices follow every lane's, so lane 0 may take them.
     for (; i < count; ++i) {
-        hi[0] = values[i] > hi[0] ? values[i] : hi[0];
-        lo[0] = values[i] < lo[0] ? values[i] : lo[0];
+        const float v = values[i];
+        if (v > hi[0]) {
+            hi[0] = v;
+            hiAt[0] = i;
+        }
+        if (v < lo[0]) {
+            lo[0] = v;
+            loAt[0] = i;
+        }
     }
     float maximum = hi[0], minimum = lo[0];
     for (int k = 1; k < kLanes; ++k) {
@@ -127,19 +147,17 @@ Extremes extremeIndexes(const float* values, std::uint32_t count)
         minimum = lo[k] < minimum ? lo[k] : minimum;
     }
     Extremes e;
-    const bool findMaximum = maximum > 0.0f;
-    const bool findMinimum = minimum < kMinimumStart;
-    bool maximumFound = !findMaximum, minimumFound = !findMinimum;
-    for (std::uint32_t j = 1; j < count && !(maximumFound && minimumFound); ++j) {
-        if (!maximumFound && values[j] == maximum) {
-            e.maximumIndex = j;
-            maximumFound = true;
-        }
-        if (!minimumFound && values[j] == minimum) {
-            e.minimumIndex = j;
-            minimumFound = true;
-        }
+    std::uint32_t maximumAt = UINT32_MAX, minimumAt = UINT32_MAX;
+    for (int k = 0; k < kLanes; ++k) {
+        if (maximum > 0.0f && hi[k] == maximum && hiAt[k] < maximumAt)
+            maximumAt = hiAt[k];
+        if (minimum < kMinimumStart && lo[k] == minimum && loAt[k] < minimumAt)
+            minimumAt = loAt[k];
     }
+    if (maximumAt != UINT32_MAX)
+        e.maximumIndex = maximumAt;
+    if (minimumAt != UINT32_MAX)
+        e.minimumIndex = minimumAt;
     return e;
 }
 

@@ -3,7 +3,8 @@
 // the compiler vectorises them (independent lanes, no member loads in the
 // loop, no errno from sqrt: the file is built with -fno-math-errno). Each
 // gives the same bits as the plain loop it replaces: products and square
-// roots are exact per element, and the sums keep their four fixed lanes.
+// roots are exact per element, and the sums keep their four fixed lanes;
+// so does the AVX2 version each has where the CPU runs it.
 
 #include <complex>
 #include <cstdint>
