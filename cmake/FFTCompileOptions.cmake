@@ -1,5 +1,5 @@
 # Per-file flags of the loops that must vectorise: the FFT, the spectrum's
-# per-bin loops, the generator's waveforms. None changes a result, and none
+# per-bin loops, the periodic generator's passes. None changes a result, and none
 # assumes an instruction set beyond the target's baseline, so the build runs
 # on any x86-64 or arm64 machine.
 #

@@ -299,6 +299,40 @@ void ZEVOPeriodicSignal::fillPass(float* channel1, float* channel2, int frames, 
     completeFade(1);
 }
 
+namespace {
+
+// v[m] *= a_m for m < count, where a_0 = a and a_(m+1) = a_m r + c; returns
+// a_count. Four chains each step four samples at once, a_(m+4) = a_m r^4 +
+// c (1 + r + r^2 + r^3), so that no sample waits for the one before: the
+// amplitudes differ from one step at a time only by rounding (below 1e-15
+// of full scale over a block).
+double applySmoothedAmplitude(double* v, int count, double a, double r, double c)
+{
+    double lane[4];
+    for (int j = 0; j < 4; ++j) {
+        lane[j] = a;
+        a = a * r + c;
+    }
+    const double r2 = r * r;
+    const double r4 = r2 * r2;
+    const double c4 = c * ((1.0 + r) + r2 * (1.0 + r));
+    int m = 0;
+    for (; m + 4 <= count; m += 4) {
+        for (int j = 0; j < 4; ++j) {
+            v[m + j] *= lane[j];
+            lane[j] = lane[j] * r4 + c4;
+        }
+    }
+    a = lane[0];
+    for (; m < count; ++m) {
+        v[m] *= a;
+        a = a * r + c;
+    }
+    return a;
+}
+
+} // namespace
+
 void ZEVOPeriodicSignal::nonSinePass(int frames, const double gains[2][2])
 {
     const bool over = oversample_;
@@ -311,9 +345,8 @@ void ZEVOPeriodicSignal::nonSinePass(int frames, const double gains[2][2])
     // one sample.
     const double offset[2] = {0.0, initialPhaseB_ / fB + T};
     // In passes over the whole block: the times, the waveforms tone by
-    // tone, the smoothed amplitudes, then the pan gains. Each does the
-    // arithmetic the single per-sample loop did, in the same order, so the
-    // output keeps its bits; apart, the waveform and gain passes vectorise.
+    // tone, the smoothed amplitudes, then the pan gains; apart, the
+    // waveform and gain passes vectorise.
     bool nonSine[2], audible[2];
     double amplitude[2], approach[2];
     double* values[2] = {waveformBuffer_[0].data(), waveformBuffer_[1].data()};
@@ -342,22 +375,9 @@ void ZEVOPeriodicSignal::nonSinePass(int frames, const double gains[2][2])
         ZEVOPeriodicWaveformValues(shape, values[s], count);
         triangleValue_[s] = shape.hold;
     }
-    // The smoothed amplitudes, a chain of dependent steps: both tones' in
-    // one loop so that their chains overlap, applied in place.
-    if (nonSine[0] && nonSine[1]) {
-        for (int m = 0; m < count; ++m) {
-            values[0][m] *= amplitude[0];
-            values[1][m] *= amplitude[1];
-            amplitude[0] = amplitude[0] * r + approach[0];
-            amplitude[1] = amplitude[1] * r + approach[1];
-        }
-    } else {
-        const int s = nonSine[0] ? 0 : 1;
-        for (int m = 0; m < count; ++m) {
-            values[s][m] *= amplitude[s];
-            amplitude[s] = amplitude[s] * r + approach[s];
-        }
-    }
+    for (int s = 0; s < 2; ++s)
+        if (nonSine[s])
+            amplitude[s] = applySmoothedAmplitude(values[s], count, amplitude[s], r, approach[s]);
     for (int s = 0; s < 2; ++s)
         if (nonSine[s])
             currentAmplitude_[s] = amplitude[s];
