@@ -2,7 +2,11 @@
 // trace shown (zoom 1) and a 64th of it (zoom 1/64), drawn with OpenGL
 // through the window system (Xvfb and Mesa llvmpipe in the test setup),
 // min/max decimation to two points a pixel column; and the cost of one
-// decimation pass, of one trace and of a whole frame's scene.
+// decimation pass, of one trace and of a whole frame's scene; and where a
+// frame's time goes in the GL implementation (clear and grid, the traces
+// as drawn, the traces all smoothed), each stage timed to glFinish in an
+// offscreen framebuffer: what a frame takes besides is the window's
+// compositing and the swap.
 //
 // Needs a display: run it as
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench_ZEVOTraceView
@@ -10,13 +14,22 @@
 
 #include "BenchGLSupport.h"
 #include "ZEVOOpenGLDataView.h"
+#include "ZEVOSceneGLRenderer.h"
 #include "ZEVOTraceGeometry.h"
 #include "ZEVOTraceScene.h"
 #include "ZEVOTraceVertices.h"
 
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions_2_1>
+#include <QOpenGLVersionFunctionsFactory>
+
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -115,6 +128,87 @@ void BM_SceneBuild(benchmark::State& state)
     state.counters["vertices"] = static_cast<double>(scene.vertexCount());
 }
 BENCHMARK(BM_SceneBuild)->Arg(1)->Arg(64)->ArgName("zoom_1_over");
+
+// The primitives of `from` that `keep` takes, into `to`; all smoothed when
+// `smoothAll`.
+template <typename Keep>
+void copyPrimitives(const ZEVOTraceScene& from, ZEVOTraceScene& to, Keep keep, bool smoothAll)
+{
+    to.background = from.background;
+    to.camera = from.camera;
+    to.viewWidth = from.viewWidth;
+    to.viewHeight = from.viewHeight;
+    for (std::size_t i = 0; i < from.size(); ++i) {
+        const ZEVOScenePrimitive& p = from[i];
+        if (!keep(p))
+            continue;
+        ZEVOScenePrimitive& q = to.add(p.kind, p.color, p.width);
+        q.stipplePattern = p.stipplePattern;
+        q.stippleFactor = p.stippleFactor;
+        q.smooth = smoothAll || p.smooth;
+        q.points = p.points;
+    }
+}
+
+void BM_TraceViewStages(benchmark::State& state)
+{
+    QOpenGLContext context;
+    context.setFormat(CustomOpenGL::surfaceFormat());
+    QOffscreenSurface surface;
+    surface.setFormat(context.format());
+    surface.create();
+    if (!context.create() || !context.makeCurrent(&surface)) {
+        state.SkipWithError("no OpenGL context on this display");
+        return;
+    }
+    auto* gl = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_2_1>(&context);
+    if (!gl || !gl->initializeOpenGLFunctions()) {
+        state.SkipWithError("no fixed-function OpenGL");
+        return;
+    }
+    {
+        QOpenGLFramebufferObject target(kWidth, kHeight);
+        target.bind();
+        ZEVOOpenGLDataView view;
+        fill(view);
+        view.resize(kWidth, kHeight);
+        ZEVOTraceScene frame, grid, traces, smoothed;
+        view.buildScene(frame);
+        const auto isTrace = [](const ZEVOScenePrimitive& p) { return p.kind == ZEVOScenePrimitive::Kind::LineStrip; };
+        copyPrimitives(frame, grid, [&](const ZEVOScenePrimitive& p) { return !isTrace(p); }, false);
+        copyPrimitives(frame, traces, isTrace, false);
+        copyPrimitives(frame, smoothed, isTrace, true);
+        ZEVOSceneGLRenderer::prepare(*gl);
+
+        using Clock = std::chrono::steady_clock;
+        double gridSeconds = 0.0, traceSeconds = 0.0, smoothSeconds = 0.0;
+        const auto timed = [&](double& total, auto&& draw) {
+            gl->glFinish();
+            const auto start = Clock::now();
+            draw();
+            gl->glFinish();
+            total += std::chrono::duration<double>(Clock::now() - start).count();
+        };
+        const auto strips = [&](const ZEVOTraceScene& scene) {
+            gl->glEnableClientState(GL_VERTEX_ARRAY);
+            ZEVOSceneGLRenderer::drawPrimitives(*gl, scene);
+            gl->glDisableClientState(GL_VERTEX_ARRAY);
+        };
+        for (auto _ : state) {
+            timed(gridSeconds, [&] { ZEVOSceneGLRenderer::render(*gl, grid, kWidth, kHeight); });
+            timed(traceSeconds, [&] { strips(traces); });
+            timed(smoothSeconds, [&] { strips(smoothed); });
+        }
+        const auto perFrameMs = [&](double seconds) { return 1e3 * seconds / double(state.iterations()); };
+        state.counters["clear_grid_ms"] = perFrameMs(gridSeconds);
+        state.counters["traces_ms"] = perFrameMs(traceSeconds);
+        state.counters["traces_smoothed_ms"] = perFrameMs(smoothSeconds);
+        state.counters["smoothed_vs_drawn"] = traceSeconds > 0.0 ? smoothSeconds / traceSeconds : 0.0;
+        target.release();
+    }
+    context.doneCurrent();
+}
+BENCHMARK(BM_TraceViewStages)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
