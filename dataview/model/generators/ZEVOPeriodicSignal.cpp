@@ -303,9 +303,10 @@ namespace {
 
 // v[m] *= a_m for m < count, where a_0 = a and a_(m+1) = a_m r + c; returns
 // a_count. Four chains each step four samples at once, a_(m+4) = a_m r^4 +
-// c (1 + r + r^2 + r^3), so that no sample waits for the one before: the
-// amplitudes differ from one step at a time only by rounding (below 1e-15
-// of full scale over a block).
+// c (1 + r + r^2 + r^3), so that no sample waits for the one before. The
+// amplitudes differ from one step at a time only by rounding (about 1e-14
+// of the amplitude over a block), and the chains restart from a_count at
+// every block, so nothing accumulates.
 double applySmoothedAmplitude(double* v, int count, double a, double r, double c)
 {
     double lane[4];
@@ -348,12 +349,11 @@ void ZEVOPeriodicSignal::nonSinePass(int frames, const double gains[2][2])
     // tone, the smoothed amplitudes, then the pan gains; apart, the
     // waveform and gain passes vectorise.
     bool nonSine[2], audible[2];
-    double amplitude[2], approach[2];
+    double approach[2];
     double* values[2] = {waveformBuffer_[0].data(), waveformBuffer_[1].data()};
     for (int s = 0; s < 2; ++s) {
         nonSine[s] = signalType_[s] != Sine;
         audible[s] = plays(s);
-        amplitude[s] = currentAmplitude_[s];
         // A sine tone is smoothed in the output pass, frame by frame; doing
         // it here too would advance it a whole block at each block start.
         approach[s] = isStopping_[s] ? 0.0 : (1.0 - r) * targetAmplitude(s);
@@ -377,10 +377,7 @@ void ZEVOPeriodicSignal::nonSinePass(int frames, const double gains[2][2])
     }
     for (int s = 0; s < 2; ++s)
         if (nonSine[s])
-            amplitude[s] = applySmoothedAmplitude(values[s], count, amplitude[s], r, approach[s]);
-    for (int s = 0; s < 2; ++s)
-        if (nonSine[s])
-            currentAmplitude_[s] = amplitude[s];
+            currentAmplitude_[s] = applySmoothedAmplitude(values[s], count, currentAmplitude_[s], r, approach[s]);
 
     // Then the pan gains, tone A's share added before tone B's; a silent
     // or sine tone adds nothing here. Branch-free, so the loop vectorises.
