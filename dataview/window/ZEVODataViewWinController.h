@@ -516,6 +516,10 @@ public:
 
 protected:
     // ---- the interface of tool subclasses ---------------------------------
+    // The base's archive keys in their order; without the selections, the
+    // info panel's state and the cursor bars' choices for a tool that has
+    // none of them (it writes its own keys after these).
+    void encodeWindowKeys(tsl::KeyedArchiver& archiver, bool withSelections) const;
     // A tool adds the properties of its own settings to the window's.
     tsl::ScriptProperties& scriptPropertiesToExtend() { return scriptProperties_; }
     // The data channel class made for each live source: a ZEVODataChannel
@@ -547,6 +551,10 @@ protected:
     // The selected device's channels, inputs then outputs (none without a
     // device).
     std::vector<ZEVODeviceChannel*> selectedDeviceChannels() const;
+    // Whether a restored window was saved running; the base's load starts
+    // it again while this holds. A tool that restarts it itself clears it.
+    bool restoredRunning() const { return wasAnalyzerRunning_; }
+    void setRestoredRunning(bool running) { wasAnalyzerRunning_ = running; }
     // The unique identifier of the device a restored window was saved with.
     const std::string& restoredDeviceUID() const { return deviceUID_; }
     // A live channel decoded by the tool takes the place and source of the
@@ -666,6 +674,7 @@ private:
     void reduceTracesToSources();
     void redrawAfterSelectionChange();
     void replayRestoredSelection();
+    void encodeSelections(tsl::KeyedArchiver& archiver, ZEVODeviceChannelSetup* device, bool asRead) const;
     void selectRestoredCapturedRows();
     // Tool rows and captured channel rows of the tools of this kind, as the
     // captured-data outline lists them.

@@ -86,7 +86,9 @@ std::vector<OVRAElement*> ZEVODataViewWinController::capturedOutlineRows() const
     return rows;
 }
 
-void ZEVODataViewWinController::encode(tsl::KeyedArchiver& archiver) const
+void ZEVODataViewWinController::encode(tsl::KeyedArchiver& archiver) const { encodeWindowKeys(archiver, true); }
+
+void ZEVODataViewWinController::encodeWindowKeys(tsl::KeyedArchiver& archiver, bool withSelections) const
 {
     archiver.encodeHostByteOrder();
     archiver.encodeApplicationVersion();
@@ -98,7 +100,8 @@ void ZEVODataViewWinController::encode(tsl::KeyedArchiver& archiver) const
     archiver.encodeBytes(kWindowFrameKey, windowRect_.data(), sizeof windowRect_);
     archiver.encodeBool(kToolHiddenKey, hidden_);
     archiver.encodeBool(kDataDrawerVisibleKey, dataDrawerIsVisible_);
-    archiver.encodeBool(kInfoDrawerVisibleKey, infoDrawerIsVisible_);
+    if (withSelections)
+        archiver.encodeBool(kInfoDrawerVisibleKey, infoDrawerIsVisible_);
     archiver.encodeBool(kControlsDrawerVisibleKey, controlsDrawerIsVisible_);
     archiver.encodeBool(kToolbarVisibleKey, toolbar_ && !toolbar_->isHidden());
 
@@ -108,6 +111,30 @@ void ZEVODataViewWinController::encode(tsl::KeyedArchiver& archiver) const
     ZEVODeviceChannelSetup* device = asRead ? nullptr : self->selectedDevice();
     archiver.encodeString(kDeviceUIDKey, asRead ? deviceUID_ : device ? device->deviceUID() : std::string());
 
+    if (withSelections)
+        encodeSelections(archiver, device, asRead);
+    archiver.encodeBool(kIsAnalyzerRunningKey, asRead ? wasAnalyzerRunning_ : toolIsRunning());
+    archiver.encodeBool(kIsToolArmedKey, isArmed_);
+    if (withSelections) {
+        archiver.encodeInt32(kCursor1SelectionKey, horizontalCursorBarPopup1_ ? horizontalCursorBarPopup1_->currentIndex()
+                                                                              : horzCursor1Selection_);
+        archiver.encodeInt32(kCursor2SelectionKey, horizontalCursorBarPopup2_ ? horizontalCursorBarPopup2_->currentIndex()
+                                                                              : horzCursor2Selection_);
+    }
+    archiver.encodeObject(kInfoWindowControllerKey, restoredInfoSetupWinCtrl_ ? restoredInfoSetupWinCtrl_.get()
+                                                                              : infoSetupWindowController_.get());
+    archiver.encodeInt32(kNumChannelsPlottingKey, static_cast<std::int32_t>(channelsPlotting_));
+    archiver.encodeString(kNameKey, name_);
+    archiver.encodeString(kUniqueIDKey, uniqueID_);
+    // The application object is not archived: a nil container stands for it.
+    if (container_ && container_ != &tsl::ScriptingApplication::shared())
+        archiver.encodeObject(kContainerKey, dynamic_cast<const tsl::Archivable*>(container_));
+    archiver.encodeString(kContainerPropertyKey, containerProperty_);
+}
+
+void ZEVODataViewWinController::encodeSelections(tsl::KeyedArchiver& archiver, ZEVODeviceChannelSetup* device,
+                                                 bool asRead) const
+{
     if (!asRead)
         channelSelectionsArray_ =
             selection_.archiveForm(device ? device->allChannels() : std::vector<ZEVODeviceChannel*> {});
@@ -134,24 +161,6 @@ void ZEVODataViewWinController::encode(tsl::KeyedArchiver& archiver) const
     numCapturedChannelsSelected_ = static_cast<std::uint32_t>(captured.count());
     archiver.encodeInt32(kNumCapturedSelectedKey, static_cast<std::int32_t>(numCapturedChannelsSelected_));
     archiver.encodeObject(kCapturedSelectionsIndexSetKey, &captured);
-
-    archiver.encodeBool(kIsAnalyzerRunningKey, asRead ? wasAnalyzerRunning_ : toolIsRunning());
-    archiver.encodeBool(kIsToolArmedKey, isArmed_);
-    archiver.encodeInt32(kCursor1SelectionKey,
-                         horizontalCursorBarPopup1_ ? horizontalCursorBarPopup1_->currentIndex()
-                                                    : horzCursor1Selection_);
-    archiver.encodeInt32(kCursor2SelectionKey,
-                         horizontalCursorBarPopup2_ ? horizontalCursorBarPopup2_->currentIndex()
-                                                    : horzCursor2Selection_);
-    archiver.encodeObject(kInfoWindowControllerKey, restoredInfoSetupWinCtrl_ ? restoredInfoSetupWinCtrl_.get()
-                                                                              : infoSetupWindowController_.get());
-    archiver.encodeInt32(kNumChannelsPlottingKey, static_cast<std::int32_t>(channelsPlotting_));
-    archiver.encodeString(kNameKey, name_);
-    archiver.encodeString(kUniqueIDKey, uniqueID_);
-    // The application object is not archived: a nil container stands for it.
-    if (container_ && container_ != &tsl::ScriptingApplication::shared())
-        archiver.encodeObject(kContainerKey, dynamic_cast<const tsl::Archivable*>(container_));
-    archiver.encodeString(kContainerPropertyKey, containerProperty_);
 }
 
 void ZEVODataViewWinController::decode(tsl::KeyedUnarchiver& unarchiver)

@@ -9,4 +9,7 @@ namespace tsl {
 const std::string& applicationName();
 const std::string& applicationVersion();
 const std::string& applicationBuild();
+// Dotted versions compared number by number ("1.10" is above "1.9"):
+// negative, 0 or positive.
+int compareVersions(const std::string& a, const std::string& b);
 } // namespace tsl

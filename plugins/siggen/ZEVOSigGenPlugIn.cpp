@@ -2,6 +2,7 @@
 
 #include "ArchiveClassRegistry.h"
 #include "ZEVODataViewPlugInClass.h"
+#include "ZEVOSigGenPrefsPane.h"
 #include "ZEVOSigGenWinController.h"
 
 #include <QObject>
@@ -20,6 +21,18 @@ public:
     {
         return std::make_unique<ZEVOSigGenWinController>(name);
     }
+    bool hasPreferencesPane() const override { return true; }
+    // Made when the application registers the tool, so "ZEVOSigGenPanType"
+    // is registered before any generator window exists.
+    ZVOPreferencesPane* preferencesPane() override
+    {
+        if (!pane_)
+            pane_ = ZVOPreferencesPane::load<ZEVOSigGenPrefsPane>();
+        return pane_.get();
+    }
+
+private:
+    std::unique_ptr<ZEVOSigGenPrefsPane> pane_;
 };
 
 #include "ZEVOSigGenPlugIn.moc"

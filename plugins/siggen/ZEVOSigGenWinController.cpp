@@ -8,7 +8,11 @@
 #include "ZEVODeviceSetupWindowController.h"
 #include "ZEVOPlugInHost.h"
 #include "ZEVORecordingFormatControls.h"
+#include "ZEVOSigGenControlsView.h"
 #include "ZEVOSigGenRecorder.h"
+#include "ZEVOSigGenRestoredState.h"
+#include "ZEVOGeneratorBinding.h"
+#include "ZEVOSigGenValueTransformers.h"
 #include "ZVOAUProcessingViewController.h"
 #include "ZVOAUViewController.h"
 
@@ -21,13 +25,28 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <atomic>
+#include <cstdio>
+
 namespace {
 // How often the main thread applies what the I/O thread flagged.
 constexpr int kServiceIntervalMs = 50;
+
+std::atomic<long> gWindowCounter {1};
+// Shared by every generator window: the unit's editor was open when one was hidden.
+bool gUnitEditorWasShown = false;
+
+std::string nextWindowName()
+{
+    char name[64];
+    std::snprintf(name, sizeof name, ZEVOSigGenWinController::kNameFormat, gWindowCounter.fetch_add(1));
+    return name;
+}
 
 ZEVODeviceSetupWindowController* deviceController()
 {
@@ -36,15 +55,23 @@ ZEVODeviceSetupWindowController* deviceController()
 }
 } // namespace
 
-ZEVOSigGenWinController::ZEVOSigGenWinController() { construct(); }
-
-ZEVOSigGenWinController::ZEVOSigGenWinController(const std::string& windowName)
-    : ZEVODataViewWinController(windowName)
+ZEVOSigGenWinController::ZEVOSigGenWinController() : ZEVODataViewWinController(nextWindowName())
 {
+    ZEVOValueTransformers::registerGeneratorTransformers();
+    construct();
+}
+
+// A named window leaves the counter as it is.
+ZEVOSigGenWinController::ZEVOSigGenWinController(const std::string& windowName)
+    : ZEVODataViewWinController(windowName.empty() ? nextWindowName() : windowName)
+{
+    ZEVOValueTransformers::registerGeneratorTransformers();
     construct();
 }
 
 ZEVOSigGenWinController::ZEVOSigGenWinController(tsl::DecodeTag tag) : ZEVODataViewWinController(tag) { construct(); }
+
+long ZEVOSigGenWinController::windowCounter() { return gWindowCounter.load(); }
 
 void ZEVOSigGenWinController::construct()
 {
@@ -54,11 +81,18 @@ void ZEVOSigGenWinController::construct()
     tsl::UserDefaults& userDefaults = defaults();
     userDefaults.registerDefaults({{kPanTypeKey, tsl::Value(1)}});
     output_->setPanTypes(static_cast<int>(userDefaults.integerForKey(kPanTypeKey)));
+    declareScriptProperties();
+}
+
+void ZEVOSigGenWinController::setContainer(tsl::ScriptableObject* container)
+{
+    ZEVODataViewWinController::setContainer(container, "signalGenerators");
 }
 
 // The I/O thread leaves the output's channels before anything it reads goes.
 ZEVOSigGenWinController::~ZEVOSigGenWinController()
 {
+    bindings_.clear();
     recorder_->end();
     output_->detach();
     output_->setEffectChain(nullptr);
@@ -96,14 +130,20 @@ void ZEVOSigGenWinController::awakeFromNib()
     output_->setEffectChain(&processing_->chain());
 
     generatorEditor_ = std::make_unique<ZVOAUViewController>();
+    generatorEditor_->setCloseHandler([this] { auWindowClosed(); });
     output_->auGenerator().setAUViewController(generatorEditor_.get());
+    controlsView_ = new ZEVOSigGenControlsView;
 
     setOutputDevicePopup(outputPopup_);
     connect(outputPopup_, &QComboBox::activated, this, [this] { outputDeviceChosen(); });
     removeDataSourceOutlineView();
     setHideDeviceSelection(true);
     setViewBorder(panel);
+    setControlsView(controlsView_);
     setupStandardWindow(kToolbarIdentifier);
+    // The generator controls need more room than the base's fixed panel.
+    controlsView_->setFixedSize(controlsView_->sizeHint().expandedTo(QSize(534, 120)));
+    bindGeneratorControls();
 
     ioTimer_ = new QTimer(this);
     ioTimer_->setInterval(kServiceIntervalMs);
@@ -180,7 +220,41 @@ void ZEVOSigGenWinController::stopRecording()
 void ZEVOSigGenWinController::windowDidLoad()
 {
     ZEVODataViewWinController::windowDidLoad();
-    outputDeviceChosen();
+    synchronizeForNewAUType();
+    if (restored_) {
+        restoreFromArchive();
+        // Units and slots are restored before anything plays: an LV2 state
+        // must not be applied while its instance runs.
+        restoreUnits();
+        setSweepSynthesisDomain();
+        if (restored_->wasRunning && !toolIsRunning())
+            toggleAnalyzer(this);
+    } else {
+        outputDeviceChosen();
+        setPanTypes(static_cast<int>(defaults().integerForKey(kPanTypeKey)));
+        showSweepDuration();
+        setPeriodicFrequency(this);
+        iaAUPopUpButtonPressed();
+    }
+    if (lengthTypePopup_->currentIndex() == 0)
+        audioFileLengthTextAction();
+    processing_->setObjectName(QString::fromLatin1(ZVOAUProcessingViewController::kChainName));
+}
+
+void ZEVOSigGenWinController::setModuleHidden(bool hide)
+{
+    if (hide) {
+        gUnitEditorWasShown = controlsView_ && controlsView_->showHideAUButton->isChecked();
+        if (generatorEditor_)
+            generatorEditor_->close();
+        ZEVODataViewWinController::setModuleHidden(true);
+        return;
+    }
+    ZEVODataViewWinController::setModuleHidden(false);
+    if (gUnitEditorWasShown && controlsView_ && generatorEditor_ && controlsView_->auPopUp->currentIndex() > 0) {
+        generatorEditor_->show();
+        controlsView_->showHideAUButton->setChecked(true);
+    }
 }
 
 void ZEVOSigGenWinController::windowWillClose()
@@ -189,22 +263,23 @@ void ZEVOSigGenWinController::windowWillClose()
         ioTimer_->stop();
     if (processing_)
         processing_->closeAUViewWindows();
-    if (generatorEditor_)
+    if (generatorEditor_) {
+        generatorEditor_->setCloseHandler({});
         generatorEditor_->close();
+    }
     output_->detach();
     ZEVODataViewWinController::windowWillClose();
 }
 
 std::vector<std::string> ZEVOSigGenWinController::toolbarDefaultItemIdentifiers() const
 {
-    return {kDataDrawerItem, kControlsDrawerItem, kFlexibleSpaceItem, kStartAnalyzerItem, kFlexibleSpaceItem,
-            kInfoDrawerItem};
+    return {kDataDrawerItem, kControlsDrawerItem, kSeparatorItem, kStartAnalyzerItem, kFlexibleSpaceItem};
 }
 
 std::vector<std::string> ZEVOSigGenWinController::toolbarAllowedItemIdentifiers() const
 {
-    return {kInfoDrawerItem,    kDataDrawerItem, kControlsDrawerItem, kStartAnalyzerItem,
-            kCustomizeItem,     kFlexibleSpaceItem, kSpaceItem,      kSeparatorItem};
+    return {kStartAnalyzerItem, kDataDrawerItem, kControlsDrawerItem, kCustomizeItem,
+            kFlexibleSpaceItem, kSpaceItem,      kSeparatorItem};
 }
 
 ZEVODeviceChannelSetup* ZEVOSigGenWinController::selectedDevice()
@@ -303,8 +378,6 @@ void ZEVOSigGenWinController::updateDataSourceSelectionWithItemForIndex(ZEVODevi
         application->refreshProjectOutlineView();
     reloadLists();
 }
-
-void ZEVOSigGenWinController::setPanTypes(int panType) { output_->setPanTypes(panType); }
 
 long ZEVOSigGenWinController::isDataSourceInUse(const OVRAElement*) const { return 0; }
 

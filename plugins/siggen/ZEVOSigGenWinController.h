@@ -5,23 +5,29 @@
 // two channel lists. Start and stop go through the base's toggleAnalyzer;
 // a stop fades the output out on the I/O thread, and a timer here applies
 // what the I/O thread flagged (the fade-out's end, render errors).
-//
-// The generator controls, scripting, preferences and archive of the
-// generators are not part of this window yet: it gives what the output and
-// the chain need.
+// The generator controls (ZEVOSigGenControlsView) sit in the controls
+// panel, bound to the generators; scripts see the settings under
+// "signalGenerators" (ZEVOSigGenScriptProperties); the window writes its own
+// archive (ZEVOSigGenWinControllerArchive.cpp).
 
 #include "ZEVODataViewWinController.h"
 #include "ZEVODeviceChannelOutlineOwner.h"
 #include "ZEVOSigGenOutput.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QProgressBar;
 class QTimer;
+class ZEVOGeneratorBinding;
 class ZEVORecordingFormatControls;
+class ZEVOSigGenControlsView;
+class ZEVOSigGenProcessorsState;
+class ZEVOSigGenUnitState;
 class ZEVOSigGenRecorder;
 class QTreeView;
 class ZEVODeviceChannelDataSource;
@@ -35,7 +41,8 @@ public:
     static constexpr const char* kArchiveClassName = "ZEVOSigGenWinController";
     // 1 level, 0 linear; registered as 1.
     static constexpr const char* kPanTypeKey = "ZEVOSigGenPanType";
-    static constexpr const char* kToolbarIdentifier = "SigGen Toolbar";
+    static constexpr const char* kToolbarIdentifier = "Signal Generator Toolbar Identifier";
+    static constexpr const char* kNameFormat = "Signal Generator ASc%ld";
 
     ZEVOSigGenWinController();
     explicit ZEVOSigGenWinController(const std::string& windowName);
@@ -65,7 +72,45 @@ public:
     // Output channel 1 (index 0) or 2 (index 1).
     void updateDataSourceSelectionWithItemForIndex(ZEVODeviceChannel* channel, int index);
     QTreeView* channelList(int index) const { return lists_[index == 0 ? 0 : 1]; }
+    // 1 level, 0 linear, to every generator but the master output.
     void setPanTypes(int panType);
+    // Reads "ZEVOSigGenPanType" again.
+    void synchWithPreferences() override;
+    void setContainer(tsl::ScriptableObject* container) override;
+    // Hiding remembers, for every generator window, whether the unit's
+    // editor was open; showing opens it again.
+    void setModuleHidden(bool hidden) override;
+
+    // ---- generator controls ------------------------------------------------
+    ZEVOSigGenControlsView* controlsView() const { return controlsView_; }
+    // The device rate; 48 kHz before there is one.
+    double sampleRate() const;
+    // The controls' actions; a sender the action does not know does the
+    // action's general form (see each).
+    void setPeriodicFrequency(QObject* sender);
+    void setSineTimePhase(QObject* sender);
+    void setFrequencyBounds(QObject* sender);
+    void setSweepSynthesisDomain();
+    void setSweepDuration(QObject* sender);
+    void setNoiseParameters(QObject* sender);
+    // The duration field and its unit as the swept sine holds them.
+    void showSweepDuration();
+    // The generator unit popup: "None" and the installed generators.
+    void synchronizeForNewAUType();
+    // Selects the title in the unit popup and hosts it; false, changing
+    // nothing, for a title the popup does not list.
+    bool selectGeneratorUnit(const std::string& title);
+    void iaAUPopUpButtonPressed();
+    void iaShowHideAUButtonPressed();
+    // The window as sender inverts the play button first.
+    void iaPlayStopButtonPressed(QObject* sender);
+    void auWindowClosed();
+
+    // ---- archive ---------------------------------------------------------
+    void encode(tsl::KeyedArchiver& archiver) const override;
+    void decode(tsl::KeyedUnarchiver& unarchiver) override;
+    // Process-wide: the next window number (for tests).
+    static long windowCounter();
 
     // Recording: the checkbox arms it while stopped and starts or ends it
     // while running; the length is in the field's unit (seconds or samples).
@@ -93,6 +138,14 @@ protected:
 
 private:
     void construct();
+    void declareScriptProperties();
+    void bindGeneratorControls();
+    void setSliderAltIncValues();
+    void placeToneSliders(int tone, double frequency);
+    void restoreFromArchive();
+    void restoreOutputs();
+    void restoreUnits();
+    void restoreUnitEditor(ZVOAUViewController& live, const ZVOAUViewController* saved);
     void outputDeviceChosen();
     void chooseDefaultChannels();
     void propagateSampleRate();
@@ -115,4 +168,15 @@ private:
     QTreeView* lists_[2] = {nullptr, nullptr};
     QTimer* ioTimer_ = nullptr;
     ZEVODeviceChannelSetup* listedDevice_ = nullptr;
+    ZEVOSigGenControlsView* controlsView_ = nullptr;
+    // After output_: they leave the generators' observers before those go.
+    std::vector<std::unique_ptr<ZEVOGeneratorBinding>> bindings_;
+    ZEVOGeneratorBinding* playTitle_ = nullptr;
+
+    // What a project gave, applied as the window loads.
+    struct Restored;
+    std::unique_ptr<Restored> restored_;
+    // What the last encode() wrote, kept: the archiver knows objects by address.
+    mutable std::unique_ptr<ZEVOSigGenProcessorsState> archivedProcessors_;
+    mutable std::unique_ptr<ZEVOSigGenUnitState> archivedGeneratorEditor_;
 };

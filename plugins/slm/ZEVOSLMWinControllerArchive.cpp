@@ -6,6 +6,7 @@
 
 #include "ArchiveFormat.h"
 #include "FieldTable.h"
+#include "Version.h"
 #include "ZEVOSLMDataChannel.h"
 
 #include <QAbstractButton>
@@ -14,34 +15,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-#include <sstream>
-
 using tsl::FieldScriptKind;
 using tsl::FieldType;
 using namespace slmkeys;
-
-namespace {
-
-// Dotted versions compared number by number ("1.10" is above "1.9").
-int compareVersions(const std::string& a, const std::string& b)
-{
-    std::istringstream x(a);
-    std::istringstream y(b);
-    for (;;) {
-        long p = 0;
-        long q = 0;
-        const bool more = bool(x >> p);
-        const bool others = bool(y >> q);
-        if (!more && !others)
-            return 0;
-        if (p != q)
-            return p < q ? -1 : 1;
-        x.ignore(1, '.');
-        y.ignore(1, '.');
-    }
-}
-
-} // namespace
+using tsl::compareVersions;
 
 const tsl::FieldTable<ZEVOSLMWinController>& ZEVOSLMWinController::settingsTable()
 {

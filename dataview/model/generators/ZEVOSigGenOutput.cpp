@@ -36,6 +36,23 @@ ZEVOSigGenOutput::ZEVOSigGenOutput(tsl::LV2World& world)
 {
 }
 
+void ZEVOSigGenOutput::adoptGenerators(std::unique_ptr<ZEVOMasterOutput> master,
+                                       std::unique_ptr<ZEVOPeriodicSignal> periodic,
+                                       std::unique_ptr<ZEVONoiseSignal> noise, std::unique_ptr<ZEVOSweptSine> sweep,
+                                       std::unique_ptr<ZEVOAUGenerator> auGenerator)
+{
+    if (master)
+        master_ = std::move(master);
+    if (periodic)
+        periodic_ = std::move(periodic);
+    if (noise)
+        noise_ = std::move(noise);
+    if (sweep)
+        sweep_ = std::move(sweep);
+    if (auGenerator)
+        auGenerator_ = std::move(auGenerator);
+}
+
 ZEVOSigGenOutput::~ZEVOSigGenOutput()
 {
     stopRecording();

@@ -65,6 +65,12 @@ public:
     ZEVOSweptSine& sweptSine() { return *sweep_; }
     ZEVOAUGenerator& auGenerator() { return *auGenerator_; }
 
+    // A project's generators replace these; nullptr keeps the one there.
+    // Only while detached and stopped: the I/O thread holds no reference.
+    void adoptGenerators(std::unique_ptr<ZEVOMasterOutput> master, std::unique_ptr<ZEVOPeriodicSignal> periodic,
+                         std::unique_ptr<ZEVONoiseSignal> noise, std::unique_ptr<ZEVOSweptSine> sweep,
+                         std::unique_ptr<ZEVOAUGenerator> auGenerator);
+
     // Not owned; must outlive its use here (set it before choosing channels,
     // or nullptr to play without a chain).
     void setEffectChain(ZEVOEffectChain* chain);

@@ -1,0 +1,240 @@
+#include "ZEVOSigGenControlsView.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDial>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QSlider* slider(QWidget* parent, double from, double to, double steps)
+{
+    auto* s = new QSlider(Qt::Horizontal, parent);
+    s->setRange(static_cast<int>(from * steps), static_cast<int>(to * steps));
+    s->setMinimumWidth(120);
+    return s;
+}
+
+QDoubleSpinBox* field(QWidget* parent, double from, double to, int decimals, const QString& suffix = {})
+{
+    auto* f = new QDoubleSpinBox(parent);
+    f->setRange(from, to);
+    f->setDecimals(decimals);
+    f->setSuffix(suffix);
+    f->setKeyboardTracking(false);
+    f->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    f->setMinimumWidth(f->fontMetrics().horizontalAdvance(QStringLiteral("0000000.000 Hz")) + 12);
+    return f;
+}
+
+// Radio buttons in a row, ids in order.
+QButtonGroup* radios(QWidget* parent, QHBoxLayout* row, const QStringList& titles)
+{
+    auto* group = new QButtonGroup(parent);
+    for (int i = 0; i < titles.size(); ++i) {
+        auto* button = new QRadioButton(titles[i], parent);
+        group->addButton(button, i);
+        row->addWidget(button);
+    }
+    group->button(0)->setChecked(true);
+    return group;
+}
+
+QHBoxLayout* addRow(QGridLayout* grid, int row, const QString& label, QWidget* parent)
+{
+    grid->addWidget(new QLabel(label, parent), row, 0);
+    auto* line = new QHBoxLayout;
+    grid->addLayout(line, row, 1);
+    return line;
+}
+
+} // namespace
+
+ZEVOSigGenControlsView::ZEVOSigGenControlsView(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("SigGenControlsView"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    tabs = new QTabWidget(this);
+    tabs->addTab(makeToneTab(0), QStringLiteral("Tone A"));
+    tabs->addTab(makeToneTab(1), QStringLiteral("Tone B"));
+    tabs->addTab(makeSweepTab(), QStringLiteral("Sweep"));
+    tabs->addTab(makeNoiseTab(), QStringLiteral("Noise"));
+    tabs->addTab(makeGeneratorTab(), QStringLiteral("Generator Unit"));
+    layout->addWidget(tabs);
+}
+
+QWidget* ZEVOSigGenControlsView::makeToneTab(int tone)
+{
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    ZEVOSigGenToneControls& t = tones[static_cast<std::size_t>(tone)];
+    t.onOff = new QCheckBox(QStringLiteral("Output on"), page);
+    grid->addWidget(t.onOff, 0, 0, 1, 2);
+    t.level = slider(page, 0, 1, kLevelSteps);
+    addRow(grid, 1, QStringLiteral("Level"), page)->addWidget(t.level);
+    t.pan = slider(page, -1, 1, kPanSteps);
+    auto* panRow = addRow(grid, 2, QStringLiteral("Pan"), page);
+    panRow->addWidget(new QLabel(QStringLiteral("L"), page));
+    panRow->addWidget(t.pan);
+    panRow->addWidget(new QLabel(QStringLiteral("R"), page));
+    t.coarse = slider(page, 0, 9.9, kCoarseSteps);
+    t.fine = slider(page, 0, 1, kFineSteps);
+    auto* frequencyRow = addRow(grid, 3, QStringLiteral("Frequency"), page);
+    frequencyRow->addWidget(t.coarse, 2);
+    frequencyRow->addWidget(t.fine, 1);
+    t.frequency = field(page, 0, 1e6, 3, QStringLiteral(" Hz"));
+    frequencyRow->addWidget(t.frequency);
+    t.waveform = radios(page, addRow(grid, 4, QStringLiteral("Waveform"), page),
+                        {QStringLiteral("Sine"), QStringLiteral("Rectangle"), QStringLiteral("Triangle"),
+                         QStringLiteral("Sawtooth")});
+    if (tone == 1) {
+        auto* phaseRow = addRow(grid, 5, QStringLiteral("Phase to A"), page);
+        relativePhaseSlider = new QDial(page);
+        relativePhaseSlider->setRange(static_cast<int>(-0.5 * kPhaseSteps), static_cast<int>(0.5 * kPhaseSteps));
+        relativePhaseSlider->setWrapping(true);
+        relativePhaseSlider->setFixedSize(48, 48);
+        relativePhaseText = field(page, -180, 180, 1, QStringLiteral("°"));
+        phaseRow->addWidget(relativePhaseSlider);
+        phaseRow->addWidget(relativePhaseText);
+        phaseRow->addStretch(1);
+    }
+    grid->setRowStretch(6, 1);
+    return page;
+}
+
+QWidget* ZEVOSigGenControlsView::makeSweepTab()
+{
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    sweepOnOff = new QCheckBox(QStringLiteral("Output on"), page);
+    sweepRepeat = new QCheckBox(QStringLiteral("Repeat"), page);
+    auto* top = addRow(grid, 0, QString(), page);
+    top->addWidget(sweepOnOff);
+    top->addWidget(sweepRepeat);
+    sweepLevel = slider(page, 0, 1, kLevelSteps);
+    sweepPan = slider(page, -1, 1, kPanSteps);
+    auto* levelRow = addRow(grid, 1, QStringLiteral("Level"), page);
+    levelRow->addWidget(sweepLevel);
+    levelRow->addWidget(new QLabel(QStringLiteral("Pan"), page));
+    levelRow->addWidget(sweepPan);
+    lowerSweepFrequency = field(page, -1e6, 1e6, 3, QStringLiteral(" Hz"));
+    upperSweepFrequency = field(page, -1e6, 1e6, 3, QStringLiteral(" Hz"));
+    auto* bounds = addRow(grid, 2, QStringLiteral("From"), page);
+    bounds->addWidget(lowerSweepFrequency);
+    bounds->addWidget(new QLabel(QStringLiteral("to"), page));
+    bounds->addWidget(upperSweepFrequency);
+    sweepDurationText = field(page, 0, 1e12, 3);
+    sweepDurationType = new QComboBox(page);
+    sweepDurationType->addItems({QStringLiteral("seconds"), QStringLiteral("samples")});
+    auto* duration = addRow(grid, 3, QStringLiteral("Duration"), page);
+    duration->addWidget(sweepDurationText);
+    duration->addWidget(sweepDurationType);
+    sweepType = radios(page, duration, {QStringLiteral("Linear"), QStringLiteral("Log")});
+    sweepSynthesisDomain = radios(page, addRow(grid, 4, QStringLiteral("Synthesis"), page),
+                                  {QStringLiteral("Time"), QStringLiteral("Frequency")});
+    sweepDirectionLabel = new QLabel(QStringLiteral("Direction"), page);
+    grid->addWidget(sweepDirectionLabel, 5, 0);
+    sweepDirectionBox = new QWidget(page);
+    auto* directionRow = new QHBoxLayout(sweepDirectionBox);
+    directionRow->setContentsMargins(0, 0, 0, 0);
+    sweepDirection = radios(sweepDirectionBox, directionRow,
+                            {QStringLiteral("Up"), QStringLiteral("Down"), QStringLiteral("Up-Down"),
+                             QStringLiteral("Down-Up")});
+    grid->addWidget(sweepDirectionBox, 5, 1);
+    auto* cosineLabel = new QLabel(QStringLiteral("Cosine"), page);
+    grid->addWidget(cosineLabel, 6, 0);
+    auto* cosineRow = new QHBoxLayout;
+    grid->addLayout(cosineRow, 6, 1);
+    sweepCosineOnOff = new QCheckBox(QStringLiteral("On"), page);
+    auto* amplitudeLabel = new QLabel(QStringLiteral("Level"), page);
+    sweepCosineAmplitude = slider(page, 0, 1, kLevelSteps);
+    auto* panLabel = new QLabel(QStringLiteral("Pan"), page);
+    auto* left = new QLabel(QStringLiteral("L"), page);
+    sweepCosinePan = slider(page, -1, 1, kPanSteps);
+    auto* right = new QLabel(QStringLiteral("R"), page);
+    cosineWidgets = {sweepCosineOnOff, cosineLabel, amplitudeLabel, sweepCosineAmplitude,
+                     panLabel,         left,        sweepCosinePan, right};
+    for (QWidget* w : {static_cast<QWidget*>(sweepCosineOnOff), static_cast<QWidget*>(amplitudeLabel),
+                       static_cast<QWidget*>(sweepCosineAmplitude), static_cast<QWidget*>(panLabel),
+                       static_cast<QWidget*>(left), static_cast<QWidget*>(sweepCosinePan),
+                       static_cast<QWidget*>(right)})
+        cosineRow->addWidget(w);
+    grid->setRowStretch(7, 1);
+    setSweepDurationFormat(0);
+    return page;
+}
+
+void ZEVOSigGenControlsView::setSweepDurationFormat(int unit)
+{
+    sweepDurationText->setDecimals(unit == 0 ? 3 : 0);
+}
+
+QWidget* ZEVOSigGenControlsView::makeNoiseTab()
+{
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    const QStringList headers {QStringLiteral("Random"), QStringLiteral("MLS"), QStringLiteral("Pseudo-random")};
+    ZEVOSigGenNoiseControls* sources[3] = {&randomNoise, &mls, &pseudorandom};
+    for (int i = 0; i < 3; ++i) {
+        ZEVOSigGenNoiseControls& n = *sources[i];
+        const int row = 2 * i;
+        n.onOff = new QCheckBox(headers[i], page);
+        grid->addWidget(n.onOff, row, 0);
+        n.level = slider(page, 0, 1, kLevelSteps);
+        n.pan = slider(page, -1, 1, kPanSteps);
+        auto* line = new QHBoxLayout;
+        line->addWidget(new QLabel(QStringLiteral("Level"), page));
+        line->addWidget(n.level);
+        line->addWidget(new QLabel(QStringLiteral("Pan"), page));
+        line->addWidget(n.pan);
+        grid->addLayout(line, row, 1);
+        auto* second = new QHBoxLayout;
+        n.filter = radios(page, second, {QStringLiteral("White"), QStringLiteral("Pink")});
+        if (i > 0) {
+            n.length = new QComboBox(page);
+            second->addWidget(new QLabel(i == 1 ? QStringLiteral("Order") : QStringLiteral("Length"), page));
+            second->addWidget(n.length);
+        }
+        second->addStretch(1);
+        grid->addLayout(second, row + 1, 1);
+    }
+    for (int order = 5; order <= 20; ++order)
+        mls.length->addItem(QString::number(order));
+    for (int length : kPseudorandomLengths)
+        pseudorandom.length->addItem(QString::number(length));
+    grid->setRowStretch(6, 1);
+    return page;
+}
+
+QWidget* ZEVOSigGenControlsView::makeGeneratorTab()
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    auto* row = new QHBoxLayout;
+    auPopUp = new QComboBox(page);
+    auPopUp->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    showHideAUButton = new QPushButton(QStringLiteral("Editor"), page);
+    showHideAUButton->setCheckable(true);
+    playStopButton = new QPushButton(QStringLiteral("Start"), page);
+    playStopButton->setCheckable(true);
+    row->addWidget(auPopUp, 1);
+    row->addWidget(showHideAUButton);
+    row->addWidget(playStopButton);
+    layout->addLayout(row);
+    auInfoText = new QPlainTextEdit(page);
+    auInfoText->setReadOnly(true);
+    auInfoText->setMinimumHeight(3 * auInfoText->fontMetrics().lineSpacing() + 12);
+    layout->addWidget(auInfoText, 1);
+    return page;
+}
