@@ -77,6 +77,7 @@ public:
     // Reads "ZEVOSigGenPanType" again.
     void synchWithPreferences() override;
     void setContainer(tsl::ScriptableObject* container) override;
+    using ZEVODataViewWinController::setContainer;
     // Hiding remembers, for every generator window, whether the unit's
     // editor was open; showing opens it again.
     void setModuleHidden(bool hidden) override;
