@@ -1,0 +1,372 @@
+// The signal generator window's generator controls on the loopback: the
+// bindings both ways, the slider and field arithmetic, the sweep and noise
+// actions, the script properties with their refusals, the generator unit,
+// the window counter, hiding, and the pan-law page reaching open windows.
+
+#include "SigGenWindowFixture.h"
+
+#include "ArchiveClassRegistry.h"
+#include "ScriptCommand.h"
+#include "ScriptProperties.h"
+#include "UserDefaults.h"
+#include "ZEVOAUGenerator.h"
+#include "ZEVOMasterOutput.h"
+#include "ZEVONoiseSignal.h"
+#include "ZEVOPeriodicSignal.h"
+#include "ZEVOSigGenControlsView.h"
+#include "ZEVOSigGenPrefsPane.h"
+#include "ZEVOSweptSine.h"
+#include "ZVOAUViewController.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDial>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+using namespace tsl::test;
+using namespace sigtest;
+
+namespace {
+
+using View = ZEVOSigGenControlsView;
+
+struct Answer {
+    int error = 0;
+    std::string message;
+};
+
+Answer setProperty(ZEVOSigGenWinController& window, const std::string& name, const tsl::Value& value)
+{
+    tsl::ScriptCommand command("set");
+    tsl::ScriptCommand::Execution running(command);
+    const tsl::ScriptPropertyDefinition* property = window.scriptProperties().property(name);
+    EXPECT_NE(property, nullptr) << name;
+    if (!property || !property->set) {
+        ADD_FAILURE() << name << " cannot be set";
+        return {};
+    }
+    property->set(tsl::ScriptParameter(value));
+    return {command.errorNumber(), command.errorString()};
+}
+
+tsl::Value getProperty(ZEVOSigGenWinController& window, const std::string& name)
+{
+    const tsl::ScriptPropertyDefinition* property = window.scriptProperties().property(name);
+    EXPECT_NE(property, nullptr) << name;
+    return property ? property->get().value() : tsl::Value();
+}
+
+std::int64_t code(const char (&c)[5]) { return ZEVOFourCharCode(c); }
+
+// Edits a spin box as a user does: a typed value, then the end of editing.
+void type(QDoubleSpinBox* field, double value)
+{
+    field->setValue(value);
+    emit field->editingFinished();
+}
+
+class SigGenControls : public SigGenWindowFixture {
+protected:
+    View& controls() { return *window->controlsView(); }
+    double fs() { return window->sampleRate(); }
+};
+
+} // namespace
+
+TEST_F(SigGenControls, SlidersAndFieldsKeepToneFrequenciesInStep)
+{
+    ASSERT_GT(fs(), 0);
+    ZEVOPeriodicSignal& tone = window->output().periodicSignal();
+    const ZEVOSigGenToneControls& a = controls().tones[0];
+    a.fine->setValue(static_cast<int>(View::kFineSteps));
+    a.coarse->setValue(static_cast<int>(9.9 * View::kCoarseSteps));
+    EXPECT_DOUBLE_EQ(tone.fundamentalFrequency(), fs() / 2);
+    EXPECT_DOUBLE_EQ(a.frequency->value(), fs() / 2) << "the field follows the tone";
+
+    type(a.frequency, fs() / 2 + 6000);
+    EXPECT_DOUBLE_EQ(a.frequency->value(), fs() / 2);
+    EXPECT_DOUBLE_EQ(tone.fundamentalFrequency(), fs() / 2);
+    EXPECT_EQ(a.coarse->value(), 990);
+    EXPECT_EQ(a.fine->value(), 0);
+
+    const ZEVOSigGenToneControls& b = controls().tones[1];
+    type(b.frequency, 997);
+    EXPECT_DOUBLE_EQ(tone.fundamentalFrequency2(), 997) << "the exact field value, not the slider's step";
+    EXPECT_EQ(b.coarse->value(), static_cast<int>(std::lround(20.0 * 997 / fs() * View::kCoarseSteps)));
+}
+
+TEST_F(SigGenControls, ControlsFollowTheGeneratorsAndEditThem)
+{
+    ZEVOPeriodicSignal& tone = window->output().periodicSignal();
+    const ZEVOSigGenToneControls& a = controls().tones[0];
+    tone.setSignalAmplitude(0.25);
+    EXPECT_EQ(a.level->value(), 250);
+    a.level->setValue(800);
+    EXPECT_DOUBLE_EQ(tone.signalAmplitude(), 0.8);
+    tone.setPanValue(-1);
+    EXPECT_EQ(a.pan->value(), -500);
+
+    // Tone B's phase: the dial is turned half a turn, the field in degrees.
+    tone.setInitialPhaseB(0.25);
+    EXPECT_EQ(controls().relativePhaseSlider->value(), -250);
+    EXPECT_DOUBLE_EQ(controls().relativePhaseText->value(), 90);
+    type(controls().relativePhaseText, 45);
+    EXPECT_NEAR(tone.initialPhaseB(), 0.125, 1e-7);
+
+    controls().tones[1].waveform->button(ZEVOPeriodicSignal::Sawtooth)->click();
+    EXPECT_EQ(tone.signalType2(), ZEVOPeriodicSignal::Sawtooth);
+    controls().mls.onOff->click();
+    EXPECT_TRUE(window->output().noiseSignal().runningStateMLS());
+    EXPECT_EQ(controls().playStopButton->text(), "Start");
+}
+
+TEST_F(SigGenControls, SweepBoundsDomainAndDurationUnit)
+{
+    ASSERT_EQ(fs(), 48000) << "the cases are for the loopback's 48 kHz";
+    ZEVOSweptSine& sweep = window->output().sweptSine();
+    type(controls().lowerSweepFrequency, -5);
+    EXPECT_DOUBLE_EQ(sweep.bottomFrequency(), 0);
+    type(controls().upperSweepFrequency, 30000);
+    EXPECT_DOUBLE_EQ(sweep.topFrequency(), 24000);
+
+    controls().sweepDurationType->setCurrentIndex(0);
+    emit controls().sweepDurationType->activated(0);
+    type(controls().sweepDurationText, 1.5);
+    EXPECT_EQ(sweep.sweepDuration(), 72000);
+    controls().sweepDurationType->setCurrentIndex(1);
+    emit controls().sweepDurationType->activated(1);
+    EXPECT_DOUBLE_EQ(controls().sweepDurationText->value(), 72000);
+    EXPECT_EQ(controls().sweepDurationText->decimals(), 0);
+    EXPECT_EQ(sweep.sweepDurationType(), 1);
+    controls().sweepDurationType->setCurrentIndex(0);
+    emit controls().sweepDurationType->activated(0);
+    EXPECT_EQ(controls().sweepDurationText->text(), "1.500");
+
+    controls().sweepSynthesisDomain->button(1)->click();
+    EXPECT_EQ(sweep.sweepSynthesisDomain(), 1);
+    EXPECT_TRUE(controls().sweepDirectionBox->isHidden());
+    for (QWidget* w : controls().cosineWidgets)
+        EXPECT_TRUE(w->isHidden());
+    EXPECT_EQ(sweep.currentLength(), 72000) << "the frequency-domain period is built";
+    controls().sweepSynthesisDomain->button(0)->click();
+    EXPECT_FALSE(controls().sweepDirectionLabel->isHidden());
+    EXPECT_FALSE(controls().cosineWidgets[0]->isHidden());
+}
+
+TEST_F(SigGenControls, NoisePopupsRebuildTheirSequences)
+{
+    ZEVONoiseSignal& noise = window->output().noiseSignal();
+    QComboBox* lengths = controls().pseudorandom.length;
+    const int index = lengths->findText("2048");
+    ASSERT_GE(index, 0);
+    lengths->setCurrentIndex(index);
+    emit lengths->activated(index);
+    EXPECT_EQ(noise.sequenceLengthPsRand(), 2048);
+    EXPECT_EQ(noise.currentLengthPsRand(), 2048);
+    controls().mls.length->setCurrentIndex(15);
+    emit controls().mls.length->activated(15);
+    EXPECT_EQ(noise.sequenceLengthMLS(), 15);
+}
+
+TEST_F(SigGenControls, ScriptPropertiesScaleTakeTheirLimitsAndRefuseTheRest)
+{
+    ASSERT_EQ(fs(), 48000);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* property;
+        tsl::Value value;
+        const char* error; // nullptr: accepted
+        tsl::Value after;
+    };
+    const Case cases[] = {
+        {"masterVolume", 100.0, nullptr, 100.0},
+        {"masterVolume", 100.5, "Invalid value for master volume.", 100.0},
+        {"masterVolume", nan, "Invalid value for master volume.", 100.0},
+        {"pASignalLevel", 50.0, nullptr, 50.0},
+        {"pASignalLevel", -1.0, "Invalid value for periodic signal A level.", 50.0},
+        {"pASignalPan", -100.0, nullptr, -100.0},
+        {"pASignalPan", 101.0, "Invalid value for periodic signal A pan.", -100.0},
+        {"pASignalType", code("pRct"), nullptr, code("pRct")},
+        {"pASignalType", code("pXyz"), "Invalid value for periodic signal A type.", code("pRct")},
+        {"pASignalFrequency", 24000.0, nullptr, 24000.0},
+        {"pASignalFrequency", 24000.5, "Invalid value for periodic signal A frequency.", 24000.0},
+        {"pASignalFrequency", inf, "Invalid value for periodic signal A frequency.", 24000.0},
+        {"pASignalDutyCycle", 25.0, nullptr, 25.0},
+        {"pBSignalLevel", 100.0, nullptr, 100.0},
+        {"pBSignalFrequency", -1.0, "Invalid value for periodic signal B frequency.", 1000.0},
+        {"pBSignalDutyCycle", 200.0, "Invalid value for periodic signal B duty cycle.", 50.0},
+        {"pBSignalPhase", -180.0, nullptr, -180.0},
+        {"pBSignalPhase", 180.5, "Invalid value for periodic signal B relative phase.", -180.0},
+        {"pBSignalType", code("pTri"), nullptr, code("pTri")},
+        {"randomNoiseFilter", code("Pink"), nullptr, code("Pink")},
+        {"randomNoiseFilter", code("Blue"), "Invalid value for random noise filter.", code("Pink")},
+        {"randomNoisePan", -nan, "Invalid value for random noise pan.", 0.0},
+        {"mlsLength", 20, nullptr, 20},
+        {"mlsLength", 4, "Invalid value for mls sequence order.", 20},
+        {"mlsLength", 21, "Invalid value for mls sequence order.", 20},
+        {"mlsFilter", code("Pink"), nullptr, code("Pink")},
+        {"pseudorandomLength", 2048, nullptr, 2048},
+        {"pseudorandomLength", 2047,
+         "Invalid value for pseudorandom noise sequence length.  Use the 'available pseudorandom sequence lengths "
+         "property to obtain valid values.",
+         2048},
+        {"sweptSineLower", 20.0, nullptr, 20.0},
+        {"sweptSineUpper", 20000.0, nullptr, 20000.0},
+        {"sweptSineUpper", 24001.0, "Invalid value for swept sine upper frequency.", 20000.0},
+        {"sweptSineType", code("LinS"), nullptr, code("LinS")},
+        {"sweptSineType", code("SwUp"), "Invalid value for swept sine type.", code("LinS")},
+        {"sweptSineDirection", code("SwDU"), nullptr, code("SwDU")},
+        {"sweptSineDirection", code("LogS"), "Invalid value for swept sine direction.", code("SwDU")},
+        {"sweptSineLengthSamples", 4800.0, nullptr, 4800.0},
+        {"sweptSineLengthSamples", -1.0, "Invalid value for swept sine samples.", 4800.0},
+        {"sweptSineLengthSeconds", 2.0, nullptr, 2.0},
+        // 1e6 s at 48 kHz is beyond what the sweep's length holds.
+        {"sweptSineLengthSeconds", 1e6, "Invalid value for swept sine seconds.", 2.0},
+        {"sweptSineLengthSeconds", nan, "Invalid value for swept sine seconds.", 2.0},
+        {"sweptCosineLevel", 101.0, "Invalid value for swept cosine level.", 10.0},
+        {"sweptCosinePan", 100.0, nullptr, 100.0},
+        {"auGeneratorLevel", 30.0, nullptr, 30.0},
+        {"auGeneratorPan", -101.0, "Invalid value for AU generator pan.", 0.0},
+        {"auGeneratorUnit", "No such unit", "Invalid value for AU generator unit.", "None"},
+        {"panType", code("PanX"), "Invalid value for pan type.", code("PanL")},
+    };
+    for (const Case& c : cases) {
+        const Answer answer = setProperty(*window, c.property, c.value);
+        if (c.error) {
+            EXPECT_EQ(answer.error, -1708) << c.property;
+            EXPECT_EQ(answer.message, c.error) << c.property;
+        } else {
+            EXPECT_EQ(answer.error, 0) << c.property << ": " << answer.message;
+        }
+        const tsl::Value after = getProperty(*window, c.property);
+        if (c.after.isNumber())
+            EXPECT_NEAR(after.toDouble(), c.after.toDouble(), 1e-9) << c.property;
+        else
+            EXPECT_EQ(after, c.after) << c.property;
+    }
+    EXPECT_EQ(window->output().noiseSignal().sequenceLengthMLS(), 15) << "order 20 stores selection 15";
+    EXPECT_EQ(controls().mls.length->currentIndex(), 15);
+    EXPECT_EQ(controls().pseudorandom.length->currentText(), "2048");
+    EXPECT_EQ(window->output().sweptSine().sweepDuration(), 96000);
+    EXPECT_EQ(controls().sweepDurationType->currentIndex(), 0);
+    EXPECT_EQ(controls().tones[0].coarse->value(), 990) << "a scripted frequency moves the sliders";
+
+    const tsl::Value lengths = getProperty(*window, "availablePseudorandomLengths");
+    ASSERT_NE(lengths.array(), nullptr);
+    EXPECT_EQ(lengths.array()->size(), View::kPseudorandomLengths.size());
+    EXPECT_NE(std::find(lengths.array()->begin(), lengths.array()->end(), tsl::Value(2048)), lengths.array()->end());
+    const tsl::Value units = getProperty(*window, "availableGeneratorUnits");
+    ASSERT_NE(units.array(), nullptr);
+    EXPECT_EQ(units.array()->front(), tsl::Value("None"));
+}
+
+TEST_F(SigGenControls, ScriptedPanTypeReachesEveryGeneratorButTheMaster)
+{
+    ZEVOSigGenOutput& out = window->output();
+    EXPECT_EQ(setProperty(*window, "panType", code("PanS")).error, 0);
+    for (ZEVOGenerator* g : std::initializer_list<ZEVOGenerator*> {&out.noiseSignal(), &out.periodicSignal(),
+                                                                    &out.sweptSine(), &out.auGenerator()})
+        EXPECT_EQ(g->panType(), ZEVOGenerator::kPanTypeSplit);
+    EXPECT_EQ(getProperty(*window, "panType"), tsl::Value(code("PanS")));
+    EXPECT_EQ(setProperty(*window, "panType", code("PanL")).error, 0);
+    EXPECT_EQ(out.sweptSine().panType(), ZEVOGenerator::kPanTypeBalance);
+}
+
+TEST_F(SigGenControls, OutputSideOfTheDeviceProperties)
+{
+    const tsl::Value none;
+    const tsl::ScriptPropertyDefinition* devices = window->scriptProperties().property("availableDevices");
+    ASSERT_NE(devices, nullptr);
+    EXPECT_EQ(devices->get().evaluatedObjects().size(), window->numAudioDevices(false));
+    const tsl::ScriptPropertyDefinition* channels = window->scriptProperties().property("selectedChannels");
+    ASSERT_NE(channels, nullptr);
+    ZEVODeviceChannel* second = loop->getChannelAtIndex(1, false);
+    ZEVODeviceChannel* first = loop->getChannelAtIndex(0, false);
+    channels->set(tsl::ScriptParameter(std::vector<tsl::ScriptParameter> {second, first}));
+    EXPECT_EQ(window->output().outputChannel(0), second);
+    EXPECT_EQ(window->output().outputChannel(1), first);
+    const std::vector<tsl::ScriptableObject*> listed = channels->get().evaluatedObjects();
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0], second);
+}
+
+TEST_F(SigGenControls, NewWindowsCountAndNamedOnesDoNot)
+{
+    const long first = ZEVOSigGenWinController::windowCounter();
+    std::vector<std::unique_ptr<ZEVOSigGenWinController>> made;
+    for (int i = 0; i < 3; ++i)
+        made.push_back(std::make_unique<ZEVOSigGenWinController>());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(made[static_cast<std::size_t>(i)]->moduleName(), "Signal Generator ASc" + std::to_string(first + i));
+    ZEVOSigGenWinController named("Bench tone");
+    EXPECT_EQ(named.moduleName(), "Bench tone");
+    EXPECT_EQ(ZEVOSigGenWinController::windowCounter(), first + 3);
+}
+
+TEST_F(SigGenControls, PanLawPageReachesEveryOpenWindow)
+{
+    auto other = std::make_unique<ZEVOSigGenWinController>("Generator 2");
+    delegate.add(other.get());
+    other->showWindow(nullptr);
+    auto pane = ZVOPreferencesPane::load<ZEVOSigGenPrefsPane>();
+    EXPECT_EQ(pane->minSize(), QSize(209, 75));
+    EXPECT_TRUE(pane->panTypeLevel()->isChecked() != pane->panTypeLinear()->isChecked());
+    pane->panTypeLinear()->click();
+    EXPECT_FALSE(pane->panTypeLevel()->isChecked());
+    EXPECT_EQ(tsl::UserDefaults::standard().integerForKey(ZEVOSigGenWinController::kPanTypeKey), 0);
+    for (ZEVOSigGenWinController* w : {window.get(), other.get()}) {
+        EXPECT_EQ(w->output().periodicSignal().panType(), 0);
+        EXPECT_EQ(w->output().masterOutput().panType(), ZEVOMasterOutput().panType()) << "the master keeps its law";
+    }
+    pane->panTypeLevel()->click();
+    EXPECT_EQ(other->output().noiseSignal().panType(), 1);
+    other->closeModule(&delegate);
+}
+
+TEST_F(SigGenControls, ChoosingAUnitWhilePlayingRestartsItAndHidingKeepsItsEditor)
+{
+    QComboBox* units = controls().auPopUp;
+    if (units->count() < 2)
+        GTEST_SKIP() << "no LV2 generator is installed";
+    ZEVOAUGenerator& unit = window->output().auGenerator();
+    units->setCurrentIndex(1);
+    emit units->activated(1);
+    ASSERT_NE(unit.currentAU(), nullptr) << unit.lastErrorMessage();
+    EXPECT_TRUE(controls().showHideAUButton->isChecked());
+    EXPECT_TRUE(window->auViewController()->isVisible());
+    EXPECT_EQ(window->auViewController()->windowTitle(), "AU Generator: " + units->itemText(1));
+    EXPECT_EQ(getProperty(*window, "auGeneratorUnit"), tsl::Value(units->itemText(1).toStdString()));
+
+    window->iaPlayStopButtonPressed(window.get());
+    EXPECT_TRUE(unit.runningState());
+    EXPECT_EQ(controls().playStopButton->text(), "Stop");
+    if (units->count() > 2) {
+        units->setCurrentIndex(2);
+        emit units->activated(2);
+        EXPECT_FALSE(unit.runningState()) << "stopped while the unit is replaced";
+        EXPECT_TRUE(waitFor([&] { return unit.runningState(); })) << "and started again";
+    }
+
+    window->setModuleHidden(true);
+    EXPECT_FALSE(window->auViewController()->isVisible());
+    window->setModuleHidden(false);
+    EXPECT_TRUE(window->auViewController()->isVisible());
+    EXPECT_TRUE(controls().showHideAUButton->isChecked());
+
+    units->setCurrentIndex(0);
+    emit units->activated(0);
+    EXPECT_FALSE(unit.runningState());
+    EXPECT_FALSE(controls().showHideAUButton->isEnabled());
+    EXPECT_FALSE(window->auViewController()->isVisible());
+}
