@@ -114,7 +114,9 @@ void ZEVOSigGenWinController::encode(tsl::KeyedArchiver& archiver) const
     if (formatControls_) {
         archiver.encodeInt32(kAudioFileFormatKey, formatControls_->formatPopup()->currentIndex());
         archiver.encodeInt32(kAudioFileResolutionKey, formatControls_->resolutionPopup()->currentIndex());
-        archiver.encodeDouble(kAudioFileLengthKey, lengthText_->text().toDouble());
+        // Seconds whatever the field's unit: a reopened window shows it × the rate for samples.
+        const double typed = lengthText_->text().toDouble();
+        archiver.encodeDouble(kAudioFileLengthKey, lengthTypePopup_->currentIndex() == 1 ? typed / sampleRate() : typed);
         archiver.encodeInt32(kAudioFileLengthTypeKey, lengthTypePopup_->currentIndex());
     } else {
         const Restored fallback;
@@ -207,6 +209,8 @@ void ZEVOSigGenWinController::restoreFromArchive()
         v.pseudorandom.length->setCurrentIndex(length);
     v.mls.length->setCurrentIndex(std::clamp(output_->noiseSignal().sequenceLengthMLS(), 0, 15));
     setNoiseParameters(v.pseudorandom.onOff);
+    placeToneSliders(0, output_->periodicSignal().fundamentalFrequency());
+    placeToneSliders(1, output_->periodicSignal().fundamentalFrequency2());
     if (!r.hadAUGenerator)
         output_->auGenerator().initData();
     const bool unitWasOn = output_->auGenerator().runningState();

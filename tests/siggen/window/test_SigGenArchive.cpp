@@ -1,0 +1,320 @@
+// The signal generator window's record in a project: written by the window
+// itself in its key order (read by plistutil, a reader we did not write),
+// reopened with every setting, unit, effect slot and preset; records of
+// older builds migrated; saved channels the device lacks; a window saved
+// running.
+
+#include "SigGenWindowFixture.h"
+
+#include "KeyedArchiver.h"
+#include "KeyedUnarchiver.h"
+#include "LV2Instance.h"
+#include "ShellCommand.h"
+#include "TempDir.h"
+#include "Version.h"
+#include "ZEVOAUGenerator.h"
+#include "ZEVOMasterOutput.h"
+#include "ZEVONoiseSignal.h"
+#include "ZEVOPeriodicSignal.h"
+#include "ZEVORecordingFormatControls.h"
+#include "ZEVOSigGenControlsView.h"
+#include "ZEVOSweptSine.h"
+#include "ZVOAUProcessingViewController.h"
+#include "ZVOAUViewController.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QSlider>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <sstream>
+
+using namespace tsl::test;
+using namespace sigtest;
+
+namespace {
+
+const std::vector<std::string> kKeyOrder {
+    "ZEVOHostByteOrderKey",         "ZEVOTeSlVersionKey",
+    "ZEVOTeSlRevisionKey",          "ZEVOWindowTitleKey",
+    "ZEVOWindowContentWidthKey",    "ZEVOWindowContentHeightKey",
+    "ZEVOWindowFrameKey",           "ZEVOToolHiddenKey",
+    "ZEVODataDrawerVisibleKey",     "ZEVOControlsDrawerVisibleKey",
+    "ZEVOToolbarVisibleKey",        "ZEVODeviceUIDKey",
+    "ZEVOIsAnalyzerRunningKey",     "ZEVOIsToolArmedKey",
+    "ZEVOInfoWindowControllerKey",  "ZEVONumChannelsPlottingKey",
+    "OVRA_Element_Name_Key",        "OVRA_Element_Unique_ID_Key",
+    "OVRA_Element_Container_Property_Key", "ZEVOOutputDeviceUIDKey",
+    "ZEVOGenChan1SelectionKey",     "ZEVOGenChan2SelectionKey",
+    "ZEVOGenMasterOutputKey",       "ZEVOGenPeriodicSignalKey",
+    "ZEVOGenNoiseSignalKey",        "ZEVOGenSweptSineKey",
+    "ZEVOGenAUGeneratorKey",        "ZEVOGenAUProcessingCtrlKey",
+    "ZEVOGenSelectedAUTitleKey",    "ZEVOAUViewWinControllerKey",
+    "ZEVOAudioFileFormatKey",       "ZEVOAudioFileResolutionKey",
+    "ZEVOAudioFileLengthKey",       "ZEVOAudioFileLengthTypeKey",
+};
+
+// The window's record with some keys as an older build wrote them.
+class OlderRecord : public tsl::Archivable {
+public:
+    OlderRecord(const ZEVOSigGenWinController& window, std::map<std::string, tsl::Value> keys)
+        : window_(window), keys_(std::move(keys))
+    {
+    }
+    std::string archiveClassName() const override { return ZEVOSigGenWinController::kArchiveClassName; }
+    void encode(tsl::KeyedArchiver& archiver) const override
+    {
+        window_.encode(archiver);
+        for (const auto& [key, value] : keys_)
+            archiver.encodeValue(key, value);
+    }
+    void decode(tsl::KeyedUnarchiver&) override {}
+
+private:
+    const ZEVOSigGenWinController& window_;
+    std::map<std::string, tsl::Value> keys_;
+};
+
+class SigGenArchive : public SigGenWindowFixture {
+protected:
+    tsl::Data save(const tsl::Archivable& record)
+    {
+        tsl::KeyedArchiver project;
+        project.encodeObject("Generator", &record);
+        return project.encodedData();
+    }
+    std::unique_ptr<ZEVOSigGenWinController> reopen(const tsl::Data& bytes)
+    {
+        tsl::KeyedUnarchiver unarchiver(bytes);
+        auto restored = unarchiver.decodeOwnedObject<ZEVOSigGenWinController>("Generator");
+        delegate.add(restored.get());
+        restored->showWindow(nullptr);
+        return restored;
+    }
+    void closeRestored(std::unique_ptr<ZEVOSigGenWinController>& restored)
+    {
+        restored->closeModule(&delegate);
+        restored.reset();
+    }
+    // The window's keys in the order plistutil reads them, and its frame.
+    std::vector<std::string> keysAsRead(const tsl::Data& bytes)
+    {
+        const std::string binary = dir.path() + "/project.plist";
+        const std::string xml = dir.path() + "/project.xml";
+        std::ofstream(binary, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        EXPECT_EQ(runCommand("plistutil -i " + shellQuote(binary) + " -o " + shellQuote(xml) + " -f xml").exitCode, 0);
+        const CommandResult listed = runCommand(
+            "/usr/bin/python3 -c " + shellQuote("import plistlib, sys\n"
+                                                "objects = plistlib.load(open(sys.argv[1], 'rb'))['$objects']\n"
+                                                "w = [o for o in objects if isinstance(o, dict) and 'ZEVOOutputDeviceUIDKey' in o][0]\n"
+                                                "print(w['ZEVOWindowFrameKey'].hex())\n"
+                                                "print('\\n'.join(k for k in w if k != '$class'))\n")
+            + " " + shellQuote(xml));
+        EXPECT_EQ(listed.exitCode, 0) << listed.output;
+        std::istringstream lines(listed.output);
+        std::string line;
+        std::getline(lines, line);
+        frame = line;
+        std::vector<std::string> keys;
+        while (std::getline(lines, line))
+            keys.push_back(line);
+        return keys;
+    }
+    TempDir dir;
+    std::optional<std::string> frame;
+};
+
+std::vector<float> frameOf(const std::string& hex)
+{
+    const QByteArray bytes = QByteArray::fromHex(QByteArray::fromStdString(hex));
+    std::vector<float> values(static_cast<std::size_t>(bytes.size()) / 4);
+    std::memcpy(values.data(), bytes.constData(), values.size() * 4);
+    return values;
+}
+
+} // namespace
+
+TEST_F(SigGenArchive, TheWindowWritesItsKeysInOrderWithAHostOrderFrame)
+{
+    const tsl::Data bytes = save(*window);
+    EXPECT_EQ(keysAsRead(bytes), kKeyOrder);
+    ASSERT_TRUE(frame);
+    const std::vector<float> values = frameOf(*frame);
+    ASSERT_EQ(values.size(), 4u) << "16 bytes";
+    EXPECT_EQ(values[2], static_cast<float>(window->width()));
+    EXPECT_EQ(values[3], static_cast<float>(window->height()));
+}
+
+TEST_F(SigGenArchive, EverySettingUnitAndEffectSlotReopens)
+{
+    namespace fs = std::filesystem;
+    const fs::path home = fs::path(dir.path()) / "home";
+    fs::create_directory(home);
+    const char* old = std::getenv("HOME");
+    const std::optional<std::string> savedHome = old ? std::optional<std::string>(old) : std::nullopt;
+    setenv("HOME", home.c_str(), 1);
+
+    ZEVOSigGenOutput& out = window->output();
+    out.masterOutput().setSignalAmplitude(0.7);
+    ZEVOPeriodicSignal& tone = out.periodicSignal();
+    tone.setFundamentalFrequency(997, 0);
+    tone.setSignalAmplitude(0.5);
+    tone.setPanValue(0.3);
+    tone.setSignalType(ZEVOPeriodicSignal::Rectangle);
+    tone.setRectangularDutyCycle(0.25);
+    tone.setRunningState2(true);
+    tone.setFundamentalFrequency(2000, 1);
+    tone.setInitialPhaseB(0.25);
+    ZEVONoiseSignal& noise = out.noiseSignal();
+    noise.setSequenceLengthPsRand(2048);
+    noise.setSequenceLengthMLS(10);
+    noise.setFilterTypeMLS(1);
+    ZEVOSweptSine& sweep = out.sweptSine();
+    sweep.setBottomFrequency(20);
+    sweep.setTopFrequency(20000);
+    sweep.setSweepDuration(96000);
+    sweep.setSweepDurationType(1);
+    sweep.setSweepType(ZEVOSweptSine::Logarithmic);
+    sweep.setSweepDirection(ZEVOSweptSine::UpThenDown);
+    sweep.setSweepRepeat(true);
+    window->updateDataSourceSelectionWithItemForIndex(loop->getChannelAtIndex(1, false), 0);
+    window->updateDataSourceSelectionWithItemForIndex(loop->getChannelAtIndex(0, false), 1);
+    window->formatControls()->resolutionPopup()->setCurrentIndex(0);
+    window->audioFileLengthTypePopup()->setCurrentIndex(1);
+    window->audioFileLengthText()->setText("4800");
+
+    ZVOAUProcessingViewController* chain = window->auProcessingController();
+    const bool effects = chain->selectSlot(0, "Test Stereo Gain") && chain->selectSlot(2, "Test Mono Offset");
+    if (effects) {
+        chain->chain().slotInstances(0).front()->setParameterValue(0, 7.0f);
+        ASSERT_TRUE(chain->viewController(0)->saveUserPreset("Seven"));
+        chain->chain().slotInstances(0).front()->setParameterValue(0, 5.0f);
+    }
+    QComboBox* units = window->controlsView()->auPopUp;
+    const bool unit = units->count() > 1;
+    std::string unitTitle = "None";
+    if (unit) {
+        units->setCurrentIndex(1);
+        emit units->activated(1);
+        unitTitle = units->currentText().toStdString();
+    }
+
+    const tsl::Data bytes = save(*window);
+    window->closeModule(&delegate);
+    window.reset();
+    auto re = reopen(bytes);
+    ZEVOSigGenOutput& back = re->output();
+    EXPECT_DOUBLE_EQ(back.masterOutput().signalAmplitude(), 0.7);
+    EXPECT_DOUBLE_EQ(back.periodicSignal().fundamentalFrequency(), 997);
+    EXPECT_DOUBLE_EQ(back.periodicSignal().signalAmplitude(), 0.5);
+    EXPECT_DOUBLE_EQ(back.periodicSignal().panValue(), 0.3);
+    EXPECT_EQ(back.periodicSignal().signalType(), ZEVOPeriodicSignal::Rectangle);
+    EXPECT_DOUBLE_EQ(back.periodicSignal().rectangularDutyCycle(), 0.25);
+    EXPECT_TRUE(back.periodicSignal().runningState2());
+    EXPECT_DOUBLE_EQ(back.periodicSignal().fundamentalFrequency2(), 2000);
+    EXPECT_DOUBLE_EQ(back.periodicSignal().initialPhaseB(), 0.25);
+    EXPECT_EQ(back.noiseSignal().sequenceLengthPsRand(), 2048) << "this build's record is not migrated";
+    EXPECT_EQ(back.noiseSignal().currentLengthPsRand(), 2048);
+    EXPECT_EQ(re->controlsView()->pseudorandom.length->currentText(), "2048");
+    EXPECT_EQ(back.noiseSignal().sequenceLengthMLS(), 10);
+    EXPECT_EQ(back.noiseSignal().filterTypeMLS(), 1);
+    EXPECT_DOUBLE_EQ(back.sweptSine().bottomFrequency(), 20);
+    EXPECT_DOUBLE_EQ(back.sweptSine().topFrequency(), 20000);
+    EXPECT_EQ(back.sweptSine().sweepDuration(), 96000);
+    EXPECT_EQ(re->controlsView()->sweepDurationType->currentIndex(), 1);
+    EXPECT_DOUBLE_EQ(re->controlsView()->sweepDurationText->value(), 96000);
+    EXPECT_EQ(back.sweptSine().sweepType(), ZEVOSweptSine::Logarithmic);
+    EXPECT_EQ(back.sweptSine().sweepDirection(), ZEVOSweptSine::UpThenDown);
+    EXPECT_TRUE(back.sweptSine().sweepRepeat());
+    EXPECT_EQ(back.outputChannel(0), loop->getChannelAtIndex(1, false));
+    EXPECT_EQ(back.outputChannel(1), loop->getChannelAtIndex(0, false));
+    EXPECT_EQ(re->formatControls()->resolutionPopup()->currentIndex(), 0);
+    EXPECT_EQ(re->audioFileLengthTypePopup()->currentIndex(), 1);
+    EXPECT_EQ(re->audioFileLengthText()->text(), "4800");
+    EXPECT_EQ(re->controlsView()->tones[0].coarse->value(),
+              static_cast<int>(std::lround(20.0 * 997 / re->sampleRate() * ZEVOSigGenControlsView::kCoarseSteps)));
+    EXPECT_EQ(re->controlsView()->auPopUp->currentText().toStdString(), unitTitle);
+    if (unit) {
+        EXPECT_NE(back.auGenerator().currentAU(), nullptr);
+    }
+    if (effects) {
+        ZVOAUProcessingViewController* c = re->auProcessingController();
+        EXPECT_EQ(c->auProcessors(), (std::vector<std::string> {"Test Stereo Gain", "None", "Test Mono Offset"}));
+        EXPECT_EQ(c->viewController(0)->preset(), "user/Seven");
+        EXPECT_FLOAT_EQ(c->chain().slotInstances(0).front()->parameterValue(0), 5.0f)
+            << "the unit's own settings after its preset";
+    }
+    closeRestored(re);
+    if (savedHome)
+        setenv("HOME", savedHome->c_str(), 1);
+    else
+        unsetenv("HOME");
+}
+
+TEST_F(SigGenArchive, OlderPseudorandomOrdersBecomeLengths)
+{
+    struct Case {
+        const char* version;
+        int stored;
+        int restored;
+    };
+    for (const Case& c : {Case {"1.1.0", 8, 8192}, Case {"1.1.0", 0, 256}, Case {"1.1.0", 3, 256},
+                          Case {"1.1.0", 9, 16384}, Case {"1.0", 12, 16384}, Case {"1.1.1", 8, 8},
+                          Case {"1.10", 8, 8}}) {
+        window->output().noiseSignal().setSequenceLengthPsRand(c.stored);
+        auto re = reopen(save(OlderRecord(*window, {{"ZEVOTeSlVersionKey", c.version}})));
+        EXPECT_EQ(re->output().noiseSignal().sequenceLengthPsRand(), c.restored) << c.version << " " << c.stored;
+        closeRestored(re);
+    }
+}
+
+TEST_F(SigGenArchive, BuildsBefore722HaveNoRecordingSettings)
+{
+    window->formatControls()->resolutionPopup()->setCurrentIndex(0);
+    window->audioFileLengthTypePopup()->setCurrentIndex(1);
+    window->audioFileLengthText()->setText("4800");
+    for (const char* build : {"721", "722", ""}) {
+        std::map<std::string, tsl::Value> keys {{"ZEVOTeSlRevisionKey", build}};
+        auto re = reopen(save(OlderRecord(*window, keys)));
+        const bool old = std::string(build) == "721";
+        EXPECT_EQ(re->formatControls()->formatPopup()->currentIndex(), 0) << build;
+        EXPECT_EQ(re->formatControls()->resolutionPopup()->currentIndex(), old ? 1 : 0) << build;
+        EXPECT_EQ(re->audioFileLengthTypePopup()->currentIndex(), old ? 0 : 1) << build;
+        EXPECT_EQ(re->audioFileLengthText()->text(), old ? "300.000" : "4800") << build;
+        closeRestored(re);
+    }
+}
+
+TEST_F(SigGenArchive, ChannelsTheDeviceLacksGiveTheDefaultOnes)
+{
+    window->updateDataSourceSelectionWithItemForIndex(loop->getChannelAtIndex(1, false), 0);
+    for (const auto& [one, two] : {std::pair {7, 1}, std::pair {0, 7}, std::pair {-1, 1}}) {
+        auto re = reopen(save(OlderRecord(*window, {{"ZEVOGenChan1SelectionKey", one}, {"ZEVOGenChan2SelectionKey", two}})));
+        EXPECT_EQ(re->output().outputChannel(0), loop->getChannelAtIndex(0, false)) << one << " " << two;
+        EXPECT_EQ(re->output().outputChannel(1), loop->getChannelAtIndex(1, false)) << one << " " << two;
+        closeRestored(re);
+    }
+}
+
+TEST_F(SigGenArchive, AWindowSavedRunningStartsAgainWithoutStartingItsDevice)
+{
+    ASSERT_FALSE(loop->deviceIsRunning());
+    auto re = reopen(save(OlderRecord(*window, {{"ZEVOIsAnalyzerRunningKey", true}})));
+    EXPECT_TRUE(re->toolIsRunning());
+    EXPECT_TRUE(re->output().isRunning());
+    EXPECT_FALSE(loop->deviceIsRunning());
+    // Saved again before a stop, it is still a running window.
+    auto again = reopen(save(*re));
+    EXPECT_TRUE(again->toolIsRunning());
+    closeRestored(again);
+    closeRestored(re);
+}
