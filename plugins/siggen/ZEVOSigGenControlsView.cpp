@@ -66,6 +66,7 @@ ZEVOSigGenControlsView::ZEVOSigGenControlsView(QWidget* parent) : QWidget(parent
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     tabs = new QTabWidget(this);
+    tabs->setObjectName(QStringLiteral("generatorControlTabs"));
     tabs->addTab(makeToneTab(0), QStringLiteral("Tone A"));
     tabs->addTab(makeToneTab(1), QStringLiteral("Tone B"));
     tabs->addTab(makeSweepTab(), QStringLiteral("Sweep"));

@@ -225,6 +225,18 @@ int main(int argc, char* argv[])
         if (auto* generator = dynamic_cast<QWidget*>(lastTool(delegate, "Signal Generator"))) {
             settle(300);
             shoot(generator, folder, "signal-generator");
+            // Each page of its generator controls, in the opened panel.
+            auto* window = dynamic_cast<ZEVODataViewWinController*>(generator);
+            auto* pages = generator->findChild<QTabWidget*>(QStringLiteral("generatorControlTabs"));
+            if (window && pages) {
+                window->openControlsDrawer();
+                for (int page = 0; page < pages->count(); ++page) {
+                    pages->setCurrentIndex(page);
+                    settle(200);
+                    const std::string name = "signal-generator-controls-" + std::to_string(page + 1);
+                    shoot(generator, folder, name.c_str());
+                }
+            }
         }
     } else {
         std::fprintf(stderr, "tessaline-screenshots: the Signal Generator plug-in did not load\n");

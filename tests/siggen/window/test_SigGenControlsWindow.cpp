@@ -6,7 +6,10 @@
 #include "SigGenWindowFixture.h"
 
 #include "ArchiveClassRegistry.h"
+#include "ReadabilityCheck.h"
 #include "ScriptCommand.h"
+#include "ShellCommand.h"
+#include "TempDir.h"
 #include "ScriptProperties.h"
 #include "UserDefaults.h"
 #include "ZEVOAUGenerator.h"
@@ -28,8 +31,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTabWidget>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <fstream>
+#include <sstream>
+#include <vector>
 #include <limits>
 #include <string>
 
@@ -369,4 +378,78 @@ TEST_F(SigGenControls, ChoosingAUnitWhilePlayingRestartsItAndHidingKeepsItsEdito
     EXPECT_FALSE(unit.runningState());
     EXPECT_FALSE(controls().showHideAUButton->isEnabled());
     EXPECT_FALSE(window->auViewController()->isVisible());
+}
+
+TEST_F(SigGenControls, EveryControlsPageIsReadable)
+{
+    window->openControlsDrawer();
+    QTabWidget* pages = controls().tabs;
+    for (int page = 0; page < pages->count(); ++page) {
+        pages->setCurrentIndex(page);
+        for (const auto& problem : readabilityProblemsWhenShown(window.get()))
+            ADD_FAILURE() << pages->tabText(page).toStdString() << ": " << problem;
+    }
+}
+
+namespace {
+
+// The first `wanted` samples an input brings after `skip` others.
+class InputRecording : public ZEVODataDestination {
+public:
+    InputRecording(std::size_t skip, std::size_t wanted) : skip_(skip), samples_(wanted) {}
+    void setData(const float* data, ZEVODeviceChannel*, int length, int stride) override
+    {
+        for (int i = 0; i < length; ++i) {
+            if (skip_ > 0) {
+                --skip_;
+                continue;
+            }
+            const std::size_t at = count_.load(std::memory_order_relaxed);
+            if (at >= samples_.size())
+                return;
+            samples_[at] = data[static_cast<std::ptrdiff_t>(i) * stride];
+            count_.store(at + 1, std::memory_order_release);
+        }
+    }
+    bool full() const { return count_.load(std::memory_order_acquire) >= samples_.size(); }
+    const std::vector<float>& samples() const { return samples_; }
+
+private:
+    std::size_t skip_;
+    std::vector<float> samples_;
+    std::atomic<std::size_t> count_ {0};
+};
+
+} // namespace
+
+// A scripted 997 Hz tone at level 50 comes back on input 1 as the sine a
+// least-squares fit (scipy) finds: 997 Hz, amplitude 0.5, within 0.01 %.
+TEST_F(SigGenControls, AScriptedToneIsTheSineAFitFindsOnInputOne)
+{
+    EXPECT_EQ(setProperty(*window, "pASignalFrequency", 997.0).error, 0);
+    EXPECT_EQ(setProperty(*window, "pASignalLevel", 50.0).error, 0);
+    EXPECT_EQ(setProperty(*window, "pASignalOutput", true).error, 0);
+    const auto rate = static_cast<std::size_t>(loop->nominalSampleRate());
+    InputRecording recording(rate, rate / 2);
+    ZEVODeviceChannel* input = loop->getChannelAtIndex(0, true);
+    input->addDataDestination(&recording);
+    window->toggleAnalyzer(window->runAnalyzerToolbarItem());
+    ASSERT_TRUE(waitFor([&] { return recording.full(); }, std::chrono::seconds(30)));
+    input->removeDataDestination(&recording);
+    window->toggleAnalyzer(window->runAnalyzerToolbarItem());
+
+    TempDir dir;
+    const std::string file = dir.path() + "/input1.f32";
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(recording.samples().data()),
+               static_cast<std::streamsize>(recording.samples().size() * sizeof(float)));
+    const CommandResult fit =
+        runReferenceScript("tests/siggen/support/fit_sine.py", shellQuote(file) + " " + std::to_string(rate));
+    ASSERT_EQ(fit.exitCode, 0) << fit.output;
+    std::istringstream fields(fit.output);
+    double frequency = 0;
+    double amplitude = 0;
+    fields >> frequency >> amplitude;
+    EXPECT_NEAR(frequency, 997.0, 997.0e-4) << fit.output;
+    EXPECT_NEAR(amplitude, 0.5, 0.5e-4) << fit.output;
 }

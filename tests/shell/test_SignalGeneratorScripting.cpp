@@ -1,0 +1,116 @@
+// The signal generator driven by tessaline-script on a private bus: a 997 Hz
+// tone on the loopback's outputs measured by a sound level meter on input 1,
+// and the generator's script properties with their refusals (values sent as
+// text, "nan" included, converted by the bus's request layer).
+#include "ScriptedApplication.h"
+
+#include "ShellCommand.h"
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+
+namespace {
+
+class SignalGeneratorScripting : public ScriptedApplication {
+protected:
+    static bool built()
+    {
+        return std::filesystem::exists(SIGGEN_PLUGIN_PATH) && std::filesystem::exists(SLM_PLUGIN_PATH);
+    }
+    static std::string ok(const QStringList& arguments)
+    {
+        const ScriptAnswer a = script(arguments);
+        EXPECT_EQ(a.status, 0) << arguments.join(QLatin1Char(' ')).toStdString() << ": " << a.out;
+        return a.out;
+    }
+};
+
+} // namespace
+
+TEST_F(SignalGeneratorScripting, AToneOnTheOutputsIsMeasuredOnInputOne)
+{
+    if (!built())
+        GTEST_SKIP() << "the Signal Generator or Sound Level Meter plug-in is not built";
+    ok({"make", "signalGenerators"});
+    ok({"set", "signalGenerators[1]", "selectedChannels", "{devices[1].outputChannels[1], devices[1].outputChannels[2]}"});
+    ok({"set", "signalGenerators[1]", "pASignalFrequency", "997"});
+    ok({"set", "signalGenerators[1]", "pASignalLevel", "50"});
+    ok({"set", "signalGenerators[1]", "pASignalOutput", "true"});
+    ok({"make", "soundLevelMeters"});
+    ok({"set", "devices[1]", "running", "true"});
+    EXPECT_EQ(ok({"start", "signalGenerators[1]"}), "true\n");
+    EXPECT_EQ(ok({"start", "soundLevelMeters[1]"}), "true\n");
+    // The fade-in reaches its level within 10 ms; Fast weighting settles in 1 s.
+    QThread::msleep(2500);
+    const std::string folder = path("run");
+    EXPECT_EQ(ok({"export", "soundLevelMeters[1]", "ToDirectory", QString::fromStdString(folder)}), "true\n");
+    const std::set<std::string> files = fileNames(folder);
+    ASSERT_EQ(files.size(), 1u);
+    const tsl::test::CommandResult read = tsl::test::runReferenceScript(
+        "tests/slm/slm_reference.py", "levels " + tsl::test::shellQuote(folder + "/" + *files.begin()));
+    ASSERT_EQ(read.exitCode, 0) << read.output;
+    std::istringstream fields(read.output);
+    double lp = 0.0;
+    double peak = 0.0;
+    double sensitivity = 0.0;
+    fields >> lp >> peak >> sensitivity;
+    ASSERT_GT(sensitivity, 0.0) << read.output;
+    EXPECT_NEAR(lp, 20.0 * std::log10(0.5 * sensitivity / std::sqrt(2.0)), 0.05) << read.output;
+    EXPECT_EQ(ok({"stop", "signalGenerators[1]"}), "true\n");
+    EXPECT_EQ(ok({"stop", "soundLevelMeters[1]"}), "true\n");
+}
+
+TEST_F(SignalGeneratorScripting, PropertiesTakeTheirLimitsAndAnswerTheirTexts)
+{
+    if (!std::filesystem::exists(SIGGEN_PLUGIN_PATH))
+        GTEST_SKIP() << "the Signal Generator plug-in is not built";
+    ok({"make", "signalGenerators"});
+    EXPECT_EQ(ok({"get", "signalGenerators[1]", "name"}).rfind("Signal Generator ASc", 0), 0u);
+    struct Change {
+        const char* property;
+        const char* value;
+        std::string answer;
+        std::string after;
+    };
+    const Change changes[] = {
+        {"pASignalLevel", "100", "", "100\n"},
+        {"pASignalLevel", "nan", "error -1708: Invalid value for periodic signal A level.\n", "100\n"},
+        {"pASignalLevel", "-0.5", "error -1708: Invalid value for periodic signal A level.\n", "100\n"},
+        {"pBSignalPan", "-100", "", "-100\n"},
+        {"pBSignalPan", "inf", "error -1708: Invalid value for periodic signal B pan.\n", "-100\n"},
+        {"pBSignalPhase", "180", "", "180\n"},
+        {"pBSignalPhase", "nan", "error -1708: Invalid value for periodic signal B relative phase.\n", "180\n"},
+        {"pASignalType", "pSaw", "", "pSaw\n"},
+        {"pASignalType", "pXyz", "error -1708: Invalid value for periodic signal A type.\n", "pSaw\n"},
+        {"mlsLength", "20", "", "20\n"},
+        {"mlsLength", "4", "error -1708: Invalid value for mls sequence order.\n", "20\n"},
+        {"mlsLength", "21", "error -1708: Invalid value for mls sequence order.\n", "20\n"},
+        {"pseudorandomLength", "8192", "", "8192\n"},
+        {"pseudorandomLength", "8191",
+         "error -1708: Invalid value for pseudorandom noise sequence length.  Use the 'available pseudorandom "
+         "sequence lengths property to obtain valid values.\n",
+         "8192\n"},
+        {"sweptSineLengthSeconds", "1e300", "error -1708: Invalid value for swept sine seconds.\n", ""},
+        {"sweptSineDirection", "SwUD", "", "SwUD\n"},
+        {"randomNoiseFilter", "Pink", "", "Pink\n"},
+        {"masterVolume", "101", "error -1708: Invalid value for master volume.\n", "100\n"},
+        {"panType", "PanS", "", "PanS\n"},
+        {"panType", "Pan?", "error -1708: Invalid value for pan type.\n", "PanS\n"},
+    };
+    for (const Change& c : changes) {
+        const ScriptAnswer set = script({"set", "signalGenerators[1]", c.property, c.value});
+        EXPECT_EQ(set.status, c.answer.empty() ? 0 : 1) << c.property << " " << c.value << ": " << set.out;
+        if (!c.answer.empty()) {
+            EXPECT_EQ(set.out, c.answer) << c.property << " " << c.value;
+        }
+        if (!c.after.empty()) {
+            EXPECT_EQ(script({"get", "signalGenerators[1]", c.property}).out, c.after) << c.property << " " << c.value;
+        }
+    }
+    const std::string lengths = ok({"get", "signalGenerators[1]", "availablePseudorandomLengths"});
+    EXPECT_NE(lengths.find("8192"), std::string::npos) << lengths;
+    EXPECT_NE(ok({"get", "signalGenerators[1]", "availableGeneratorUnits"}).find("None"), std::string::npos);
+    const std::string devices = ok({"get", "signalGenerators[1]", "availableDevices"});
+    EXPECT_NE(devices.find("devices"), std::string::npos) << devices;
+}
