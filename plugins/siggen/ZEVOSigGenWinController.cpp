@@ -89,6 +89,11 @@ void ZEVOSigGenWinController::setContainer(tsl::ScriptableObject* container)
     ZEVODataViewWinController::setContainer(container, "signalGenerators");
 }
 
+void ZEVOSigGenWinController::setContainer(tsl::ScriptableObject* container, const std::string&)
+{
+    ZEVODataViewWinController::setContainer(container, "signalGenerators");
+}
+
 // The I/O thread leaves the output's channels before anything it reads goes.
 ZEVOSigGenWinController::~ZEVOSigGenWinController()
 {

@@ -76,8 +76,9 @@ public:
     void setPanTypes(int panType);
     // Reads "ZEVOSigGenPanType" again.
     void synchWithPreferences() override;
+    // Always under "signalGenerators", whatever key the caller names.
     void setContainer(tsl::ScriptableObject* container) override;
-    using ZEVODataViewWinController::setContainer;
+    void setContainer(tsl::ScriptableObject* container, const std::string& property) override;
     // Hiding remembers, for every generator window, whether the unit's
     // editor was open; showing opens it again.
     void setModuleHidden(bool hidden) override;

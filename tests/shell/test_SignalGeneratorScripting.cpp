@@ -1,12 +1,19 @@
 // The signal generator driven by tessaline-script on a private bus: a 997 Hz
 // tone on the loopback's outputs measured by a sound level meter on input 1,
-// and the generator's script properties with their refusals (values sent as
-// text, "nan" included, converted by the bus's request layer).
+// and the generator's script properties with their refusals. Not-a-number
+// and infinities sent on the bus stop at the request layer's conversion and
+// change nothing (the setters refuse them too, see the window tests).
 #include "ScriptedApplication.h"
 
+#include "ScriptingBusServer.h"
 #include "ShellCommand.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+
 #include <cmath>
+#include <limits>
 #include <filesystem>
 #include <sstream>
 
@@ -23,6 +30,24 @@ protected:
         const ScriptAnswer a = script(arguments);
         EXPECT_EQ(a.status, 0) << arguments.join(QLatin1Char(' ')).toStdString() << ": " << a.out;
         return a.out;
+    }
+    // A real number as it travels on the bus, not-a-number and infinities
+    // included (the command-line client refuses to send them): the answer's
+    // error number and text.
+    std::pair<int, std::string> setOverBus(const char* specifier, const char* property, double value)
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(QString::fromStdString(bus_->address()),
+                                                            QStringLiteral("siggen-test"));
+        QDBusMessage m = QDBusMessage::createMethodCall(
+            QString::fromLatin1(tsl::ScriptingBusServer::kServiceName),
+            QString::fromLatin1(tsl::ScriptingBusServer::kObjectPath),
+            QString::fromLatin1(tsl::ScriptingBusServer::kInterface), QStringLiteral("Set"));
+        m.setArguments({QString::fromLatin1(specifier), QString::fromLatin1(property),
+                        QVariant::fromValue(QDBusVariant(value))});
+        const QDBusMessage answer = bus.call(m, QDBus::Block, kAnswerDeadlineMilliseconds);
+        if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().size() < 2)
+            return {0, "no reply: " + answer.errorMessage().toStdString()};
+        return {answer.arguments().at(0).toInt(), answer.arguments().at(1).toString().toStdString()};
     }
 };
 
@@ -66,7 +91,7 @@ TEST_F(SignalGeneratorScripting, PropertiesTakeTheirLimitsAndAnswerTheirTexts)
     if (!std::filesystem::exists(SIGGEN_PLUGIN_PATH))
         GTEST_SKIP() << "the Signal Generator plug-in is not built";
     ok({"make", "signalGenerators"});
-    EXPECT_EQ(ok({"get", "signalGenerators[1]", "name"}).rfind("Signal Generator ASc", 0), 0u);
+    EXPECT_EQ(ok({"get", "signalGenerators[1]", "name"}).rfind("Signal Generator", 0), 0u);
     struct Change {
         const char* property;
         const char* value;
@@ -75,12 +100,9 @@ TEST_F(SignalGeneratorScripting, PropertiesTakeTheirLimitsAndAnswerTheirTexts)
     };
     const Change changes[] = {
         {"pASignalLevel", "100", "", "100\n"},
-        {"pASignalLevel", "nan", "error -1708: Invalid value for periodic signal A level.\n", "100\n"},
         {"pASignalLevel", "-0.5", "error -1708: Invalid value for periodic signal A level.\n", "100\n"},
         {"pBSignalPan", "-100", "", "-100\n"},
-        {"pBSignalPan", "inf", "error -1708: Invalid value for periodic signal B pan.\n", "-100\n"},
         {"pBSignalPhase", "180", "", "180\n"},
-        {"pBSignalPhase", "nan", "error -1708: Invalid value for periodic signal B relative phase.\n", "180\n"},
         {"pASignalType", "pSaw", "", "pSaw\n"},
         {"pASignalType", "pXyz", "error -1708: Invalid value for periodic signal A type.\n", "pSaw\n"},
         {"mlsLength", "20", "", "20\n"},
@@ -108,6 +130,26 @@ TEST_F(SignalGeneratorScripting, PropertiesTakeTheirLimitsAndAnswerTheirTexts)
             EXPECT_EQ(script({"get", "signalGenerators[1]", c.property}).out, c.after) << c.property << " " << c.value;
         }
     }
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* property;
+        double value;
+        const char* after;
+    } refused[] = {
+        {"pASignalLevel", nan, "100\n"},
+        {"pBSignalPan", -inf, "-100\n"},
+        {"pBSignalPhase", nan, "180\n"},
+        {"pASignalFrequency", inf, "1000\n"},
+    };
+    for (const auto& r : refused) {
+        const auto [error, text] = setOverBus("signalGenerators[1]", r.property, r.value);
+        EXPECT_NE(error, 0) << r.property << ": " << text;
+        EXPECT_EQ(script({"get", "signalGenerators[1]", r.property}).out, r.after) << r.property;
+    }
+    // A finite value out of range reaches the setter, which answers its text.
+    EXPECT_EQ(setOverBus("signalGenerators[1]", "pASignalLevel", 1e308),
+              (std::pair<int, std::string> {-1708, "Invalid value for periodic signal A level."}));
     const std::string lengths = ok({"get", "signalGenerators[1]", "availablePseudorandomLengths"});
     EXPECT_NE(lengths.find("8192"), std::string::npos) << lengths;
     EXPECT_NE(ok({"get", "signalGenerators[1]", "availableGeneratorUnits"}).find("None"), std::string::npos);

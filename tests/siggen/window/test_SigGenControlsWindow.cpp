@@ -429,14 +429,17 @@ TEST_F(SigGenControls, AScriptedToneIsTheSineAFitFindsOnInputOne)
     EXPECT_EQ(setProperty(*window, "pASignalFrequency", 997.0).error, 0);
     EXPECT_EQ(setProperty(*window, "pASignalLevel", 50.0).error, 0);
     EXPECT_EQ(setProperty(*window, "pASignalOutput", true).error, 0);
+    EXPECT_EQ(setProperty(*window, "panType", code("PanL")).error, 0);
     const auto rate = static_cast<std::size_t>(loop->nominalSampleRate());
     InputRecording recording(rate, rate / 2);
     ZEVODeviceChannel* input = loop->getChannelAtIndex(0, true);
     input->addDataDestination(&recording);
-    window->toggleAnalyzer(window->runAnalyzerToolbarItem());
+    controller->StartOutputDeviceIO(window->outputDevicePopup()->currentIndex());
+    ASSERT_TRUE(waitFor([&] { return loop->deviceIsRunning(); }));
+    window->toggleAnalyzer(window.get());
     ASSERT_TRUE(waitFor([&] { return recording.full(); }, std::chrono::seconds(30)));
     input->removeDataDestination(&recording);
-    window->toggleAnalyzer(window->runAnalyzerToolbarItem());
+    window->toggleAnalyzer(window.get());
 
     TempDir dir;
     const std::string file = dir.path() + "/input1.f32";
