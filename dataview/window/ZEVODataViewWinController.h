@@ -463,7 +463,7 @@ public:
     // the mode items are checked by the mode; printing, page set-up and
     // copying need a window that offers them, cursor steps a trace view.
     // Answers whether the item is enabled.
-    bool validateMenuItem(QAction* item);
+    virtual bool validateMenuItem(QAction* item);
 
     // ---- scripting --------------------------------------------------------
     // The scripting name is the module name.

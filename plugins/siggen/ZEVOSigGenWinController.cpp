@@ -9,6 +9,7 @@
 #include "ZEVOPlugInHost.h"
 #include "ZEVORecordingFormatControls.h"
 #include "ZEVOSigGenControlsView.h"
+#include "ZEVOSigGenMenuRules.h"
 #include "ZEVOSigGenRecorder.h"
 #include "ZEVOSigGenRestoredState.h"
 #include "ZEVOGeneratorBinding.h"
@@ -16,6 +17,7 @@
 #include "ZVOAUProcessingViewController.h"
 #include "ZVOAUViewController.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleValidator>
@@ -452,4 +454,19 @@ void ZEVOSigGenWinController::serviceIO()
         stopRecording();
     if (processing_)
         processing_->reportRenderErrors();
+}
+
+bool ZEVOSigGenWinController::validateMenuItem(QAction* item)
+{
+    if (!item)
+        return false;
+    const auto rule = ZEVOSigGenMenuRules::validate(item->text().toStdString(), toolIsRunning());
+    if (!rule)
+        return ZEVODataViewWinController::validateMenuItem(item);
+    if (!rule->title.empty())
+        item->setText(QString::fromStdString(rule->title));
+    if (rule->uncheck)
+        item->setChecked(false);
+    item->setEnabled(rule->enabled);
+    return rule->enabled;
 }

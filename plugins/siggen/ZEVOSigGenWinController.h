@@ -108,6 +108,9 @@ public:
     void iaPlayStopButtonPressed(QObject* sender);
     void auWindowClosed();
 
+    // The window's own menu rules (ZEVOSigGenMenuRules), then the base's.
+    bool validateMenuItem(QAction* item) override;
+
     // ---- archive ---------------------------------------------------------
     void encode(tsl::KeyedArchiver& archiver) const override;
     void decode(tsl::KeyedUnarchiver& unarchiver) override;

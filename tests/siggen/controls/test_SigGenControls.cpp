@@ -2,6 +2,7 @@
 // the values they must give (closed forms of the control scales).
 
 #include "ZEVOSigGenControlRules.h"
+#include "ZEVOSigGenMenuRules.h"
 #include "ZEVOSigGenValueTransformers.h"
 
 #include <gtest/gtest.h>
@@ -122,4 +123,40 @@ TEST(SigGenControlRules, SweepDurationConvertsBetweenSecondsAndSamples)
     EXPECT_FALSE(R::sweepSamples(std::numeric_limits<double>::infinity(), 1, 48000));
     EXPECT_FALSE(R::sweepSamples(std::numeric_limits<double>::quiet_NaN(), 0, 48000));
     EXPECT_EQ(R::sweepSamples(2147483647.0, 1, 48000), 2147483647);
+}
+
+TEST(SigGenMenuRules, ItemsByTitle)
+{
+    struct Case {
+        const char* title;
+        bool running;
+        bool enabled;
+        const char* retitled; // nullptr: kept
+        bool uncheck;
+    };
+    const Case cases[] = {
+        {"Zoom In", false, false, nullptr, false},
+        {"Cursor Left", false, false, nullptr, false},
+        {"Toggle Info Drawer", false, false, nullptr, false},
+        {"Toggle Controls Drawer", false, true, nullptr, false},
+        {"Capture Data", false, false, nullptr, false},
+        {"Print...", false, false, nullptr, false},
+        {"Copy", false, false, nullptr, false},
+        {"Start Analyzer", false, true, "Start Generator", false},
+        {"Start Analyzer", true, true, "Stop Generator", false},
+        {"Stop Generator", false, true, "Start Generator", false},
+        {"Start All", true, true, nullptr, false},
+        {"Stop All", false, true, nullptr, false},
+        {"Select", false, false, nullptr, true},
+        {"Pan", false, false, nullptr, true},
+        {"3D Track", false, false, nullptr, true},
+    };
+    for (const Case& c : cases) {
+        const auto rule = ZEVOSigGenMenuRules::validate(c.title, c.running);
+        ASSERT_TRUE(rule) << c.title;
+        EXPECT_EQ(rule->enabled, c.enabled) << c.title;
+        EXPECT_EQ(rule->title, c.retitled ? c.retitled : "") << c.title;
+        EXPECT_EQ(rule->uncheck, c.uncheck) << c.title;
+    }
+    EXPECT_FALSE(ZEVOSigGenMenuRules::validate("Hide Toolbar", false)) << "left to the base, which retitles it";
 }
