@@ -19,6 +19,7 @@
 #include "ZEVOPeriodicSignal.h"
 #include "ZEVOSigGenControlRules.h"
 #include "ZEVOSigGenControlsView.h"
+#include "ZEVOSigGenScriptElements.h"
 #include "ZEVOSweptSine.h"
 
 #include <QComboBox>
@@ -342,6 +343,28 @@ void ZEVOSigGenWinController::declareScriptProperties()
                                                   return ScriptParameter(tsl::Value(std::move(titles)));
                                               },
                                               {}});
+
+    tsl::ScriptElementsDefinition processors;
+    processors.list = [this]() -> std::vector<tsl::ScriptableObject*> {
+        if (!processorsElement_ && processing_) {
+            processorsElement_ = std::make_unique<ZEVOSigGenProcessorsElement>(*processing_);
+            processorsElement_->setContainer(this, "processors");
+        }
+        return processorsElement_ ? std::vector<tsl::ScriptableObject*> {processorsElement_.get()}
+                                  : std::vector<tsl::ScriptableObject*> {};
+    };
+    p.addElements("processors", processors);
+    tsl::ScriptElementsDefinition units;
+    units.list = [this]() -> std::vector<tsl::ScriptableObject*> {
+        if (!controlsView_ || controlsView_->auPopUp->currentIndex() <= 0)
+            return {};
+        if (!unitEditorElement_) {
+            unitEditorElement_ = std::make_unique<ZEVOSigGenUnitEditorElement>(*generatorEditor_);
+            unitEditorElement_->setContainer(this, "audioUnits");
+        }
+        return {unitEditorElement_.get()};
+    };
+    p.addElements("audioUnits", units);
 
     // The output side of the base's device properties.
     p.addProperty("availableDevices", {tsl::ScriptType::ObjectList, [this] {

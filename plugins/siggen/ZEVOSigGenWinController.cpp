@@ -12,6 +12,7 @@
 #include "ZEVOSigGenMenuRules.h"
 #include "ZEVOSigGenRecorder.h"
 #include "ZEVOSigGenRestoredState.h"
+#include "ZEVOSigGenScriptElements.h"
 #include "ZEVOGeneratorBinding.h"
 #include "ZEVOSigGenValueTransformers.h"
 #include "ZVOAUProcessingViewController.h"
@@ -100,6 +101,8 @@ void ZEVOSigGenWinController::setContainer(tsl::ScriptableObject* container, con
 ZEVOSigGenWinController::~ZEVOSigGenWinController()
 {
     bindings_.clear();
+    processorsElement_.reset();
+    unitEditorElement_.reset();
     recorder_->end();
     output_->detach();
     output_->setEffectChain(nullptr);

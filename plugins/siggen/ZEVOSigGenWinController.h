@@ -26,7 +26,9 @@ class QTimer;
 class ZEVOGeneratorBinding;
 class ZEVORecordingFormatControls;
 class ZEVOSigGenControlsView;
+class ZEVOSigGenProcessorsElement;
 class ZEVOSigGenProcessorsState;
+class ZEVOSigGenUnitEditorElement;
 class ZEVOSigGenUnitState;
 class ZEVOSigGenRecorder;
 class QTreeView;
@@ -177,6 +179,9 @@ private:
     // After output_: they leave the generators' observers before those go.
     std::vector<std::unique_ptr<ZEVOGeneratorBinding>> bindings_;
     ZEVOGeneratorBinding* playTitle_ = nullptr;
+    // What scripts list under "processors" and "audioUnits", made when first listed.
+    std::unique_ptr<ZEVOSigGenProcessorsElement> processorsElement_;
+    std::unique_ptr<ZEVOSigGenUnitEditorElement> unitEditorElement_;
 
     // What a project gave, applied as the window loads.
     struct Restored;

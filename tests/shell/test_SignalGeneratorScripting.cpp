@@ -153,6 +153,8 @@ TEST_F(SignalGeneratorScripting, PropertiesTakeTheirLimitsAndAnswerTheirTexts)
     const std::string lengths = ok({"get", "signalGenerators[1]", "availablePseudorandomLengths"});
     EXPECT_NE(lengths.find("8192"), std::string::npos) << lengths;
     EXPECT_NE(ok({"get", "signalGenerators[1]", "availableGeneratorUnits"}).find("None"), std::string::npos);
+    EXPECT_EQ(ok({"count", "signalGenerators[1]", "processors"}), "1\n");
+    EXPECT_EQ(ok({"count", "signalGenerators[1]", "audioUnits"}), "0\n");
     const std::string devices = ok({"get", "signalGenerators[1]", "availableDevices"});
     EXPECT_NE(devices.find("devices"), std::string::npos) << devices;
 }

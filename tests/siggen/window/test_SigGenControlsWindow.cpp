@@ -456,3 +456,31 @@ TEST_F(SigGenControls, AScriptedToneIsTheSineAFitFindsOnInputOne)
     EXPECT_NEAR(frequency, 997.0, 997.0e-4) << fit.output;
     EXPECT_NEAR(amplitude, 0.5, 0.5e-4) << fit.output;
 }
+
+TEST_F(SigGenControls, ScriptsListTheEffectChainAndTheChosenUnitsEditor)
+{
+    const std::vector<tsl::ScriptableObject*> processors = window->scriptingElements("processors");
+    ASSERT_EQ(processors.size(), 1u);
+    EXPECT_EQ(processors[0]->scriptingName(), "SigGen Output Processor");
+    auto* chain = dynamic_cast<tsl::ScriptPropertyOwner*>(processors[0]);
+    ASSERT_NE(chain, nullptr);
+    const tsl::ScriptPropertyDefinition* slotTitles = chain->scriptProperties().property("auProcessors");
+    ASSERT_NE(slotTitles, nullptr);
+    EXPECT_EQ(slotTitles->get().value(), tsl::Value(tsl::Array {"None", "None", "None"}));
+    {
+        tsl::ScriptCommand command("set");
+        tsl::ScriptCommand::Execution running(command);
+        slotTitles->set(tsl::ScriptParameter(tsl::Value(tsl::Array {"No such effect"})));
+        EXPECT_EQ(command.errorNumber(), -1708);
+        EXPECT_EQ(command.errorString(), "Invalid value for AU processor.");
+    }
+    EXPECT_TRUE(window->scriptingElements("audioUnits").empty()) << "no unit chosen";
+    QComboBox* units = controls().auPopUp;
+    if (units->count() < 2)
+        return;
+    units->setCurrentIndex(1);
+    emit units->activated(1);
+    const std::vector<tsl::ScriptableObject*> editors = window->scriptingElements("audioUnits");
+    ASSERT_EQ(editors.size(), 1u);
+    EXPECT_EQ(editors[0]->scriptingName(), "AU Generator: " + units->itemText(1).toStdString());
+}
