@@ -31,32 +31,33 @@ private:
     std::string falseString_;
 };
 
-// v × m forwards, v / m back, in single precision (levels as 0 … 100 on a
-// control of a 0 … 1 property).
-class MultiplierValueXformer : public ZEVOValueTransformer {
+// A number scaled by a constant m, reversible; single precision both ways.
+class ZEVOScalingValueTransformer : public ZEVOValueTransformer {
 public:
-    explicit MultiplierValueXformer(double multiplier) : multiplierConstant_(multiplier) {}
+    explicit ZEVOScalingValueTransformer(double multiplier) : multiplierConstant_(multiplier) {}
     void setMultiplier(double multiplier) { multiplierConstant_ = multiplier; }
     bool allowsReverseTransformation() const override { return true; }
+
+protected:
+    double multiplierConstant_;
+};
+
+// v × m forwards, v / m back (levels as 0 … 100 on a control of a 0 … 1
+// property).
+class MultiplierValueXformer : public ZEVOScalingValueTransformer {
+public:
+    using ZEVOScalingValueTransformer::ZEVOScalingValueTransformer;
     tsl::Value transformedValue(const tsl::Value& value) const override;
     tsl::Value reverseTransformedValue(const tsl::Value& value) const override;
-
-private:
-    double multiplierConstant_;
 };
 
 // Turns a circular control's value by half a turn on −0.5 … 0.5, so that 0
 // sits at the opposite side of the dial.
-class CircularSliderValueXformer : public ZEVOValueTransformer {
+class CircularSliderValueXformer : public ZEVOScalingValueTransformer {
 public:
-    explicit CircularSliderValueXformer(double multiplier) : multiplierConstant_(multiplier) {}
-    void setMultiplier(double multiplier) { multiplierConstant_ = multiplier; }
-    bool allowsReverseTransformation() const override { return true; }
+    using ZEVOScalingValueTransformer::ZEVOScalingValueTransformer;
     tsl::Value transformedValue(const tsl::Value& value) const override;
     tsl::Value reverseTransformedValue(const tsl::Value& value) const override;
-
-private:
-    double multiplierConstant_;
 };
 
 namespace ZEVOValueTransformers {

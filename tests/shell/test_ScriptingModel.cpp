@@ -182,13 +182,7 @@ TEST_F(ScriptingModel, AnFFTAnalyzersSettingsAreItsProperties)
     }
 
     // Set as the user would choose them, and refused as the controls refuse them.
-    struct Change {
-        const char* property;
-        const char* value;
-        std::string answer;
-        std::string after;
-    };
-    const Change changes[] = {
+    const ScriptChange changes[] = {
         {"averagingType", "AvgL", "", "AvgL\n"},
         {"averagingType", "AvgQ", "error -1708: Invalid value for averaging type.\n", "AvgL\n"},
         {"dataWindow", "HnWn", "", "HnWn\n"},
@@ -201,14 +195,7 @@ TEST_F(ScriptingModel, AnFFTAnalyzersSettingsAreItsProperties)
         {"triggerAllChannels", "true", "", "true\n"},
         {"horizontalScaleType", "ScdB", "error -1708: Invalid value for horizontal scale type.\n", "ScLn\n"},
     };
-    for (const Change& c : changes) {
-        const ScriptAnswer set = script({"set", "FFTAnalyzers[1]", c.property, c.value});
-        EXPECT_EQ(set.status, c.answer.empty() ? 0 : 1) << c.property << " " << c.value << ": " << set.out;
-        if (!c.answer.empty()) {
-            EXPECT_EQ(set.out, c.answer) << c.property << " " << c.value;
-        }
-        EXPECT_EQ(script({"get", "FFTAnalyzers[1]", c.property}).out, c.after) << c.property << " " << c.value;
-    }
+    expectChanges("FFTAnalyzers[1]", changes);
 }
 
 TEST_F(ScriptingModel, BadRequestsAnswerTheirErrorAndTheApplicationServesOn)

@@ -92,13 +92,7 @@ TEST_F(SignalGeneratorScripting, PropertiesTakeTheirLimitsAndAnswerTheirTexts)
         GTEST_SKIP() << "the Signal Generator plug-in is not built";
     ok({"make", "signalGenerators"});
     EXPECT_EQ(ok({"get", "signalGenerators[1]", "name"}).rfind("Signal Generator", 0), 0u);
-    struct Change {
-        const char* property;
-        const char* value;
-        std::string answer;
-        std::string after;
-    };
-    const Change changes[] = {
+    const ScriptChange changes[] = {
         {"pASignalLevel", "100", "", "100\n"},
         {"pASignalLevel", "-0.5", "error -1708: Invalid value for periodic signal A level.\n", "100\n"},
         {"pBSignalPan", "-100", "", "-100\n"},
@@ -120,16 +114,7 @@ TEST_F(SignalGeneratorScripting, PropertiesTakeTheirLimitsAndAnswerTheirTexts)
         {"panType", "PanS", "", "PanS\n"},
         {"panType", "Pan?", "error -1708: Invalid value for pan type.\n", "PanS\n"},
     };
-    for (const Change& c : changes) {
-        const ScriptAnswer set = script({"set", "signalGenerators[1]", c.property, c.value});
-        EXPECT_EQ(set.status, c.answer.empty() ? 0 : 1) << c.property << " " << c.value << ": " << set.out;
-        if (!c.answer.empty()) {
-            EXPECT_EQ(set.out, c.answer) << c.property << " " << c.value;
-        }
-        if (!c.after.empty()) {
-            EXPECT_EQ(script({"get", "signalGenerators[1]", c.property}).out, c.after) << c.property << " " << c.value;
-        }
-    }
+    expectChanges("signalGenerators[1]", changes);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const struct {

@@ -64,13 +64,7 @@ TEST_F(SoundLevelMeterScripting, PropertiesActAsTheControlsAndRefuseWhatTheyRefu
         GTEST_SKIP() << "the Sound Level Meter plug-in is not built";
     ok({"make", "soundLevelMeters"});
     EXPECT_EQ(ok({"get", "soundLevelMeters[1]", "name"}).rfind("Sound Level Meter", 0), 0u);
-    struct Change {
-        const char* property;
-        const char* value;
-        std::string answer;
-        std::string after;
-    };
-    const Change changes[] = {
+    const ScriptChange changes[] = {
         {"frequencyWeighting", "FrWA", "", "FrWA\n"},
         {"frequencyWeighting", "FrWC", "", "FrWC\n"},
         {"frequencyWeighting", "FrWF", "", "FrWF\n"},
@@ -92,14 +86,7 @@ TEST_F(SoundLevelMeterScripting, PropertiesActAsTheControlsAndRefuseWhatTheyRefu
         {"drawGrid", "true", "", "true\n"},
         {"drawGrid", "false", "", "false\n"},
     };
-    for (const Change& c : changes) {
-        const ScriptAnswer set = script({"set", "soundLevelMeters[1]", c.property, c.value});
-        EXPECT_EQ(set.status, c.answer.empty() ? 0 : 1) << c.property << " " << c.value << ": " << set.out;
-        if (!c.answer.empty()) {
-            EXPECT_EQ(set.out, c.answer) << c.property << " " << c.value;
-        }
-        EXPECT_EQ(script({"get", "soundLevelMeters[1]", c.property}).out, c.after) << c.property << " " << c.value;
-    }
+    expectChanges("soundLevelMeters[1]", changes);
     const std::string scales = ok({"get", "soundLevelMeters[1]", "availableScales"});
     EXPECT_NE(scales.find("0.1"), std::string::npos) << scales;
     EXPECT_NE(scales.find("20"), std::string::npos) << scales;

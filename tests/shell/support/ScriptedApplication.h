@@ -31,6 +31,15 @@ struct ScriptAnswer {
     qint64 milliseconds = 0;
 };
 
+// A property set as a script would, the answer expected ("" for success)
+// and what a get answers afterwards ("" to skip the get).
+struct ScriptChange {
+    const char* property;
+    const char* value;
+    std::string answer;
+    std::string after;
+};
+
 class ScriptedApplication : public ::testing::Test {
 protected:
     // How long one request may take on a loaded machine; the goal is 2 s.
@@ -86,6 +95,21 @@ protected:
         if (std::regex_search(a.out, match, std::regex("error (-?[0-9]+):")))
             a.error = std::stoi(match[1]);
         return a;
+    }
+
+    // Each change in turn on the element `specifier` names.
+    template <class Changes> static void expectChanges(const char* specifier, const Changes& changes)
+    {
+        for (const ScriptChange& c : changes) {
+            const ScriptAnswer set = script({"set", specifier, c.property, c.value});
+            EXPECT_EQ(set.status, c.answer.empty() ? 0 : 1) << c.property << " " << c.value << ": " << set.out;
+            if (!c.answer.empty()) {
+                EXPECT_EQ(set.out, c.answer) << c.property << " " << c.value;
+            }
+            if (!c.after.empty()) {
+                EXPECT_EQ(script({"get", specifier, c.property}).out, c.after) << c.property << " " << c.value;
+            }
+        }
     }
 
     bool applicationIsServing() const
