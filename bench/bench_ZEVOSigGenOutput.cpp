@@ -4,14 +4,9 @@
 // 192 kHz with 64-frame buffers. The counters give the 99.9th percentile of
 // a cycle as a fraction of the buffer period (goal: under 10 %).
 
-#include "SigGenFullLoad.h"
+#include "SigGenCallbackTiming.h"
 
-#include <benchmark/benchmark.h>
-
-#include <algorithm>
-#include <chrono>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -25,20 +20,7 @@ void BM_SigGenCallback(benchmark::State& state)
         return;
     }
 
-    std::vector<float> a(kFrames), b(kFrames);
-    std::vector<double> times;
-    times.reserve(1 << 20);
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        load.cycle(a.data(), b.data(), kFrames);
-        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        benchmark::DoNotOptimize(a.data());
-    }
-    std::sort(times.begin(), times.end());
-    const double period = kFrames / kRate;
-    state.counters["period_us"] = period * 1e6;
-    state.counters["p999_pct_of_period"] = 100.0 * times[std::size_t(double(times.size() - 1) * 0.999)] / period;
-    state.counters["worst_pct_of_period"] = 100.0 * times.back() / period;
+    timeSigGenCycles(state, load, kRate, kFrames);
 }
 BENCHMARK(BM_SigGenCallback)->Iterations(200000);
 
