@@ -201,6 +201,9 @@ void ZEVOSigGenWinController::restoreOutputs()
 void ZEVOSigGenWinController::restoreFromArchive()
 {
     const Restored& r = *restored_;
+    // The record has no input selection: the base's replay of an older
+    // form gave the window an analysis channel it never uses.
+    removeChannelSelections();
     restoreOutputs();
     showSweepDuration();
     ZEVOSigGenControlsView& v = *controlsView_;

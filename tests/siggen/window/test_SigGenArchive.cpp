@@ -235,6 +235,7 @@ TEST_F(SigGenArchive, EverySettingUnitAndEffectSlotReopens)
     EXPECT_EQ(back.sweptSine().sweepType(), ZEVOSweptSine::Logarithmic);
     EXPECT_EQ(back.sweptSine().sweepDirection(), ZEVOSweptSine::UpThenDown);
     EXPECT_TRUE(back.sweptSine().sweepRepeat());
+    EXPECT_EQ(re->numSelectedLiveSources(), 0u) << "a generator listens to no input";
     EXPECT_EQ(back.outputChannel(0), loop->getChannelAtIndex(1, false));
     EXPECT_EQ(back.outputChannel(1), loop->getChannelAtIndex(0, false));
     EXPECT_EQ(re->formatControls()->resolutionPopup()->currentIndex(), 0);
