@@ -68,20 +68,9 @@ TEST_F(SignalGeneratorScripting, AToneOnTheOutputsIsMeasuredOnInputOne)
     EXPECT_EQ(ok({"start", "soundLevelMeters[1]"}), "true\n");
     // The fade-in reaches its level within 10 ms; Fast weighting settles in 1 s.
     QThread::msleep(2500);
-    const std::string folder = path("run");
-    EXPECT_EQ(ok({"export", "soundLevelMeters[1]", "ToDirectory", QString::fromStdString(folder)}), "true\n");
-    const std::set<std::string> files = fileNames(folder);
-    ASSERT_EQ(files.size(), 1u);
-    const tsl::test::CommandResult read = tsl::test::runReferenceScript(
-        "tests/slm/slm_reference.py", "levels " + tsl::test::shellQuote(folder + "/" + *files.begin()));
-    ASSERT_EQ(read.exitCode, 0) << read.output;
-    std::istringstream fields(read.output);
-    double lp = 0.0;
-    double peak = 0.0;
-    double sensitivity = 0.0;
-    fields >> lp >> peak >> sensitivity;
-    ASSERT_GT(sensitivity, 0.0) << read.output;
-    EXPECT_NEAR(lp, 20.0 * std::log10(0.5 * sensitivity / std::sqrt(2.0)), 0.05) << read.output;
+    const ExportedLevels levels = exportLevels("soundLevelMeters[1]");
+    ASSERT_GT(levels.sensitivity, 0.0) << levels.output;
+    EXPECT_NEAR(levels.lp, 20.0 * std::log10(0.5 * levels.sensitivity / std::sqrt(2.0)), 0.05) << levels.output;
     EXPECT_EQ(ok({"stop", "signalGenerators[1]"}), "true\n");
     EXPECT_EQ(ok({"stop", "soundLevelMeters[1]"}), "true\n");
 }

@@ -7,6 +7,7 @@
 
 #include "EndsWithTest.h"
 #include "PrivateSessionBus.h"
+#include "ShellCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include <memory>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 
 struct ScriptAnswer {
@@ -33,6 +35,15 @@ struct ScriptAnswer {
 
 // A property set as a script would, the answer expected ("" for success)
 // and what a get answers afterwards ("" to skip the get).
+// A sound level meter's export as the reference reader finds it.
+struct ExportedLevels {
+    double lp = 0.0;
+    double peak = 0.0;
+    // The full-scale value of the channel's sensitivity; 0 when unread.
+    double sensitivity = 0.0;
+    std::string output;
+};
+
 struct ScriptChange {
     const char* property;
     const char* value;
@@ -110,6 +121,27 @@ protected:
                 EXPECT_EQ(script({"get", specifier, c.property}).out, c.after) << c.property << " " << c.value;
             }
         }
+    }
+
+    // Exports the meter into a new folder and reads its one channel's file
+    // with the reference reader.
+    ExportedLevels exportLevels(const char* meter) const
+    {
+        ExportedLevels levels;
+        const std::string folder = path("run");
+        const ScriptAnswer exported = script({"export", meter, "ToDirectory", QString::fromStdString(folder)});
+        EXPECT_EQ(exported.out, "true\n");
+        const std::set<std::string> files = fileNames(folder);
+        EXPECT_EQ(files.size(), 1u) << "the live channel";
+        if (files.size() != 1)
+            return levels;
+        const tsl::test::CommandResult read = tsl::test::runReferenceScript(
+            "tests/slm/slm_reference.py", "levels " + tsl::test::shellQuote(folder + "/" + *files.begin()));
+        EXPECT_EQ(read.exitCode, 0) << read.output;
+        levels.output = read.output;
+        std::istringstream fields(read.output);
+        fields >> levels.lp >> levels.peak >> levels.sensitivity;
+        return levels;
     }
 
     bool applicationIsServing() const
