@@ -97,6 +97,9 @@ public:
     void setSweepSynthesisDomain();
     void setSweepDuration(QObject* sender);
     void setNoiseParameters(QObject* sender);
+    // The noise popups on the noise generator's MLS order and pseudo-random
+    // length (a length the popup does not list leaves it as it is).
+    void showNoiseLengths();
     // The duration field and its unit as the swept sine holds them.
     void showSweepDuration();
     // The generator unit popup: "None" and the installed generators.

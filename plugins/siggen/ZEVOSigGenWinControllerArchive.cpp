@@ -207,10 +207,7 @@ void ZEVOSigGenWinController::restoreFromArchive()
     restoreOutputs();
     showSweepDuration();
     ZEVOSigGenControlsView& v = *controlsView_;
-    const int length = v.pseudorandom.length->findText(QString::number(output_->noiseSignal().sequenceLengthPsRand()));
-    if (length >= 0)
-        v.pseudorandom.length->setCurrentIndex(length);
-    v.mls.length->setCurrentIndex(std::clamp(output_->noiseSignal().sequenceLengthMLS(), 0, 15));
+    showNoiseLengths();
     setNoiseParameters(v.pseudorandom.onOff);
     placeToneSliders(0, output_->periodicSignal().fundamentalFrequency());
     placeToneSliders(1, output_->periodicSignal().fundamentalFrequency2());

@@ -29,6 +29,7 @@
 #include <QSlider>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Rules = ZEVOSigGenControlRules;
@@ -132,7 +133,7 @@ void ZEVOSigGenWinController::bindGeneratorControls()
                         writer<N>(n, &N::setPanValuePsRand)));
     add(Binding::choice(v.pseudorandom.filter, n, "filterTypePsRand", reader<N>(n, &N::filterTypePsRand),
                         writer<N>(n, &N::setFilterTypePsRand)));
-    v.mls.length->setCurrentIndex(n.sequenceLengthMLS());
+    showNoiseLengths();
     connect(v.mls.length, &QComboBox::activated, this, [this, &n](int index) {
         n.setSequenceLengthMLS(index);
         setNoiseParameters(controlsView_->mls.length);
@@ -303,6 +304,16 @@ void ZEVOSigGenWinController::setSweepDuration(QObject* sender)
         s.setSweepDurationType(unit);
         s.setCurrentSequence();
     }
+}
+
+void ZEVOSigGenWinController::showNoiseLengths()
+{
+    const ZEVONoiseSignal& n = output_->noiseSignal();
+    ZEVOSigGenControlsView& v = *controlsView_;
+    const int length = v.pseudorandom.length->findText(QString::number(n.sequenceLengthPsRand()));
+    if (length >= 0)
+        v.pseudorandom.length->setCurrentIndex(length);
+    v.mls.length->setCurrentIndex(std::clamp(n.sequenceLengthMLS(), 0, v.mls.length->count() - 1));
 }
 
 void ZEVOSigGenWinController::setNoiseParameters(QObject* sender)

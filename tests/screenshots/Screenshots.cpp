@@ -290,6 +290,9 @@ int main(int argc, char* argv[])
         if (kind.name == "FFT Analyzer" && kind.preferencesPane
             && preferences.showPrefsPane(kind.preferencesPane->identifier()))
             shoot(&preferences, folder, "fft-preferences");
+        if (kind.name == "Signal Generator" && kind.preferencesPane
+            && preferences.showPrefsPane(kind.preferencesPane->identifier()))
+            shoot(&preferences, folder, "signal-generator-preferences");
     }
     preferences.close();
 

@@ -319,3 +319,12 @@ TEST_F(SigGenArchive, AWindowSavedRunningStartsAgainWithoutStartingItsDevice)
     closeRestored(again);
     closeRestored(re);
 }
+
+TEST_F(SigGenArchive, AUnitNoLongerInstalledReopensAsNone)
+{
+    auto re = reopen(save(OlderRecord(*window, {{"ZEVOGenSelectedAUTitleKey", "A generator long gone"}})));
+    EXPECT_EQ(re->controlsView()->auPopUp->currentIndex(), 0);
+    EXPECT_EQ(re->output().auGenerator().currentAU(), nullptr);
+    EXPECT_FALSE(re->controlsView()->showHideAUButton->isEnabled());
+    closeRestored(re);
+}

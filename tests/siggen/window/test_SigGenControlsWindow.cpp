@@ -176,6 +176,8 @@ TEST_F(SigGenControls, NoisePopupsRebuildTheirSequences)
 {
     ZEVONoiseSignal& noise = window->output().noiseSignal();
     QComboBox* lengths = controls().pseudorandom.length;
+    EXPECT_EQ(lengths->currentText().toInt(), noise.sequenceLengthPsRand()) << "a new window shows its generator's";
+    EXPECT_EQ(controls().mls.length->currentIndex(), noise.sequenceLengthMLS());
     const int index = lengths->findText("2048");
     ASSERT_GE(index, 0);
     lengths->setCurrentIndex(index);
@@ -340,6 +342,10 @@ TEST_F(SigGenControls, PanLawPageReachesEveryOpenWindow)
     }
     pane->panTypeLevel()->click();
     EXPECT_EQ(other->output().noiseSignal().panType(), 1);
+    QWidget* page = pane->preferencesView();
+    page->setFixedSize(pane->minSize());
+    for (const auto& problem : readabilityProblemsWhenShown(page))
+        ADD_FAILURE() << "pan-law page: " << problem;
     other->closeModule(&delegate);
 }
 
