@@ -258,7 +258,7 @@ public:
     void updateDeviceListPopup(bool input);
     void updateDeviceProperties(bool input);
     void updateDeviceParameters(bool input);
-    void inputDevicePopupAction();
+    virtual void inputDevicePopupAction();
     void outputDevicePopupAction();
     QComboBox* inputDevicePopup() const { return inputDevicePopup_; }
     QComboBox* outputDevicePopup() const { return outputDevicePopup_; }

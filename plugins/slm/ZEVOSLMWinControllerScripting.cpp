@@ -7,6 +7,7 @@
 #include "ScriptErrors.h"
 #include "ScriptFieldProperties.h"
 #include "ScriptProperties.h"
+#include "ZEVOLevelScaleScripting.h"
 #include "ZEVOSLMDataChannel.h"
 
 #include <QComboBox>
@@ -72,34 +73,7 @@ void ZEVOSLMWinController::buildScripting()
               "Invalid value for frequency weighting.", [this] { frequencyWeightingPopupAction(this); });
     popupCode("timeWeighting", &ZEVOSLMWinController::timeWeightingPopup_, kTime,
               "Invalid value for time weighting.", [this] { timeWeightingPopupAction(); });
-    tsl::ScriptPropertyDefinition scales;
-    scales.type = tsl::ScriptType::List;
-    scales.get = [] {
-        static const tsl::Value table = [] {
-            tsl::Array list;
-            for (const float v : ZEVOLevelDisplayRules::kScaleTable)
-                list.emplace_back(static_cast<double>(v));
-            return tsl::Value(list);
-        }();
-        return tsl::ScriptParameter(table);
-    };
-    p.addProperty("availableScales", scales);
-    p.addReal(
-        "verticalScale",
-        [this] {
-            ensureWindowLoaded();
-            return double(scaleValue());
-        },
-        [this](double value) {
-            ensureWindowLoaded();
-            const std::optional<std::uint32_t> selection = ZEVOLevelDisplayRules::scaleSelectionForValue(value);
-            if (!selection) {
-                refuse("Invalid value for vertical scale.");
-                return;
-            }
-            verticalScalePopup()->setCurrentIndex(int(*selection));
-            verticalScalePopupAction();
-        });
+    addLevelScaleScriptProperties(p, *this);
     // Only the first entry counts: the meter measures one channel.
     p.removeProperty("selectedChannels");
     p.addProperty("selectedChannels",

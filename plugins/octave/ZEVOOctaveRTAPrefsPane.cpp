@@ -1,0 +1,83 @@
+#include "ZEVOOctaveRTAPrefsPane.h"
+
+#include "ZEVOLevelDisplayRules.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QWidget>
+
+ZEVOOctaveRTAPrefsPane::ZEVOOctaveRTAPrefsPane()
+    : filterBandwidthPopUp_(new QComboBox), frequencyWeightingPopUp_(new QComboBox), levelTypePopUp_(new QComboBox),
+      lpLevelPopUp_(new QComboBox), timeWeightingPopUp_(new QComboBox), verticalScalePopUp_(new QComboBox),
+      maxValueTextField_(new QLineEdit(QStringLiteral("100"))),
+      autoscaleButton_(new QCheckBox(QObject::tr("Autoscale"))), drawGridButton_(new QCheckBox(QObject::tr("Draw grid"))),
+      showExtLFButton_(new QCheckBox(QObject::tr("Extended low bands"))),
+      drawMaxValuesButton_(new QCheckBox(QObject::tr("Max hold"))),
+      drawPeakValuesButton_(new QCheckBox(QObject::tr("Peak hold"))), cursor1Button_(new QCheckBox(QObject::tr("Cursor 1"))),
+      cursor1BarButton_(new QCheckBox(QObject::tr("Level bar"))),
+      cursor1PeakTrackButton_(new QCheckBox(QObject::tr("Peak track"))),
+      cursor2Button_(new QCheckBox(QObject::tr("Cursor 2"))), cursor2BarButton_(new QCheckBox(QObject::tr("Level bar"))),
+      cursor2PeakTrackButton_(new QCheckBox(QObject::tr("Peak track")))
+{
+    filterBandwidthPopUp_->addItems({QStringLiteral("Octave"), QStringLiteral("1/3 Octave")});
+    filterBandwidthPopUp_->setCurrentIndex(1);
+    frequencyWeightingPopUp_->addItems({QStringLiteral("Flat"), QStringLiteral("A"), QStringLiteral("C")});
+    levelTypePopUp_->addItems({QStringLiteral("Lp"), QStringLiteral("Leq"), QStringLiteral("Lx")});
+    lpLevelPopUp_->addItems({QStringLiteral("Lp"), QStringLiteral("LpMax"), QStringLiteral("LpPeak")});
+    timeWeightingPopUp_->addItems({QStringLiteral("Fast"), QStringLiteral("Slow"), QStringLiteral("Impulse")});
+    for (std::size_t i = 0; i < ZEVOLevelDisplayRules::kScaleTable.size(); ++i)
+        verticalScalePopUp_->addItem(QString::fromStdString(ZEVOLevelDisplayRules::scaleTitle(i)));
+    verticalScalePopUp_->setCurrentIndex(9);
+    drawGridButton_->setChecked(true);
+
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("OctaveRTAPrefsPane"));
+    auto* columns = new QGridLayout(page);
+    auto* form = new QFormLayout;
+    form->addRow(QObject::tr("Bandwidth"), filterBandwidthPopUp_);
+    form->addRow(QObject::tr("Frequency weighting"), frequencyWeightingPopUp_);
+    form->addRow(QObject::tr("Time weighting"), timeWeightingPopUp_);
+    form->addRow(QObject::tr("Level type"), levelTypePopUp_);
+    form->addRow(QObject::tr("Lp level"), lpLevelPopUp_);
+    form->addRow(QObject::tr("Scale (dB/div)"), verticalScalePopUp_);
+    form->addRow(QObject::tr("Top (dB)"), maxValueTextField_);
+    columns->addLayout(form, 0, 0, 4, 1);
+    int row = 0;
+    for (QCheckBox* box : {autoscaleButton_, drawGridButton_, showExtLFButton_, drawMaxValuesButton_,
+                           drawPeakValuesButton_})
+        columns->addWidget(box, row++, 1, 1, 2);
+    columns->addWidget(cursor1Button_, row, 1);
+    columns->addWidget(cursor2Button_, row++, 2);
+    columns->addWidget(cursor1BarButton_, row, 1);
+    columns->addWidget(cursor2BarButton_, row++, 2);
+    columns->addWidget(cursor1PeakTrackButton_, row, 1);
+    columns->addWidget(cursor2PeakTrackButton_, row++, 2);
+    columns->setRowStretch(row, 1);
+    setPreferencesView(page);
+}
+
+void ZEVOOctaveRTAPrefsPane::setUserDefaults()
+{
+    defaults_.bindTitle(filterBandwidthPopUp_, kFilterBandwidthKey);
+    defaults_.bindTitle(frequencyWeightingPopUp_, kFrequencyWeightingKey);
+    defaults_.bindTitle(levelTypePopUp_, kLevelTypeKey);
+    defaults_.bindTitle(lpLevelPopUp_, kLpLevelKey);
+    defaults_.bindTitle(timeWeightingPopUp_, kTimeWeightingKey);
+    defaults_.bindTitle(verticalScalePopUp_, kVerticalScaleKey);
+    defaults_.bindNumber(maxValueTextField_, kMaxVertPlotKey, ZVOPrefPaneDefaults::Number::Double);
+    defaults_.bindState(autoscaleButton_, kAutoscaleKey);
+    defaults_.bindState(drawGridButton_, kDrawGridKey);
+    defaults_.bindState(showExtLFButton_, kShowExtLFKey);
+    defaults_.bindState(drawMaxValuesButton_, kDrawMaxValuesKey);
+    defaults_.bindState(drawPeakValuesButton_, kDrawPeakValuesKey);
+    defaults_.bindState(cursor1Button_, kCursor1StateKey);
+    defaults_.bindState(cursor1BarButton_, kCursor1BarKey);
+    defaults_.bindState(cursor1PeakTrackButton_, kCursor1PeakTrackKey);
+    defaults_.bindState(cursor2Button_, kCursor2StateKey);
+    defaults_.bindState(cursor2BarButton_, kCursor2BarKey);
+    defaults_.bindState(cursor2PeakTrackButton_, kCursor2PeakTrackKey);
+    defaults_.registerAndShow();
+}

@@ -1,0 +1,592 @@
+// Construction, the window's controls, loading (new or restored), start and
+// stop, device changes, menus, the toolbar and closing.
+
+#include "ZEVOOctaveViewWinController.h"
+
+#include "ColorDefaults.h"
+#include "UIStrings.h"
+#include "UserDefaults.h"
+#include "ZEVODeviceChannel.h"
+#include "ZEVODeviceChannelSetup.h"
+#include "ZEVOOctaveDataChannel.h"
+#include "ZEVOQuartzAxisView.h"
+#include "ZEVOWindowAlertPresenter.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDial>
+#include <QDockWidget>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <atomic>
+#include <cstdio>
+
+namespace {
+
+std::atomic<long> gScriptWindowCounter {1};
+
+std::string scriptWindowName()
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "Octave Analyzer ASc%ld", gScriptWindowCounter.fetch_add(1));
+    return text;
+}
+
+QGroupBox* group(const QString& title, QLayout* layout)
+{
+    auto* box = new QGroupBox(title);
+    box->setLayout(layout);
+    return box;
+}
+
+QButtonGroup* radios(QWidget* owner, QBoxLayout* row, std::initializer_list<const char*> titles)
+{
+    auto* buttons = new QButtonGroup(owner);
+    int tag = 0;
+    for (const char* title : titles) {
+        auto* button = new QRadioButton(QString::fromUtf8(title));
+        buttons->addButton(button, tag++);
+        row->addWidget(button);
+    }
+    buttons->button(0)->setChecked(true);
+    return buttons;
+}
+
+QCheckBox* checkbox(const QString& title, const char* name)
+{
+    auto* box = new QCheckBox(title);
+    box->setObjectName(QString::fromLatin1(name));
+    return box;
+}
+
+// The horizontal axis names the bands: octave centres below 31.3 Hz with
+// their decimals, the others as whole hertz.
+void labelBands(ZEVOQuartzAxisView& axis)
+{
+    ZEVONumberUnitFormatter formatter;
+    formatter.setPrecision(0);
+    const double low[] = {0.98, 1.95, 3.91};
+    const double middle[] = {7.8, 15.6, 31.3};
+    const double high[] = {63, 125, 250, 500, 1000, 2000, 4000, 8000, 16000};
+    int slot = 0;
+    char text[32];
+    for (const double v : low) {
+        std::snprintf(text, sizeof text, "%1.2f", v);
+        axis.setAxisValueString(slot++, text);
+    }
+    for (const double v : middle) {
+        std::snprintf(text, sizeof text, "%1.1f", v);
+        axis.setAxisValueString(slot++, text);
+    }
+    for (const double v : high)
+        axis.setAxisValueString(slot++, formatter.formattedStringForValue(float(v)));
+}
+
+} // namespace
+
+ZEVOOctaveViewWinController::ZEVOOctaveViewWinController() : ZEVOLevelWinController(scriptWindowName())
+{
+    initializeOctave();
+}
+
+ZEVOOctaveViewWinController::ZEVOOctaveViewWinController(const std::string& windowName)
+    : ZEVOLevelWinController(windowName)
+{
+    initializeOctave();
+}
+
+ZEVOOctaveViewWinController::ZEVOOctaveViewWinController(tsl::DecodeTag tag) : ZEVOLevelWinController(tag)
+{
+    initializeOctave();
+}
+
+ZEVOOctaveViewWinController::~ZEVOOctaveViewWinController() = default;
+
+void ZEVOOctaveViewWinController::initializeOctave()
+{
+    setPlugInPreferredName(kPlugInName);
+    setDataChannelClass<ZEVOOctaveDataChannel>();
+    decodedMaxValue_ = float(defaults().doubleForKey("OctaveRTADefaultMaxVertPlotKey"));
+    buildScripting();
+}
+
+ZEVOOctaveDataChannel* ZEVOOctaveViewWinController::liveOctaveChannel() const
+{
+    return dynamic_cast<ZEVOOctaveDataChannel*>(liveLevelChannel());
+}
+
+ZEVOOctaveDataChannel* ZEVOOctaveViewWinController::shownOctaveChannel() const
+{
+    return dynamic_cast<ZEVOOctaveDataChannel*>(shownChannel());
+}
+
+// ---- the window's controls ------------------------------------------------
+
+void ZEVOOctaveViewWinController::awakeFromNib()
+{
+    setPlugInPreferredName(kPlugInName);
+    buildWindow();
+    setupStandardWindow(kToolbarIdentifier);
+    controlsPanel_->setMinimumWidth(controlsPanel_->minimumSizeHint().width());
+    controlsPanel_->setMaximumWidth(QWIDGETSIZE_MAX);
+    controlsPanel_->setFixedHeight(controlsPanel_->sizeHint().height());
+    if (!restoredFromArchive())
+        resize(kDefaultSize);
+    setWindowTitle(QString::fromStdString(moduleName()));
+}
+
+void ZEVOOctaveViewWinController::buildWindow()
+{
+    buildLevelControls();
+    auto* border = new QWidget;
+    border->setObjectName(QStringLiteral("viewBorder"));
+    auto* grid = new QGridLayout(border);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    horizontalAxis_ = new ZEVOQuartzAxisView(border);
+    verticalAxis_ = new ZEVOQuartzAxisView(border);
+    auto* corner = new ZEVOQuartzAxisView(border);
+    horizontalAxis_->setAxisType(0);
+    horizontalAxis_->setZoomLevel(1.0f, 0.0f);
+    horizontalAxis_->setLogScale(false);
+    horizontalAxis_->setOctaveScale(1);
+    horizontalAxis_->setShouldDrawAxisValues(true);
+    horizontalAxis_->setShouldUpdateAxisValues(false);
+    labelBands(*horizontalAxis_);
+    verticalAxis_->setAxisType(1);
+    verticalAxis_->setZoomLevel(1.0f, 0.0f);
+    verticalAxis_->setLogScale(false);
+    verticalAxis_->setAxisValuesType(1);
+    corner->setAxisType(2);
+    verticalAxis_->setFixedWidth(64);
+    horizontalAxis_->setFixedHeight(44);
+    corner->setFixedSize(64, 44);
+    barMeterView()->setMinimumSize(420, 240);
+    grid->addWidget(verticalAxis_, 0, 0);
+    grid->addWidget(barMeterView(), 0, 1);
+    grid->addWidget(corner, 1, 0);
+    grid->addWidget(horizontalAxis_, 1, 1);
+    grid->setRowStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    setViewBorder(border);
+    setDataView(barMeterView());
+    setAxisViews(horizontalAxis_, verticalAxis_, corner);
+    setControlsView(buildControls());
+}
+
+QWidget* ZEVOOctaveViewWinController::buildControls()
+{
+    auto* panel = new QWidget;
+    panel->setObjectName(QStringLiteral("OctaveControls"));
+    auto* columns = new QGridLayout(panel);
+
+    // Input: the device's channel, live or captured, reset.
+    auto* input = new QGridLayout;
+    input->addWidget(new QLabel(tr("Channel")), 0, 0);
+    input->addWidget(liveInputChannelPopup(), 0, 1);
+    auto* segments = new QHBoxLayout;
+    segments->addWidget(liveSegment());
+    segments->addWidget(capturedSegment());
+    segments->addStretch();
+    input->addLayout(segments, 1, 0, 1, 2);
+    input->addWidget(resetButton(), 2, 0, 1, 2);
+    columns->addWidget(group(tr("Input"), input), 0, 0);
+
+    // Measurement: bands, weightings, level type, percentile.
+    auto* measure = new QGridLayout;
+    auto* bands = new QHBoxLayout;
+    bandwidthRadioButtons_ = radios(panel, bands, {"Octave", "1/3 Octave"});
+    frequencyWeightingPopup_ = new QComboBox;
+    frequencyWeightingPopup_->setObjectName(QStringLiteral("frequencyWeightingPopup"));
+    frequencyWeightingPopup_->addItems({QStringLiteral("Flat"), QStringLiteral("A"), QStringLiteral("C")});
+    timeWeightingPopup_ = new QComboBox;
+    timeWeightingPopup_->setObjectName(QStringLiteral("timeWeightingPopup"));
+    timeWeightingPopup_->addItems({QStringLiteral("Fast"), QStringLiteral("Slow"), QStringLiteral("Impulse")});
+    auto* types = new QHBoxLayout;
+    soundLevelTypeRadioButtons_ = radios(panel, types, {"Lp", "Leq", "Lx"});
+    percentileTextField_ = new QLineEdit(QStringLiteral("90"));
+    percentileTextField_->setObjectName(QStringLiteral("percentileTextField"));
+    percentileTextFieldLabel_ = new QLabel(tr("Percentile"));
+    measure->addLayout(bands, 0, 0, 1, 2);
+    measure->addWidget(new QLabel(tr("Weighting")), 1, 0);
+    measure->addWidget(frequencyWeightingPopup_, 1, 1);
+    measure->addWidget(new QLabel(tr("Response")), 2, 0);
+    measure->addWidget(timeWeightingPopup_, 2, 1);
+    measure->addLayout(types, 3, 0, 1, 2);
+    measure->addWidget(percentileTextFieldLabel_, 4, 0);
+    measure->addWidget(percentileTextField_, 4, 1);
+    columns->addWidget(group(tr("Measurement"), measure), 0, 1);
+
+    // Display: the range, grid, bands and hold marks.
+    auto* display = new QGridLayout;
+    display->addWidget(new QLabel(tr("dB/div")), 0, 0);
+    display->addWidget(verticalScalePopup(), 0, 1);
+    display->addWidget(new QLabel(tr("Top (dB)")), 1, 0);
+    display->addWidget(maxValueTextField(), 1, 1);
+    display->addWidget(maxValueSlider(), 0, 2, 2, 1);
+    display->addWidget(autoscaleButton(), 2, 0);
+    display->addWidget(showGridButton(), 2, 1);
+    showExtendedLFButton_ = checkbox(tr("Extended low bands"), "showExtendedLFButton");
+    drawSecondaryLevelMaxButton_ = checkbox(tr("Max hold"), "drawSecondaryLevelMaxButton");
+    drawSecondaryLevelPeakButton_ = checkbox(tr("Peak hold"), "drawSecondaryLevelPeakButton");
+    display->addWidget(showExtendedLFButton_, 3, 0, 1, 3);
+    display->addWidget(drawSecondaryLevelMaxButton_, 4, 0);
+    display->addWidget(drawSecondaryLevelPeakButton_, 4, 1);
+    columns->addWidget(group(tr("Display"), display), 0, 2);
+
+    // Cursors: shown, level bar, peak tracking, steps.
+    auto* cursors = new QGridLayout;
+    enableCursor1Checkbox_ = checkbox(tr("Cursor 1"), "enableCursor1Checkbox");
+    enableCursor2Checkbox_ = checkbox(tr("Cursor 2"), "enableCursor2Checkbox");
+    horizontalBarCheckbox1_ = checkbox(tr("Level bar"), "horizontalBarCheckbox1");
+    horizontalBarCheckbox2_ = checkbox(tr("Level bar"), "horizontalBarCheckbox2");
+    peakTrackCheckbox1_ = checkbox(tr("Peak track"), "peakTrackCheckbox1");
+    peakTrackCheckbox2_ = checkbox(tr("Peak track"), "peakTrackCheckbox2");
+    const auto step = [this](const QString& text, void (ZEVOOctaveViewWinController::*action)()) {
+        auto* button = new QToolButton;
+        button->setText(text);
+        connect(button, &QToolButton::clicked, this, [this, action] { (this->*action)(); });
+        return button;
+    };
+    int row = 0;
+    for (int c = 0; c < 2; ++c) {
+        cursors->addWidget(enableCursorCheckbox(c), row, 0);
+        auto* steps = new QHBoxLayout;
+        steps->addWidget(step(QStringLiteral("\u25C0"), c == 0 ? &ZEVOOctaveViewWinController::cursorLeft
+                                                                  : &ZEVOOctaveViewWinController::cursor2Left));
+        steps->addWidget(step(QStringLiteral("\u25B6"), c == 0 ? &ZEVOOctaveViewWinController::cursorRight
+                                                                  : &ZEVOOctaveViewWinController::cursor2Right));
+        cursors->addLayout(steps, row++, 1);
+        cursors->addWidget(horizontalBarCheckbox(c), row, 0);
+        cursors->addWidget(peakTrackCheckbox(c), row++, 1);
+    }
+    columns->addWidget(group(tr("Cursors"), cursors), 0, 3);
+    columns->setColumnStretch(4, 1);
+
+    connect(bandwidthRadioButtons_, &QButtonGroup::idClicked, this, [this] {
+        bandwidthRadioButtonsAction();
+        markProjectChanged();
+    });
+    connect(soundLevelTypeRadioButtons_, &QButtonGroup::idClicked, this, [this] { soundLevelTypeRadioButtonsAction(); });
+    connect(frequencyWeightingPopup_, &QComboBox::activated, this, [this] { frequencyWeightingPopupAction(nullptr); });
+    connect(timeWeightingPopup_, &QComboBox::activated, this, [this] { timeWeightingPopupAction(); });
+    connect(percentileTextField_, &QLineEdit::editingFinished, this, [this] { percentileTextFieldAction(); });
+    connect(showExtendedLFButton_, &QCheckBox::clicked, this, [this] { showExtendedLFButtonAction(); });
+    connect(drawSecondaryLevelMaxButton_, &QCheckBox::clicked, this, [this] { drawSecondaryLevelMaxButtonAction(); });
+    connect(drawSecondaryLevelPeakButton_, &QCheckBox::clicked, this,
+            [this] { drawSecondaryLevelPeakButtonAction(); });
+    for (QCheckBox* box : {enableCursor1Checkbox_, enableCursor2Checkbox_})
+        connect(box, &QCheckBox::clicked, this, [this, box] { enableCursorCheckboxAction(box); });
+    for (QCheckBox* box : {horizontalBarCheckbox1_, horizontalBarCheckbox2_})
+        connect(box, &QCheckBox::clicked, this, [this, box] { horizontalBarCheckboxAction(box); });
+    for (QCheckBox* box : {peakTrackCheckbox1_, peakTrackCheckbox2_})
+        connect(box, &QCheckBox::clicked, this, [this] { peakTrackCheckboxAction(); });
+    controlsPanel_ = panel;
+    return panel;
+}
+
+// ---- loading ------------------------------------------------------------------
+
+void ZEVOOctaveViewWinController::windowDidLoad()
+{
+    const bool restored = restoredFromArchive();
+    setVerticalScaleSelection(restored ? decodedScaleSelection_ : ZEVOLevelDisplayRules::kDefaultScaleSelection);
+    if (!restored) {
+        // A title the popup does not hold keeps the initial 20 dB.
+        const int index = verticalScalePopup()->findText(
+            QString::fromStdString(defaults().stringForKey("OctaveRTADefaultVerticalScaleKey")), Qt::MatchExactly);
+        if (index >= 0)
+            setVerticalScaleSelection(std::uint32_t(index));
+    }
+    setMaxValue(decodedMaxValue_);
+
+    ZEVODataViewWinController::windowDidLoad();
+    rebuildLiveInputChannelMenu();
+
+    setBarColorType(defaults().stringForKey("BarColorTypeKey"));
+    if (const std::optional<tsl::Color> custom = tsl::colorForKey(defaults(), "CustomBarColorKey"))
+        setCustomBarColor(*custom);
+    barMeterView()->setDrawVerticalBars(true);
+    const bool grid = defaults().integerForKey("OctaveRTADefaultDrawGridKey") == 1;
+    showGridButton()->setChecked(grid);
+    barMeterView()->setDrawsGridFST(grid);
+
+    // A project's running tool was started by the base: it runs again once
+    // its controls and channel are in place.
+    const bool wasRunning = toolIsRunning();
+    if (wasRunning)
+        ZEVOLevelWinController::stopTool();
+    if (restored)
+        restoreWindow();
+    else
+        newWindow();
+    updateVerticalAxisView();
+    verticalAxis_->setShouldDrawAxisValues(true);
+    if (wasRunning)
+        toggleAnalyzer(this);
+}
+
+void ZEVOOctaveViewWinController::newWindow()
+{
+    if (ZEVOSLMDataChannel* live = liveLevelChannel()) {
+        const int at = liveInputChannelPopup()->findText(QString::fromStdString(live->sourceChannel()
+                                                                                     ? live->sourceChannel()->label()
+                                                                                     : std::string()));
+        liveInputChannelPopup()->setCurrentIndex(at >= 0 ? at : 0);
+    }
+    const auto state = [](const char* key) { return defaults().integerForKey(key) != 0; };
+    drawSecondaryLevelMaxButton_->setChecked(state("OctaveRTADefaultDrawMaxValuesKey"));
+    drawSecondaryLevelMaxButtonAction();
+    drawSecondaryLevelPeakButton_->setChecked(state("OctaveRTADefaultDrawPeakValuesKey"));
+    drawSecondaryLevelPeakButtonAction();
+    enableCursor1Checkbox_->setChecked(state("OctaveRTADefaultCursor1StateKey"));
+    enableCursorCheckboxAction(enableCursor1Checkbox_);
+    enableCursor2Checkbox_->setChecked(state("OctaveRTADefaultCursor2StateKey"));
+    enableCursorCheckboxAction(enableCursor2Checkbox_);
+    horizontalBarCheckbox1_->setChecked(state("OctaveRTADefaultCursor1BarKey"));
+    horizontalBarCheckboxAction(horizontalBarCheckbox1_);
+    horizontalBarCheckbox2_->setChecked(state("OctaveRTADefaultCursor2BarKey"));
+    horizontalBarCheckboxAction(horizontalBarCheckbox2_);
+    peakTrackCheckbox1_->setChecked(state("OctaveRTADefaultCursor1PeakTrackKey"));
+    peakTrackCheckbox2_->setChecked(state("OctaveRTADefaultCursor2PeakTrackKey"));
+    peakTrackCheckboxAction();
+    showExtendedLFButton_->setChecked(state("OctaveRTADefaultShowExtLFKey"));
+    autoscaleButton()->setChecked(state("OctaveRTADefaultAutoscaleKey"));
+    autoscaleButtonAction();
+    const auto select = [](QComboBox* popup, const std::string& title) {
+        const int index = popup->findText(QString::fromStdString(title), Qt::MatchExactly);
+        if (index >= 0)
+            popup->setCurrentIndex(index);
+    };
+    select(frequencyWeightingPopup_, defaults().stringForKey("OctaveRTADefaultFrequencyWeightingKey"));
+    select(timeWeightingPopup_, defaults().stringForKey("OctaveRTADefaultTimeWeightingKey"));
+    const std::string type = defaults().stringForKey("OctaveRTADefaultLevelTypeKey");
+    setSoundLevelTypeButton(type.empty() || type == "Lp" ? Lp : type == "Leq" ? Leq : Lx);
+    const std::string width = defaults().stringForKey("OctaveRTADefaultFilterBandwidthKey");
+    setBandwidthButton(width.empty() || width == "Octave" ? 0 : 1);
+    percentileValue_ = percentileTextField_->text().toLongLong();
+    bandwidthRadioButtonsAction();
+    frequencyWeightingPopupAction(this);
+    if (ZEVOSLMDataChannel* live = liveLevelChannel()) {
+        updateDataChannels();
+        updateUIForChannel(live);
+    }
+    soundLevelTypeRadioButtonsAction();
+}
+
+void ZEVOOctaveViewWinController::restoreWindow()
+{
+    restoring_ = true;
+    drawSecondaryLevelMaxButton_->setChecked(drawMaxRestored_ != 0);
+    drawSecondaryLevelMaxButtonAction();
+    drawSecondaryLevelPeakButton_->setChecked(drawPeakRestored_ != 0);
+    drawSecondaryLevelPeakButtonAction();
+    const std::int32_t cursors[2] = {cursorState1_, cursorState2_};
+    const std::int32_t bars[2] = {horizontalBar1State_, horizontalBar2State_};
+    const std::int32_t tracks[2] = {peakTrack1State_, peakTrack2State_};
+    for (int c = 0; c < 2; ++c) {
+        enableCursorCheckbox(c)->setChecked(cursors[c] != 0);
+        enableCursorCheckboxAction(enableCursorCheckbox(c));
+        horizontalBarCheckbox(c)->setChecked(bars[c] != 0);
+        horizontalBarCheckboxAction(horizontalBarCheckbox(c));
+        peakTrackCheckbox(c)->setChecked(tracks[c] != 0);
+    }
+    peakTrackCheckboxAction();
+    showGridButton()->setChecked(showGrid_ == 1);
+    barMeterView()->setDrawsGridFST(showGrid_ == 1);
+    showExtendedLFButton_->setChecked(showExtendedLowFrequencies_ != 0);
+    autoscaleButton()->setChecked(autoscale_ == 1);
+    setVerticalScaleSelection(decodedScaleSelection_);
+
+    auto* restoredChannel = dynamic_cast<ZEVOOctaveDataChannel*>(restoredInputChannel_.get());
+    frequencyWeightingPopup_->setCurrentIndex(
+        restoredChannel ? int(std::min<std::uint32_t>(restoredChannel->frequencyWeightingSelection(), 2)) : 0);
+    timeWeightingPopup_->setCurrentIndex(
+        restoredChannel ? int(std::min<std::uint32_t>(restoredChannel->getTimeWeighting(), 2)) : 0);
+    setBandwidthButton(restoredChannel ? restoredChannel->bandwidth() : 0);
+    setSoundLevelTypeButton(soundLevelTypeRestored_);
+    if (restoredChannel && liveLevelChannel()) {
+        // The decoded channel, with its settings and readings, takes the
+        // place and source of the one the base made.
+        restoredInputChannel_->setSourceChannel(liveLevelChannel()->sourceChannel());
+        std::unique_ptr<ZVODataChannelCore> old;
+        {
+            const auto lock = lockChannelUpdate();
+            old = replaceLiveChannel(0, std::move(restoredInputChannel_));
+        }
+        if (old)
+            old->destroy();
+    }
+    restoredInputChannel_.reset();
+    if (ZEVOSLMDataChannel* live = liveLevelChannel())
+        if (const ZEVODeviceChannel* source = live->sourceChannel()) {
+            const int at = liveInputChannelPopup()->findText(QString::fromStdString(source->label()));
+            liveInputChannelPopup()->setCurrentIndex(at >= 0 ? at : 0);
+        }
+    bandwidthRadioButtonsAction();
+    restoring_ = false;
+    frequencyWeightingPopupAction(this);
+    if (ZEVOSLMDataChannel* shown = shownChannel())
+        updateUIForChannel(shown);
+    maxValueTextFieldAction(this);
+    autoscaleButtonAction();
+    setDisplayDataTypeSelection(int(rDisplayDataTypeSelection_));
+    displayDataTypeSegControlAction();
+    setPercentileValue(percentileValue_);
+}
+
+void ZEVOOctaveViewWinController::configureNewLiveChannel(ZEVOSLMDataChannel* channel)
+{
+    channel->setLabel(kLiveChannelLabel);
+    channel->setPercentileValue(percentileValue_.load());
+}
+
+void ZEVOOctaveViewWinController::updateDataChannels()
+{
+    ZEVOOctaveDataChannel* live = liveOctaveChannel();
+    if (switchingChannels() || !live || !timeWeightingPopup_)
+        return;
+    live->setPercentileValue(percentileValue_.load());
+    const std::string label = live->label();
+    live->synchronizeWithSourceChannel();
+    live->setLabel(label);
+    live->setTimeWeighting(std::uint32_t(std::max(0, timeWeightingPopup_->currentIndex())));
+    live->setBandwidth(bandwidth_.load());
+    // The live channel always measures the extended bands; the window only
+    // hides them.
+    live->setComputeExtendedLowFrequencies(true);
+    frequencyWeightingPopupAction(this);
+    live->configureBandPassFilters();
+    live->reset();
+    setVerticalScaleSelection(verticalScaleSelection());
+    maxValueTextFieldAction(this);
+    markProjectChanged();
+}
+
+// ---- run state ------------------------------------------------------------------
+
+std::uint32_t ZEVOOctaveViewWinController::sampleRateSelection(double rate)
+{
+    static constexpr double kRates[] = {44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0};
+    for (std::uint32_t r = 0; r < 6; ++r)
+        if (rate > kRates[r] * 0.999 && kRates[r] * 1.001 > rate)
+            return r + 1;
+    return 0;
+}
+
+double ZEVOOctaveViewWinController::selectedDeviceRate()
+{
+    ZEVODeviceChannelSetup* device = selectedDevice();
+    return device ? device->nominalSampleRate() : 0.0;
+}
+
+void ZEVOOctaveViewWinController::showSampleRateSheet()
+{
+    ZEVOWindowAlert sheet;
+    sheet.style = ZEVOWindowAlert::Style::Informational;
+    sheet.title = tsl::uiString("SampleRateNotSupported");
+    sheet.message = tsl::uiString("OctaveSampleRateSupport");
+    sheet.buttons = {tsl::uiString("Okay")};
+    sheet.window = this;
+    ZEVOWindowAlertPresenter::shared().beginSheet(sheet, [](int) {});
+}
+
+void ZEVOOctaveViewWinController::startTool()
+{
+    ZEVOSLMDataChannel* live = liveLevelChannel();
+    if (!live || toolIsRunning())
+        return;
+    if (sampleRateSelection(selectedDeviceRate()) == 0) {
+        showSampleRateSheet();
+        return;
+    }
+    live->reset();
+    ZEVODataViewWinController::startTool();
+}
+
+void ZEVOOctaveViewWinController::stopTool()
+{
+    ZEVOLevelWinController::stopTool();
+    if (isWindowLoaded())
+        refreshDisplay();
+}
+
+void ZEVOOctaveViewWinController::deviceParametersChanged()
+{
+    if (!isWindowLoaded())
+        return;
+    updateDeviceParameters(true);
+    updateDataChannels();
+    projectOutlineChanged();
+    updateVerticalAxisView();
+    barMeterView()->update();
+}
+
+void ZEVOOctaveViewWinController::inputDevicePopupAction()
+{
+    if (!toolIsRunning()) {
+        if (!deviceChangePending_)
+            ZEVOLevelWinController::inputDevicePopupAction();
+        return;
+    }
+    stopTool();
+    deviceChangePending_ = true;
+    QTimer::singleShot(500, this, [this] { continueDeviceChange(); });
+}
+
+void ZEVOOctaveViewWinController::continueDeviceChange()
+{
+    deviceChangePending_ = false;
+    ZEVOLevelWinController::inputDevicePopupAction();
+    startTool();
+}
+
+bool ZEVOOctaveViewWinController::validateMenuItem(QAction* item)
+{
+    if (!item)
+        return false;
+    const QString title = item->text();
+    const auto begins = [&](const char* text) { return title.startsWith(QLatin1String(text), Qt::CaseInsensitive); };
+    if (begins("Zoom") && !begins("Zoom Dis"))
+        return false;
+    if ((begins("Start") && !begins("Start All")) || (begins("Stop") && !begins("Stop All"))) {
+        item->setText(toolIsRunning() ? QStringLiteral("Stop Analyzer") : QStringLiteral("Start Analyzer"));
+        return true;
+    }
+    for (const char* off : {"Select", "Pan", "Zoom Dis", "3D Track"})
+        if (begins(off)) {
+            item->setChecked(false);
+            return false;
+        }
+    return true;
+}
+
+std::vector<std::string> ZEVOOctaveViewWinController::toolbarDefaultItemIdentifiers() const
+{
+    return {kDataDrawerItem,   kControlsDrawerItem, kFlexibleSpaceItem, kStartAnalyzerItem,
+            kCaptureDataItem,  kExportDataItem,     kFlexibleSpaceItem, kInfoDrawerItem};
+}
+
+std::vector<std::string> ZEVOOctaveViewWinController::toolbarAllowedItemIdentifiers() const
+{
+    return {kInfoDrawerItem,  kDataDrawerItem, kControlsDrawerItem, kPrintItem,         kStartAnalyzerItem,
+            kCaptureDataItem, kExportDataItem, kCustomizeItem,      kDisplayPrefsItem, kFlexibleSpaceItem,
+            kSpaceItem,       kSeparatorItem};
+}
+
+void ZEVOOctaveViewWinController::windowWillClose()
+{
+    ZEVOLevelWinController::stopTool();
+    ZEVOLevelWinController::windowWillClose();
+}

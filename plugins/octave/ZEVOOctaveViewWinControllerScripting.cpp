@@ -1,0 +1,182 @@
+// The analyzer's script properties beside those its field table makes: the
+// weightings, the scales, the bandwidth, the extended bands and the two
+// band cursors.
+
+#include "ZEVOOctaveViewWinController.h"
+
+#include "ScriptCommand.h"
+#include "ScriptErrors.h"
+#include "ScriptFieldProperties.h"
+#include "ScriptProperties.h"
+#include "ZEVOLevelScaleScripting.h"
+#include "ZEVOOctaveDataChannel.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+void refuse(const char* message)
+{
+    if (tsl::ScriptCommand* command = tsl::ScriptCommand::current())
+        command->setScriptError(tsl::kScriptErrorInvalidValue, message);
+}
+
+constexpr std::array<std::uint32_t, 3> kFrequency {ZEVOSLMDataChannel::kFrequencyWeightingFlat,
+                                                   ZEVOSLMDataChannel::kFrequencyWeightingA,
+                                                   ZEVOSLMDataChannel::kFrequencyWeightingC};
+constexpr std::array<std::uint32_t, 3> kTime {ZEVOSLMDataChannel::kTimeWeightFast, ZEVOSLMDataChannel::kTimeWeightSlow,
+                                              ZEVOSLMDataChannel::kTimeWeightImpulse};
+
+std::optional<std::uint32_t> codeOf(const QComboBox* popup, const std::array<std::uint32_t, 3>& codes)
+{
+    const int index = popup ? popup->currentIndex() : -1;
+    if (index < 0 || index > 2)
+        return std::nullopt;
+    return codes[std::size_t(index)];
+}
+
+int indexOf(const std::array<std::uint32_t, 3>& codes, std::uint32_t code)
+{
+    const auto at = std::find(codes.begin(), codes.end(), code);
+    return at == codes.end() ? -1 : int(at - codes.begin());
+}
+
+} // namespace
+
+void ZEVOOctaveViewWinController::buildScripting()
+{
+    tsl::ScriptProperties& p = scriptPropertiesToExtend();
+    tsl::addFieldProperties(p, settingsTable(), *this);
+    addLevelScaleScriptProperties(p, *this);
+
+    // A weighting already shown is set again when the live channel fell
+    // back from it (flat at a rate without weighting filters).
+    p.addCode(
+        "frequencyWeighting",
+        [this] {
+            ensureWindowLoaded();
+            return codeOf(frequencyWeightingPopup_, kFrequency);
+        },
+        [this](std::uint32_t code) {
+            ensureWindowLoaded();
+            const int index = indexOf(kFrequency, code);
+            if (index < 0) {
+                refuse("Invalid value for frequency weighting.");
+                return;
+            }
+            const ZEVOSLMDataChannel* live = liveLevelChannel();
+            if (frequencyWeightingPopup_->currentIndex() == index
+                && (!live || live->frequencyWeightingSelection() == std::uint32_t(index)))
+                return;
+            frequencyWeightingPopup_->setCurrentIndex(index);
+            frequencyWeightingPopupAction(this);
+        });
+    p.addCode(
+        "timeWeighting",
+        [this] {
+            ensureWindowLoaded();
+            return codeOf(timeWeightingPopup_, kTime);
+        },
+        [this](std::uint32_t code) {
+            ensureWindowLoaded();
+            const int index = indexOf(kTime, code);
+            if (index < 0) {
+                refuse("Invalid value for time weighting.");
+                return;
+            }
+            if (timeWeightingPopup_->currentIndex() == index)
+                return;
+            timeWeightingPopup_->setCurrentIndex(index);
+            timeWeightingPopupAction();
+        });
+    p.addCode(
+        "octaveBandwidth",
+        [this]() -> std::optional<std::uint32_t> {
+            ensureWindowLoaded();
+            return bandwidthRadioButtons_->checkedId() == 1 ? ZEVOOctaveDataChannel::kOctaveBandwidthThird
+                                                            : ZEVOOctaveDataChannel::kOctaveBandwidthOctave;
+        },
+        [this](std::uint32_t code) {
+            ensureWindowLoaded();
+            if (code != ZEVOOctaveDataChannel::kOctaveBandwidthThird
+                && code != ZEVOOctaveDataChannel::kOctaveBandwidthOctave) {
+                refuse("Invalid value for octave bandwidth.");
+                return;
+            }
+            setBandwidthButton(code == ZEVOOctaveDataChannel::kOctaveBandwidthThird ? 1 : 0);
+            bandwidthRadioButtonsAction();
+            markProjectChanged();
+        });
+
+    // Each check box as a Boolean: setting it runs its action as a click
+    // would.
+    p.addBoolean(
+        "enableExtendedLF",
+        [this] {
+            ensureWindowLoaded();
+            return showExtendedLFButton_->isChecked();
+        },
+        [this](bool on) {
+            ensureWindowLoaded();
+            showExtendedLFButton_->setChecked(on);
+            showExtendedLFButtonAction();
+        });
+    for (int c = 0; c < 2; ++c) {
+        const std::string n = "cursor" + std::to_string(c + 1);
+        const std::string e = "enableCursor" + std::to_string(c + 1);
+        p.addBoolean(
+            e, [this, c] { ensureWindowLoaded(); return enableCursorCheckbox(c)->isChecked(); },
+            [this, c](bool on) {
+                ensureWindowLoaded();
+                enableCursorCheckbox(c)->setChecked(on);
+                enableCursorCheckboxAction(enableCursorCheckbox(c));
+                markProjectChanged();
+            });
+        p.addBoolean(
+            e + "Bar", [this, c] { ensureWindowLoaded(); return horizontalBarCheckbox(c)->isChecked(); },
+            [this, c](bool on) {
+                ensureWindowLoaded();
+                horizontalBarCheckbox(c)->setChecked(on);
+                horizontalBarCheckboxAction(horizontalBarCheckbox(c));
+                markProjectChanged();
+            });
+        p.addBoolean(
+            e + "PeakTrack", [this, c] { ensureWindowLoaded(); return peakTrackCheckbox(c)->isChecked(); },
+            [this, c](bool on) {
+                ensureWindowLoaded();
+                peakTrackCheckbox(c)->setChecked(on);
+                peakTrackCheckboxAction();
+                markProjectChanged();
+            });
+        p.addInteger(
+            n + "Index", [this, c] { ensureWindowLoaded(); return std::int64_t(cursorIndex(c)); },
+            [this, c](std::int64_t index) {
+                ensureWindowLoaded();
+                setCursorIndex(c, index);
+            });
+        p.addReal(
+            n + "Frequency", [this, c] { ensureWindowLoaded(); return cursorFrequency(c); },
+            [this, c](double frequency) {
+                ensureWindowLoaded();
+                setCursorFrequency(c, frequency);
+            });
+        p.addReal(n + "Value", [this, c] {
+            ensureWindowLoaded();
+            const std::optional<double> value = cursorValue(c);
+            if (!value)
+                refuse("The octave analyzer tool has not selected an input channel.");
+            return value.value_or(0.0);
+        });
+    }
+}
+
+void ZEVOOctaveViewWinController::setContainer(tsl::ScriptableObject* container)
+{
+    ZEVODataViewWinController::setContainer(container, "octaveAnalyzers");
+}
