@@ -444,6 +444,7 @@ void ZEVOOctaveViewWinController::restoreWindow()
     setDisplayDataTypeSelection(int(rDisplayDataTypeSelection_));
     displayDataTypeSegControlAction();
     setPercentileValue(percentileValue_);
+    soundLevelTypeRadioButtonsAction();
 }
 
 void ZEVOOctaveViewWinController::configureNewLiveChannel(ZEVOSLMDataChannel* channel)

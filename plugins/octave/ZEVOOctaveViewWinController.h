@@ -162,6 +162,8 @@ protected:
     void updateUIForChannel(ZEVOSLMDataChannel* channel) override;
     void displayShownChannel() override;
     void configureNewLiveChannel(ZEVOSLMDataChannel* channel) override;
+    // The selected device's nominal rate; 0 without a device.
+    virtual double selectedDeviceRate();
 
 private:
     static constexpr QSize kDefaultSize {860, 560};
@@ -179,7 +181,6 @@ private:
     void setBarCount(std::uint32_t count);
     void setSoundLevelTypeButton(std::uint32_t tag);
     void setBandwidthButton(std::uint32_t tag);
-    double selectedDeviceRate();
     void showSampleRateSheet();
     void continueDeviceChange();
 

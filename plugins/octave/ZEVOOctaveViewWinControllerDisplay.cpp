@@ -195,6 +195,7 @@ void ZEVOOctaveViewWinController::updateVerticalAxisView()
     } else {
         verticalAxis_->setAxisTitleString("Magnitude");
     }
+    verticalAxis_->updateAxisTitleString();
     verticalAxis_->update();
 }
 
@@ -203,6 +204,7 @@ void ZEVOOctaveViewWinController::updateHorizontalAxisView()
     if (!horizontalAxis_)
         return;
     horizontalAxis_->setAxisTitleString("Frequency (Hz)");
+    horizontalAxis_->updateAxisTitleString();
     horizontalAxis_->update();
 }
 

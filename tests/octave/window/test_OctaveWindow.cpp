@@ -58,49 +58,69 @@ TEST_F(OctaveWindow, EachBandLayoutGivesItsBarsAxisScaleAndChannelBank)
     }
 }
 
+namespace {
+
+// The loopback offers only rates the analyzer supports: this window's device
+// reports the rate a test chose.
+class RateWindow : public ZEVOOctaveViewWinController {
+public:
+    using ZEVOOctaveViewWinController::ZEVOOctaveViewWinController;
+    double rate = 48000.0;
+
+protected:
+    double selectedDeviceRate() override { return rate; }
+};
+
+} // namespace
+
 TEST_F(OctaveWindow, StartsOnlyAtARateWithinATenthOfAPercentOfASupportedOne)
 {
+    auto made = std::make_unique<RateWindow>("Rates");
+    RateWindow* w = made.get();
+    show(std::move(made));
+    w->setSelectedDevice(loop);
     struct Case {
         double rate;
-        bool starts;
+        std::uint32_t selection;
     };
-    for (const Case& c : {Case {44000.0, false}, Case {44140.0, true}, Case {32000.0, false}, Case {192000.0, true}}) {
+    for (const Case& c : {Case {44000.0, 0}, Case {44140.0, 1}, Case {32000.0, 0}, Case {176400.0, 5},
+                          Case {192000.0, 6}}) {
         SCOPED_TRACE(c.rate);
-        EXPECT_EQ(ZEVOOctaveViewWinController::sampleRateSelection(c.rate) != 0, c.starts);
-        loop->setNominalSampleRate(c.rate);
-        deliverNotices();
-        if (loop->nominalSampleRate() != c.rate)
-            continue; // the loopback does not offer this rate
+        EXPECT_EQ(ZEVOOctaveViewWinController::sampleRateSelection(c.rate), c.selection);
+        w->rate = c.rate;
         const std::size_t sheets = presenter.sheets.size();
-        window->startTool();
-        EXPECT_EQ(window->toolIsRunning(), c.starts);
-        EXPECT_EQ(presenter.sheets.size(), sheets + (c.starts ? 0 : 1));
-        if (!c.starts) {
+        w->startTool();
+        EXPECT_EQ(w->toolIsRunning(), c.selection != 0);
+        EXPECT_EQ(presenter.sheets.size(), sheets + (c.selection != 0 ? 0 : 1));
+        if (c.selection == 0) {
             EXPECT_EQ(presenter.sheets.back().title, "Sample rate not supported");
+            EXPECT_EQ(presenter.sheets.back().buttons, std::vector<std::string> {"OK"});
         }
-        window->stopTool();
+        w->stopTool();
     }
-    EXPECT_EQ(ZEVOOctaveViewWinController::sampleRateSelection(44140.0), 1u);
-    EXPECT_EQ(ZEVOOctaveViewWinController::sampleRateSelection(176400.0), 5u);
 }
 
 TEST_F(OctaveWindow, AWeightingAtAnUnsupportedRateFallsBackToFlatWithOneSheet)
 {
-    window->frequencyWeightingPopup()->setCurrentIndex(1);
-    window->frequencyWeightingPopupAction(nullptr);
-    EXPECT_EQ(window->liveOctaveChannel()->frequencyWeightingSelection(), 1u);
-    loop->setNominalSampleRate(32000.0);
-    deliverNotices();
-    if (loop->nominalSampleRate() != 32000.0)
-        GTEST_SKIP() << "the loopback does not offer 32 kHz";
+    auto made = std::make_unique<RateWindow>("Weighting");
+    RateWindow* w = made.get();
+    show(std::move(made));
+    w->setSelectedDevice(loop);
+    w->frequencyWeightingPopup()->setCurrentIndex(1);
+    w->frequencyWeightingPopupAction(nullptr);
+    EXPECT_EQ(w->liveOctaveChannel()->frequencyWeightingSelection(), 1u);
+    w->rate = 32000.0;
     const std::size_t sheets = presenter.sheets.size();
-    window->frequencyWeightingPopup()->setCurrentIndex(1);
-    window->frequencyWeightingPopupAction(nullptr);
-    window->frequencyWeightingPopupAction(nullptr);
+    w->frequencyWeightingPopupAction(nullptr);
+    w->frequencyWeightingPopupAction(nullptr);
     EXPECT_EQ(presenter.sheets.size(), sheets + 1);
-    EXPECT_EQ(window->liveOctaveChannel()->frequencyWeightingSelection(), 0u);
-    EXPECT_FALSE(window->frequencyWeightingPopup()->isEnabled());
-    EXPECT_EQ(window->frequencyWeightingPopup()->currentIndex(), 0);
+    EXPECT_EQ(w->liveOctaveChannel()->frequencyWeightingSelection(), 0u);
+    EXPECT_FALSE(w->frequencyWeightingPopup()->isEnabled());
+    EXPECT_EQ(w->frequencyWeightingPopup()->currentIndex(), 0);
+    // Back at a supported rate the window's own call enables it again.
+    w->rate = 48000.0;
+    w->frequencyWeightingPopupAction(w);
+    EXPECT_TRUE(w->frequencyWeightingPopup()->isEnabled());
 }
 
 TEST_F(OctaveWindow, CursorIndexesAndFrequenciesMapToBars)
