@@ -207,6 +207,7 @@ QWidget* ZEVOOctaveViewWinController::buildControls()
     auto* measure = new QGridLayout;
     auto* bands = new QHBoxLayout;
     bandwidthRadioButtons_ = radios(panel, bands, {"Octave", "1/3 Octave"});
+    bandwidthRadioButtons_->button(1)->setObjectName(QStringLiteral("thirdOctaveButton"));
     frequencyWeightingPopup_ = new QComboBox;
     frequencyWeightingPopup_->setObjectName(QStringLiteral("frequencyWeightingPopup"));
     frequencyWeightingPopup_->addItems({QStringLiteral("Flat"), QStringLiteral("A"), QStringLiteral("C")});

@@ -42,6 +42,7 @@ struct ToolPlugIn {
 const ToolPlugIn kToolPlugIns[] = {
     {"FFT Analyzer.so", "FFT Analyzer", "FFT", "ZEVOFFTWinController"},
     {"Dual FFT Analyzer.so", "Dual FFT Analyzer", "Dual FFT", "ZEVODualFFTWinController"},
+    {"Octave Band Analyzer.so", "Octave Band Analyzer", "Octave", "ZEVOOctaveViewWinController"},
 };
 
 TEST(ToolPlugIns, EachIsFoundInThePlugInFolderAndMakesAnalyzerWindows)

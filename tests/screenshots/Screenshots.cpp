@@ -44,6 +44,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -218,6 +219,22 @@ int main(int argc, char* argv[])
         }
     } else {
         std::fprintf(stderr, "tessaline-screenshots: the Sound Level Meter plug-in did not load\n");
+    }
+    // The octave-band analyzer on the same tone, third octaves, cursor 1 on
+    // the tone's band.
+    if (delegate.createModule("Octave Band Analyzer")) {
+        if (auto* rta = dynamic_cast<ZEVODataViewWinController*>(lastTool(delegate, "Octave Band Analyzer"))) {
+            if (auto* third = rta->findChild<QRadioButton*>(QStringLiteral("thirdOctaveButton")))
+                third->click();
+            if (auto* cursor = rta->findChild<QCheckBox*>(QStringLiteral("enableCursor1Checkbox")))
+                cursor->click();
+            rta->toggleAnalyzer(rta->runAnalyzerToolbarItem());
+            settle(2500);
+            shoot(rta, folder, "octave-band-analyzer");
+            rta->toggleAnalyzer(rta->runAnalyzerToolbarItem());
+        }
+    } else {
+        std::fprintf(stderr, "tessaline-screenshots: the Octave Band Analyzer plug-in did not load\n");
     }
     output->removeDataSource(&sine);
 

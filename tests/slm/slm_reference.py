@@ -12,6 +12,9 @@ seconds and the mean of the Lp column.
 levels PATH: reads a channel's MAT-file export with scipy and prints its
 SoundLevel and PeakSoundLevel, and the full-scale value of its Sensitivity
 text ("2.500 V/FS", SI prefixes read).
+
+sensitivity PATH: the input's sensitivity written in a channel's MAT-file
+export (any level tool's).
 """
 import sys
 
@@ -47,19 +50,30 @@ def history(path):
     print(head, len(rows), "%.4f" % spacing, "%.4f" % lp, all(len(r) == 5 for r in rows))
 
 
-def levels(path):
-    from scipy.io import loadmat
-
+def sensitivity_of(top):
     import re
 
-    mat = loadmat(path, squeeze_me=True, struct_as_record=False)
-    top = [v for k, v in mat.items() if not k.startswith("__")][0]
     text = str(top.Parameters.Sensitivity)
     m = re.match(r"\s*([-+0-9.eE]+)\s*([pnuµmkMG]?)", text)
     prefixes = {"p": 1e-12, "n": 1e-9, "u": 1e-6, "µ": 1e-6, "m": 1e-3, "": 1.0, "k": 1e3, "M": 1e6, "G": 1e9}
-    sensitivity = float(m.group(1)) * prefixes[m.group(2)] if m else float("nan")
-    print("%.6f %.6f %.9g" % (float(top.Data.SoundLevel), float(top.Data.PeakSoundLevel), sensitivity))
+    return float(m.group(1)) * prefixes[m.group(2)] if m else float("nan")
+
+
+def exported(path):
+    from scipy.io import loadmat
+
+    mat = loadmat(path, squeeze_me=True, struct_as_record=False)
+    return [v for k, v in mat.items() if not k.startswith("__")][0]
+
+
+def levels(path):
+    top = exported(path)
+    print("%.6f %.6f %.9g" % (float(top.Data.SoundLevel), float(top.Data.PeakSoundLevel), sensitivity_of(top)))
+
+
+def sensitivity(path):
+    print("%.9g" % sensitivity_of(exported(path)))
 
 
 if __name__ == "__main__":
-    {"recording": recording, "history": history, "levels": levels}[sys.argv[1]](*sys.argv[2:])
+    {"recording": recording, "history": history, "levels": levels, "sensitivity": sensitivity}[sys.argv[1]](*sys.argv[2:])
