@@ -474,8 +474,10 @@ std::optional<double> ZEVOOctaveViewWinController::cursorValue(int cursor) const
 void ZEVOOctaveViewWinController::updateCursorValuesAtIndex(const std::uint32_t* cursorIndexes, int count)
 {
     const auto lock = tryLockInfoView();
-    if (!lock.owns_lock() || !cursorIndexes || count < 2)
+    if (!lock.owns_lock() || !cursorIndexes || count < 1)
         return;
+    // The view may report only its first cursor; the second is its own.
+    const std::uint32_t second = count > 1 ? cursorIndexes[1] : barMeterView()->cursorIndex(1);
     const ZEVOOctaveDataChannel* channel = shownOctaveChannel();
     if (numSelectedLiveSources() == 0 || dataChannels().empty() || !channel) {
         postInfoText({});
@@ -510,6 +512,6 @@ void ZEVOOctaveViewWinController::updateCursorValuesAtIndex(const std::uint32_t*
     if (enableCursor1Checkbox_->isChecked())
         s.cursor1 = cursorAt(cursorIndexes[0]);
     if (enableCursor2Checkbox_->isChecked())
-        s.cursor2 = cursorAt(cursorIndexes[1]);
+        s.cursor2 = cursorAt(second);
     postInfoText(ZEVOOctaveReadout::text(s));
 }

@@ -226,8 +226,9 @@ int main(int argc, char* argv[])
         if (auto* rta = dynamic_cast<ZEVODataViewWinController*>(lastTool(delegate, "Octave Band Analyzer"))) {
             if (auto* third = rta->findChild<QRadioButton*>(QStringLiteral("thirdOctaveButton")))
                 third->click();
-            if (auto* cursor = rta->findChild<QCheckBox*>(QStringLiteral("enableCursor1Checkbox")))
-                cursor->click();
+            for (const char* name : {"enableCursor1Checkbox", "autoscaleButton"})
+                if (auto* box = rta->findChild<QCheckBox*>(QString::fromLatin1(name)))
+                    box->click();
             rta->toggleAnalyzer(rta->runAnalyzerToolbarItem());
             settle(2500);
             shoot(rta, folder, "octave-band-analyzer");

@@ -4,6 +4,7 @@
 #include "OctaveWindowFixture.h"
 
 #include "ZEVODeviceChannel.h"
+#include "ZEVOInfoPanel.h"
 #include "ZEVOOpenGLBarMeterView.h"
 
 #include <QComboBox>
@@ -49,6 +50,8 @@ TEST_F(OctaveMeasurement, TheToneReadsItsRmsLevelInItsBandAndLittleBeside)
     window->soundLevelTypeRadioButtonsAction();
     window->peakTrackCheckbox(0)->setChecked(true);
     window->peakTrackCheckboxAction();
+    window->enableCursorCheckbox(0)->setChecked(true);
+    window->enableCursorCheckboxAction(window->enableCursorCheckbox(0));
     play();
     waitForTheSine();
     window->setCursorFrequency(0, 1000.0);
@@ -70,6 +73,11 @@ TEST_F(OctaveMeasurement, TheToneReadsItsRmsLevelInItsBandAndLittleBeside)
         if (bar != 5) {
             EXPECT_LT(view->barValue(bar), view->barValue(5)) << bar;
         }
+    // The read-out names the cursor's band as the view redraws.
+    ASSERT_TRUE(waitFor([&] { return window->infoPanel()->text().find("\tCursor 1:\n\t\tX:\t\t1.00kHz\n\t\tLeq:")
+                                         != std::string::npos; },
+                        std::chrono::seconds(30)))
+        << window->infoPanel()->text();
 }
 
 TEST_F(OctaveMeasurement, AutoscaleTakesTheHighestLevelOverEveryBandAndHoldMarksFollowTheLevelType)
