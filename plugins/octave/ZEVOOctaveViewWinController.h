@@ -138,6 +138,7 @@ public:
     std::optional<double> cursorValue(int cursor) const;
 
     // ---- archive and scripting -------------------------------------------------
+    template <class Window> friend void addLevelWindowFields(tsl::FieldTable<Window>& table);
     static const tsl::FieldTable<ZEVOOctaveViewWinController>& settingsTable();
     std::string archiveClassName() const override { return kArchiveClassName; }
     void encode(tsl::KeyedArchiver& archiver) const override;
@@ -181,6 +182,7 @@ private:
     void setBarCount(std::uint32_t count);
     void setSoundLevelTypeButton(std::uint32_t tag);
     void setBandwidthButton(std::uint32_t tag);
+    std::uint32_t checkedSoundLevelType() const;
     void showSampleRateSheet();
     void continueDeviceChange();
 

@@ -5,6 +5,7 @@
 #include "ZEVOOctaveViewWinControllerKeys.h"
 
 #include "FieldTable.h"
+#include "ZEVOLevelWindowFields.h"
 #include "ZEVOOctaveDataChannel.h"
 
 #include <QAbstractButton>
@@ -12,8 +13,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
-using tsl::FieldScriptKind;
 using tsl::FieldType;
+using namespace levelkeys;
 using namespace octavekeys;
 
 const tsl::FieldTable<ZEVOOctaveViewWinController>& ZEVOOctaveViewWinController::settingsTable()
@@ -32,99 +33,7 @@ const tsl::FieldTable<ZEVOOctaveViewWinController>& ZEVOOctaveViewWinController:
                  [stored](Window& w, const tsl::Value& v) { w.*stored = v.toInt() ? 1 : 0; })
                 .within(0, 1);
         };
-        t.add(
-             kDisplayDataTypeSelection, FieldType::Int32,
-             [](const Window& w) {
-                 return tsl::Value(static_cast<long long>(w.isWindowLoaded() ? w.displayDataTypeSelection()
-                                                                             : w.rDisplayDataTypeSelection_));
-             },
-             [](Window& w, const tsl::Value& v) { w.rDisplayDataTypeSelection_ = v.toInt(); })
-            .within(0, 1);
-        t.add(
-             kSoundLevelSubtype, FieldType::Int32,
-             [](const Window& w) { return tsl::Value(static_cast<long long>(w.displayValueType_)); },
-             [](Window& w, const tsl::Value& v) { w.displayValueType_ = std::uint32_t(v.toInt()); })
-            .within(0, 2);
-        t.add(
-             kSoundLevelType, FieldType::Int32,
-             [](const Window& w) {
-                 return tsl::Value(static_cast<long long>(w.isWindowLoaded() ? w.soundLevelType_.load()
-                                                                             : w.soundLevelTypeRestored_));
-             },
-             [](Window& w, const tsl::Value& v) {
-                 w.soundLevelTypeRestored_ = std::uint32_t(v.toInt());
-                 if (w.isWindowLoaded() && w.soundLevelType_.load() != w.soundLevelTypeRestored_) {
-                     w.setSoundLevelTypeButton(w.soundLevelTypeRestored_);
-                     w.soundLevelTypeRadioButtonsAction();
-                 }
-             })
-            .within(0, 2)
-            .codes({kLevelTypeLp, kLevelTypeLeq, kLevelTypeLx}, {}, "Invalid value for sound level type.")
-            .scripted(FieldScriptKind::Code, "soundLevelType");
-        t.add(
-             kSoundLevelPercentile, FieldType::Int64,
-             [](const Window& w) { return tsl::Value(static_cast<long long>(w.percentileValue_.load())); },
-             [](Window& w, const tsl::Value& v) {
-                 const std::int64_t p = std::clamp<std::int64_t>(v.toInt(), 0, 100);
-                 if (w.isWindowLoaded())
-                     w.setPercentileValue(p);
-                 else
-                     w.percentileValue_ = p;
-             })
-            .scripted(FieldScriptKind::Integer, "percentileValue");
-        t.add(
-             kVerticalScaleSelection, FieldType::Int32,
-             [](const Window& w) {
-                 return tsl::Value(
-                     static_cast<long long>(w.isWindowLoaded() ? w.verticalScaleSelection() : w.decodedScaleSelection_));
-             },
-             [](Window& w, const tsl::Value& v) { w.decodedScaleSelection_ = std::uint32_t(v.toInt()); })
-            .within(0, 13);
-        t.add(
-             kVerticalOffset, FieldType::Double,
-             [](const Window& w) {
-                 return tsl::Value(double(w.isWindowLoaded() ? w.range().maxValue : w.decodedMaxValue_));
-             },
-             [](Window& w, const tsl::Value& v) {
-                 w.decodedMaxValue_ = float(v.toDouble());
-                 if (w.isWindowLoaded()) {
-                     w.maxValueTextField()->setText(
-                         QString::fromStdString(w.formatter().formattedStringForValue(w.decodedMaxValue_)));
-                     w.maxValueTextFieldAction(w.maxValueTextField());
-                 }
-             })
-            .within(-1000.0, 1000.0)
-            .scripted(FieldScriptKind::Real, "maxDisplayValue");
-        t.add(
-             kAutoscale, FieldType::Int32,
-             [](const Window& w) {
-                 return tsl::Value(static_cast<long long>(w.isWindowLoaded() ? int(w.autoscaleButton()->isChecked())
-                                                                             : w.autoscale_));
-             },
-             [](Window& w, const tsl::Value& v) {
-                 w.autoscale_ = v.toInt() ? 1 : 0;
-                 if (w.isWindowLoaded()) {
-                     w.autoscaleButton()->setChecked(w.autoscale_ == 1);
-                     w.autoscaleButtonAction();
-                 }
-             })
-            .within(0, 1)
-            .scripted(FieldScriptKind::Boolean, "autoscale");
-        t.add(
-             kShowGrid, FieldType::Int32,
-             [](const Window& w) {
-                 return tsl::Value(static_cast<long long>(w.isWindowLoaded() ? int(w.showGridButton()->isChecked())
-                                                                             : w.showGrid_));
-             },
-             [](Window& w, const tsl::Value& v) {
-                 w.showGrid_ = v.toInt() ? 1 : 0;
-                 if (w.isWindowLoaded()) {
-                     w.showGridButton()->setChecked(w.showGrid_ == 1);
-                     w.showGridButtonAction();
-                 }
-             })
-            .within(0, 1)
-            .scripted(FieldScriptKind::Boolean, "drawGrid");
+        addLevelWindowFields(t);
         state(kShowExtendedLF, &Window::showExtendedLowFrequencies_, [](const Window& w) { return w.showExtendedLFButton_; });
         state(kDrawMaxValues, &Window::drawMaxRestored_, [](const Window& w) { return w.drawSecondaryLevelMaxButton_; });
         state(kDrawPeakValues, &Window::drawPeakRestored_, [](const Window& w) { return w.drawSecondaryLevelPeakButton_; });

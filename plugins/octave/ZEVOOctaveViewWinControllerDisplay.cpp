@@ -237,6 +237,11 @@ void ZEVOOctaveViewWinController::setSoundLevelTypeButton(std::uint32_t tag)
         button->setChecked(true);
 }
 
+std::uint32_t ZEVOOctaveViewWinController::checkedSoundLevelType() const
+{
+    return soundLevelTypeRadioButtons_ ? std::uint32_t(std::max(0, soundLevelTypeRadioButtons_->checkedId())) : Lp;
+}
+
 void ZEVOOctaveViewWinController::setBandwidthButton(std::uint32_t tag)
 {
     if (QAbstractButton* button = bandwidthRadioButtons_->button(tag == 1 ? 1 : 0))

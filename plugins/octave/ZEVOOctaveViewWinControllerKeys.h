@@ -1,18 +1,9 @@
 #pragma once
-// The archive keys of the octave-band analyzer window, after the base's.
+// The octave-band analyzer's own archive keys, after those of every level
+// window (ZEVOLevelWindowFields.h).
 
 namespace octavekeys {
 
-inline constexpr const char* kAnalyzerChannels = "ZEVOAnalyzerChannelsKey";
-inline constexpr const char* kLiveAnalyzerChannels = "ZEVOLiveAnalyzerChannelsKey";
-inline constexpr const char* kDisplayDataTypeSelection = "ZEVODisplayDataTypeSelectionKey";
-inline constexpr const char* kSoundLevelSubtype = "ZEVOSoundLevelSubtypeKey";
-inline constexpr const char* kSoundLevelType = "ZEVOSoundLevelTypeKey";
-inline constexpr const char* kSoundLevelPercentile = "ZEVOSoundLevelPercentileKey";
-inline constexpr const char* kVerticalScaleSelection = "ZEVOVerticalScaleSelectionKey";
-inline constexpr const char* kVerticalOffset = "ZEVOVerticalOffsetKey";
-inline constexpr const char* kAutoscale = "ZEVOAutoscaleKey";
-inline constexpr const char* kShowGrid = "ZEVOShowGridKey";
 inline constexpr const char* kShowExtendedLF = "ZEVOShowExtendedLFKey";
 inline constexpr const char* kDrawMaxValues = "ZEVODrawMaxValuesKey";
 inline constexpr const char* kDrawPeakValues = "ZEVODrawPeakValuesKey";

@@ -115,6 +115,7 @@ public:
     std::uint64_t drawnReports() const { return drawnReports_.load(std::memory_order_relaxed); }
 
     // ---- archive and scripting ---------------------------------------------
+    template <class Window> friend void addLevelWindowFields(tsl::FieldTable<Window>& table);
     static const tsl::FieldTable<ZEVOSLMWinController>& settingsTable();
     std::string archiveClassName() const override { return kArchiveClassName; }
     void encode(tsl::KeyedArchiver& archiver) const override;
