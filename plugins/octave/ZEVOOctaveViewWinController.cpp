@@ -410,26 +410,14 @@ void ZEVOOctaveViewWinController::restoreWindow()
     autoscaleButton()->setChecked(autoscale_ == 1);
     setVerticalScaleSelection(decodedScaleSelection_);
 
-    auto* restoredChannel = dynamic_cast<ZEVOOctaveDataChannel*>(restoredInputChannel_.get());
+    const auto* restoredChannel = dynamic_cast<const ZEVOOctaveDataChannel*>(restoredInputChannel());
     frequencyWeightingPopup_->setCurrentIndex(
         restoredChannel ? int(std::min<std::uint32_t>(restoredChannel->frequencyWeightingSelection(), 2)) : 0);
     timeWeightingPopup_->setCurrentIndex(
         restoredChannel ? int(std::min<std::uint32_t>(restoredChannel->getTimeWeighting(), 2)) : 0);
     setBandwidthButton(restoredChannel ? restoredChannel->bandwidth() : 0);
     setSoundLevelTypeButton(soundLevelTypeRestored_);
-    if (restoredChannel && liveLevelChannel()) {
-        // The decoded channel, with its settings and readings, takes the
-        // place and source of the one the base made.
-        restoredInputChannel_->setSourceChannel(liveLevelChannel()->sourceChannel());
-        std::unique_ptr<ZVODataChannelCore> old;
-        {
-            const auto lock = lockChannelUpdate();
-            old = replaceLiveChannel(0, std::move(restoredInputChannel_));
-        }
-        if (old)
-            old->destroy();
-    }
-    restoredInputChannel_.reset();
+    installRestoredInputChannel();
     if (ZEVOSLMDataChannel* live = liveLevelChannel())
         if (const ZEVODeviceChannel* source = live->sourceChannel()) {
             const int at = liveInputChannelPopup()->findText(QString::fromStdString(source->label()));

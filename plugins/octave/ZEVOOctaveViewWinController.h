@@ -163,6 +163,7 @@ protected:
     void updateUIForChannel(ZEVOSLMDataChannel* channel) override;
     void displayShownChannel() override;
     void configureNewLiveChannel(ZEVOSLMDataChannel* channel) override;
+    bool isOwnDataChannelClass(const ZEVOSLMDataChannel& channel) const override;
     // The selected device's nominal rate; 0 without a device.
     virtual double selectedDeviceRate();
 
@@ -205,7 +206,6 @@ private:
     std::array<double, kMaxBands> secondaryLevelPeakValues_ {};
 
     // Decoded settings, applied as the window loads.
-    std::unique_ptr<ZEVOSLMDataChannel> restoredInputChannel_;
     std::int64_t rDisplayDataTypeSelection_ = 0;
     std::uint32_t soundLevelTypeRestored_ = Lp;
     std::uint32_t decodedScaleSelection_ = ZEVOLevelDisplayRules::kDefaultScaleSelection;

@@ -51,43 +51,21 @@ const tsl::FieldTable<ZEVOOctaveViewWinController>& ZEVOOctaveViewWinController:
 void ZEVOOctaveViewWinController::encode(tsl::KeyedArchiver& archiver) const
 {
     ZEVODataViewWinController::encode(archiver);
-    std::vector<const tsl::Archivable*> all;
-    for (unsigned i = 0; i < dataChannelCount(); ++i)
-        if (const auto* channel = dataChannel<ZEVOSLMDataChannel>(i))
-            all.push_back(channel);
-    // A window never shown still holds the channel it was restored with.
-    if (restoredInputChannel_)
-        all.insert(all.begin(), restoredInputChannel_.get());
-    archiver.encodeObjectList(kAnalyzerChannels, all);
-    // A window without a live channel (no device when it was made) writes
-    // none: an empty one would reopen as a channel measuring nothing.
-    const tsl::Archivable* live
-        = restoredInputChannel_ ? restoredInputChannel_.get() : static_cast<const tsl::Archivable*>(liveLevelChannel());
-    if (live)
-        archiver.encodeObject(kLiveAnalyzerChannels, live);
+    encodeLevelChannels(archiver);
     settingsTable().encode(archiver, *this);
 }
 
 void ZEVOOctaveViewWinController::decode(tsl::KeyedUnarchiver& unarchiver)
 {
     ZEVODataViewWinController::decode(unarchiver);
-    const bool hasChannels = unarchiver.containsKey(kAnalyzerChannels);
-    ZEVOSLMDataChannel* live = nullptr;
-    if (hasChannels) {
-        if (unarchiver.containsKey(kLiveAnalyzerChannels))
-            live = unarchiver.decodeObject<ZEVOSLMDataChannel>(kLiveAnalyzerChannels);
-        for (auto& channel : unarchiver.decodeOwnedObjectArray<ZEVOSLMDataChannel>(kAnalyzerChannels)) {
-            // Only octave-band channels belong here.
-            if (!dynamic_cast<ZEVOOctaveDataChannel*>(channel.get()))
-                continue;
-            if (channel.get() == live)
-                restoredInputChannel_ = std::move(channel);
-            else
-                adoptCapturedChannel(std::move(channel));
-        }
-    }
+    decodeLevelChannels(unarchiver);
     settingsTable().decode(unarchiver, *this);
     const int build = tsl::FieldTable<ZEVOOctaveViewWinController>::archiveBuild(unarchiver);
     if (build <= kLastBuildWithOlderScaleTable)
         decodedScaleSelection_ = ZEVOLevelDisplayRules::scaleSelectionFromOlderTable(decodedScaleSelection_);
+}
+
+bool ZEVOOctaveViewWinController::isOwnDataChannelClass(const ZEVOSLMDataChannel& channel) const
+{
+    return dynamic_cast<const ZEVOOctaveDataChannel*>(&channel) != nullptr;
 }

@@ -6,6 +6,9 @@
 #include "ZEVOCapturedChannelOutline.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
+#include "KeyedArchiver.h"
+#include "KeyedUnarchiver.h"
+#include "ZEVOLevelWindowFields.h"
 #include "ZEVOPlugInHost.h"
 #include "ZEVOSLMDataChannel.h"
 
@@ -454,6 +457,55 @@ void ZEVOLevelWinController::stopDisplayUpdateTimer()
     displayUpdateTimer_->stop();
     displayUpdateTimer_->deleteLater();
     displayUpdateTimer_ = nullptr;
+}
+
+// ---- the channels in an archive ----------------------------------------------------
+
+void ZEVOLevelWinController::encodeLevelChannels(tsl::KeyedArchiver& archiver) const
+{
+    std::vector<const tsl::Archivable*> all;
+    for (unsigned i = 0; i < dataChannelCount(); ++i)
+        if (const auto* channel = dataChannel<ZEVOSLMDataChannel>(i))
+            all.push_back(channel);
+    if (restoredInputChannel_)
+        all.insert(all.begin(), restoredInputChannel_.get());
+    archiver.encodeObjectList(levelkeys::kAnalyzerChannels, all);
+    const ZEVOSLMDataChannel* live = restoredInputChannel_ ? restoredInputChannel_.get() : liveLevelChannel();
+    if (live)
+        archiver.encodeObject(levelkeys::kLiveAnalyzerChannels, live);
+}
+
+void ZEVOLevelWinController::decodeLevelChannels(tsl::KeyedUnarchiver& unarchiver)
+{
+    if (!unarchiver.containsKey(levelkeys::kAnalyzerChannels))
+        return;
+    ZEVOSLMDataChannel* live = unarchiver.containsKey(levelkeys::kLiveAnalyzerChannels)
+                                   ? unarchiver.decodeObject<ZEVOSLMDataChannel>(levelkeys::kLiveAnalyzerChannels)
+                                   : nullptr;
+    for (auto& channel : unarchiver.decodeOwnedObjectArray<ZEVOSLMDataChannel>(levelkeys::kAnalyzerChannels)) {
+        // Only channels of the window's own class belong to it.
+        if (!channel || !isOwnDataChannelClass(*channel))
+            continue;
+        if (channel.get() == live)
+            restoredInputChannel_ = std::move(channel);
+        else
+            adoptCapturedChannel(std::move(channel));
+    }
+}
+
+void ZEVOLevelWinController::installRestoredInputChannel()
+{
+    if (restoredInputChannel_ && liveLevelChannel()) {
+        restoredInputChannel_->setSourceChannel(liveLevelChannel()->sourceChannel());
+        std::unique_ptr<ZVODataChannelCore> old;
+        {
+            const auto lock = lockChannelUpdate();
+            old = replaceLiveChannel(0, std::move(restoredInputChannel_));
+        }
+        if (old)
+            old->destroy();
+    }
+    restoredInputChannel_.reset();
 }
 
 // ---- building and closing ---------------------------------------------------------

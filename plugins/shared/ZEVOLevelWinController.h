@@ -18,6 +18,7 @@
 #include "ZEVOOpenGLBarMeterView.h"
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 class QButtonGroup;
@@ -107,6 +108,12 @@ protected:
     virtual void sourceRefreshed() {}
     // The range changed (the meter's labels).
     virtual void rangeChanged() {}
+    // Whether a decoded channel is of the tool's own class.
+    virtual bool isOwnDataChannelClass(const ZEVOSLMDataChannel& channel) const
+    {
+        (void)channel;
+        return true;
+    }
     // After the block went to the live channel, outside the lock.
     virtual void afterBlock(const float* data, int length, int stride)
     {
@@ -133,8 +140,23 @@ protected:
     // of the shown channel is under way.
     bool switchingChannels() const { return switching_; }
 
+    // ---- the channels in an archive ----------------------------------------
+    // The channel list (a window never shown still holds the live channel it
+    // was restored with, first), then the live channel when there is one:
+    // a window without a device writes none rather than an empty channel.
+    void encodeLevelChannels(tsl::KeyedArchiver& archiver) const;
+    // The live channel is kept for the window's load; the other channels of
+    // the window's class become its captures.
+    void decodeLevelChannels(tsl::KeyedUnarchiver& unarchiver);
+    ZEVOSLMDataChannel* restoredInputChannel() const { return restoredInputChannel_.get(); }
+    // The decoded live channel, with its settings and readings, takes the
+    // place and source of the one the window made; it is dropped when there
+    // is none.
+    void installRestoredInputChannel();
+
 private:
     void showCaptured(ZEVOSLMDataChannel* captured);
+    std::unique_ptr<ZEVOSLMDataChannel> restoredInputChannel_;
     void forgetCaptured();
 
     // Read by the worker's reports, set on the main thread.

@@ -324,26 +324,13 @@ void ZEVOSLMWinController::restoreWindow()
     autoscaleButton()->setChecked(autoscale_ == 1);
     setVerticalScaleSelection(decodedScaleSelection_);
 
-    ZEVOSLMDataChannel* restoredChannel = restoredInputChannel_.get();
+    const ZEVOSLMDataChannel* restoredChannel = restoredInputChannel();
     frequencyWeightingPopup_->setCurrentIndex(
         restoredChannel ? int(std::min<std::uint32_t>(restoredChannel->frequencyWeightingSelection(), 2)) : 0);
     timeWeightingPopup_->setCurrentIndex(
         restoredChannel ? int(std::min<std::uint32_t>(restoredChannel->getTimeWeighting(), 2)) : 0);
     setSoundLevelTypeButton(soundLevelTypeRestored_);
-    if (restoredInputChannel_ && liveLevelChannel()) {
-        // The decoded channel, with its settings and readings, takes the
-        // place and source of the one the base made.
-        ZEVOSLMDataChannel* made = liveLevelChannel();
-        restoredInputChannel_->setSourceChannel(made->sourceChannel());
-        std::unique_ptr<ZVODataChannelCore> old;
-        {
-            const auto lock = lockChannelUpdate();
-            old = replaceLiveChannel(0, std::move(restoredInputChannel_));
-        }
-        if (old)
-            old->destroy();
-    }
-    restoredInputChannel_.reset();
+    installRestoredInputChannel();
     frequencyWeightingPopupAction(this);
     if (ZEVOSLMDataChannel* shown = shownChannel())
         updateUIForChannel(shown);

@@ -192,7 +192,6 @@ private:
     std::uint32_t displayValueType_ = 0;
     std::string unitLabeldB_;
     // Decoded settings, applied as the window loads.
-    std::unique_ptr<ZEVOSLMDataChannel> restoredInputChannel_;
     std::int64_t rDisplayDataTypeSelection_ = 0;
     float decodedMaxValue_ = 100.0f;
     std::int32_t autoscale_ = 0;

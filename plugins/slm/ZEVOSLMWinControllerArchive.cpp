@@ -62,17 +62,7 @@ const tsl::FieldTable<ZEVOSLMWinController>& ZEVOSLMWinController::settingsTable
 void ZEVOSLMWinController::encode(tsl::KeyedArchiver& archiver) const
 {
     ZEVODataViewWinController::encode(archiver);
-    std::vector<const tsl::Archivable*> all;
-    for (unsigned i = 0; i < dataChannelCount(); ++i)
-        if (const auto* channel = dataChannel<ZEVOSLMDataChannel>(i))
-            all.push_back(channel);
-    // A window never shown still holds the channel it was restored with.
-    if (restoredInputChannel_)
-        all.insert(all.begin(), restoredInputChannel_.get());
-    archiver.encodeObjectList(kAnalyzerChannels, all);
-    archiver.encodeObject(kLiveAnalyzerChannels,
-                          restoredInputChannel_ ? restoredInputChannel_.get()
-                                                : static_cast<const tsl::Archivable*>(liveLevelChannel()));
+    encodeLevelChannels(archiver);
     settingsTable().encode(archiver, *this);
 }
 
@@ -80,18 +70,7 @@ void ZEVOSLMWinController::decode(tsl::KeyedUnarchiver& unarchiver)
 {
     ZEVODataViewWinController::decode(unarchiver);
     const bool hasChannels = unarchiver.containsKey(kAnalyzerChannels);
-    ZEVOSLMDataChannel* live = nullptr;
-    if (hasChannels) {
-        live = unarchiver.decodeObject<ZEVOSLMDataChannel>(kLiveAnalyzerChannels);
-        for (auto& channel : unarchiver.decodeOwnedObjectArray<ZEVOSLMDataChannel>(kAnalyzerChannels)) {
-            if (!channel)
-                continue;
-            if (channel.get() == live)
-                restoredInputChannel_ = std::move(channel);
-            else
-                adoptCapturedChannel(std::move(channel));
-        }
-    }
+    decodeLevelChannels(unarchiver);
     settingsTable().decode(unarchiver, *this);
     if (!hasChannels) {
         soundLevelTypeRestored_ = Lp;
