@@ -58,6 +58,29 @@ void bandPass(const In* in, uint32_t n, float* out, const double* b, const doubl
         history[k] = s[k];
 }
 
+// The band-pass row as its five sections in turn, two state values each
+// (the row's ten); transposed direct form II.
+template <typename In>
+void sections(const In* in, uint32_t n, float* out, const ZEVOOctaveBandTables::Sections& c, double* history)
+{
+    double s[ZEVOOctaveBandFilter::historyLength];
+    for (uint32_t k = 0; k < ZEVOOctaveBandFilter::historyLength; ++k)
+        s[k] = history[k];
+    for (uint32_t i = 0; i < n; ++i) {
+        double x = static_cast<double>(in[i]) + offset;
+        for (uint32_t k = 0; k < ZEVOOctaveBandTables::sectionCount; ++k) {
+            const ZEVOOctaveBandTables::Section& q = c[k];
+            const double y = q[0] * x + s[2 * k];
+            s[2 * k] = q[1] * x - q[3] * y + s[2 * k + 1];
+            s[2 * k + 1] = q[2] * x - q[4] * y;
+            x = y;
+        }
+        out[i] = static_cast<float>(x);
+    }
+    for (uint32_t k = 0; k < ZEVOOctaveBandFilter::historyLength; ++k)
+        history[k] = s[k];
+}
+
 template <typename In>
 void fifthOrder(const In* in, uint32_t n, float* out, const double* b, const double* a, double* history)
 {
@@ -92,6 +115,7 @@ std::unique_ptr<ZEVOOctaveBandFilter> ZEVOOctaveBandFilter::copy() const
     filter->validSampleRateSelection_ = validSampleRateSelection_;
     filter->bandpassFilterFIR_ = bandpassFilterFIR_;
     filter->bandpassFilterIIR_ = bandpassFilterIIR_;
+    filter->sections_ = sections_;
     filter->highPass_ = highPass_;
     return filter;
 }
@@ -141,9 +165,11 @@ void ZEVOOctaveBandFilter::configureFilter()
     if (bandwidth_ == ThirdOctave) {
         fir = &(rate44 ? ThirdOct44FIRtaps : ThirdOct48FIRtaps)[filterBandIndex_];
         iir = &(rate44 ? ThirdOct44IIRtaps : ThirdOct48IIRtaps)[filterBandIndex_];
+        sections_ = &(rate44 ? ThirdOct44Sections : ThirdOct48Sections)[filterBandIndex_];
     } else {
         fir = &(rate44 ? Oct44FIRtaps : Oct48FIRtaps)[filterBandIndex_];
         iir = &(rate44 ? Oct44IIRtaps : Oct48IIRtaps)[filterBandIndex_];
+        sections_ = &(rate44 ? Oct44Sections : Oct48Sections)[filterBandIndex_];
     }
     bandpassFilterFIR_ = fir->data();
     bandpassFilterIIR_ = iir->data();
@@ -168,7 +194,7 @@ template <typename In> void ZEVOOctaveBandFilter::run(const In* input, uint32_t 
     if (highPass_)
         fifthOrder(input, length, output, bandpassFilterFIR_, bandpassFilterIIR_, history_.data());
     else
-        bandPass(input, length, output, bandpassFilterFIR_, bandpassFilterIIR_, history_.data());
+        sections(input, length, output, *sections_, history_.data());
 }
 
 void ZEVOOctaveBandFilter::filterDataToFloat(const double* data, uint32_t length)

@@ -83,9 +83,12 @@ public:
     // allocates. At an unsupported selection the output is left untouched.
     void filterFloatInput(const float* input, float* output, uint32_t length);
 
-    // The two routines, transposed direct form II in double precision,
-    // a0 taken as 1. Band-pass: ten state values, odd numerator taps taken
-    // as 0. Fifth order: five state values. Input and output are distinct.
+    // A band-pass row runs as its five second-order sections (the rows'
+    // tables give them); the high-pass row in one fifth-order recursion.
+    // The routines below run a whole row in transposed direct form II in
+    // double precision, a0 taken as 1. Band-pass: ten state values, odd
+    // numerator taps taken as 0. Fifth order: five state values. Input and
+    // output are distinct.
     static void IIRFilterBPO5(const double* input, uint32_t length, float* output, const double* tapsB,
                               const double* tapsA, double* history);
     static void IIRFilterBPO5f(const float* input, uint32_t length, float* output, const double* tapsB,
@@ -106,6 +109,7 @@ private:
     uint32_t bandwidth_ = Octave;
     const double* bandpassFilterFIR_ = nullptr;
     const double* bandpassFilterIIR_ = nullptr;
+    const std::array<std::array<double, 5>, 5>* sections_ = nullptr;
     bool highPass_ = false;
     std::array<double, historyLength> history_ {};
     std::vector<float> filteredFloatData_;

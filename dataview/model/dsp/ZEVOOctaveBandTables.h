@@ -26,7 +26,9 @@
 // pass band lies within about 0.03 dB of the ideal design. In transposed
 // direct form the rows of the lowest bands are not stable at the base rate
 // (octave rows 0 … 3 and third-octave rows up to 15); the analyzers reach
-// those bands by decimation and use the upper rows only.
+// those bands by decimation and use the upper rows only. The filters run a
+// band-pass row as its five second-order sections, which the design gives
+// from its own poles, so the recursion adds no round-off of its own.
 
 #include <array>
 #include <cstddef>
@@ -42,6 +44,14 @@ inline constexpr uint32_t prototypeOrder = 5;
 
 using Row = std::array<double, rowLength>;
 template <size_t Bands> using Table = std::array<Row, Bands>;
+// A band-pass row as five second-order sections {b0, b1, b2, a1, a2}
+// (a0 = 1), each pair of conjugate poles from the design itself: their
+// product is the row, but the cascade keeps the pass band to the design
+// where the tenth-order recursion's round-off does not.
+inline constexpr size_t sectionCount = prototypeOrder;
+using Section = std::array<double, 5>;
+using Sections = std::array<Section, sectionCount>;
+template <size_t Bands> using SectionTable = std::array<Sections, Bands>;
 
 constexpr double octaveCentre(uint32_t row);
 constexpr double thirdOctaveCentre(uint32_t row);
@@ -179,7 +189,19 @@ template <size_t M> constexpr std::array<real, M + 1> expandRealPolynomial(const
 struct Rows {
     Row fir {};
     Row iir {};
+    Sections sections {};
 };
+
+// 1 − (p + q)·z⁻¹ + p·q·z⁻² over numerator b0·(1 − z⁻²).
+constexpr Section bandPassSection(real b0, Complex p, Complex q)
+{
+    const Complex sum = p + q;
+    const Complex product = p * q;
+    return {static_cast<double>(b0), 0.0, static_cast<double>(-b0), static_cast<double>(-sum.re),
+            static_cast<double>(product.re)};
+}
+
+constexpr Complex conjugate(Complex z) { return {z.re, -z.im}; }
 
 // Analogue frequencies are pre-warped as tan(π·f/fs), which puts the
 // bilinear transform at s = (1 − z⁻¹)/(1 + z⁻¹).
@@ -214,6 +236,14 @@ constexpr Rows bandPass(real centre, real edgeRatio, real fs)
     const auto a = expandRealPolynomial(z);
     for (size_t k = 0; k < rowLength; ++k)
         rows.iir[k] = static_cast<double>(a[k]);
+    // Prototype poles 0 and 1 have their conjugates at 4 and 3: each of
+    // their band-pass poles pairs with its own conjugate. Prototype pole 2
+    // is real (−1); its two band-pass poles are a conjugate pair.
+    rows.sections[0] = bandPassSection(gain, z[0], conjugate(z[0]));
+    rows.sections[1] = bandPassSection(1.0, z[1], conjugate(z[1]));
+    rows.sections[2] = bandPassSection(1.0, z[2], conjugate(z[2]));
+    rows.sections[3] = bandPassSection(1.0, z[3], conjugate(z[3]));
+    rows.sections[4] = bandPassSection(1.0, z[4], z[5]);
     return rows;
 }
 
@@ -268,6 +298,14 @@ template <size_t Bands> constexpr Table<Bands> iirOf(const std::array<Rows, Band
     return t;
 }
 
+template <size_t Bands> constexpr SectionTable<Bands> sectionsOf(const std::array<Rows, Bands>& rows)
+{
+    SectionTable<Bands> t {};
+    for (size_t k = 0; k < Bands; ++k)
+        t[k] = rows[k].sections;
+    return t;
+}
+
 } // namespace design
 
 constexpr double octaveCentre(uint32_t row)
@@ -309,5 +347,9 @@ inline constexpr Table<thirdOctaveBands> ThirdOct44FIRtaps = design::firOf(desig
 inline constexpr Table<thirdOctaveBands> ThirdOct44IIRtaps = design::iirOf(design::third44);
 inline constexpr Table<thirdOctaveBands> ThirdOct48FIRtaps = design::firOf(design::third48);
 inline constexpr Table<thirdOctaveBands> ThirdOct48IIRtaps = design::iirOf(design::third48);
+inline constexpr SectionTable<octaveBands> Oct44Sections = design::sectionsOf(design::octave44);
+inline constexpr SectionTable<octaveBands> Oct48Sections = design::sectionsOf(design::octave48);
+inline constexpr SectionTable<thirdOctaveBands> ThirdOct44Sections = design::sectionsOf(design::third44);
+inline constexpr SectionTable<thirdOctaveBands> ThirdOct48Sections = design::sectionsOf(design::third48);
 
 } // namespace ZEVOOctaveBandTables

@@ -13,11 +13,10 @@
 // (N2·10^(L2/10) − N1·10^(L1/10)) / (N2 − N1). Each 4096-sample block runs
 // the bank once.
 //
-// One known exception: the lowest extended third octave at 48 kHz runs
-// third-octave row 16, the narrowest row relative to its rate. Its rounded
-// coefficients give +0.02 dB at the centre, but the tenth-order recursion in
-// double precision adds about 0.17 dB of round-off there; it is held to
-// 0.2 dB.
+// The lowest extended third octave at 48 kHz runs third-octave row 16, the
+// narrowest row relative to its rate: run as one tenth-order recursion it
+// read 0.17 dB high at its centre from round-off alone; its five sections
+// hold it to 0.1 dB like every other band.
 
 #include "OctaveTestSupport.h"
 #include "ShellCommand.h"
@@ -134,8 +133,7 @@ TEST_P(OctaveChannelResponse, GainsFollowTheScipyCascadeAndCentresReadTheirRMSLe
         for (size_t i = 0; i < queries.size(); ++i) {
             const Query& q = queries[i];
             const double gain = measured[q.tone][q.band] - rms;
-            const bool roundOffRow = set.bandwidth == 1 && set.extended && q.band == 0 && rate.selection == 2;
-            const double tolerance = roundOffRow ? 0.2 : 0.1;
+            const double tolerance = 0.1;
             if (q.tone == q.band) {
                 EXPECT_NEAR(measured[q.tone][q.band], rms, tolerance)
                     << rate.fs << " Hz, band " << q.band << " at its centre " << q.frequency << " Hz";

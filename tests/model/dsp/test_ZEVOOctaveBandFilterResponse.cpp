@@ -155,8 +155,8 @@ TEST(ZEVOOctaveBandFilterResponse, MatchesAnIndependentScipyDesign)
                          + std::to_string(row));
             const auto h = impulseResponse(bank.selection, bank.bandwidth, row, 16384);
             for (const Point& p : points) {
-                // Below −80 dB the tenth-order direct form's coefficient
-                // rounding dominates; the class 1 mask checks the depth there.
+                // Below −80 dB the coefficient rounding dominates; the
+                // class 1 mask checks the depth there.
                 if (p.dB < -80.0)
                     continue;
                 const double tolerance = p.dB > -60.0 ? 0.04 : 0.3;
