@@ -90,6 +90,47 @@ TEST(ZEVOOctaveBandFilter, CoefficientRowsOfTheDesign)
     EXPECT_NEAR(thirdOctaveCentre(30), 20158.737, 1e-3);
 }
 
+TEST(ZEVOOctaveBandFilter, SectionsMultiplyToTheirRow)
+{
+    // The product of a band row's five sections is its tenth-order row (to
+    // the rounding of both); each section's poles lie inside the unit
+    // circle, the lowest rows' too.
+    using namespace ZEVOOctaveBandTables;
+    const auto check = [](const Sections& sections, const Row& fir, const Row& iir, const std::string& name) {
+        std::vector<double> b = {1.0};
+        std::vector<double> a = {1.0};
+        for (const Section& q : sections) {
+            const double bq[3] = {q[0], q[1], q[2]};
+            const double aq[3] = {1.0, q[3], q[4]};
+            std::vector<double> nb(b.size() + 2, 0.0);
+            std::vector<double> na(a.size() + 2, 0.0);
+            for (size_t i = 0; i < b.size(); ++i)
+                for (size_t j = 0; j < 3; ++j) {
+                    nb[i + j] += b[i] * bq[j];
+                    na[i + j] += a[i] * aq[j];
+                }
+            b = nb;
+            a = na;
+            EXPECT_LT(q[4], 1.0) << name;
+            EXPECT_LT(std::fabs(q[3]), 1.0 + q[4]) << name;
+        }
+        for (size_t k = 0; k < rowLength; ++k) {
+            EXPECT_NEAR(b[k], fir[k], 1e-13 * std::fabs(fir[0])) << name << " b" << k;
+            EXPECT_NEAR(a[k], iir[k], 1e-11 * std::max(1.0, std::fabs(iir[k]))) << name << " a" << k;
+        }
+    };
+    for (uint32_t r = 0; r < octaveBands; ++r) {
+        check(Oct48Sections[r], Oct48FIRtaps[r], Oct48IIRtaps[r], "octave 48 row " + std::to_string(r));
+        if (r != 9)
+            check(Oct44Sections[r], Oct44FIRtaps[r], Oct44IIRtaps[r], "octave 44 row " + std::to_string(r));
+    }
+    for (uint32_t r = 0; r < thirdOctaveBands; ++r) {
+        check(ThirdOct48Sections[r], ThirdOct48FIRtaps[r], ThirdOct48IIRtaps[r], "third 48 row " + std::to_string(r));
+        if (r != 30)
+            check(ThirdOct44Sections[r], ThirdOct44FIRtaps[r], ThirdOct44IIRtaps[r], "third 44 row " + std::to_string(r));
+    }
+}
+
 TEST(ZEVOOctaveBandFilter, InitialStateAndRowChoice)
 {
     using namespace ZEVOOctaveBandTables;
