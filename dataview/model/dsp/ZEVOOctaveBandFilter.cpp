@@ -5,6 +5,8 @@
 #include "KeyedUnarchiver.h"
 #include "ZEVOOctaveBandTables.h"
 
+#include <algorithm>
+
 namespace {
 
 const char* const kBandwidthKey = "ZEVOOctaveBandwidthKey";
@@ -19,6 +21,7 @@ constexpr double offset = ZEVOOctaveBandFilter::antiDenormalOffset;
 static_assert(ZEVOOctaveBandTables::Oct44IIRtaps[9][6] == 0.0 && ZEVOOctaveBandTables::Oct44IIRtaps[8][10] != 0.0);
 static_assert(ZEVOOctaveBandTables::ThirdOct44IIRtaps[30][6] == 0.0
               && ZEVOOctaveBandTables::ThirdOct44IIRtaps[29][10] != 0.0);
+static_assert(ZEVOOctaveBandTables::sectionCount == 5, "the cascade's steady loop runs five sections");
 static_assert(ZEVOOctaveBandTables::Oct48IIRtaps[9][10] != 0.0
               && ZEVOOctaveBandTables::ThirdOct48IIRtaps[30][10] != 0.0);
 
@@ -59,26 +62,69 @@ void bandPass(const In* in, uint32_t n, float* out, const double* b, const doubl
 }
 
 // The band-pass row as its five sections in turn, two state values each
-// (the row's ten); transposed direct form II.
+// (the row's ten); transposed direct form II. Section k works on sample
+// i − k while section 0 takes sample i, so the five recursions run side by
+// side instead of waiting for one another; at the ends of a block only the
+// sections with a sample in it run, so a block ends with every sample
+// through all five and the result is that of the sections one after the
+// other.
+struct SectionCascade {
+    const ZEVOOctaveBandTables::Sections& c;
+    double s[ZEVOOctaveBandFilter::historyLength];
+    // The last output of each section.
+    double u[ZEVOOctaveBandTables::sectionCount];
+
+    double section(uint32_t k, double x)
+    {
+        const ZEVOOctaveBandTables::Section& q = c[k];
+        const double y = q[0] * x + s[2 * k];
+        s[2 * k] = q[1] * x - q[3] * y + s[2 * k + 1];
+        s[2 * k + 1] = q[2] * x - q[4] * y;
+        return y;
+    }
+};
+
 template <typename In>
 void sections(const In* in, uint32_t n, float* out, const ZEVOOctaveBandTables::Sections& c, double* history)
 {
-    double s[ZEVOOctaveBandFilter::historyLength];
+    constexpr int64_t last = ZEVOOctaveBandTables::sectionCount - 1;
+    SectionCascade f {c, {}, {}};
     for (uint32_t k = 0; k < ZEVOOctaveBandFilter::historyLength; ++k)
-        s[k] = history[k];
-    for (uint32_t i = 0; i < n; ++i) {
-        double x = static_cast<double>(in[i]) + offset;
-        for (uint32_t k = 0; k < ZEVOOctaveBandTables::sectionCount; ++k) {
-            const ZEVOOctaveBandTables::Section& q = c[k];
-            const double y = q[0] * x + s[2 * k];
-            s[2 * k] = q[1] * x - q[3] * y + s[2 * k + 1];
-            s[2 * k + 1] = q[2] * x - q[4] * y;
-            x = y;
+        f.s[k] = history[k];
+    // One step: every section with a sample of the block, the last first, so
+    // each reads its predecessor's output of the step before.
+    const auto step = [&](int64_t i) {
+        for (int64_t k = last; k >= 0; --k) {
+            const int64_t j = i - k;
+            if (j < 0 || j >= int64_t(n))
+                continue;
+            const double x = k == 0 ? static_cast<double>(in[j]) + offset : f.u[k - 1];
+            f.u[k] = f.section(uint32_t(k), x);
+            if (k == last)
+                out[j] = static_cast<float>(f.u[k]);
         }
-        out[i] = static_cast<float>(x);
+    };
+    const int64_t steps = int64_t(n) + last;
+    int64_t i = 0;
+    for (; i < std::min<int64_t>(last, steps); ++i)
+        step(i);
+    for (; i < int64_t(n); ++i) {
+        const double y4 = f.section(4, f.u[3]);
+        const double y3 = f.section(3, f.u[2]);
+        const double y2 = f.section(2, f.u[1]);
+        const double y1 = f.section(1, f.u[0]);
+        const double y0 = f.section(0, static_cast<double>(in[i]) + offset);
+        f.u[4] = y4;
+        f.u[3] = y3;
+        f.u[2] = y2;
+        f.u[1] = y1;
+        f.u[0] = y0;
+        out[i - last] = static_cast<float>(y4);
     }
+    for (; i < steps; ++i)
+        step(i);
     for (uint32_t k = 0; k < ZEVOOctaveBandFilter::historyLength; ++k)
-        history[k] = s[k];
+        history[k] = f.s[k];
 }
 
 template <typename In>

@@ -241,11 +241,15 @@ TEST(ZEVOOctaveBandFilter, OneBlockEqualsRandomBlockLengths)
 
         std::mt19937 gen(11);
         std::uniform_int_distribution<size_t> len(1, 3000);
+        // Blocks shorter than the five sections too, every other one.
+        std::uniform_int_distribution<size_t> tiny(1, 6);
         std::vector<float> got;
         std::vector<float> gotFloat(x.size() + 1);
         gotFloat.back() = 12345.0f; // guard past the end
+        bool shortOne = false;
         for (size_t at = 0; at < x.size();) {
-            const size_t n = std::min(len(gen), x.size() - at);
+            shortOne = !shortOne;
+            const size_t n = std::min(shortOne ? tiny(gen) : len(gen), x.size() - at);
             pieces.filterDataToFloat(x.data() + at, static_cast<uint32_t>(n));
             ASSERT_EQ(pieces.filteredDataLength(), n);
             got.insert(got.end(), pieces.filteredFloatData(), pieces.filteredFloatData() + n);
