@@ -305,12 +305,12 @@ int main(int argc, char* argv[])
     // A tool's page lives in the window's stack: shot there, as users see it.
     for (std::size_t k = 0; k < delegate.registry().kindCount(); ++k) {
         const ZEVOToolKind& kind = delegate.registry().kind(k);
-        if (kind.name == "FFT Analyzer" && kind.preferencesPane
-            && preferences.showPrefsPane(kind.preferencesPane->identifier()))
-            shoot(&preferences, folder, "fft-preferences");
-        if (kind.name == "Signal Generator" && kind.preferencesPane
-            && preferences.showPrefsPane(kind.preferencesPane->identifier()))
-            shoot(&preferences, folder, "signal-generator-preferences");
+        const char* shot = kind.name == "FFT Analyzer"           ? "fft-preferences"
+                         : kind.name == "Octave Band Analyzer" ? "octave-preferences"
+                         : kind.name == "Signal Generator"     ? "signal-generator-preferences"
+                                                               : nullptr;
+        if (shot && kind.preferencesPane && preferences.showPrefsPane(kind.preferencesPane->identifier()))
+            shoot(&preferences, folder, shot);
     }
     preferences.close();
 

@@ -107,4 +107,9 @@ TEST_F(OctaveAnalyzerScripting, PropertiesRefuseWhatTheyRefuse)
         }
         EXPECT_EQ(script({"get", "octaveAnalyzers[1]", c.property}).out, c.after) << c.property << " " << c.value;
     }
+    // Without an input channel there is no level to read.
+    ok({"set", "octaveAnalyzers[1]", "selectedChannels", "{}"});
+    const ScriptAnswer value = script({"get", "octaveAnalyzers[1]", "cursor1Value"});
+    EXPECT_EQ(value.status, 1) << value.out;
+    EXPECT_EQ(value.out, "error -1708: The octave analyzer tool has not selected an input channel.\n");
 }
