@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QWidget>
 
@@ -35,7 +36,7 @@ ZEVOOctaveRTAPrefsPane::ZEVOOctaveRTAPrefsPane()
 
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("OctaveRTAPrefsPane"));
-    auto* columns = new QGridLayout(page);
+    auto* columns = new QHBoxLayout(page);
     auto* form = new QFormLayout;
     form->addRow(QObject::tr("Bandwidth"), filterBandwidthPopUp_);
     form->addRow(QObject::tr("Frequency weighting"), frequencyWeightingPopUp_);
@@ -44,18 +45,20 @@ ZEVOOctaveRTAPrefsPane::ZEVOOctaveRTAPrefsPane()
     form->addRow(QObject::tr("Lp level"), lpLevelPopUp_);
     form->addRow(QObject::tr("Scale (dB/div)"), verticalScalePopUp_);
     form->addRow(QObject::tr("Top (dB)"), maxValueTextField_);
-    columns->addLayout(form, 0, 0, 4, 1);
+    columns->addLayout(form, 3);
+    // The display's boxes, then each cursor's in a column of its own.
+    auto* boxes = new QGridLayout;
     int row = 0;
     for (QCheckBox* box : {autoscaleButton_, drawGridButton_, showExtLFButton_, drawMaxValuesButton_,
                            drawPeakValuesButton_})
-        columns->addWidget(box, row++, 1, 1, 2);
-    columns->addWidget(cursor1Button_, row, 1);
-    columns->addWidget(cursor2Button_, row++, 2);
-    columns->addWidget(cursor1BarButton_, row, 1);
-    columns->addWidget(cursor2BarButton_, row++, 2);
-    columns->addWidget(cursor1PeakTrackButton_, row, 1);
-    columns->addWidget(cursor2PeakTrackButton_, row++, 2);
-    columns->setRowStretch(row, 1);
+        boxes->addWidget(box, row++, 0, 1, 2);
+    QCheckBox* const cursors[2][3] = {{cursor1Button_, cursor1BarButton_, cursor1PeakTrackButton_},
+                                      {cursor2Button_, cursor2BarButton_, cursor2PeakTrackButton_}};
+    for (int c = 0; c < 2; ++c)
+        for (int k = 0; k < 3; ++k)
+            boxes->addWidget(cursors[c][k], row + k, c);
+    boxes->setRowStretch(row + 3, 1);
+    columns->addLayout(boxes, 2);
     setPreferencesView(page);
 }
 
