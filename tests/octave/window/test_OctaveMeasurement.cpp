@@ -128,3 +128,22 @@ TEST_F(OctaveMeasurement, CapturingTwiceWhileRunningAddsTwoChannelsAndRunsOn)
         EXPECT_NEAR(captured->equivalentSoundLevelAtIndex(10), rms(), 0.5) << i;
     }
 }
+
+TEST_F(OctaveMeasurement, ADeviceChangeWhileRunningGoesOnHalfASecondLater)
+{
+    plug("Other", 2, 2);
+    deliverNotices();
+    ZEVODeviceChannelSetup* other = device("Other");
+    ASSERT_NE(other, nullptr);
+    other->setNominalSampleRate(48000.0);
+    play();
+    const auto before = std::chrono::steady_clock::now();
+    window->setSelectedDevice(other);
+    // The change returns with the tool stopped (nothing waits inside it);
+    // it goes on, and the tool runs again, once half a second has passed.
+    EXPECT_FALSE(window->toolIsRunning());
+    ASSERT_TRUE(waitFor([&] { return window->toolIsRunning(); }, std::chrono::seconds(30)));
+    EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
+    ASSERT_NE(window->liveOctaveChannel(), nullptr);
+    EXPECT_EQ(window->liveOctaveChannel()->sourceChannel(), other->getChannelAtIndex(0, true));
+}
