@@ -200,10 +200,6 @@ private:
     bool deviceChangePending_ = false;
     // The archived channel's bank is kept while the window restores it.
     bool restoring_ = false;
-    // The worker's scratch: the levels of the last report.
-    std::array<double, kMaxBands> levelValues_ {};
-    std::array<double, kMaxBands> secondaryLevelMaxValues_ {};
-    std::array<double, kMaxBands> secondaryLevelPeakValues_ {};
 
     // Decoded settings, applied as the window loads.
     std::int64_t rDisplayDataTypeSelection_ = 0;

@@ -49,6 +49,11 @@ void ZEVOOctaveViewWinController::updateDisplay(ZEVOSLMDataChannel*) { displaySh
 ZEVOOctaveViewWinController::Frame ZEVOOctaveViewWinController::frameOf(ZEVOOctaveDataChannel& channel)
 {
     Frame frame;
+    // Each report's own: a redraw on the main thread never shares them with
+    // one on the worker.
+    std::array<double, kMaxBands> levels {};
+    std::array<double, kMaxBands> maxima {};
+    std::array<double, kMaxBands> peaks {};
     const std::uint32_t n = std::min(channel.numberOfBands(), kMaxBands);
     const std::uint32_t type = soundLevelType_.load();
     const std::int64_t percentile = percentileValue_.load();
@@ -56,25 +61,25 @@ ZEVOOctaveViewWinController::Frame ZEVOOctaveViewWinController::frameOf(ZEVOOcta
     double lowest = 10000.0;
     for (std::uint32_t b = 0; b < n; ++b) {
         switch (type) {
-        case Lp: levelValues_[b] = channel.soundLevelAtIndex(b); break;
-        case Leq: levelValues_[b] = channel.equivalentSoundLevelAtIndex(b); break;
-        case Lx: levelValues_[b] = channel.percentileLevelAtIndex(b, percentile); break;
+        case Lp: levels[b] = channel.soundLevelAtIndex(b); break;
+        case Leq: levels[b] = channel.equivalentSoundLevelAtIndex(b); break;
+        case Lx: levels[b] = channel.percentileLevelAtIndex(b, percentile); break;
         default: break;
         }
-        highest = std::max(highest, levelValues_[b]);
-        lowest = std::min(lowest, levelValues_[b]);
+        highest = std::max(highest, levels[b]);
+        lowest = std::min(lowest, levels[b]);
     }
     const bool drawMax = drawSecondaryLevelMax_.load() && type != Leq;
     const bool drawPeak = drawSecondaryLevelPeak_.load();
     if (drawMax)
         for (std::uint32_t b = 0; b < n; ++b) {
-            secondaryLevelMaxValues_[b] = channel.soundLevelMaxAtIndex(b);
-            highest = std::max(highest, secondaryLevelMaxValues_[b]);
+            maxima[b] = channel.soundLevelMaxAtIndex(b);
+            highest = std::max(highest, maxima[b]);
         }
     if (drawPeak)
         for (std::uint32_t b = 0; b < n; ++b) {
-            secondaryLevelPeakValues_[b] = channel.soundLevelPeakAtIndex(b);
-            highest = std::max(highest, secondaryLevelPeakValues_[b]);
+            peaks[b] = channel.soundLevelPeakAtIndex(b);
+            highest = std::max(highest, peaks[b]);
         }
 
     ZEVOLevelDisplayRules::Range shown = range();
@@ -91,16 +96,16 @@ ZEVOOctaveViewWinController::Frame ZEVOOctaveViewWinController::frameOf(ZEVOOcta
     const std::uint32_t first = rules::firstShownBand(bandwidth_.load(), extendedShown_.load());
     float best = 0.0f;
     for (std::uint32_t b = first; b < n; ++b) {
-        const float value = ZEVOLevelDisplayRules::normalised(levelValues_[b], shown);
+        const float value = ZEVOLevelDisplayRules::normalised(levels[b], shown);
         if (frame.bars.empty() || value > best) {
             best = value;
             frame.peakTrackBar = std::uint32_t(frame.bars.size());
         }
         frame.bars.push_back(value);
         if (drawMax)
-            frame.maxMarks.push_back(ZEVOLevelDisplayRules::normalised(secondaryLevelMaxValues_[b], shown));
+            frame.maxMarks.push_back(ZEVOLevelDisplayRules::normalised(maxima[b], shown));
         if (drawPeak)
-            frame.peakMarks.push_back(ZEVOLevelDisplayRules::normalised(secondaryLevelPeakValues_[b], shown));
+            frame.peakMarks.push_back(ZEVOLevelDisplayRules::normalised(peaks[b], shown));
     }
     return frame;
 }
