@@ -11,16 +11,23 @@
 #include <QWidget>
 
 ZEVOOctaveRTAPrefsPane::ZEVOOctaveRTAPrefsPane()
-    : filterBandwidthPopUp_(new QComboBox), frequencyWeightingPopUp_(new QComboBox), levelTypePopUp_(new QComboBox),
-      lpLevelPopUp_(new QComboBox), timeWeightingPopUp_(new QComboBox), verticalScalePopUp_(new QComboBox),
+    : filterBandwidthPopUp_(new QComboBox),
+      frequencyWeightingPopUp_(new QComboBox),
+      levelTypePopUp_(new QComboBox),
+      lpLevelPopUp_(new QComboBox),
+      timeWeightingPopUp_(new QComboBox),
+      verticalScalePopUp_(new QComboBox),
       maxValueTextField_(new QLineEdit(QStringLiteral("100"))),
-      autoscaleButton_(new QCheckBox(QObject::tr("Autoscale"))), drawGridButton_(new QCheckBox(QObject::tr("Draw grid"))),
+      autoscaleButton_(new QCheckBox(QObject::tr("Autoscale"))),
+      drawGridButton_(new QCheckBox(QObject::tr("Draw grid"))),
       showExtLFButton_(new QCheckBox(QObject::tr("Extended low bands"))),
       drawMaxValuesButton_(new QCheckBox(QObject::tr("Max hold"))),
-      drawPeakValuesButton_(new QCheckBox(QObject::tr("Peak hold"))), cursor1Button_(new QCheckBox(QObject::tr("Cursor 1"))),
+      drawPeakValuesButton_(new QCheckBox(QObject::tr("Peak hold"))),
+      cursor1Button_(new QCheckBox(QObject::tr("Cursor 1"))),
       cursor1BarButton_(new QCheckBox(QObject::tr("Level bar"))),
       cursor1PeakTrackButton_(new QCheckBox(QObject::tr("Peak track"))),
-      cursor2Button_(new QCheckBox(QObject::tr("Cursor 2"))), cursor2BarButton_(new QCheckBox(QObject::tr("Level bar"))),
+      cursor2Button_(new QCheckBox(QObject::tr("Cursor 2"))),
+      cursor2BarButton_(new QCheckBox(QObject::tr("Level bar"))),
       cursor2PeakTrackButton_(new QCheckBox(QObject::tr("Peak track")))
 {
     filterBandwidthPopUp_->addItems({QStringLiteral("Octave"), QStringLiteral("1/3 Octave")});
@@ -49,8 +56,8 @@ ZEVOOctaveRTAPrefsPane::ZEVOOctaveRTAPrefsPane()
     // The display's boxes, then each cursor's in a column of its own.
     auto* boxes = new QGridLayout;
     int row = 0;
-    for (QCheckBox* box : {autoscaleButton_, drawGridButton_, showExtLFButton_, drawMaxValuesButton_,
-                           drawPeakValuesButton_})
+    for (QCheckBox* box :
+         {autoscaleButton_, drawGridButton_, showExtLFButton_, drawMaxValuesButton_, drawPeakValuesButton_})
         boxes->addWidget(box, row++, 0, 1, 2);
     QCheckBox* const cursors[2][3] = {{cursor1Button_, cursor1BarButton_, cursor1PeakTrackButton_},
                                       {cursor2Button_, cursor2BarButton_, cursor2PeakTrackButton_}};

@@ -70,7 +70,9 @@ std::string text(const Snapshot& s)
         out += printed("\tOverall Lp:\t%1.4g dB %s\n", s.overall.level, unit) + maxLine(s.overall.max, s.unit)
             + peakLine(s.overall.peak, s.unit);
         break;
-    case 1: out += printed("\tOverall Leq:\t%1.4g dB %s\n", s.overall.level, unit) + peakLine(s.overall.peak, s.unit); break;
+    case 1:
+        out += printed("\tOverall Leq:\t%1.4g dB %s\n", s.overall.level, unit) + peakLine(s.overall.peak, s.unit);
+        break;
     case 2:
         out += printed("\tOverall L%lld:\t%1.4g dB %s\n", static_cast<long long>(s.percentile), s.overall.level, unit)
             + maxLine(s.overall.max, s.unit) + peakLine(s.overall.peak, s.unit);

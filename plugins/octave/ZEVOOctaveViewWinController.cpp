@@ -264,10 +264,12 @@ QWidget* ZEVOOctaveViewWinController::buildControls()
     for (int c = 0; c < 2; ++c) {
         cursors->addWidget(enableCursorCheckbox(c), row, 0);
         auto* steps = new QHBoxLayout;
-        steps->addWidget(step(QStringLiteral("\u25C0"), c == 0 ? &ZEVOOctaveViewWinController::cursorLeft
-                                                                  : &ZEVOOctaveViewWinController::cursor2Left));
-        steps->addWidget(step(QStringLiteral("\u25B6"), c == 0 ? &ZEVOOctaveViewWinController::cursorRight
-                                                                  : &ZEVOOctaveViewWinController::cursor2Right));
+        steps->addWidget(
+            step(QStringLiteral("\u25C0"),
+                 c == 0 ? &ZEVOOctaveViewWinController::cursorLeft : &ZEVOOctaveViewWinController::cursor2Left));
+        steps->addWidget(
+            step(QStringLiteral("\u25B6"),
+                 c == 0 ? &ZEVOOctaveViewWinController::cursorRight : &ZEVOOctaveViewWinController::cursor2Right));
         cursors->addLayout(steps, row++, 1);
         cursors->addWidget(horizontalBarCheckbox(c), row, 0);
         cursors->addWidget(peakTrackCheckbox(c), row++, 1);
@@ -279,14 +281,14 @@ QWidget* ZEVOOctaveViewWinController::buildControls()
         bandwidthRadioButtonsAction();
         markProjectChanged();
     });
-    connect(soundLevelTypeRadioButtons_, &QButtonGroup::idClicked, this, [this] { soundLevelTypeRadioButtonsAction(); });
+    connect(soundLevelTypeRadioButtons_, &QButtonGroup::idClicked, this,
+            [this] { soundLevelTypeRadioButtonsAction(); });
     connect(frequencyWeightingPopup_, &QComboBox::activated, this, [this] { frequencyWeightingPopupAction(nullptr); });
     connect(timeWeightingPopup_, &QComboBox::activated, this, [this] { timeWeightingPopupAction(); });
     connect(percentileTextField_, &QLineEdit::editingFinished, this, [this] { percentileTextFieldAction(); });
     connect(showExtendedLFButton_, &QCheckBox::clicked, this, [this] { showExtendedLFButtonAction(); });
     connect(drawSecondaryLevelMaxButton_, &QCheckBox::clicked, this, [this] { drawSecondaryLevelMaxButtonAction(); });
-    connect(drawSecondaryLevelPeakButton_, &QCheckBox::clicked, this,
-            [this] { drawSecondaryLevelPeakButtonAction(); });
+    connect(drawSecondaryLevelPeakButton_, &QCheckBox::clicked, this, [this] { drawSecondaryLevelPeakButtonAction(); });
     for (QCheckBox* box : {enableCursor1Checkbox_, enableCursor2Checkbox_})
         connect(box, &QCheckBox::clicked, this, [this, box] { enableCursorCheckboxAction(box); });
     for (QCheckBox* box : {horizontalBarCheckbox1_, horizontalBarCheckbox2_})
@@ -341,9 +343,8 @@ void ZEVOOctaveViewWinController::windowDidLoad()
 void ZEVOOctaveViewWinController::newWindow()
 {
     if (ZEVOSLMDataChannel* live = liveLevelChannel()) {
-        const int at = liveInputChannelPopup()->findText(QString::fromStdString(live->sourceChannel()
-                                                                                     ? live->sourceChannel()->label()
-                                                                                     : std::string()));
+        const int at = liveInputChannelPopup()->findText(
+            QString::fromStdString(live->sourceChannel() ? live->sourceChannel()->label() : std::string()));
         liveInputChannelPopup()->setCurrentIndex(at >= 0 ? at : 0);
     }
     const auto state = [](const char* key) { return defaults().integerForKey(key) != 0; };
@@ -564,15 +565,15 @@ bool ZEVOOctaveViewWinController::validateMenuItem(QAction* item)
 
 std::vector<std::string> ZEVOOctaveViewWinController::toolbarDefaultItemIdentifiers() const
 {
-    return {kDataDrawerItem,   kControlsDrawerItem, kFlexibleSpaceItem, kStartAnalyzerItem,
-            kCaptureDataItem,  kExportDataItem,     kFlexibleSpaceItem, kInfoDrawerItem};
+    return {kDataDrawerItem,  kControlsDrawerItem, kFlexibleSpaceItem, kStartAnalyzerItem,
+            kCaptureDataItem, kExportDataItem,     kFlexibleSpaceItem, kInfoDrawerItem};
 }
 
 std::vector<std::string> ZEVOOctaveViewWinController::toolbarAllowedItemIdentifiers() const
 {
-    return {kInfoDrawerItem,  kDataDrawerItem, kControlsDrawerItem, kPrintItem,         kStartAnalyzerItem,
-            kCaptureDataItem, kExportDataItem, kCustomizeItem,      kDisplayPrefsItem, kFlexibleSpaceItem,
-            kSpaceItem,       kSeparatorItem};
+    return {kInfoDrawerItem,    kDataDrawerItem,    kControlsDrawerItem, kPrintItem,
+            kStartAnalyzerItem, kCaptureDataItem,   kExportDataItem,     kCustomizeItem,
+            kDisplayPrefsItem,  kFlexibleSpaceItem, kSpaceItem,          kSeparatorItem};
 }
 
 void ZEVOOctaveViewWinController::windowWillClose()

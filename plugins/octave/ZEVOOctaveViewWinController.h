@@ -122,8 +122,14 @@ public:
     QCheckBox* drawSecondaryLevelMaxButton() const { return drawSecondaryLevelMaxButton_; }
     QCheckBox* drawSecondaryLevelPeakButton() const { return drawSecondaryLevelPeakButton_; }
     QCheckBox* showExtendedLFButton() const { return showExtendedLFButton_; }
-    QCheckBox* enableCursorCheckbox(int cursor) const { return cursor == 0 ? enableCursor1Checkbox_ : enableCursor2Checkbox_; }
-    QCheckBox* horizontalBarCheckbox(int cursor) const { return cursor == 0 ? horizontalBarCheckbox1_ : horizontalBarCheckbox2_; }
+    QCheckBox* enableCursorCheckbox(int cursor) const
+    {
+        return cursor == 0 ? enableCursor1Checkbox_ : enableCursor2Checkbox_;
+    }
+    QCheckBox* horizontalBarCheckbox(int cursor) const
+    {
+        return cursor == 0 ? horizontalBarCheckbox1_ : horizontalBarCheckbox2_;
+    }
     QCheckBox* peakTrackCheckbox(int cursor) const { return cursor == 0 ? peakTrackCheckbox1_ : peakTrackCheckbox2_; }
     ZEVOQuartzAxisView* horizontalAxis() const { return horizontalAxis_; }
     ZEVOQuartzAxisView* verticalAxis() const { return verticalAxis_; }

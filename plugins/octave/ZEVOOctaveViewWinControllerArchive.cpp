@@ -28,21 +28,29 @@ const tsl::FieldTable<ZEVOOctaveViewWinController>& ZEVOOctaveViewWinController:
             t.add(
                  key, FieldType::Int32,
                  [stored, box](const Window& w) {
-                     return tsl::Value(static_cast<long long>(w.isWindowLoaded() ? int(box(w)->isChecked()) : w.*stored));
+                     return tsl::Value(
+                         static_cast<long long>(w.isWindowLoaded() ? int(box(w)->isChecked()) : w.*stored));
                  },
                  [stored](Window& w, const tsl::Value& v) { w.*stored = v.toInt() ? 1 : 0; })
                 .within(0, 1);
         };
         addLevelWindowFields(t);
-        state(kShowExtendedLF, &Window::showExtendedLowFrequencies_, [](const Window& w) { return w.showExtendedLFButton_; });
-        state(kDrawMaxValues, &Window::drawMaxRestored_, [](const Window& w) { return w.drawSecondaryLevelMaxButton_; });
-        state(kDrawPeakValues, &Window::drawPeakRestored_, [](const Window& w) { return w.drawSecondaryLevelPeakButton_; });
+        state(kShowExtendedLF, &Window::showExtendedLowFrequencies_,
+              [](const Window& w) { return w.showExtendedLFButton_; });
+        state(kDrawMaxValues, &Window::drawMaxRestored_,
+              [](const Window& w) { return w.drawSecondaryLevelMaxButton_; });
+        state(kDrawPeakValues, &Window::drawPeakRestored_,
+              [](const Window& w) { return w.drawSecondaryLevelPeakButton_; });
         state(kCursorEnable[0], &Window::cursorState1_, [](const Window& w) { return w.enableCursor1Checkbox_; });
         state(kCursorEnable[1], &Window::cursorState2_, [](const Window& w) { return w.enableCursor2Checkbox_; });
-        state(kShowCursorHorzBar[0], &Window::horizontalBar1State_, [](const Window& w) { return w.horizontalBarCheckbox1_; });
-        state(kShowCursorHorzBar[1], &Window::horizontalBar2State_, [](const Window& w) { return w.horizontalBarCheckbox2_; });
-        state(kCursorPeakTrackSelection[0], &Window::peakTrack1State_, [](const Window& w) { return w.peakTrackCheckbox1_; });
-        state(kCursorPeakTrackSelection[1], &Window::peakTrack2State_, [](const Window& w) { return w.peakTrackCheckbox2_; });
+        state(kShowCursorHorzBar[0], &Window::horizontalBar1State_,
+              [](const Window& w) { return w.horizontalBarCheckbox1_; });
+        state(kShowCursorHorzBar[1], &Window::horizontalBar2State_,
+              [](const Window& w) { return w.horizontalBarCheckbox2_; });
+        state(kCursorPeakTrackSelection[0], &Window::peakTrack1State_,
+              [](const Window& w) { return w.peakTrackCheckbox1_; });
+        state(kCursorPeakTrackSelection[1], &Window::peakTrack2State_,
+              [](const Window& w) { return w.peakTrackCheckbox2_; });
         return t;
     }();
     return table;

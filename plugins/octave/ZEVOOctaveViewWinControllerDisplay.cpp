@@ -120,7 +120,8 @@ void ZEVOOctaveViewWinController::displayShownChannel()
         applyFrame(frame);
         return;
     }
-    QMetaObject::invokeMethod(this, [this, frame = std::move(frame)] { applyFrame(frame); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, frame = std::move(frame)] { applyFrame(frame); }, Qt::QueuedConnection);
 }
 
 void ZEVOOctaveViewWinController::applyFrame(const Frame& frame)
@@ -466,13 +467,13 @@ std::optional<double> ZEVOOctaveViewWinController::cursorValue(int cursor) const
     const ZEVOOctaveDataChannel* channel = shownOctaveChannel();
     if (numSelectedLiveSources() == 0 || dataChannels().empty() || !channel)
         return std::nullopt;
-    const std::uint32_t first
-        = channel->computeExtendedLowFrequencies() ? rules::firstShownBand(bandwidth_.load(), extendedShown_.load()) : 0;
+    const std::uint32_t first =
+        channel->computeExtendedLowFrequencies() ? rules::firstShownBand(bandwidth_.load(), extendedShown_.load()) : 0;
     const std::uint32_t band = cursorIndex(cursor) + first;
     switch (soundLevelType_.load()) {
     case Lp:
-        return displayValueType_ == 2   ? channel->soundLevelMaxAtIndex(band)
-             : displayValueType_ == 1 ? channel->soundLevelPeakAtIndex(band)
+        return displayValueType_ == 2 ? channel->soundLevelMaxAtIndex(band)
+            : displayValueType_ == 1  ? channel->soundLevelPeakAtIndex(band)
                                       : channel->soundLevelAtIndex(band);
     case Leq: return channel->equivalentSoundLevelAtIndex(band);
     default: return 0.0;
@@ -501,8 +502,8 @@ void ZEVOOctaveViewWinController::updateCursorValuesAtIndex(const std::uint32_t*
     s.percentile = percentileValue_.load();
     const ZEVOSLMDataChannel::Readings r = channel->readings();
     s.overall.level = s.levelType == Lx ? channel->computeLxForPercentile(s.percentile)
-                    : s.levelType == Leq ? r.equivalentSoundLevel
-                                         : r.soundLevel;
+        : s.levelType == Leq            ? r.equivalentSoundLevel
+                                        : r.soundLevel;
     s.overall.max = r.soundLevelMax;
     s.overall.peak = r.soundLevelPeak;
     const std::uint32_t width = bandwidth_.load();
@@ -512,9 +513,9 @@ void ZEVOOctaveViewWinController::updateCursorValuesAtIndex(const std::uint32_t*
         ZEVOOctaveReadout::Cursor c;
         const std::uint32_t band = std::min<std::uint32_t>(bar + first, std::uint32_t(centres.size()) - 1);
         c.frequency = centres[band];
-        c.band.level = s.levelType == Lx    ? channel->percentileLevelAtIndex(band, s.percentile)
-                     : s.levelType == Leq ? channel->equivalentSoundLevelAtIndex(band)
-                                          : channel->soundLevelAtIndex(band);
+        c.band.level = s.levelType == Lx ? channel->percentileLevelAtIndex(band, s.percentile)
+            : s.levelType == Leq         ? channel->equivalentSoundLevelAtIndex(band)
+                                         : channel->soundLevelAtIndex(band);
         c.band.max = channel->soundLevelMaxAtIndex(band);
         c.band.peak = channel->soundLevelPeakAtIndex(band);
         return c;

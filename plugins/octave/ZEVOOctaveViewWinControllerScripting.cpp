@@ -131,7 +131,11 @@ void ZEVOOctaveViewWinController::buildScripting()
         const std::string n = "cursor" + std::to_string(c + 1);
         const std::string e = "enableCursor" + std::to_string(c + 1);
         p.addBoolean(
-            e, [this, c] { ensureWindowLoaded(); return enableCursorCheckbox(c)->isChecked(); },
+            e,
+            [this, c] {
+                ensureWindowLoaded();
+                return enableCursorCheckbox(c)->isChecked();
+            },
             [this, c](bool on) {
                 ensureWindowLoaded();
                 enableCursorCheckbox(c)->setChecked(on);
@@ -139,7 +143,11 @@ void ZEVOOctaveViewWinController::buildScripting()
                 markProjectChanged();
             });
         p.addBoolean(
-            e + "Bar", [this, c] { ensureWindowLoaded(); return horizontalBarCheckbox(c)->isChecked(); },
+            e + "Bar",
+            [this, c] {
+                ensureWindowLoaded();
+                return horizontalBarCheckbox(c)->isChecked();
+            },
             [this, c](bool on) {
                 ensureWindowLoaded();
                 horizontalBarCheckbox(c)->setChecked(on);
@@ -147,7 +155,11 @@ void ZEVOOctaveViewWinController::buildScripting()
                 markProjectChanged();
             });
         p.addBoolean(
-            e + "PeakTrack", [this, c] { ensureWindowLoaded(); return peakTrackCheckbox(c)->isChecked(); },
+            e + "PeakTrack",
+            [this, c] {
+                ensureWindowLoaded();
+                return peakTrackCheckbox(c)->isChecked();
+            },
             [this, c](bool on) {
                 ensureWindowLoaded();
                 peakTrackCheckbox(c)->setChecked(on);
@@ -155,13 +167,21 @@ void ZEVOOctaveViewWinController::buildScripting()
                 markProjectChanged();
             });
         p.addInteger(
-            n + "Index", [this, c] { ensureWindowLoaded(); return std::int64_t(cursorIndex(c)); },
+            n + "Index",
+            [this, c] {
+                ensureWindowLoaded();
+                return std::int64_t(cursorIndex(c));
+            },
             [this, c](std::int64_t index) {
                 ensureWindowLoaded();
                 setCursorIndex(c, index);
             });
         p.addReal(
-            n + "Frequency", [this, c] { ensureWindowLoaded(); return cursorFrequency(c); },
+            n + "Frequency",
+            [this, c] {
+                ensureWindowLoaded();
+                return cursorFrequency(c);
+            },
             [this, c](double frequency) {
                 ensureWindowLoaded();
                 setCursorFrequency(c, frequency);

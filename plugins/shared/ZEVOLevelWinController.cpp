@@ -3,11 +3,11 @@
 
 #include "ZEVOLevelWinController.h"
 
+#include "KeyedArchiver.h"
+#include "KeyedUnarchiver.h"
 #include "ZEVOCapturedChannelOutline.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
-#include "KeyedArchiver.h"
-#include "KeyedUnarchiver.h"
 #include "ZEVOLevelWindowFields.h"
 #include "ZEVOPlugInHost.h"
 #include "ZEVOSLMDataChannel.h"

@@ -36,8 +36,8 @@ template <class Window> void addLevelWindowFields(tsl::FieldTable<Window>& t)
     t.add(
          kDisplayDataTypeSelection, FieldType::Int32,
          [](const Window& w) {
-             return tsl::Value(
-                 static_cast<long long>(w.isWindowLoaded() ? w.displayDataTypeSelection() : w.rDisplayDataTypeSelection_));
+             return tsl::Value(static_cast<long long>(w.isWindowLoaded() ? w.displayDataTypeSelection()
+                                                                         : w.rDisplayDataTypeSelection_));
          },
          [](Window& w, const tsl::Value& v) { w.rDisplayDataTypeSelection_ = v.toInt(); })
         .within(0, 1);
@@ -84,7 +84,9 @@ template <class Window> void addLevelWindowFields(tsl::FieldTable<Window>& t)
         .within(0, 13);
     t.add(
          kVerticalOffset, FieldType::Double,
-         [](const Window& w) { return tsl::Value(double(w.isWindowLoaded() ? w.range().maxValue : w.decodedMaxValue_)); },
+         [](const Window& w) {
+             return tsl::Value(double(w.isWindowLoaded() ? w.range().maxValue : w.decodedMaxValue_));
+         },
          [](Window& w, const tsl::Value& v) {
              w.decodedMaxValue_ = float(v.toDouble());
              if (w.isWindowLoaded()) {

@@ -36,11 +36,13 @@ TEST(OctaveReadout, OverallBlockFollowsTheLevelType)
         const char* expected;
     };
     const Case cases[] = {
-        {0, "Octave Analyzer:\nElapsed Time:\t00:00:05\n\tOverall Lp:\t94 dB  SPL\n\t\tMax: \t96.5 dB  SPL\n"
-            "\t\tPeak:\t97.25 dB  SPL\n"},
+        {0,
+         "Octave Analyzer:\nElapsed Time:\t00:00:05\n\tOverall Lp:\t94 dB  SPL\n\t\tMax: \t96.5 dB  SPL\n"
+         "\t\tPeak:\t97.25 dB  SPL\n"},
         {1, "Octave Analyzer:\nElapsed Time:\t00:00:05\n\tOverall Leq:\t94 dB  SPL\n\t\tPeak:\t97.25 dB  SPL\n"},
-        {2, "Octave Analyzer:\nElapsed Time:\t00:00:05\n\tOverall L10:\t94 dB  SPL\n\t\tMax: \t96.5 dB  SPL\n"
-            "\t\tPeak:\t97.25 dB  SPL\n"},
+        {2,
+         "Octave Analyzer:\nElapsed Time:\t00:00:05\n\tOverall L10:\t94 dB  SPL\n\t\tMax: \t96.5 dB  SPL\n"
+         "\t\tPeak:\t97.25 dB  SPL\n"},
         {7, "Octave Analyzer:\nElapsed Time:\t00:00:05\n"},
     };
     for (const Case& c : cases)

@@ -74,9 +74,11 @@ TEST_F(OctaveMeasurement, TheToneReadsItsRmsLevelInItsBandAndLittleBeside)
             EXPECT_LT(view->barValue(bar), view->barValue(5)) << bar;
         }
     // The read-out names the cursor's band as the view redraws.
-    ASSERT_TRUE(waitFor([&] { return window->infoPanel()->text().find("\tCursor 1:\n\t\tX:\t\t1.00kHz\n\t\tLeq:")
-                                         != std::string::npos; },
-                        std::chrono::seconds(30)))
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return window->infoPanel()->text().find("\tCursor 1:\n\t\tX:\t\t1.00kHz\n\t\tLeq:") != std::string::npos;
+        },
+        std::chrono::seconds(30)))
         << window->infoPanel()->text();
 }
 

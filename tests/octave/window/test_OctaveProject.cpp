@@ -40,8 +40,8 @@ protected:
     std::string write(const tsl::Data& bytes, const std::string& name)
     {
         const std::string path = dir_.path() + "/" + name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    std::streamsize(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         return path;
     }
     std::string xmlOf(const tsl::Data& bytes)
@@ -166,8 +166,8 @@ TEST_F(OctaveProject, Build972AndEarlierIndexTheOlderScaleTable)
         const char* build;
         std::uint32_t opened;
     };
-    for (const Case& c : {Case {6, "972", 9}, Case {6, "973", 6}, Case {5, "900", 6}, Case {7, "972", 13},
-                          Case {3, "972", 3}}) {
+    for (const Case& c :
+         {Case {6, "972", 9}, Case {6, "973", 6}, Case {5, "900", 6}, Case {7, "972", 13}, Case {3, "972", 3}}) {
         SCOPED_TRACE(testing::Message() << c.stored << " at " << c.build);
         window->verticalScalePopup()->setCurrentIndex(int(c.stored));
         window->verticalScalePopupAction();

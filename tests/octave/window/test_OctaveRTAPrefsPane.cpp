@@ -28,8 +28,8 @@ TEST_F(OctavePrefsPane, RegistersItsEighteenKeysAndANewWindowStartsFromThem)
     emit pane->levelTypePopUp()->activated(1);
     pane->verticalScalePopUp()->setCurrentIndex(6);
     emit pane->verticalScalePopUp()->activated(6);
-    for (QCheckBox* box : {pane->showExtLFButton(), pane->drawPeakValuesButton(), pane->cursor2Button(),
-                           pane->cursor2PeakTrackButton()})
+    for (QCheckBox* box :
+         {pane->showExtLFButton(), pane->drawPeakValuesButton(), pane->cursor2Button(), pane->cursor2PeakTrackButton()})
         box->click();
     EXPECT_EQ(d.stringForKey(ZEVOOctaveRTAPrefsPane::kFilterBandwidthKey), "Octave");
     EXPECT_EQ(d.integerForKey(ZEVOOctaveRTAPrefsPane::kCursor2PeakTrackKey), 1);

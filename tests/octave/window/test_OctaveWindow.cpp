@@ -83,8 +83,8 @@ TEST_F(OctaveWindow, StartsOnlyAtARateWithinATenthOfAPercentOfASupportedOne)
         double rate;
         std::uint32_t selection;
     };
-    for (const Case& c : {Case {44000.0, 0}, Case {44140.0, 1}, Case {32000.0, 0}, Case {176400.0, 5},
-                          Case {192000.0, 6}}) {
+    for (const Case& c :
+         {Case {44000.0, 0}, Case {44140.0, 1}, Case {32000.0, 0}, Case {176400.0, 5}, Case {192000.0, 6}}) {
         SCOPED_TRACE(c.rate);
         EXPECT_EQ(ZEVOOctaveViewWinController::sampleRateSelection(c.rate), c.selection);
         w->rate = c.rate;
@@ -132,8 +132,9 @@ TEST_F(OctaveWindow, CursorIndexesAndFrequenciesMapToBars)
         std::uint32_t bar;
         double centre;
     };
-    for (const Case& c : {Case {0, false, 1000.0, 5, 1000.0}, Case {0, true, 1.0, 0, 0.98}, Case {0, false, 1.0, 0, 31.3},
-                          Case {1, false, 5000.0, 24, 5000.0}, Case {1, true, 5000.0, 38, 5000.0}}) {
+    for (const Case& c :
+         {Case {0, false, 1000.0, 5, 1000.0}, Case {0, true, 1.0, 0, 0.98}, Case {0, false, 1.0, 0, 31.3},
+          Case {1, false, 5000.0, 24, 5000.0}, Case {1, true, 5000.0, 38, 5000.0}}) {
         SCOPED_TRACE(testing::Message() << c.tag << " " << c.extended << " " << c.frequency);
         chooseBandwidth(window, c.tag);
         showExtended(window, c.extended);
