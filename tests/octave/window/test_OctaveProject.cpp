@@ -5,15 +5,12 @@
 #include "ArchiveClassRegistry.h"
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
-#include "ShellCommand.h"
-#include "TempDir.h"
+#include "ToolArchiveFiles.h"
 #include "Version.h"
 #include "ZEVOOpenGLBarMeterView.h"
 
 #include <QComboBox>
 #include <QLineEdit>
-
-#include <fstream>
 
 using namespace tsl::test;
 
@@ -24,12 +21,6 @@ const tsl::ArchiveClassRegistration<ZEVOOctaveViewWinController>
 
 class OctaveProject : public OctaveWindowFixture {
 protected:
-    tsl::Data archive(const ZEVOOctaveViewWinController* w)
-    {
-        tsl::KeyedArchiver archiver;
-        archiver.encodeObject("tool", w);
-        return archiver.encodedData();
-    }
     ZEVOOctaveViewWinController* restore(const tsl::Data& bytes)
     {
         tsl::KeyedUnarchiver unarchiver(bytes);
@@ -37,29 +28,11 @@ protected:
         w->setSelectedDevice(loop);
         return w;
     }
-    std::string write(const tsl::Data& bytes, const std::string& name)
-    {
-        const std::string path = dir_.path() + "/" + name;
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        return path;
-    }
-    std::string xmlOf(const tsl::Data& bytes)
-    {
-        const CommandResult r = runCommand("plistutil -i " + shellQuote(write(bytes, "tool.plist")) + " -f xml");
-        EXPECT_EQ(r.exitCode, 0);
-        return r.output;
-    }
-    // The archive with edits "string OLD NEW" or "key OLD NEW".
+    tsl::Data archive(const ZEVOOctaveViewWinController* w) { return files_.archive(w); }
+    std::string xmlOf(const tsl::Data& bytes) { return files_.xmlOf(bytes); }
     tsl::Data rewritten(const tsl::Data& bytes, const std::vector<std::string>& edits)
     {
-        std::string arguments = shellQuote(write(bytes, "now.plist")) + " " + shellQuote(dir_.path() + "/then.plist");
-        for (const std::string& e : edits)
-            arguments += " " + shellQuote(e);
-        const CommandResult r = runReferenceScript("tests/slm/rewrite_archive.py", arguments);
-        EXPECT_EQ(r.exitCode, 0) << r.output;
-        std::ifstream in(dir_.path() + "/then.plist", std::ios::binary);
-        return tsl::Data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return files_.rewritten(bytes, edits);
     }
     static void check(QCheckBox* box, bool on, void (ZEVOOctaveViewWinController::*action)(),
                       ZEVOOctaveViewWinController* w)
@@ -90,7 +63,7 @@ protected:
         check(window->peakTrackCheckbox(0), true, &ZEVOOctaveViewWinController::peakTrackCheckboxAction, window);
     }
 
-    TempDir dir_;
+    ToolArchiveFiles files_;
 };
 
 } // namespace
@@ -100,36 +73,27 @@ TEST_F(OctaveProject, ARestoredAnalyzerHasItsSettingsBandsAndKeysInOrder)
     setUpAnalyzer();
     const tsl::Data bytes = archive(window);
     const std::string xml = xmlOf(bytes);
-    const char* keys[] = {"ZEVOTeSlRevisionKey",
-                          "ZEVOAnalyzerChannelsKey",
-                          "ZEVOLiveAnalyzerChannelsKey",
-                          "ZEVODisplayDataTypeSelectionKey",
-                          "ZEVOSoundLevelSubtypeKey",
-                          "ZEVOSoundLevelTypeKey",
-                          "ZEVOSoundLevelPercentileKey",
-                          "ZEVOVerticalScaleSelectionKey",
-                          "ZEVOVerticalOffsetKey",
-                          "ZEVOAutoscaleKey",
-                          "ZEVOShowGridKey",
-                          "ZEVOShowExtendedLFKey",
-                          "ZEVODrawMaxValuesKey",
-                          "ZEVODrawPeakValuesKey",
-                          "ZEVOCursor1EnableKey",
-                          "ZEVOCursor2EnableKey",
-                          "ZEVOShowCursor1HorzBarKey",
-                          "ZEVOShowCursor2HorzBarKey",
-                          "ZEVOCursor1PeakTrackSelectionKey",
-                          "ZEVOCursor2PeakTrackSelectionKey"};
-    const std::size_t record = xml.find("<key>ZEVOLiveAnalyzerChannelsKey</key>");
-    ASSERT_NE(record, std::string::npos);
-    const std::size_t start = xml.rfind("<dict>", xml.rfind("<key>ZEVOTeSlRevisionKey</key>", record));
-    std::size_t last = start;
-    for (const char* key : keys) {
-        const std::size_t at = xml.find(std::string("<key>") + key + "</key>", start);
-        ASSERT_NE(at, std::string::npos) << key;
-        EXPECT_GT(at, last) << key << " out of order";
-        last = at;
-    }
+    const std::vector<const char*> keys = {"ZEVOTeSlRevisionKey",
+                                           "ZEVOAnalyzerChannelsKey",
+                                           "ZEVOLiveAnalyzerChannelsKey",
+                                           "ZEVODisplayDataTypeSelectionKey",
+                                           "ZEVOSoundLevelSubtypeKey",
+                                           "ZEVOSoundLevelTypeKey",
+                                           "ZEVOSoundLevelPercentileKey",
+                                           "ZEVOVerticalScaleSelectionKey",
+                                           "ZEVOVerticalOffsetKey",
+                                           "ZEVOAutoscaleKey",
+                                           "ZEVOShowGridKey",
+                                           "ZEVOShowExtendedLFKey",
+                                           "ZEVODrawMaxValuesKey",
+                                           "ZEVODrawPeakValuesKey",
+                                           "ZEVOCursor1EnableKey",
+                                           "ZEVOCursor2EnableKey",
+                                           "ZEVOShowCursor1HorzBarKey",
+                                           "ZEVOShowCursor2HorzBarKey",
+                                           "ZEVOCursor1PeakTrackSelectionKey",
+                                           "ZEVOCursor2PeakTrackSelectionKey"};
+    ToolArchiveFiles::expectKeysInOrder(xml, "ZEVOLiveAnalyzerChannelsKey", keys);
 
     ZEVOOctaveViewWinController* copy = restore(bytes);
     EXPECT_EQ(copy->bandwidth(), 1u);

@@ -7,6 +7,7 @@
 #include "KeyedUnarchiver.h"
 #include "ShellCommand.h"
 #include "TempDir.h"
+#include "ToolArchiveFiles.h"
 #include "Version.h"
 #include "ZEVOAudioFile.h"
 
@@ -27,46 +28,16 @@ const tsl::ArchiveClassRegistration<ZEVOSLMWinController> registration(ZEVOSLMWi
 
 class SLMProject : public SLMWindowFixture {
 protected:
-    tsl::Data archive(const ZEVOSLMWinController* w)
-    {
-        tsl::KeyedArchiver archiver;
-        archiver.encodeObject("tool", w);
-        return archiver.encodedData();
-    }
     ZEVOSLMWinController* restore(const tsl::Data& bytes)
     {
         tsl::KeyedUnarchiver unarchiver(bytes);
         return show(unarchiver.decodeOwnedObject<ZEVOSLMWinController>("tool"));
     }
-    std::string write(const tsl::Data& bytes, const std::string& name)
-    {
-        const std::string path = dir_.path() + "/" + name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    std::streamsize(bytes.size()));
-        return path;
-    }
-    static tsl::Data read(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return tsl::Data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
-    // The archive in XML, as plistutil prints it.
-    std::string xmlOf(const tsl::Data& bytes)
-    {
-        const CommandResult r = runCommand("plistutil -i " + shellQuote(write(bytes, "tool.plist")) + " -f xml");
-        EXPECT_EQ(r.exitCode, 0);
-        return r.output;
-    }
-    // The archive as an earlier release wrote it: edits are "string OLD NEW"
-    // or "key OLD NEW" (see rewrite_archive.py).
+    tsl::Data archive(const ZEVOSLMWinController* w) { return files_.archive(w); }
+    std::string xmlOf(const tsl::Data& bytes) { return files_.xmlOf(bytes); }
     tsl::Data rewritten(const tsl::Data& bytes, const std::vector<std::string>& edits)
     {
-        std::string arguments = shellQuote(write(bytes, "now.plist")) + " " + shellQuote(dir_.path() + "/then.plist");
-        for (const std::string& e : edits)
-            arguments += " " + shellQuote(e);
-        const CommandResult r = runReferenceScript("tests/slm/rewrite_archive.py", arguments);
-        EXPECT_EQ(r.exitCode, 0) << r.output;
-        return read(dir_.path() + "/then.plist");
+        return files_.rewritten(bytes, edits);
     }
 
     void setUpMeter()
@@ -90,7 +61,7 @@ protected:
         window->captureCurrentData(nullptr);
     }
 
-    TempDir dir_;
+    ToolArchiveFiles files_;
 };
 
 } // namespace
@@ -101,7 +72,7 @@ TEST_F(SLMProject, ARestoredMeterHasItsSettingsChannelAndCapture)
     const tsl::Data bytes = archive(window);
     const std::string xml = xmlOf(bytes);
     // Its keys follow the base's, in their order.
-    const char* keys[] = {"ZEVOTeSlRevisionKey",
+    const std::vector<const char*> keys = {"ZEVOTeSlRevisionKey",
                           "ZEVOAnalyzerChannelsKey",
                           "ZEVOLiveAnalyzerChannelsKey",
                           "ZEVODisplayDataTypeSelectionKey",
@@ -115,16 +86,7 @@ TEST_F(SLMProject, ARestoredMeterHasItsSettingsChannelAndCapture)
                           "ZEVOAudioFileFormatKey",
                           "ZEVOAudioFileResolutionKey",
                           "ZEVOAudioFileLengthKey"};
-    const std::size_t record = xml.find("<key>ZEVOLiveAnalyzerChannelsKey</key>");
-    ASSERT_NE(record, std::string::npos);
-    const std::size_t start = xml.rfind("<dict>", xml.rfind("<key>ZEVOTeSlRevisionKey</key>", record));
-    std::size_t last = start;
-    for (const char* key : keys) {
-        const std::size_t at = xml.find(std::string("<key>") + key + "</key>", start);
-        ASSERT_NE(at, std::string::npos) << key;
-        EXPECT_GT(at, last) << key << " out of order";
-        last = at;
-    }
+    ToolArchiveFiles::expectKeysInOrder(xml, "ZEVOLiveAnalyzerChannelsKey", keys);
 
     ZEVOSLMWinController* copy = restore(bytes);
     copy->setSelectedDevice(loop);
