@@ -538,6 +538,9 @@ void ZEVOOctaveViewWinController::inputDevicePopupAction()
 
 void ZEVOOctaveViewWinController::continueDeviceChange()
 {
+    // A window closed in the meantime goes on with nothing.
+    if (!deviceChangePending_)
+        return;
     deviceChangePending_ = false;
     ZEVOLevelWinController::inputDevicePopupAction();
     startTool();
@@ -578,6 +581,7 @@ std::vector<std::string> ZEVOOctaveViewWinController::toolbarAllowedItemIdentifi
 
 void ZEVOOctaveViewWinController::windowWillClose()
 {
+    deviceChangePending_ = false;
     ZEVOLevelWinController::stopTool();
     ZEVOLevelWinController::windowWillClose();
 }
