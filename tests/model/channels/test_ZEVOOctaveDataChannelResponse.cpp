@@ -7,7 +7,9 @@
 //    scipy.signal.butter), within 0.1 dB for every band the tone reaches at
 //    more than −30 dB;
 //  - the closed form: a sine at a band's centre reads its RMS level,
-//    20·log10(A/√2 / 20 µPa), as the band's Leq within 0.1 dB.
+//    20·log10(A/√2 / 20 µPa), as the band's Leq within 0.1 dB;
+//  - the IEC 61260-1 class 1 acceptance limits, for the normal sets at both
+//    base rates, up to 0.45 of the rate.
 // A band's Leq is the mean of its per-run mean squares, so the mean over the
 // runs after the filters have settled is taken from two Leq readings:
 // (N2·10^(L2/10) − N1·10^(L1/10)) / (N2 − N1). Each 4096-sample block runs
@@ -48,8 +50,10 @@ struct Set {
     bool extended;
 };
 
-// The Leq of every band over the settled part of a tone at frequency f.
-std::vector<double> settledLevels(const Set& set, const Rate& rate, double f, double bandwidthRatio)
+// The Leq of every band over the settled part of a tone at frequency tone
+// (f when none is given); f sets the settling and averaging times.
+std::vector<double> settledLevels(const Set& set, const Rate& rate, double f, double bandwidthRatio,
+                                  double tone = 0.0)
 {
     ZEVOOctaveDataChannel c;
     configure(c, set.bandwidth, set.extended, rate, block);
@@ -61,15 +65,15 @@ std::vector<double> settledLevels(const Set& set, const Rate& rate, double f, do
     const auto runs = [&](double seconds) { return static_cast<int64_t>(std::ceil(seconds * rate.fs / block)); };
     const int64_t n1 = runs(settle);
     const int64_t n2 = n1 + runs(window);
-    Tone tone(f, rate.fs, amplitude);
+    Tone sine(tone > 0.0 ? tone : f, rate.fs, amplitude);
     for (int64_t i = 0; i < n1; ++i)
-        c.addData(tone.next(block).data(), block, 1);
+        c.addData(sine.next(block).data(), block, 1);
     const uint32_t bands = c.numberOfBands();
     std::vector<double> first(bands);
     for (uint32_t b = 0; b < bands; ++b)
         first[b] = c.equivalentSoundLevelAtIndex(b);
     for (int64_t i = n1; i < n2; ++i)
-        c.addData(tone.next(block).data(), block, 1);
+        c.addData(sine.next(block).data(), block, 1);
     std::vector<double> levels(bands);
     for (uint32_t b = 0; b < bands; ++b) {
         const double e1 = static_cast<double>(n1) * std::pow(10.0, first[b] / 10.0);
@@ -118,7 +122,7 @@ TEST_P(OctaveChannelResponse, GainsFollowTheScipyCascadeAndCentresReadTheirRMSLe
             std::vector<std::future<std::vector<double>>> runs;
             for (uint32_t k = t; k < std::min(bands, t + 4); ++k)
                 runs.push_back(std::async(std::launch::async, settledLevels, set, rate,
-                                          exactCentre(set.bandwidth, set.extended, k), ratio));
+                                          exactCentre(set.bandwidth, set.extended, k), ratio, 0.0));
             for (auto& r : runs)
                 measured.push_back(r.get());
         }
@@ -150,7 +154,94 @@ INSTANTIATE_TEST_SUITE_P(BandSets, OctaveChannelResponse,
                          ::testing::Values(Set {0, false}, Set {0, true}, Set {1, false}, Set {1, true}),
                          [](const auto& info) {
                              return std::string(info.param.bandwidth == 0 ? "Octave" : "ThirdOctave")
-                                    + (info.param.extended ? "Extended" : "Normal");
+                                 + (info.param.extended ? "Extended" : "Normal");
                          });
 
 } // namespace
+
+namespace {
+
+// IEC 61260-1 class 1: octave breakpoints Ω with the limits on relative
+// attenuation (minimum, maximum) in dB; a maximum of +inf means none. A
+// third-octave band maps them to 1 + (2^(1/6) − 1)/(√2 − 1)·(Ω − 1).
+struct MaskLimit {
+    double omega;
+    double minimum;
+    double maximum;
+};
+const MaskLimit kClass1[] = {
+    {1.0, -0.3, 0.3},
+    {1.0905077326652577, -0.3, 0.4}, // 2^(1/8)
+    {1.189207115002721, -0.3, 0.6}, // 2^(1/4)
+    {1.2968395546510096, -0.3, 1.3}, // 2^(3/8)
+    {1.4142135623730951, -0.3, 5.0}, // 2^(1/2)
+    {2.0, 17.5, INFINITY},
+    {4.0, 42.0, INFINITY},
+    {8.0, 61.0, INFINITY},
+    {16.0, 70.0, INFINITY},
+};
+
+class OctaveChannelMask : public ::testing::TestWithParam<Set> {};
+
+} // namespace
+
+// The whole channel (decimation chain and band filter) keeps every band of
+// the normal sets within the class 1 mask up to 0.45 of the rate, at both
+// base rates.
+TEST_P(OctaveChannelMask, EveryBandMeetsClass1AcceptanceLimits)
+{
+    const Set set = GetParam();
+    const double b = set.bandwidth == 0 ? 1.0 : 3.0;
+    const double mapping = (std::pow(2.0, 1.0 / (2.0 * b)) - 1.0) / (std::sqrt(2.0) - 1.0);
+    const double ratio = set.bandwidth == 0 ? std::sqrt(2.0) - 1.0 / std::sqrt(2.0)
+                                            : std::pow(2.0, 1.0 / 6.0) - std::pow(2.0, -1.0 / 6.0);
+    const double rms = 20.0 * std::log10(amplitude / std::sqrt(2.0) / 2e-5);
+    const uint32_t bands = ZEVOOctaveBandPlan::bandCount(set.bandwidth, set.extended);
+    for (const Rate& rate : {rates[0], rates[1]}) {
+        struct Point {
+            uint32_t band;
+            const MaskLimit* limit;
+            double frequency;
+        };
+        std::vector<Point> points;
+        for (uint32_t band = 0; band < bands; ++band) {
+            const double fc = exactCentre(set.bandwidth, set.extended, band);
+            const bool top = band == bands - 1;
+            for (const MaskLimit& limit : kClass1) {
+                const double omega = 1.0 + mapping * (limit.omega - 1.0);
+                for (const double f : {fc * omega, fc / omega}) {
+                    // The 44.1 kHz top row is a high-pass: no upper skirt.
+                    if (f > 0.45 * rate.fs || (f > fc && top && rate.selection == 1))
+                        continue;
+                    if (limit.omega == 1.0 && f < fc)
+                        continue;
+                    points.push_back({band, &limit, f});
+                }
+            }
+        }
+        // The tone runs are independent: four at a time. The band's own
+        // bandwidth sets the settling (the tone's frequency may lie far
+        // below it).
+        for (size_t p = 0; p < points.size(); p += 4) {
+            std::vector<std::future<double>> runs;
+            for (size_t k = p; k < std::min(points.size(), p + 4); ++k) {
+                const Point q = points[k];
+                runs.push_back(std::async(std::launch::async, [&, q] {
+                    const double fc = exactCentre(set.bandwidth, set.extended, q.band);
+                    return settledLevels(set, rate, std::min(q.frequency, fc), ratio, q.frequency)[q.band];
+                }));
+            }
+            for (size_t k = p; k < std::min(points.size(), p + 4); ++k) {
+                const Point& q = points[k];
+                const double attenuation = rms - runs[k - p].get();
+                EXPECT_GE(attenuation, q.limit->minimum)
+                    << rate.fs << " Hz, band " << q.band << " at " << q.frequency << " Hz";
+                EXPECT_LE(attenuation, q.limit->maximum)
+                    << rate.fs << " Hz, band " << q.band << " at " << q.frequency << " Hz";
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(NormalSets, OctaveChannelMask, ::testing::Values(Set {0, false}, Set {1, false}),
+                         [](const auto& info) { return std::string(info.param.bandwidth == 0 ? "Octave" : "ThirdOctave"); });
