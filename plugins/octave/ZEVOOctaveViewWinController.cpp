@@ -4,6 +4,8 @@
 #include "ZEVOOctaveViewWinController.h"
 
 #include "ColorDefaults.h"
+#include "ScriptCommand.h"
+#include "ScriptErrors.h"
 #include "UIStrings.h"
 #include "UserDefaults.h"
 #include "ZEVODeviceChannel.h"
@@ -484,6 +486,14 @@ double ZEVOOctaveViewWinController::selectedDeviceRate()
 
 void ZEVOOctaveViewWinController::showSampleRateSheet()
 {
+    // A script is answered at once; no sheet waits for a person.
+    if (tsl::ScriptCommand* command = tsl::ScriptCommand::current()) {
+        if (command->errorNumber() == 0)
+            command->setScriptError(tsl::kScriptErrorFailed,
+                                    tsl::uiString("SampleRateNotSupported") + ": "
+                                        + tsl::uiString("OctaveSampleRateSupport"));
+        return;
+    }
     ZEVOWindowAlert sheet;
     sheet.style = ZEVOWindowAlert::Style::Informational;
     sheet.title = tsl::uiString("SampleRateNotSupported");

@@ -3,6 +3,8 @@
 #include "OctaveWindowFixture.h"
 
 #include "ReadabilityCheck.h"
+#include "ScriptCommand.h"
+#include "ScriptErrors.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVOOpenGLBarMeterView.h"
 #include "ZEVOQuartzAxisView.h"
@@ -98,6 +100,26 @@ TEST_F(OctaveWindow, StartsOnlyAtARateWithinATenthOfAPercentOfASupportedOne)
         }
         w->stopTool();
     }
+}
+
+TEST_F(OctaveWindow, AScriptsStartAtAnUnsupportedRateIsAnsweredWithoutASheet)
+{
+    auto made = std::make_unique<RateWindow>("Scripted");
+    RateWindow* w = made.get();
+    show(std::move(made));
+    w->setSelectedDevice(loop);
+    w->rate = 44000.0;
+    const std::size_t sheets = presenter.sheets.size();
+    tsl::ScriptCommand command("start");
+    {
+        const tsl::ScriptCommand::Execution running(command);
+        w->startTool();
+    }
+    EXPECT_FALSE(w->toolIsRunning());
+    EXPECT_EQ(presenter.sheets.size(), sheets);
+    EXPECT_EQ(command.errorNumber(), tsl::kScriptErrorFailed);
+    EXPECT_NE(command.errorString().find("44.1, 48, 88.2, 96, 176.4 or 192 kHz"), std::string::npos)
+        << command.errorString();
 }
 
 TEST_F(OctaveWindow, AWeightingAtAnUnsupportedRateFallsBackToFlatWithOneSheet)
