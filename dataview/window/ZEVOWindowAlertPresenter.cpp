@@ -1,5 +1,7 @@
 #include "ZEVOWindowAlertPresenter.h"
 
+#include "ScriptErrors.h"
+
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QPointer>
@@ -19,6 +21,18 @@ QMessageBox::Icon iconFor(ZEVOWindowAlert::Style style)
     case ZEVOWindowAlert::Style::Critical: return QMessageBox::Critical;
     }
     return QMessageBox::NoIcon;
+}
+
+// Nobody is there to answer while a script command is carried out: the
+// alert becomes the command's error and is answered as dismissed.
+bool answeredForScript(const ZEVOWindowAlert& alert)
+{
+    return tsl::reportToCurrentCommand(alert.message.empty() ? alert.title : alert.title + " " + alert.message);
+}
+
+int dismissed(const ZEVOWindowAlert& alert)
+{
+    return alert.buttons.empty() ? 0 : static_cast<int>(alert.buttons.size()) - 1;
 }
 
 // The box with its buttons in order; the first is the default, the last
@@ -62,6 +76,8 @@ ZEVOWindowAlertPresenter* ZEVOWindowAlertPresenter::setShared(ZEVOWindowAlertPre
 
 int ZEVOMessageBoxAlertPresenter::runAlert(const ZEVOWindowAlert& alert)
 {
+    if (answeredForScript(alert))
+        return dismissed(alert);
     std::vector<QAbstractButton*> buttons;
     QMessageBox* box = makeBox(alert, buttons);
     box->exec();
@@ -72,6 +88,11 @@ int ZEVOMessageBoxAlertPresenter::runAlert(const ZEVOWindowAlert& alert)
 
 void ZEVOMessageBoxAlertPresenter::beginSheet(const ZEVOWindowAlert& sheet, std::function<void(int)> done)
 {
+    if (answeredForScript(sheet)) {
+        if (done)
+            done(dismissed(sheet));
+        return;
+    }
     std::vector<QAbstractButton*> buttons;
     QMessageBox* box = makeBox(sheet, buttons);
     box->setWindowModality(Qt::WindowModal);

@@ -1,7 +1,8 @@
 #pragma once
 // Every alert of the tool windows goes through one presenter, so that tests
 // can answer them. An alert waits for the answer; a sheet belongs to one
-// window (window-modal) and answers later through its callback. Main thread.
+// window (window-modal) and answers later through its callback. The real
+// dialogs never open for a script command: they become its error. Main thread.
 //
 // Button indexes: 0 is the default button, then the alternate, then the
 // other; an alert or sheet dismissed without a button answers the last one.

@@ -31,4 +31,17 @@ struct ScriptError {
     explicit operator bool() const { return number != 0; }
 };
 
+// Hands a failure met on the way to the command being carried out, unless
+// it failed already: the first failure is the one that explains the answer.
+// False when no command is being carried out on this thread.
+inline bool reportToCurrentCommand(const std::string& text)
+{
+    ScriptCommand* command = ScriptCommand::current();
+    if (!command)
+        return false;
+    if (command->errorNumber() == 0)
+        command->setScriptError(kScriptErrorFailed, text);
+    return true;
+}
+
 } // namespace tsl

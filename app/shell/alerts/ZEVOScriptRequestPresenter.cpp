@@ -5,13 +5,7 @@
 
 namespace {
 
-// The first failure is the one that explains the answer.
-void report(const std::string& text)
-{
-    tsl::ScriptCommand* command = tsl::ScriptCommand::current();
-    if (command && command->errorNumber() == 0)
-        command->setScriptError(tsl::kScriptErrorFailed, text);
-}
+void report(const std::string& text) { tsl::reportToCurrentCommand(text); }
 
 void reportPanel(const std::string& title)
 {
