@@ -1,5 +1,7 @@
 #include "ZEVOSigGenControlsView.h"
 
+#include "UIStrings.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -227,7 +229,7 @@ QWidget* ZEVOSigGenControlsView::makeGeneratorTab()
     auPopUp->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     showHideAUButton = new QPushButton(QStringLiteral("Editor"), page);
     showHideAUButton->setCheckable(true);
-    playStopButton = new QPushButton(QStringLiteral("Start"), page);
+    playStopButton = new QPushButton(QString::fromStdString(tsl::uiString("Start")), page);
     playStopButton->setCheckable(true);
     row->addWidget(auPopUp, 1);
     row->addWidget(showHideAUButton);

@@ -1,5 +1,7 @@
 #include "ZEVOSigGenValueTransformers.h"
 
+#include "UIStrings.h"
+
 #include <cstdio>
 #include <map>
 
@@ -103,7 +105,7 @@ void registerGeneratorTransformers()
     setValueTransformer(kAHundredToOne, std::make_shared<MultiplierValueXformer>(100));
     setValueTransformer(kThreeHundredSixtyToOne, std::make_shared<MultiplierValueXformer>(360));
     setValueTransformer(kCircularSliderInvert, std::make_shared<CircularSliderValueXformer>(1));
-    setValueTransformer(kBooleanToStartStop, std::make_shared<BooleanToTextXformer>("Stop", "Start"));
+    setValueTransformer(kBooleanToStartStop, std::make_shared<BooleanToTextXformer>(tsl::uiString("Stop"), tsl::uiString("Start")));
 }
 
 } // namespace ZEVOValueTransformers
