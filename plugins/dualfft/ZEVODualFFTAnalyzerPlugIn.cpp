@@ -2,9 +2,12 @@
 
 #include "ArchiveClassRegistry.h"
 #include "ZEVODataViewPlugInClass.h"
+#include "ZEVODualFFTAnalyzerPrefsPane.h"
 #include "ZEVODualFFTWinController.h"
 
 #include <QObject>
+
+#include <memory>
 
 static const tsl::ArchiveClassRegistration<ZEVODualFFTWinController>
     registration(ZEVODualFFTWinController::kArchiveClassName);
@@ -19,6 +22,18 @@ public:
     {
         return std::make_unique<ZEVODualFFTWinController>(name);
     }
+    bool hasPreferencesPane() const override { return true; }
+    // Made once, when the application registers the tool: the defaults the
+    // windows read are registered before any window opens.
+    ZVOPreferencesPane* preferencesPane() override
+    {
+        if (!pane_)
+            pane_ = ZVOPreferencesPane::load<ZEVODualFFTAnalyzerPrefsPane>();
+        return pane_.get();
+    }
+
+private:
+    std::unique_ptr<ZEVODualFFTAnalyzerPrefsPane> pane_;
 };
 
 #include "ZEVODualFFTAnalyzerPlugIn.moc"

@@ -269,6 +269,8 @@ void ZEVODualFFTWinController::fitPanelsToContents()
 void ZEVODualFFTWinController::readUserDefaults()
 {
     tsl::UserDefaults& d = defaults();
+    // The span's items exist only once listed; a selection made before is lost.
+    controls_->updateFrequencySpanPopup();
     ZEVOFFTToolControls::selectIndex(controls_->frequencySpanPopup(),
                                      static_cast<int>(d.integerForKey("DualFFTDefaultFrequencySpanKey")));
     selectTitle(controls_->windowingPopup(), d.stringForKey("DualFFTDefaultWindowTypeKey"));

@@ -5,6 +5,7 @@
 #include "ZEVODualFFTWinController.h"
 
 #include "ZEVODeviceChannel.h"
+#include "ZEVOControlTablesController.h"
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVODualFFTDataChannel.h"
 #include "ZEVOFFTToolControls.h"
@@ -71,7 +72,13 @@ void ZEVODualFFTWinController::configureNewMeasurement(ZEVODualFFTDataChannel* m
         m->setChannelSampleRate(deviceSampleRate());
     }
     tsl::UserDefaults& d = defaults();
-    m->setAutoScaleForAllFunctions(d.stringForKey("DualFFTDefaultAutoScaleTypeKey") == "Off" ? 0u : 1u);
+    // The mode is the item's position in the autoscale choices; a title
+    // that names none leaves it off.
+    const std::vector<std::string>& autoScales = ZEVOControlTablesController::autoScaleTitles();
+    const auto autoScale =
+        std::find(autoScales.begin(), autoScales.end(), d.stringForKey("DualFFTDefaultAutoScaleTypeKey"));
+    m->setAutoScaleForAllFunctions(
+        autoScale == autoScales.end() ? 0u : static_cast<std::uint32_t>(autoScale - autoScales.begin()));
     m->setVerticalScaleSelectionForAllFunctions(
         static_cast<std::uint32_t>(std::max<std::int64_t>(0, d.integerForKey("DualFFTDefaultVerticalScaleLinKey"))));
     m->setVerticalScaleLogSelectionForAllFunctions(

@@ -4,8 +4,7 @@
 #include "ZEVOControlTablesController.h"
 #include "ZEVOFFTOptionRules.h"
 #include "ZEVOFFTToolControls.h"
-#include "ZEVOFormattedNumber.h"
-#include "ZEVONumberUnitFormatter.h"
+#include "ZEVOSpectrumPrefsControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,12 +14,12 @@
 #include <QObject>
 #include <QWidget>
 
-#include <cmath>
-
 namespace {
 
 using Menu = ZEVOFFTOptionRules::Menu;
 using Number = ZVOPrefPaneDefaults::Number;
+namespace Controls = ZEVOSpectrumPrefsControls;
+using Controls::popup;
 
 const char* const kMaxValueLogKey = "FFTDefaultMaxValueLogKey";
 
@@ -32,36 +31,11 @@ constexpr int kFactoryLogStep = 7;
 constexpr int kFactoryDecibelStep = 8;
 constexpr int kFactoryAutoScale = 2;
 
-QComboBox* popup(const std::vector<std::string>& titles, int selected)
-{
-    auto* box = new QComboBox;
-    for (const std::string& title : titles)
-        box->addItem(QString::fromStdString(title));
-    box->setCurrentIndex(selected);
-    return box;
-}
-
 QComboBox* popup(Menu menu, const char* selected)
 {
-    QComboBox* box = popup(ZEVOFFTOptionRules::menuTitles(menu), 0);
-    box->setCurrentIndex(box->findText(QString::fromLatin1(selected)));
-    return box;
+    return Controls::popup(ZEVOFFTOptionRules::menuTitles(menu), selected);
 }
 
-ZEVONumberUnitFormatter logTopFormatter()
-{
-    ZEVONumberUnitFormatter f;
-    f.setPrecision(1);
-    return f;
-}
-
-bool isPositive(double value) { return value > 0.0; }
-bool isAnyNumber(double) { return true; }
-bool isValidAverages(double value)
-{
-    return value == std::floor(value) && value <= INT32_MAX
-        && ZEVOFFTOptionRules::isValidNumberOfAverages(static_cast<std::int64_t>(value));
-}
 bool isValidOverlap(double value) { return ZEVOFFTOptionRules::isValidOverlap(value); }
 
 } // namespace
@@ -74,7 +48,7 @@ ZEVOFFTAnalyzerPrefsPane::ZEVOFFTAnalyzerPrefsPane()
 
 void ZEVOFFTAnalyzerPrefsPane::buildPage()
 {
-    frequencySpanPopUp_ = popup({"Full span", "Half span", "Quarter span", "Eighth span"}, 0);
+    frequencySpanPopUp_ = popup(Controls::spanTitles(), 0);
     frequencyResolutionTextField_ = new QLineEdit(QStringLiteral("10"));
     windowTypePopUp_ = popup(Menu::Window, "Uniform");
     averageTypePopUp_ = popup(Menu::Averaging, "None");
@@ -122,39 +96,17 @@ void ZEVOFFTAnalyzerPrefsPane::buildPage()
     setPreferencesView(page);
 }
 
-void ZEVOFFTAnalyzerPrefsPane::bindCheckedNumber(QLineEdit* field, const char* key, Number type,
-                                                 bool (*accepts)(double))
-{
-    const std::string name = key;
-    defaults_.bind(
-        name,
-        [field, type, accepts]() -> tsl::Value {
-            const std::optional<double> number = readFormattedNumber(field->text().toStdString());
-            if (!number || !accepts(*number))
-                return {};
-            switch (type) {
-            case Number::Integer: return tsl::Value(static_cast<long long>(std::llround(*number)));
-            case Number::Float: return tsl::Value(static_cast<float>(*number));
-            case Number::Double: break;
-            }
-            return tsl::Value(*number);
-        },
-        [field, type](const tsl::Value& v) {
-            if (v.isNumber())
-                field->setText(QString::fromStdString(ZVOPrefPaneDefaults::formatNumber(v, type)));
-        });
-    QObject::connect(field, &QLineEdit::editingFinished, field, [this, name] { defaults_.store(name); });
-}
-
 void ZEVOFFTAnalyzerPrefsPane::bindControls()
 {
     defaults_.bindIndex(frequencySpanPopUp_, "FFTDefaultFrequencySpanKey");
-    bindCheckedNumber(frequencyResolutionTextField_, "FFTDefaultFrequencyResolutionKey", Number::Float, isPositive);
+    Controls::bindCheckedNumber(defaults_, frequencyResolutionTextField_, "FFTDefaultFrequencyResolutionKey",
+                                Number::Float, Controls::isPositiveNumber);
     defaults_.bindTitle(windowTypePopUp_, "FFTDefaultWindowTypeKey");
     defaults_.bindTitle(averageTypePopUp_, "FFTDefaultAverageTypeKey");
     defaults_.bindTitle(frequencyWeightingPopUp_, "FFTDefaultFrequencyWeightingKey");
-    bindCheckedNumber(averagesTextField_, "FFTDefaultAveragesKey", Number::Integer, isValidAverages);
-    bindCheckedNumber(overlapTextField_, "FFTDefaultOverlapKey", Number::Double, isValidOverlap);
+    Controls::bindCheckedNumber(defaults_, averagesTextField_, "FFTDefaultAveragesKey", Number::Integer,
+                                Controls::isValidAverages);
+    Controls::bindCheckedNumber(defaults_, overlapTextField_, "FFTDefaultOverlapKey", Number::Double, isValidOverlap);
     defaults_.bindState(guardbandingButton_, "FFTDefaultGuardbandingKey");
     defaults_.bindState(antialiasingButton_, "FFTDefaultAntialiasingKey");
     defaults_.bindTitle(verticalScaleTypePopUp_, "FFTDefaultVerticalScaleTypeKey");
@@ -163,21 +115,10 @@ void ZEVOFFTAnalyzerPrefsPane::bindControls()
     defaults_.bindTitle(autoscaleTypePopUp_, "FFTDefaultAutoScaleTypeKey");
     defaults_.bindIndex(verticalScaleLinPopUp_, "FFTDefaultVerticalScaleLinKey");
     defaults_.bindIndex(verticalScaleLogPopUp_, "FFTDefaultVerticalScaleLogKey");
-    defaults_.bind(
-        kMaxValueLogKey,
-        [this]() -> tsl::Value {
-            const std::optional<double> top = readFormattedNumber(maxValueLogTextField_->text().toStdString());
-            return top && *top > 0.0 ? tsl::Value(static_cast<float>(*top)) : tsl::Value();
-        },
-        [this](const tsl::Value& v) {
-            if (v.isNumber())
-                maxValueLogTextField_->setText(QString::fromStdString(
-                    logTopFormatter().formattedStringForValue(static_cast<float>(v.toDouble()))));
-        });
-    QObject::connect(maxValueLogTextField_, &QLineEdit::editingFinished, maxValueLogTextField_,
-                     [this] { setMaxValueLog(); });
+    Controls::bindLogTop(defaults_, maxValueLogTextField_, kMaxValueLogKey);
     defaults_.bindIndex(verticalScaledBPopUp_, "FFTDefaultVerticalScaledBKey");
-    bindCheckedNumber(maxValuedBTextField_, "FFTDefaultMaxValuedBKey", Number::Float, isAnyNumber);
+    Controls::bindCheckedNumber(defaults_, maxValuedBTextField_, "FFTDefaultMaxValuedBKey", Number::Float,
+                                Controls::isAnyNumber);
 }
 
 void ZEVOFFTAnalyzerPrefsPane::setUserDefaults() { defaults_.registerAndShow(); }

@@ -53,11 +53,6 @@ public:
 private:
     void buildPage();
     void bindControls();
-    // A number field whose value must pass `accepts`; text that fails is
-    // refused and the stored value shown again.
-    void bindCheckedNumber(QLineEdit* field, const char* key, ZVOPrefPaneDefaults::Number type,
-                           bool (*accepts)(double));
-
     ZVOPrefPaneDefaults defaults_;
     QComboBox* frequencySpanPopUp_ = nullptr;
     QLineEdit* frequencyResolutionTextField_ = nullptr;

@@ -121,6 +121,8 @@ void ZEVOFFTToolControls::selectIndex(QComboBox* popup, int index)
 void ZEVOFFTToolControls::readUserDefaults()
 {
     tsl::UserDefaults& defaults = tsl::UserDefaults::standard();
+    // The span's items exist only once listed; a selection made before is lost.
+    updateFrequencySpanPopup();
     selectIndex(frequencySpanPopup_, static_cast<int>(defaults.integerForKey("FFTDefaultFrequencySpanKey")));
     selectTitle(windowingPopup_, defaults.stringForKey("FFTDefaultWindowTypeKey"));
     selectTitle(averagingPopup_, defaults.stringForKey("FFTDefaultAverageTypeKey"));

@@ -306,6 +306,7 @@ int main(int argc, char* argv[])
     for (std::size_t k = 0; k < delegate.registry().kindCount(); ++k) {
         const ZEVOToolKind& kind = delegate.registry().kind(k);
         const char* shot = kind.name == "FFT Analyzer"           ? "fft-preferences"
+                         : kind.name == "Dual FFT Analyzer"    ? "dual-fft-preferences"
                          : kind.name == "Octave Band Analyzer" ? "octave-preferences"
                          : kind.name == "Signal Generator"     ? "signal-generator-preferences"
                                                                : nullptr;

@@ -159,6 +159,8 @@ TEST_F(FFTAnalyzerPrefsPane, ValuesTheAnalyzerWouldNotTakeAreRefused)
 TEST_F(FFTAnalyzerPrefsPane, ANewWindowStartsWithWhatThePaneStored)
 {
     choose(pane->windowTypePopUp(), "Hann");
+    pane->frequencySpanPopUp()->setCurrentIndex(1);
+    emit pane->frequencySpanPopUp()->activated(1);
     choose(pane->averageTypePopUp(), "Exponential");
     type(pane->averagesTextField(), "8");
     choose(pane->verticalScaleTypePopUp(), "Logarithmic");
@@ -171,6 +173,7 @@ TEST_F(FFTAnalyzerPrefsPane, ANewWindowStartsWithWhatThePaneStored)
     openAnalyzer(loop);
     ZEVOFFTToolControls* c = window->controls();
     EXPECT_EQ(c->windowingPopup()->currentText(), QStringLiteral("Hann"));
+    EXPECT_EQ(c->frequencySpanPopup()->currentIndex(), 1);
     EXPECT_EQ(c->averagingPopup()->currentText(), QStringLiteral("Exponential"));
     EXPECT_EQ(c->numberOfAverages(), 8);
     EXPECT_TRUE(c->guardbanding());

@@ -1,0 +1,183 @@
+#include "ZEVODualFFTAnalyzerPrefsPane.h"
+
+#include "ZEVOControlTablesController.h"
+#include "ZEVODualFFTExcitationTitles.h"
+#include "ZEVODualFFTOptionRules.h"
+#include "ZEVOFFTOptionRules.h"
+#include "ZEVOFFTToolControls.h"
+#include "ZEVONumberUnitFormatter.h"
+#include "ZEVOSpectrumPrefsControls.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QObject>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+using Menu = ZEVOFFTOptionRules::Menu;
+using Number = ZVOPrefPaneDefaults::Number;
+namespace Controls = ZEVOSpectrumPrefsControls;
+namespace Titles = ZEVODualFFTExcitationTitles;
+
+// The controls start from the analyzer's factory table, so the page and a
+// window opened before the page registers anything agree.
+const tsl::Value& factory(const char* key)
+{
+    for (const ZEVODualFFTOptionRules::DefaultEntry& entry : ZEVODualFFTOptionRules::factoryDefaults())
+        if (std::strcmp(entry.key, key) == 0)
+            return entry.value;
+    static const tsl::Value none;
+    return none;
+}
+
+QComboBox* indexPopup(const std::vector<std::string>& titles, const char* key)
+{
+    return Controls::popup(titles, static_cast<int>(factory(key).toInt()));
+}
+
+QComboBox* titlePopup(const std::vector<std::string>& titles, const char* key)
+{
+    const std::string* title = factory(key).string();
+    return Controls::popup(titles, title ? *title : std::string());
+}
+
+QLineEdit* numberField(const char* key, Number type)
+{
+    return new QLineEdit(QString::fromStdString(ZVOPrefPaneDefaults::formatNumber(factory(key), type)));
+}
+
+QCheckBox* stateButton(const QString& title, const char* key)
+{
+    auto* button = new QCheckBox(title);
+    button->setChecked(factory(key).toInt() == 1);
+    return button;
+}
+
+std::vector<std::string> outputChannelTitles()
+{
+    std::vector<std::string> titles {Titles::kNoOutputTitle};
+    for (int i = 1; i <= ZEVODualFFTAnalyzerPrefsPane::kOutputChannelChoices; ++i)
+        titles.push_back("Output " + std::to_string(i));
+    return titles;
+}
+
+bool isValidOverlap(double value) { return ZEVOFFTOptionRules::isValidOverlap(value); }
+bool isValidPresends(double value) { return value >= 0.0 && value == std::floor(value) && value <= INT32_MAX; }
+
+} // namespace
+
+ZEVODualFFTAnalyzerPrefsPane::ZEVODualFFTAnalyzerPrefsPane()
+{
+    buildControls();
+    layOutPage();
+    bindControls();
+}
+
+void ZEVODualFFTAnalyzerPrefsPane::buildControls()
+{
+    frequencySpanPopUp_ = indexPopup(Controls::spanTitles(), "DualFFTDefaultFrequencySpanKey");
+    frequencyResolutionTextField_ = numberField("DualFFTDefaultFrequencyResolutionKey", Number::Float);
+    windowTypePopUp_ = titlePopup(ZEVOFFTOptionRules::menuTitles(Menu::Window), "DualFFTDefaultWindowTypeKey");
+    averageTypePopUp_ = titlePopup(ZEVOFFTOptionRules::menuTitles(Menu::Averaging), "DualFFTDefaultAverageTypeKey");
+    averagesTextField_ = numberField("DualFFTDefaultAveragesKey", Number::Integer);
+    overlapTextField_ = numberField("DualFFTDefaultOverlapKey", Number::Double);
+    guardbandingButton_ = stateButton(QObject::tr("Guard-banding"), "DualFFTDefaultGuardbandingKey");
+    antialiasingButton_ = stateButton(QObject::tr("Digital anti-aliasing"), "DualFFTDefaultAntialiasingKey");
+    horizontalScaleTypePopUp_ =
+        titlePopup(ZEVOFFTOptionRules::menuTitles(Menu::HorizontalScaleType), "DualFFTDefaultHorizontalScaleTypeKey");
+    autoscaleTypePopUp_ = titlePopup(ZEVOControlTablesController::autoScaleTitles(), "DualFFTDefaultAutoScaleTypeKey");
+    verticalScaleLinPopUp_ =
+        indexPopup(ZEVOFFTOptionRules::verticalScaleMenuTitles(0), "DualFFTDefaultVerticalScaleLinKey");
+    verticalScaleLogPopUp_ =
+        indexPopup(ZEVOFFTOptionRules::verticalScaleMenuTitles(1), "DualFFTDefaultVerticalScaleLogKey");
+    ZEVONumberUnitFormatter logTop;
+    logTop.setPrecision(1);
+    maxValueLogTextField_ = new QLineEdit(QString::fromStdString(
+        logTop.formattedStringForValue(static_cast<float>(factory("DualFFTDefaultMaxValueLogKey").toDouble()))));
+    verticalScaledBPopUp_ =
+        indexPopup(ZEVOFFTOptionRules::verticalScaleMenuTitles(2), "DualFFTDefaultVerticalScaledBKey");
+    maxValuedBTextField_ = numberField("DualFFTDefaultMaxValuedBKey", Number::Float);
+    excitationOutputChannelPopUp_ = indexPopup(outputChannelTitles(), "DualFFTDefaultExcitationOutputChannelKey");
+    excitationTypePopUp_ = indexPopup(Titles::typeTitles(), "DualFFTDefaultExcitationTypeKey");
+    excitationFrequencyWeightingPopUp_ =
+        indexPopup(Titles::weightingTitles(), "DualFFTDefaultExcitationFrequencyWeightingKey");
+    excitationSweepTypePopUp_ = indexPopup(Titles::sweepTitles(), "DualFFTDefaultExcitationSweepTypeKey");
+    excitationPresendsTextField_ = numberField("DualFFTDefaultExcitationPresendsKey", Number::Integer);
+    excitationLevelTextField_ = numberField("DualFFTDefaultExcitationLevelKey", Number::Float);
+}
+
+void ZEVODualFFTAnalyzerPrefsPane::layOutPage()
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("DualFFTAnalyzerPrefsPane"));
+    page->setFixedSize(kSize);
+    auto* columns = new QHBoxLayout(page);
+    auto* right = new QVBoxLayout;
+    QFormLayout* analysis = ZEVOFFTToolControls::addColumn(columns, QObject::tr("New analyzers"));
+    columns->addLayout(right);
+    QFormLayout* display = ZEVOFFTToolControls::addColumn(right, QObject::tr("Display"));
+    QFormLayout* excitation = ZEVOFFTToolControls::addColumn(right, QObject::tr("Excitation"));
+    analysis->addRow(QObject::tr("Span"), frequencySpanPopUp_);
+    analysis->addRow(QObject::tr("Resolution (Hz)"), frequencyResolutionTextField_);
+    analysis->addRow(QObject::tr("Window"), windowTypePopUp_);
+    analysis->addRow(QObject::tr("Averaging"), averageTypePopUp_);
+    analysis->addRow(QObject::tr("Averages"), averagesTextField_);
+    analysis->addRow(QObject::tr("Overlap (%)"), overlapTextField_);
+    analysis->addRow(QString(), guardbandingButton_);
+    analysis->addRow(QString(), antialiasingButton_);
+    analysis->addRow(QObject::tr("Frequency axis"), horizontalScaleTypePopUp_);
+    display->addRow(QObject::tr("Auto scale"), autoscaleTypePopUp_);
+    display->addRow(QObject::tr("Linear step/div"), verticalScaleLinPopUp_);
+    display->addRow(QObject::tr("Log decades/div"), verticalScaleLogPopUp_);
+    display->addRow(QObject::tr("Log top"), maxValueLogTextField_);
+    display->addRow(QObject::tr("dB step/div"), verticalScaledBPopUp_);
+    display->addRow(QObject::tr("dB top"), maxValuedBTextField_);
+    excitation->addRow(QObject::tr("Output"), excitationOutputChannelPopUp_);
+    excitation->addRow(QObject::tr("Signal"), excitationTypePopUp_);
+    excitation->addRow(QObject::tr("Noise spectrum"), excitationFrequencyWeightingPopUp_);
+    excitation->addRow(QObject::tr("Sweep"), excitationSweepTypePopUp_);
+    excitation->addRow(QObject::tr("Pre-sends"), excitationPresendsTextField_);
+    excitation->addRow(QObject::tr("Level (dB)"), excitationLevelTextField_);
+    setPreferencesView(page);
+}
+
+void ZEVODualFFTAnalyzerPrefsPane::bindControls()
+{
+    defaults_.bindIndex(frequencySpanPopUp_, "DualFFTDefaultFrequencySpanKey");
+    Controls::bindCheckedNumber(defaults_, frequencyResolutionTextField_, "DualFFTDefaultFrequencyResolutionKey",
+                                Number::Float, Controls::isPositiveNumber);
+    defaults_.bindTitle(windowTypePopUp_, "DualFFTDefaultWindowTypeKey");
+    defaults_.bindTitle(averageTypePopUp_, "DualFFTDefaultAverageTypeKey");
+    Controls::bindCheckedNumber(defaults_, averagesTextField_, "DualFFTDefaultAveragesKey", Number::Integer,
+                                Controls::isValidAverages);
+    Controls::bindCheckedNumber(defaults_, overlapTextField_, "DualFFTDefaultOverlapKey", Number::Double,
+                                isValidOverlap);
+    defaults_.bindState(guardbandingButton_, "DualFFTDefaultGuardbandingKey");
+    defaults_.bindState(antialiasingButton_, "DualFFTDefaultAntialiasingKey");
+    defaults_.bindTitle(horizontalScaleTypePopUp_, "DualFFTDefaultHorizontalScaleTypeKey");
+    defaults_.bindTitle(autoscaleTypePopUp_, "DualFFTDefaultAutoScaleTypeKey");
+    defaults_.bindIndex(verticalScaleLinPopUp_, "DualFFTDefaultVerticalScaleLinKey");
+    defaults_.bindIndex(verticalScaleLogPopUp_, "DualFFTDefaultVerticalScaleLogKey");
+    Controls::bindLogTop(defaults_, maxValueLogTextField_, "DualFFTDefaultMaxValueLogKey");
+    defaults_.bindIndex(verticalScaledBPopUp_, "DualFFTDefaultVerticalScaledBKey");
+    Controls::bindCheckedNumber(defaults_, maxValuedBTextField_, "DualFFTDefaultMaxValuedBKey", Number::Float,
+                                Controls::isAnyNumber);
+    defaults_.bindIndex(excitationOutputChannelPopUp_, "DualFFTDefaultExcitationOutputChannelKey");
+    defaults_.bindIndex(excitationTypePopUp_, "DualFFTDefaultExcitationTypeKey");
+    defaults_.bindIndex(excitationFrequencyWeightingPopUp_, "DualFFTDefaultExcitationFrequencyWeightingKey");
+    defaults_.bindIndex(excitationSweepTypePopUp_, "DualFFTDefaultExcitationSweepTypeKey");
+    Controls::bindCheckedNumber(defaults_, excitationPresendsTextField_, "DualFFTDefaultExcitationPresendsKey",
+                                Number::Integer, isValidPresends);
+    Controls::bindCheckedNumber(defaults_, excitationLevelTextField_, "DualFFTDefaultExcitationLevelKey", Number::Float,
+                                Controls::isAnyNumber);
+}
+
+void ZEVODualFFTAnalyzerPrefsPane::setUserDefaults() { defaults_.registerAndShow(); }
