@@ -594,6 +594,7 @@ protected:
     // level tools; the info-view lock the information text (the worker
     // takes it with try and skips a busy rebuild).
     std::unique_lock<std::mutex> lockDataPath() { return selection_.lockDataPath(); }
+    std::unique_lock<std::mutex> tryLockDataPath() { return selection_.tryLockDataPath(); }
     std::unique_lock<std::recursive_mutex> lockDrawing() { return std::unique_lock(drawingLock_); }
     std::unique_lock<std::mutex> lockChannelUpdate() { return std::unique_lock(channelUpdateLock_); }
     std::unique_lock<std::mutex> lockInfoView() { return std::unique_lock(infoViewLock_); }
@@ -715,7 +716,8 @@ private:
     std::vector<std::uint32_t> capturedChannelSelections_;
     mutable ZEVOIndexSet capturedSelectionSet_;
     mutable std::uint32_t numCapturedChannelsSelected_ = 0;
-    std::uint32_t channelsPlotting_ = 0;
+    // Set on the main thread, read by the analyses' display notices.
+    std::atomic<std::uint32_t> channelsPlotting_ {0};
     std::vector<std::unique_ptr<ZEVODataChannel>> restoredDataChannels_;
     std::atomic<bool> channelUpdate_ {false};
     bool hideDeviceSelection_ = false;

@@ -122,6 +122,7 @@ public:
     // Worker thread: each live channel that reads channel takes the block.
     void deliver(const float* data, ZEVODeviceChannel* channel, int length, int stride);
     std::unique_lock<std::mutex> lockDataPath() { return std::unique_lock(dataPathLock_); }
+    std::unique_lock<std::mutex> tryLockDataPath() { return std::unique_lock(dataPathLock_, std::try_to_lock); }
 
     // ---- archive form ---------------------------------------------------------
     // [{}] without live channels, else [{0}, the places in all of the live

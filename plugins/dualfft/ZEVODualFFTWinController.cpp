@@ -8,6 +8,7 @@
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVODualFFTDataChannel.h"
 #include "ZEVODualFFTIRWindowControls.h"
+#include "ZEVODualFFTMeasurementHold.h"
 #include "ZEVOFFTOptionRules.h"
 #include "ZEVOFFTToolControls.h"
 #include "ZEVOInputTriggerList.h"
@@ -386,12 +387,11 @@ void ZEVODualFFTWinController::stopDrawing()
 void ZEVODualFFTWinController::windowWillClose()
 {
     stopDrawing();
-    {
-        const auto lock = lockDataPath();
-        for (const auto& channel : dataChannels())
-            if (auto* triggered = dynamic_cast<ZEVODataChannel*>(channel.get()))
-                triggered->setTrigger(nullptr);
-    }
+    for (const auto& channel : dataChannels())
+        if (auto* m = dynamic_cast<ZEVODualFFTDataChannel*>(channel.get())) {
+            const ZEVODualFFTMeasurementHold hold(lockDataPath(), *m);
+            m->setTrigger(nullptr);
+        }
     triggers_->detachAll();
     leaveExcitationDestination();
     if (excitationOptions_) {

@@ -310,8 +310,11 @@ private:
     void buildExcitationScripting(tsl::ScriptProperties& properties);
     void buildCorrectionScripting(tsl::ScriptProperties& properties);
     void applyDBReference(ZEVODualFFTDataChannel* measurement) const;
-    // Under the drawing lock; false once the window closes.
+    // Under the drawing lock; false once the window closes, or off the
+    // main thread while the measurement list is being changed.
     bool drawCycle();
+    // Main thread, after the measurements change: the pacing values.
+    void notePacing();
     void redrawShown();
     std::vector<ZEVODualFFTDataChannel*> shownMeasurements() const;
 
@@ -335,6 +338,11 @@ private:
     std::unique_ptr<ZEVOSweptSine> sweptSine_;
     ZEVOFFTDisplayPacer pacer_;
     std::atomic<std::uint64_t> drawnCycles_ {0};
+    // What the pacing needs of the measurements, noted on the main thread
+    // when they are set up, so that an analysis thread reads no settings of
+    // another channel: the display update time (0: no measurement).
+    std::atomic<double> paceUpdateTime_ {0.0};
+    std::atomic<bool> paceHasMeasurement_ {false};
     std::atomic<bool> autoStopping_ {false};
     // Set under the drawing lock when the window closes: the measurements
     // analyse on threads of their own, which may still report a spectrum

@@ -8,6 +8,7 @@
 #include "ZEVOControlTablesController.h"
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVODualFFTDataChannel.h"
+#include "ZEVODualFFTMeasurementHold.h"
 #include "ZEVOFFTToolControls.h"
 #include "ZEVOInputTriggerList.h"
 #include "UserDefaults.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QMetaObject>
 #include <QPointer>
+#include <QThread>
 
 #include <algorithm>
 
@@ -59,18 +61,16 @@ void ZEVODualFFTWinController::configureNewMeasurement(ZEVODualFFTDataChannel* m
 {
     char name[32];
     std::snprintf(name, sizeof name, "Measurement %u", number);
-    m->setName(name);
     ZEVODeviceChannel* reference = defaultReferenceChannel();
-    {
-        const auto lock = lockDataPath();
-        m->setReferenceChannel(reference);
-        m->setReferenceSelection(selectionOf(reference));
-        m->setSourceChannel(m->sourceChannel(), selectionOf(m->sourceChannel()));
-        // Both inputs arrive in the device's blocks.
-        if (const ZEVODeviceChannel* source = m->sourceChannel())
-            m->setRawDataBufferLength(source->deviceIOBufferSize());
-        m->setChannelSampleRate(deviceSampleRate());
-    }
+    const ZEVODualFFTMeasurementHold hold(lockDataPath(), *m);
+    m->setName(name);
+    m->setReferenceChannel(reference);
+    m->setReferenceSelection(selectionOf(reference));
+    m->setSourceChannel(m->sourceChannel(), selectionOf(m->sourceChannel()));
+    // Both inputs arrive in the device's blocks.
+    if (const ZEVODeviceChannel* source = m->sourceChannel())
+        m->setRawDataBufferLength(source->deviceIOBufferSize());
+    m->setChannelSampleRate(deviceSampleRate());
     tsl::UserDefaults& d = defaults();
     // The mode is the item's position in the autoscale choices; a title
     // that names none leaves it off.
@@ -133,10 +133,10 @@ void ZEVODualFFTWinController::setMeasurementSourceChannel(std::size_t index, st
         return;
     moveAnalyzerChannelToSource(static_cast<std::uint32_t>(index), all[selection]);
     {
-        const auto lock = lockDataPath();
+        const ZEVODualFFTMeasurementHold hold(lockDataPath(), *m);
         m->setSourceChannel(all[selection], selection);
+        applyDBReference(m);
     }
-    applyDBReference(m);
     updateDataChannels();
 }
 
@@ -147,11 +147,11 @@ void ZEVODualFFTWinController::setMeasurementReferenceChannel(std::size_t index,
     if (!m || selection >= all.size())
         return;
     {
-        const auto lock = lockDataPath();
+        const ZEVODualFFTMeasurementHold hold(lockDataPath(), *m);
         m->setReferenceChannel(all[selection]);
         m->setReferenceSelection(selection);
+        applyDBReference(m);
     }
-    applyDBReference(m);
     syncReferenceDestinations();
     updateDataChannels();
 }
@@ -218,7 +218,7 @@ void ZEVODualFFTWinController::rebindReferences(bool all)
     ZEVODeviceChannel* reference = defaultReferenceChannel();
     for (ZEVODualFFTDataChannel* m : liveMeasurements()) {
         const bool kept = std::find(channels.begin(), channels.end(), m->referenceChannel()) != channels.end();
-        const auto lock = lockDataPath();
+        const ZEVODualFFTMeasurementHold hold(lockDataPath(), *m);
         m->setSourceChannel(m->sourceChannel(), selectionOf(m->sourceChannel()));
         if (all || !kept) {
             m->setReferenceChannel(reference);
@@ -268,7 +268,7 @@ void ZEVODualFFTWinController::deviceParametersChanged()
     for (ZEVODualFFTDataChannel* m : liveMeasurements()) {
         if (!m->sourceChannel())
             return;
-        const auto lock = lockDataPath();
+        const ZEVODualFFTMeasurementHold hold(lockDataPath(), *m);
         m->setSourceChannel(m->sourceChannel(), m->sourceSelection());
         m->setReferenceChannel(m->referenceChannel());
     }
@@ -295,6 +295,7 @@ void ZEVODualFFTWinController::updateDataChannels()
         if (!configuredMeasurements_.count(m->uniqueID()))
             configureNewMeasurement(m, ++measurementCounter_);
         present.insert(m->uniqueID());
+        const ZEVODualFFTMeasurementHold hold(lockDataPath(), *m);
         m->synchronizeWithSourceChannel();
         if (controls_->FFTLength() > 0)
             m->setDataBufferLength(controls_->FFTLength());
@@ -306,13 +307,36 @@ void ZEVODualFFTWinController::updateDataChannels()
     }
     configuredMeasurements_.swap(present);
     setChannelsPlotting(plotting);
+    notePacing();
     syncReferenceDestinations();
     updatePeakTrackPopups();
     functionPopupAction();
     markProjectChanged();
 }
 
+void ZEVODualFFTWinController::notePacing()
+{
+    const auto* first = dynamic_cast<const ZEVODualFFTDataChannel*>(dataChannel(0));
+    double updateTime = 0.0;
+    if (first) {
+        const auto hold = first->lockForReading();
+        updateTime = first->displayUpdateTime();
+        // At least one device block: no analysis comes more often.
+        if (first->sourceChannel() && first->channelSampleRate() > 0.0)
+            updateTime =
+                std::max(updateTime, first->sourceChannel()->deviceIOBufferSize() / first->channelSampleRate());
+    }
+    paceUpdateTime_.store(updateTime, std::memory_order_relaxed);
+    paceHasMeasurement_.store(first != nullptr, std::memory_order_release);
+}
+
 // ---- the sample path -----------------------------------------------------------
+
+namespace {
+// Set on the thread that feeds the measurements while it holds the data
+// path lock, so that a display notice it causes does not try that lock.
+thread_local bool tFeedingMeasurements = false;
+} // namespace
 
 void ZEVODualFFTWinController::setData(const float* data, ZEVODeviceChannel* channel, int length, int stride)
 {
@@ -328,6 +352,7 @@ void ZEVODualFFTWinController::setData(const float* data, ZEVODeviceChannel* cha
     triggers_->findTriggerPoints(channel, data, length, stride);
     // One block may be both sides of a measurement, or of several.
     const auto lock = lockDataPath();
+    tFeedingMeasurements = true;
     const std::size_t live = numSelectedLiveSources();
     for (std::size_t i = 0; i < live; ++i) {
         auto* m = static_cast<ZEVODualFFTDataChannel*>(liveDataChannel(i));
@@ -338,6 +363,7 @@ void ZEVODualFFTWinController::setData(const float* data, ZEVODeviceChannel* cha
         if (m->referenceChannel() == channel)
             m->addReferenceData(data, length, stride);
     }
+    tFeedingMeasurements = false;
 }
 
 void ZEVODualFFTWinController::dataIsReadyForDisplay(ZEVODataChannel*)
@@ -347,15 +373,23 @@ void ZEVODualFFTWinController::dataIsReadyForDisplay(ZEVODataChannel*)
     const auto lock = lockDrawing();
     if (closing_.load(std::memory_order_acquire))
         return;
-    const ZEVODataChannel* first = dataChannel(0);
-    double updateTime = first ? first->displayUpdateTime() : 0.0;
-    if (first && first->sourceChannel() && first->channelSampleRate() > 0.0)
-        updateTime = std::max(updateTime, first->sourceChannel()->deviceIOBufferSize() / first->channelSampleRate());
-    if (pacer_.dataIsReady(channelsPlotting(), first != nullptr, toolIsRunning(), updateTime)
+    if (pacer_.dataIsReady(channelsPlotting(), paceHasMeasurement_.load(std::memory_order_acquire), toolIsRunning(),
+                           paceUpdateTime_.load(std::memory_order_relaxed))
         != ZEVOFFTDisplayPacer::Cycle::Draw)
         return;
-    if (!drawCycle())
+    if (!drawCycle()) {
+        // The measurement list was being changed: the main thread draws
+        // this cycle once the change is done.
+        QPointer<ZEVODualFFTWinController> self(this);
+        QMetaObject::invokeMethod(
+            this,
+            [self] {
+                if (self && self->drawCycle() && self->traceView_)
+                    self->traceView_->update();
+            },
+            Qt::QueuedConnection);
         return;
+    }
     drawnCycles_.fetch_add(1, std::memory_order_relaxed);
     QPointer<ZEVODualFFTWinController> self(this);
     QMetaObject::invokeMethod(
@@ -374,6 +408,16 @@ bool ZEVODualFFTWinController::drawCycle()
     const auto lock = lockDrawing();
     if (closing_.load(std::memory_order_acquire))
         return false;
+    // The main thread changes the measurement list (under the data path
+    // lock); any other thread reads it only under that lock, and only
+    // tries it: analyses come here holding their channel's lock, which
+    // comes after the data path lock.
+    std::unique_lock<std::mutex> path;
+    if (QThread::currentThread() != thread() && !tFeedingMeasurements) {
+        path = tryLockDataPath();
+        if (!path.owns_lock())
+            return false;
+    }
     const auto& channels = dataChannels();
     const auto& sources = selectedDataSources();
     const std::uint32_t shown = numSelectedDataSources();
@@ -383,7 +427,11 @@ bool ZEVODualFFTWinController::drawCycle()
         traces[i] = i < live ? dynamic_cast<const ZEVODualFFTDataChannel*>(channels[i].get())
                    : i < sources.size() ? dynamic_cast<const ZEVODualFFTDataChannel*>(sources[i])
                                         : nullptr;
-        const std::int32_t length = traces[i] ? traces[i]->displayBufferLength() : 0;
+        if (!traces[i])
+            continue;
+        // A measurement busy with its own analysis draws itself when done.
+        const auto reading = traces[i]->tryLockForReading();
+        const std::int32_t length = reading.ownsLocks() ? traces[i]->displayBufferLength() : 0;
         if (length > 0)
             traceView_->setYData(traces[i]->displayYData(), traces[i]->displayXData(), i,
                                  static_cast<std::uint32_t>(length), 1);
@@ -392,7 +440,9 @@ bool ZEVODualFFTWinController::drawCycle()
         const int k = peakTrack_[cursor].load();
         if (k <= 0 || static_cast<std::uint32_t>(k) > std::min(shown, kMaxShownMeasurements) || !traces[k - 1])
             continue;
-        traceView_->setCursorIndex(traces[k - 1]->spectrumMaxValueIndex(), cursor);
+        const auto reading = traces[k - 1]->tryLockForReading();
+        if (reading.ownsLocks())
+            traceView_->setCursorIndex(traces[k - 1]->spectrumMaxValueIndex(), cursor);
     }
     return true;
 }
@@ -428,6 +478,7 @@ void ZEVODualFFTWinController::startTool()
     if (controls_)
         averagesTextFieldAction(false);
     pacer_.resetCounts();
+    notePacing();
     autoStopping_.store(false, std::memory_order_release);
     startExcitation();
     ZEVODataViewWinController::startTool();

@@ -7,6 +7,7 @@
 #include "ZEVODeviceChannel.h"
 #include "ZEVODualFFTAxes.h"
 #include "ZEVODualFFTDataChannel.h"
+#include "ZEVODualFFTMeasurementHold.h"
 #include "ZEVOFFTToolControls.h"
 #include "ZEVOOpenGLDataView.h"
 #include "ZEVOQuartzAxisView.h"
@@ -44,12 +45,14 @@ void ZEVODualFFTWinController::functionPopupAction()
     const std::uint32_t slot = functionSelection();
     const bool stopped = !toolIsRunning();
     for (ZEVODualFFTDataChannel* m : liveMeasurements()) {
+        const ZEVODualFFTMeasurementHold hold(lockDataPath(), *m);
         m->setFunctionIndex(slot);
         if (stopped)
             m->updateFunctionResultBuffer();
     }
     for (ZEVOFFTDataChannel* captured : shownCapturedFFTChannels()) {
         auto* m = static_cast<ZEVODualFFTDataChannel*>(captured);
+        const ZEVODualFFTMeasurementHold hold(lockDataPath(), *m);
         m->setFunctionIndex(slot);
         m->updateFunctionResultBuffer();
     }
@@ -95,8 +98,10 @@ void ZEVODualFFTWinController::IRWindowingPopupAction()
     if (!IRWindowingPopup_)
         return;
     const auto selection = static_cast<std::uint32_t>(std::max(0, IRWindowingPopup_->currentIndex()));
-    for (ZEVODualFFTDataChannel* m : liveMeasurements())
+    for (ZEVODualFFTDataChannel* m : liveMeasurements()) {
+        const ZEVODualFFTMeasurementHold hold(lockDataPath(), *m);
         m->setIRWindowingSelection(selection);
+    }
     // The transfer functions follow the windowed impulse response.
     if (functionSelection() < 4) {
         if (!toolIsRunning())
@@ -115,6 +120,7 @@ void ZEVODualFFTWinController::verticalScaleTypePopupAction()
     QComboBox* popup = controls_->verticalScaleTypePopup();
     const auto type = static_cast<std::uint32_t>(std::max(0, popup->currentIndex()));
     for (ZEVODualFFTDataChannel* m : liveMeasurements()) {
+        const ZEVODualFFTMeasurementHold hold(lockDataPath(), *m);
         m->setVerticalScaleType(type);
         if (m->autoScale() != 0) {
             m->updateDisplayYBuffer();
@@ -148,7 +154,10 @@ void ZEVODualFFTWinController::horizontalScaleTypePopupAction()
     const auto shown = shownMeasurements();
     const std::size_t live = numSelectedLiveSources();
     for (std::size_t i = 0; i < shown.size(); ++i) {
-        shown[i]->setHorizontalScaleType(type);
+        {
+            const ZEVODualFFTMeasurementHold hold(lockDataPath(), *shown[i]);
+            shown[i]->setHorizontalScaleType(type);
+        }
         traceView_->setTraceBufferLength(static_cast<std::uint32_t>(std::max(0, shown[i]->displayBufferLength())),
                                          static_cast<std::uint32_t>(i));
         if (i >= live || !toolIsRunning())

@@ -69,8 +69,12 @@ std::optional<std::string> ZEVODualFFTWinController::buildReadout(const std::int
     const auto& sources = selectedDataSources();
     const std::uint32_t live = std::min<std::uint32_t>(numSelectedLiveSources(), static_cast<std::uint32_t>(channels.size()));
     snapshot.hasLiveMeasurements = live > 0;
-    if (const auto* first = channels.empty() ? nullptr : dynamic_cast<const ZEVOFFTDataChannel*>(channels[0].get()))
+    // Each measurement is read under its reading locks, which its analysis
+    // and the window's set-up take while they change it.
+    if (const auto* first = channels.empty() ? nullptr : dynamic_cast<const ZEVODualFFTDataChannel*>(channels[0].get())) {
+        const auto reading = first->lockForReading();
         snapshot.firstChannel = ZEVOReadFFTSettings(*first);
+    }
     const std::uint32_t offset = c.logFrequencyAxis ? 1 : 0;
     const std::uint32_t shown = std::min(count, numSelectedDataSources());
     for (std::uint32_t i = 0; i < shown; ++i) {
@@ -82,6 +86,7 @@ std::optional<std::string> ZEVODualFFTWinController::buildReadout(const std::int
         // A captured source of another kind leaves the old text.
         if (!m)
             return std::nullopt;
+        const auto reading = m->lockForReading();
         ZEVODualFFTReadoutTrace trace;
         trace.name = m->name();
         trace.unit = m->channelUnitLabel();

@@ -639,6 +639,32 @@ ZEVODeviceLosses ZEVODualFFTDataChannel::inputLosses() const
     return losses;
 }
 
+ZEVODualFFTDataChannel::SetupLock ZEVODualFFTDataChannel::lockForSetup()
+{
+    SetupLock lock;
+    lock.input = std::unique_lock(workerThreadLock_);
+    lock.buffers = std::unique_lock(dataBufferLock_);
+    lock.analysis = std::unique_lock(functionLock_);
+    return lock;
+}
+
+ZEVODualFFTDataChannel::ReadLock ZEVODualFFTDataChannel::lockForReading() const
+{
+    ReadLock lock;
+    lock.buffers = std::unique_lock(dataBufferLock_);
+    lock.analysis = std::unique_lock(functionLock_);
+    return lock;
+}
+
+ZEVODualFFTDataChannel::ReadLock ZEVODualFFTDataChannel::tryLockForReading() const
+{
+    ReadLock lock;
+    lock.buffers = std::unique_lock(dataBufferLock_, std::try_to_lock);
+    if (lock.buffers.owns_lock())
+        lock.analysis = std::unique_lock(functionLock_, std::try_to_lock);
+    return lock;
+}
+
 void ZEVODualFFTDataChannel::stallNextAnalysis(std::chrono::milliseconds duration)
 {
     analysisStallMilliseconds_.store(duration.count());

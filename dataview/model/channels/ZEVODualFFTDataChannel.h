@@ -146,6 +146,30 @@ public:
     std::uint64_t realignmentCount() const;
     // The source's losses and the pairs replaced since the channel was bound.
     ZEVODeviceLosses inputLosses() const override;
+    // What a window holds while it changes the channel's settings on the
+    // main thread (names, channels, lengths, lines, function, scales): no
+    // input is taken and no pair analysed meanwhile. The window takes its
+    // data path lock first, so the worker, which feeds the channel under
+    // it, never waits here. The three locks in their order: input path,
+    // buffers, analysis.
+    struct SetupLock {
+        std::unique_lock<std::recursive_mutex> input;
+        std::unique_lock<std::recursive_mutex> buffers;
+        std::unique_lock<std::recursive_mutex> analysis;
+    };
+    SetupLock lockForSetup();
+    // The display arrays and the read-out values are read under the buffer
+    // and analysis locks, in that order (the analysis writes them under the
+    // latter). A thread that holds the window's drawing lock only tries
+    // them (tryLockForReading), since analyses take the drawing lock.
+    struct ReadLock {
+        std::unique_lock<std::recursive_mutex> buffers;
+        std::unique_lock<std::recursive_mutex> analysis;
+        bool ownsLocks() const { return buffers.owns_lock() && analysis.owns_lock(); }
+    };
+    ReadLock lockForReading() const;
+    ReadLock tryLockForReading() const;
+
     // Test hook: the analysis thread waits this long before it takes the
     // next pair, as a slow analysis would.
     void stallNextAnalysis(std::chrono::milliseconds duration);
