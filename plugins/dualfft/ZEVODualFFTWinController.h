@@ -97,6 +97,8 @@ public:
 
     // ---- data path and display ------------------------------------------
     void setData(const float* data, ZEVODeviceChannel* channel, int length, int stride) override;
+    // Each measurement hears which of its inputs lost frames.
+    void dataDropped(ZEVODeviceChannel* channel, std::uint64_t frames) override;
     void dataIsReadyForDisplay(ZEVODataChannel* channel) override;
     void updateInstrumentChannel(ZEVODataChannel* channel) override;
     void incAveragingComplete() override;

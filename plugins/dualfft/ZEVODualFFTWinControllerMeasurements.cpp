@@ -366,6 +366,21 @@ void ZEVODualFFTWinController::setData(const float* data, ZEVODeviceChannel* cha
     tFeedingMeasurements = false;
 }
 
+void ZEVODualFFTWinController::dataDropped(ZEVODeviceChannel* channel, std::uint64_t frames)
+{
+    const auto lock = lockDataPath();
+    const std::size_t live = numSelectedLiveSources();
+    for (std::size_t i = 0; i < live; ++i) {
+        auto* m = static_cast<ZEVODualFFTDataChannel*>(liveDataChannel(i));
+        if (!m)
+            continue;
+        if (m->sourceChannel() == channel)
+            m->inputLost(true, frames);
+        if (m->referenceChannel() == channel)
+            m->inputLost(false, frames);
+    }
+}
+
 void ZEVODualFFTWinController::dataIsReadyForDisplay(ZEVODataChannel*)
 {
     // Held throughout, so that closing waits for a notice under way and

@@ -494,3 +494,59 @@ TEST_F(Engine, AWorkerThatCannotStartIsReportedAndTheCallbackLeavesItAlone)
 }
 
 } // namespace
+
+TEST_F(Engine, DestinationsLearnOfDroppedFramesInTheirPlaceInTheStream)
+{
+    // The worker is held off for six cycles of 4096 frames: four fill the
+    // buffer, two are refused. Every input channel's destinations hear of
+    // the 8192 frames after the four blocks and before the next pass's.
+    struct Timeline : ZEVODataDestination {
+        void setData(const float* data, ZEVODeviceChannel* channel, int length, int) override
+        {
+            events.push_back({channel, length, data ? data[0] : 0.0f});
+        }
+        void dataDropped(ZEVODeviceChannel* channel, std::uint64_t frames) override
+        {
+            events.push_back({channel, -static_cast<std::int64_t>(frames), 0.0f});
+        }
+        struct Event {
+            ZEVODeviceChannel* channel;
+            std::int64_t frames; // negative: dropped
+            float first;
+        };
+        std::vector<Event> events;
+    };
+    makeChannels(2, 0);
+    start({2});
+    Timeline d;
+    for (auto& channel : in)
+        channel->addDataDestination(&d);
+    HardwareBuffers hw({2}, 4096);
+    float next = 1;
+    {
+        const auto hold = engine->holdDelivery();
+        for (int k = 0; k < 6; ++k) {
+            hw.fill([&](auto, auto frame, auto) { return next + float(frame); });
+            next += 4096;
+            cycle(&hw.list());
+        }
+    }
+    engine->drain();
+    hw.fill([&](auto, auto frame, auto) { return next + float(frame); });
+    cycle(&hw.list());
+    engine->drain();
+    ASSERT_EQ(d.events.size(), 6u);
+    for (std::size_t c = 0; c < 2; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(d.events[c].channel, in[c].get());
+        EXPECT_EQ(d.events[c].frames, 16384);
+        EXPECT_EQ(d.events[c].first, 1.0f);
+        EXPECT_EQ(d.events[2 + c].channel, in[c].get());
+        EXPECT_EQ(d.events[2 + c].frames, -8192) << "dropped";
+        EXPECT_EQ(d.events[4 + c].frames, 4096);
+        EXPECT_EQ(d.events[4 + c].first, 1.0f + 6 * 4096) << "the block after the loss";
+    }
+    EXPECT_EQ(engine->losses().droppedFrames, 8192u);
+    for (auto& channel : in)
+        channel->removeDataDestination(&d);
+}

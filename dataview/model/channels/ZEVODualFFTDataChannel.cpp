@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 
 namespace {
@@ -175,6 +176,8 @@ void ZEVODualFFTDataChannel::resetCurrentBuffer()
     ZEVOFFTDataChannel::resetCurrentBuffer();
     restartBlocks();
     referenceDelaySamplesRemaining_ = referenceDelayInSamples_;
+    lostFrames_ = {0, 0};
+    referenceSkipRemaining_ = 0;
     fullBuffer_ = false;
     fullRefBuffer_ = false;
     analysedAPair_ = false;
@@ -262,6 +265,7 @@ void ZEVODualFFTDataChannel::addData(const float* data, int length, int stride)
     if (running && data && length > 0) {
         {
             std::lock_guard buffer(dataBufferLock_);
+            realignAfterLosses();
             const auto drop = static_cast<int>(std::min<std::int64_t>(length, referenceDelaySamplesRemaining_));
             referenceDelaySamplesRemaining_ -= static_cast<std::uint32_t>(drop);
             data += std::int64_t(drop) * stride;
@@ -295,6 +299,16 @@ void ZEVODualFFTDataChannel::addReferenceData(const float* data, int length, int
     if (!channelIsRunning() || !data || length <= 0)
         return;
     stride = std::max(stride, 1);
+    {
+        std::lock_guard buffer(dataBufferLock_);
+        realignAfterLosses();
+        const auto skip = static_cast<int>(std::min<std::uint64_t>(std::uint64_t(length), referenceSkipRemaining_));
+        referenceSkipRemaining_ -= static_cast<std::uint64_t>(skip);
+        data += std::int64_t(skip) * stride;
+        length -= skip;
+    }
+    if (length <= 0)
+        return;
     if (length <= freeRoom(false))
         handleReferenceData(data, length, stride);
     else
@@ -488,6 +502,42 @@ void ZEVODualFFTDataChannel::realignIfSlipped(bool measurement)
         return;
     }
     restartBlocks();
+    for (int e = 0; e < 2; ++e) {
+        peakValuePos_[e] = -kPeakReset;
+        peakValueNeg_[e] = kPeakReset;
+    }
+    std::lock_guard pair(pairLock_);
+    ++realignments_;
+}
+
+void ZEVODualFFTDataChannel::inputLost(bool measurement, std::uint64_t frames)
+{
+    std::lock_guard buffer(dataBufferLock_);
+    lostFrames_[measurement ? 0 : 1] += frames;
+}
+
+void ZEVODualFFTDataChannel::realignAfterLosses()
+{
+    const std::uint64_t lostMeasurement = lostFrames_[0];
+    const std::uint64_t lostReference = lostFrames_[1];
+    lostFrames_ = {0, 0};
+    if (lostMeasurement == lostReference)
+        return;
+    // Positions in device samples since the blocks started, where both
+    // inputs' sample j meet: the measurement sample to come is at M less the
+    // delay still to drop, plus what it lost; the reference's at R less its
+    // skip still to come, plus what it lost. Blocks hold decimated samples.
+    const auto factor = static_cast<std::int64_t>(std::max<std::uint32_t>(1, decimationFactor()));
+    const std::int64_t measurementAt = std::int64_t(appendedSamples_[0]) * factor
+        - std::int64_t(referenceDelaySamplesRemaining_) + std::int64_t(lostMeasurement);
+    const std::int64_t referenceAt = std::int64_t(appendedSamples_[1]) * factor
+        - std::int64_t(referenceSkipRemaining_) + std::int64_t(lostReference);
+    const std::int64_t ahead = referenceAt - measurementAt;
+    restartBlocks();
+    // The input behind skips until both meet the same sample.
+    const std::int64_t limit = std::numeric_limits<std::uint32_t>::max();
+    referenceDelaySamplesRemaining_ = static_cast<std::uint32_t>(std::clamp<std::int64_t>(ahead, 0, limit));
+    referenceSkipRemaining_ = static_cast<std::uint64_t>(std::max<std::int64_t>(-ahead, 0));
     for (int e = 0; e < 2; ++e) {
         peakValuePos_[e] = -kPeakReset;
         peakValueNeg_[e] = kPeakReset;

@@ -96,6 +96,12 @@ public:
     void addReferenceData(const float* data, int length, int stride);
     void handleData(const float* data, int length, int stride) override;
     void handleReferenceData(const float* data, int length, int stride);
+    // Frames of one input (device samples) lost on their way in, between
+    // two of its deliveries. When one input lost more than the other, the
+    // two no longer meet sample for sample: both restart their blocks, the
+    // one ahead skipping what puts them in step again (counted as a
+    // realignment, averages kept). Losses both inputs share change nothing.
+    void inputLost(bool measurement, std::uint64_t frames);
 
     // Measurement device channel; reads its sensitivities and labels, and
     // sets the dB reference (20 µPa for a "Pa" measurement against a
@@ -450,6 +456,14 @@ private:
     std::array<std::uint64_t, 2> appendedSamples_ {0, 0};
     std::array<Slip, 2> slips_ {};
     bool pairedSinceStart_ = false;
+    // Device frames each input lost since it was last put in step, and the
+    // reference samples still to skip to be in step with the measurement
+    // (the measurement's own skip is the delay's count).
+    std::array<std::uint64_t, 2> lostFrames_ {0, 0};
+    std::uint64_t referenceSkipRemaining_ = 0;
+    // Under dataBufferLock_, before a delivery: puts the inputs back in
+    // step after unequal losses.
+    void realignAfterLosses();
     std::uint64_t replacedPairsBase_ = 0;
     std::atomic<std::int64_t> analysisStallMilliseconds_ {0};
     std::thread analysisThread_;

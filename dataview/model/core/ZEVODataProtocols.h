@@ -3,6 +3,8 @@
 // to them. An object takes part by deriving from the interface; callers
 // check with dynamic_cast and skip objects that do not.
 
+#include <cstdint>
+
 class ZEVODeviceChannel;
 
 // Supplies an output channel's samples, on the audio I/O thread.
@@ -22,6 +24,11 @@ public:
     // Reads length samples at data, data + stride, ...; the block is valid
     // only during the call.
     virtual void setData(const float* data, ZEVODeviceChannel* channel, int length, int stride) = 0;
+    // On the worker thread, between two input blocks of the channel: this
+    // many of its frames were lost on their way in (the device's input
+    // came faster than the worker took it), so the next block does not
+    // follow the last one. Nothing by default.
+    virtual void dataDropped(ZEVODeviceChannel* /*channel*/, std::uint64_t /*frames*/) {}
 };
 
 // A channel that data sources can be attached to.

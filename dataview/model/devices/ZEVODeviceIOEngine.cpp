@@ -304,6 +304,7 @@ void ZEVODeviceIOEngine::handleNewIOData()
         const std::uint32_t frames = takeInput();
         if (frames > 0 && !inputs_.empty())
             deliverInput(frames);
+        reportDroppedInput();
         reportCallbackFailures();
         passesFinished_.fetch_add(1);
     }
@@ -396,6 +397,26 @@ void ZEVODeviceIOEngine::deliverInput(std::uint32_t frames)
             if (destination)
                 destination->setData(data, channel, length, stride);
         }
+    }
+}
+
+void ZEVODeviceIOEngine::reportDroppedInput()
+{
+    // The ring buffer refuses blocks only once it is full, and then every
+    // later one until the worker takes what it holds: what was lost came
+    // after the frames just delivered and before those of the next pass.
+    const std::uint64_t dropped = droppedFrames_.load(std::memory_order_relaxed);
+    const std::uint64_t lost = dropped - droppedFramesReported_;
+    droppedFramesReported_ = dropped;
+    if (lost == 0)
+        return;
+    for (const auto& owned : inputs_) {
+        ZEVODeviceChannel* channel = owned.get();
+        if (!channel)
+            continue;
+        for (ZEVODataDestination* destination : channel->dataDestinationsSnapshot())
+            if (destination)
+                destination->dataDropped(channel, lost);
     }
 }
 

@@ -34,7 +34,9 @@
 // - What the path drops it counts with relaxed atomics: blocks the ring
 //   buffer refuses (the worker fell behind by more than it holds) and
 //   failures of an output source or destination, which the worker reports
-//   once on the console.
+//   once on the console. The worker tells each input channel's destinations
+//   how many input frames were dropped, in their place in the stream
+//   (ZEVODataDestination::dataDropped), so that they can keep time.
 
 #include "AudioHardwareTypes.h"
 #include "ZEVOAudioBufferList.h"
@@ -181,6 +183,9 @@ private:
     // restarts the count; answers how many frames arrived intact.
     std::uint32_t takeInput();
     void deliverInput(std::uint32_t frames);
+    // Tells every input channel's destinations of the frames dropped since
+    // the last report.
+    void reportDroppedInput();
     void resizeChannelState();
     void reportCallbackFailures();
 
@@ -220,5 +225,6 @@ private:
     std::atomic<std::uint64_t> droppedBlocks_ {0};
     std::atomic<std::uint64_t> callbackFailures_ {0};
     bool callbackFailureReported_ = false; // under deliveryMutex_
+    std::uint64_t droppedFramesReported_ = 0; // under deliveryMutex_
     std::atomic<std::int64_t> stallMilliseconds_ {0};
 };

@@ -176,6 +176,46 @@ TEST(ZEVODualFFTChannel, AnInputThatLostSamplesIsRealignedAndPairsResume)
     }
 }
 
+TEST(ZEVODualFFTChannel, InputLostBeforeTheFirstPairIsToldAndPairsStillMeet)
+{
+    // The device reports what an input lost on its way in. Unequal losses,
+    // of no whole number of blocks and before any pair, put the inputs back
+    // in step; a loss both inputs share leaves them as they are. Every pair
+    // is then of one time: coherence 1 and |H1| 1 on noise.
+    const std::uint32_t N = 256;
+    const int piece = 64;
+    const std::vector<float> x = tsl::test::gaussianNoise(40 * N, 1.0, 11);
+    struct Case {
+        const char* what;
+        int measurementLost, referenceLost; // pieces, from the third on
+        std::uint64_t realignments;
+    };
+    for (const Case c : {Case {"measurement loses 704", 11, 0, 1}, Case {"reference loses 320", 0, 5, 1},
+                         Case {"both lose 448", 7, 7, 0}, Case {"reference 320, later measurement 704", 11, 5, 2}}) {
+        SCOPED_TRACE(c.what);
+        ZEVODualFFTDataChannel ch;
+        configure(ch, N, 1, 100);
+        for (int k = 0; k * piece < int(x.size()); ++k) {
+            const float* d = x.data() + std::ptrdiff_t(k) * piece;
+            const bool referenceLoses = k >= 2 && k < 2 + c.referenceLost;
+            const bool measurementLoses = k >= 2 && k < 2 + c.measurementLost;
+            if (c.referenceLost > 0 && k == 2 + c.referenceLost)
+                ch.inputLost(false, std::uint64_t(c.referenceLost) * piece);
+            if (c.measurementLost > 0 && k == 2 + c.measurementLost)
+                ch.inputLost(true, std::uint64_t(c.measurementLost) * piece);
+            if (!referenceLoses)
+                ch.addReferenceData(d, piece, 1);
+            if (!measurementLoses)
+                ch.addData(d, piece, 1);
+            ch.waitForAnalyses();
+        }
+        EXPECT_EQ(ch.realignmentCount(), c.realignments);
+        EXPECT_GE(ch.analysedPairCount(), x.size() / N - 6);
+        EXPECT_NEAR(meanOver(function(ch, 4), 1, N / 2), 1.0, 1e-4);
+        EXPECT_NEAR(meanOver(function(ch, 0), 1, N / 2), 1.0, 1e-3);
+    }
+}
+
 TEST(ZEVODualFFTChannel, AnInputCatchingUpInSmallDeliveriesIsNotRealigned)
 {
     // The reference runs twelve blocks ahead, then the measurement follows
