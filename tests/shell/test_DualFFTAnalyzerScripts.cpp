@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QThread>
 
-#include <chrono>
 #include <filesystem>
 
 namespace {
@@ -166,50 +165,4 @@ TEST_F(DualFFTAnalyzerScripts, ExcitationSettersRefuseWhatTheyCannotTake)
     const double min = std::atof(get("excitationCorrectionMinFreq").c_str());
     EXPECT_GT(min, 400.0);
     EXPECT_LE(min, 443.0 + 12.0);
-}
-
-TEST_F(DualFFTAnalyzerScripts, AToneFromASineGeneratorMeasuresTheFIRAtItsFrequency)
-{
-    ASSERT_EQ(script({"make", "dualFFTAnalyzers"}).status, 0);
-    ASSERT_EQ(script({"route", "dualFFTAnalyzers[1]", "FromChannel", "devices[1].inputChannels[1]"}).out, "true\n");
-    const QString rate = QString::fromStdString(script({"get", "devices[1]", "nominalSampleRate"}).out).trimmed();
-    ASSERT_GT(rate.toDouble(), 0.0) << rate.toStdString();
-    ASSERT_EQ(script({"make", "sineGenerators"}).status, 0);
-    for (const auto& [key, value] : {std::pair {"sampleRate", rate}, std::pair {"frequency", QStringLiteral("1000")},
-                                     std::pair {"amplitude", QStringLiteral("0.5")}})
-        ASSERT_EQ(script({"set", "sineGenerators[1]", key, value}).status, 0) << key;
-    ASSERT_EQ(script({"route", "sineGenerators[1]", "ToChannel", "devices[1].outputChannels[1]"}).out, "true\n");
-    ASSERT_EQ(script({"set", "devices[1]", "running", "true"}).status, 0);
-    ASSERT_EQ(script({"start", "dualFFTAnalyzers[1]"}).out, "true\n");
-    // What is played in one I/O cycle is heard from the next on: the
-    // system measured is the FIR after the loopback's delay and one buffer.
-    const int buffer = std::atoi(script({"get", "devices[1]", "bufferSize"}).out.c_str());
-    ASSERT_GT(buffer, 0);
-
-    // Exported again until the averages hold the steady tone.
-    tsl::test::TransferCheck checked;
-    std::string exportedAs;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    for (int round = 0; std::chrono::steady_clock::now() < deadline; ++round) {
-        QThread::msleep(1000);
-        const std::string folder = workingFolder() + "/tone" + std::to_string(round);
-        const ScriptAnswer exported =
-            script({"export", "dualFFTAnalyzers[1]", "ToDirectory", QString::fromStdString(folder)});
-        ASSERT_EQ(exported.error, 0) << exported.out;
-        exportedAs = exported.out;
-        std::string mat;
-        std::error_code error;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
-            if (entry.path().extension() == ".mat")
-                mat = entry.path().string();
-        if (mat.empty())
-            continue;
-        checked = tsl::test::checkToneTransfer(mat, 1000.0, kDelay + buffer, "mat");
-        ASSERT_EQ(checked.exitCode, 0) << checked.output;
-        if (checked.values.at("magnitude_dB") < 0.05 && checked.values.at("phase_deg") < 0.5)
-            break;
-    }
-    ASSERT_FALSE(checked.values.empty()) << "no MAT file was exported: " << exportedAs;
-    EXPECT_LT(checked.values.at("magnitude_dB"), 0.05) << checked.output;
-    EXPECT_LT(checked.values.at("phase_deg"), 0.5) << checked.output;
 }

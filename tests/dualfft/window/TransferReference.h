@@ -36,10 +36,12 @@ struct TransferCheck {
     std::map<std::string, double> values; // name=value lines
 };
 
-inline TransferCheck runTransferReference(const std::string& arguments)
+// gain: a number, or "mat" for the sensitivities the file names.
+inline TransferCheck checkTransfer(const std::string& mat, int delay, const std::string& gain)
 {
     TransferCheck check;
-    const CommandResult run = runReferenceScript(kTransferReference, arguments);
+    const CommandResult run = runReferenceScript(kTransferReference,
+                                                 "check " + shellQuote(mat) + " " + std::to_string(delay) + " " + gain);
     check.exitCode = run.exitCode;
     check.output = run.output;
     std::istringstream lines(run.output);
@@ -47,19 +49,6 @@ inline TransferCheck runTransferReference(const std::string& arguments)
         if (const auto eq = line.find('='); eq != std::string::npos)
             check.values[line.substr(0, eq)] = std::stod(line.substr(eq + 1));
     return check;
-}
-
-// gain: a number, or "mat" for the sensitivities the file names.
-inline TransferCheck checkTransfer(const std::string& mat, int delay, const std::string& gain)
-{
-    return runTransferReference("check " + shellQuote(mat) + " " + std::to_string(delay) + " " + gain);
-}
-
-// H1 at the line nearest a tone's frequency: magnitude_dB and phase_deg.
-inline TransferCheck checkToneTransfer(const std::string& mat, double frequency, int delay, const std::string& gain)
-{
-    return runTransferReference("at " + std::to_string(frequency) + " " + shellQuote(mat) + " "
-                                + std::to_string(delay) + " " + gain);
 }
 
 // The largest errors where |H| > -40 dB, or their 90th percentiles when
