@@ -266,8 +266,10 @@ void ZEVODualFFTWinController::deviceParametersChanged()
     ZEVODataViewWinController::deviceParametersChanged();
     // Labels, units and sensitivities: each side reads its channel again.
     for (ZEVODualFFTDataChannel* m : liveMeasurements()) {
+        // One without a source keeps the others and the popups from updating
+        // if it ends the walk.
         if (!m->sourceChannel())
-            return;
+            continue;
         const ZEVODualFFTMeasurementHold hold(lockDataPath(), *m);
         m->setSourceChannel(m->sourceChannel(), m->sourceSelection());
         m->setReferenceChannel(m->referenceChannel());
