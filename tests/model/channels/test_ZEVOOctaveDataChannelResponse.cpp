@@ -8,8 +8,8 @@
 //    more than −30 dB;
 //  - the closed form: a sine at a band's centre reads its RMS level,
 //    20·log10(A/√2 / 20 µPa), as the band's Leq within 0.1 dB;
-//  - the IEC 61260-1 class 1 acceptance limits, for the normal sets at both
-//    base rates, up to 0.45 of the rate.
+//  - the IEC 61260-1 class 1 acceptance limits, for all four sets at all
+//    four rates, up to 0.45 of the rate.
 // A band's Leq is the mean of its per-run mean squares, so the mean over the
 // runs after the filters have settled is taken from two Leq readings:
 // (N2·10^(L2/10) − N1·10^(L1/10)) / (N2 − N1). Each 4096-sample block runs
@@ -30,6 +30,7 @@
 #include <future>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace octavetest;
@@ -181,67 +182,88 @@ const MaskLimit kClass1[] = {
     {16.0, 70.0, INFINITY},
 };
 
-class OctaveChannelMask : public ::testing::TestWithParam<Set> {};
+class OctaveChannelMask : public ::testing::TestWithParam<std::tuple<Set, Rate>> {};
+
+void PrintTo(const Set& set, std::ostream* os)
+{
+    *os << (set.bandwidth == 0 ? "octave" : "third octave") << (set.extended ? ", extended" : "");
+}
 
 } // namespace
 
-// The whole channel (decimation chain and band filter) keeps every band of
-// the normal sets within the class 1 mask up to 0.45 of the rate, at both
-// base rates.
+namespace octavetest {
+
+void PrintTo(const Rate& rate, std::ostream* os) { *os << rate.fs << " Hz"; }
+
+} // namespace octavetest
+
+namespace {
+
+} // namespace
+
+// The whole channel (decimation chain and band filter) keeps every band
+// within the class 1 mask up to 0.45 of the rate.
 TEST_P(OctaveChannelMask, EveryBandMeetsClass1AcceptanceLimits)
 {
-    const Set set = GetParam();
+    const Set set = std::get<0>(GetParam());
+    const Rate rate = std::get<1>(GetParam());
     const double b = set.bandwidth == 0 ? 1.0 : 3.0;
     const double mapping = (std::pow(2.0, 1.0 / (2.0 * b)) - 1.0) / (std::sqrt(2.0) - 1.0);
     const double ratio = set.bandwidth == 0 ? std::sqrt(2.0) - 1.0 / std::sqrt(2.0)
                                             : std::pow(2.0, 1.0 / 6.0) - std::pow(2.0, -1.0 / 6.0);
     const double rms = 20.0 * std::log10(amplitude / std::sqrt(2.0) / 2e-5);
     const uint32_t bands = ZEVOOctaveBandPlan::bandCount(set.bandwidth, set.extended);
-    for (const Rate& rate : {rates[0], rates[1]}) {
-        struct Point {
-            uint32_t band;
-            const MaskLimit* limit;
-            double frequency;
-        };
-        std::vector<Point> points;
-        for (uint32_t band = 0; band < bands; ++band) {
-            const double fc = exactCentre(set.bandwidth, set.extended, band);
-            const bool top = band == bands - 1;
-            for (const MaskLimit& limit : kClass1) {
-                const double omega = 1.0 + mapping * (limit.omega - 1.0);
-                for (const double f : {fc * omega, fc / omega}) {
-                    // The 44.1 kHz top row is a high-pass: no upper skirt.
-                    if (f > 0.45 * rate.fs || (f > fc && top && rate.selection == 1))
-                        continue;
-                    if (limit.omega == 1.0 && f < fc)
-                        continue;
-                    points.push_back({band, &limit, f});
-                }
+    struct Point {
+        uint32_t band;
+        const MaskLimit* limit;
+        double frequency;
+    };
+    std::vector<Point> points;
+    for (uint32_t band = 0; band < bands; ++band) {
+        const double fc = exactCentre(set.bandwidth, set.extended, band);
+        const bool top = band == bands - 1;
+        for (const MaskLimit& limit : kClass1) {
+            const double omega = 1.0 + mapping * (limit.omega - 1.0);
+            for (const double f : {fc * omega, fc / omega}) {
+                // The 44.1 kHz top row is a high-pass: no upper skirt.
+                if (f > 0.45 * rate.fs || (f > fc && top && rate.selection == 1))
+                    continue;
+                if (limit.omega == 1.0 && f < fc)
+                    continue;
+                points.push_back({band, &limit, f});
             }
         }
-        // The tone runs are independent: four at a time. The band's own
-        // bandwidth sets the settling (the tone's frequency may lie far
-        // below it).
-        for (size_t p = 0; p < points.size(); p += 4) {
-            std::vector<std::future<double>> runs;
-            for (size_t k = p; k < std::min(points.size(), p + 4); ++k) {
-                const Point q = points[k];
-                runs.push_back(std::async(std::launch::async, [&, q] {
-                    const double fc = exactCentre(set.bandwidth, set.extended, q.band);
-                    return settledLevels(set, rate, std::min(q.frequency, fc), ratio, q.frequency)[q.band];
-                }));
-            }
-            for (size_t k = p; k < std::min(points.size(), p + 4); ++k) {
-                const Point& q = points[k];
-                const double attenuation = rms - runs[k - p].get();
-                EXPECT_GE(attenuation, q.limit->minimum)
-                    << rate.fs << " Hz, band " << q.band << " at " << q.frequency << " Hz";
-                EXPECT_LE(attenuation, q.limit->maximum)
-                    << rate.fs << " Hz, band " << q.band << " at " << q.frequency << " Hz";
-            }
+    }
+    // The tone runs are independent: four at a time. The band's own
+    // bandwidth sets the settling (the tone's frequency may lie far
+    // below it).
+    for (size_t p = 0; p < points.size(); p += 4) {
+        std::vector<std::future<double>> runs;
+        for (size_t k = p; k < std::min(points.size(), p + 4); ++k) {
+            const Point q = points[k];
+            runs.push_back(std::async(std::launch::async, [&, q] {
+                const double fc = exactCentre(set.bandwidth, set.extended, q.band);
+                return settledLevels(set, rate, std::min(q.frequency, fc), ratio, q.frequency)[q.band];
+            }));
+        }
+        for (size_t k = p; k < std::min(points.size(), p + 4); ++k) {
+            const Point& q = points[k];
+            const double attenuation = rms - runs[k - p].get();
+            EXPECT_GE(attenuation, q.limit->minimum)
+                << rate.fs << " Hz, band " << q.band << " at " << q.frequency << " Hz";
+            EXPECT_LE(attenuation, q.limit->maximum)
+                << rate.fs << " Hz, band " << q.band << " at " << q.frequency << " Hz";
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(NormalSets, OctaveChannelMask, ::testing::Values(Set {0, false}, Set {1, false}),
-                         [](const auto& info) { return std::string(info.param.bandwidth == 0 ? "Octave" : "ThirdOctave"); });
+INSTANTIATE_TEST_SUITE_P(BandSets, OctaveChannelMask,
+                         ::testing::Combine(::testing::Values(Set {0, false}, Set {0, true}, Set {1, false},
+                                                              Set {1, true}),
+                                            ::testing::ValuesIn(rates)),
+                         [](const auto& info) {
+                             const Set set = std::get<0>(info.param);
+                             return std::string(set.bandwidth == 0 ? "Octave" : "ThirdOctave")
+                                 + (set.extended ? "Extended" : "Normal")
+                                 + std::to_string(int(std::get<1>(info.param).fs));
+                         });
