@@ -1,6 +1,7 @@
 #include "ZEVOOctaveDataChannel.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <mutex>
 
@@ -333,6 +334,21 @@ void ZEVOOctaveDataChannel::runBand(uint32_t band, uint32_t length)
     SLMDataChannels[band]->addData(filter.filteredFloatData(), static_cast<int>(length), 1);
 }
 
+void ZEVOOctaveDataChannel::runBands(uint32_t first, uint32_t count, uint32_t length)
+{
+    if (first + count > numberOfBands_ || length == 0)
+        return;
+    std::array<ZEVOOctaveBandFilter*, maximumBandsPerRun> filters {};
+    for (uint32_t at = first; at < first + count; at += maximumBandsPerRun) {
+        const uint32_t run = std::min(maximumBandsPerRun, first + count - at);
+        for (uint32_t b = 0; b < run; ++b)
+            filters[b] = bandpassFilters[at + b].get();
+        ZEVOOctaveBandFilter::filterDataToFloat(filters.data(), run, unprocessedDataBuffer.data(), length);
+        for (uint32_t b = 0; b < run; ++b)
+            SLMDataChannels[at + b]->addData(filters[b]->filteredFloatData(), static_cast<int>(length), 1);
+    }
+}
+
 uint32_t ZEVOOctaveDataChannel::decimate(uint32_t point, uint32_t length, uint32_t& stage)
 {
     const uint32_t kept = ZEVOOctaveDecimator::decimate(unprocessedDataBuffer.data(), length, decimationScratch.data(),
@@ -363,8 +379,11 @@ bool ZEVOOctaveDataChannel::processTheData()
                 runBand(t, len);
                 len = decimate(t--, len, stage);
             }
-            for (const uint32_t last = extended ? 10 : 5; t > last; --t)
-                runBand(t, len);
+            // The bands above the first decimation all read the same samples.
+            if (const uint32_t last = extended ? 10 : 5; t > last) {
+                runBands(last + 1, t - last, len);
+                t = last;
+            }
             for (uint32_t b = extended ? 10 : 5; b >= (extended ? 2u : 1u); --b) {
                 runBand(b, len);
                 len = decimate(b, len, stage);
@@ -373,11 +392,7 @@ bool ZEVOOctaveDataChannel::processTheData()
                 runBand(1, len);
             runBand(0, len);
         } else {
-            const auto group = [&](uint32_t g) {
-                runBand(3 * g + 2, len);
-                runBand(3 * g + 1, len);
-                runBand(3 * g, len);
-            };
+            const auto group = [&](uint32_t g) { runBands(3 * g, 3, len); };
             if (!extended)
                 runBand(30, len);
             if (family == ZEVOOctaveBandPlan::FamilyC) {
@@ -388,17 +403,17 @@ bool ZEVOOctaveDataChannel::processTheData()
                 group(t);
                 len = decimate(t--, len, stage);
             }
-            for (const uint32_t last = extended ? 11 : 6; t > last; --t)
-                group(t);
+            if (const uint32_t last = extended ? 11 : 6; t > last) {
+                runBands(3 * (last + 1), 3 * (t - last), len);
+                t = last;
+            }
             for (uint32_t g = extended ? 11 : 6; g >= (extended ? 2u : 1u); --g) {
                 group(g);
                 len = decimate(g, len, stage);
             }
             if (extended)
                 group(1);
-            runBand(0, len);
-            runBand(1, len);
-            runBand(2, len);
+            runBands(0, 3, len);
         }
     }
     unprocessedDataSamples_ = 0;

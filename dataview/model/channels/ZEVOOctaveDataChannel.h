@@ -120,6 +120,9 @@ private:
     // With the lock held.
     bool processTheData();
     void runBand(uint32_t band, uint32_t length);
+    // Bands first … first + count − 1 over the same samples.
+    static constexpr uint32_t maximumBandsPerRun = 12;
+    void runBands(uint32_t first, uint32_t count, uint32_t length);
     uint32_t decimate(uint32_t point, uint32_t length, uint32_t& stage);
     void clearBankState();
     template <class Apply> void forEachBandChannel(Apply apply);

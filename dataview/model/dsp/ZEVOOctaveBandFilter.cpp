@@ -4,6 +4,7 @@
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
 #include "ZEVOOctaveBandTables.h"
+#include "ZEVOVectorClones.h"
 
 #include <algorithm>
 
@@ -127,6 +128,76 @@ void sections(const In* in, uint32_t n, float* out, const ZEVOOctaveBandTables::
         history[k] = f.s[k];
 }
 
+// Up to four band-pass rows over one input, each a lane of one vector: the
+// cascade above with each lane's own sections and state, the same operations
+// in the same order per lane, so each band gets the bits it gets alone. A
+// lane without a band runs zero coefficients on zero state.
+using Lanes = double __attribute__((vector_size(4 * sizeof(double))));
+constexpr uint32_t laneCount = 4;
+
+TESSALINE_AVX2_CLONES void sectionLanes(const double* in, uint32_t n, ZEVOOctaveBandFilter* const* bands, uint32_t used)
+{
+    constexpr uint32_t count = ZEVOOctaveBandTables::sectionCount;
+    constexpr int64_t last = int64_t(count) - 1;
+    Lanes q[count][5] {};
+    Lanes s[2 * count] {};
+    Lanes u[count] {};
+    float* out[laneCount] {};
+    for (uint32_t l = 0; l < used; ++l) {
+        const ZEVOOctaveBandTables::Sections& c = bands[l]->bandPassSections();
+        for (uint32_t k = 0; k < count; ++k)
+            for (uint32_t t = 0; t < 5; ++t)
+                q[k][t][l] = c[k][t];
+        for (uint32_t k = 0; k < 2 * count; ++k)
+            s[k][l] = bands[l]->bandpassFilterHistory()[k];
+        out[l] = bands[l]->outputFor(n);
+    }
+    const auto section = [&](uint32_t k, const Lanes& x) {
+        const Lanes y = q[k][0] * x + s[2 * k];
+        s[2 * k] = q[k][1] * x - q[k][3] * y + s[2 * k + 1];
+        s[2 * k + 1] = q[k][2] * x - q[k][4] * y;
+        u[k] = y;
+    };
+    const auto store = [&](int64_t j) {
+        for (uint32_t l = 0; l < used; ++l)
+            out[l][j] = static_cast<float>(u[last][l]);
+    };
+    // As in the single cascade: at the block's ends only the sections with
+    // a sample in it run, the last first.
+    const auto step = [&](int64_t i) {
+        for (int64_t k = last; k >= 0; --k) {
+            const int64_t j = i - k;
+            if (j < 0 || j >= int64_t(n))
+                continue;
+            if (k == 0) {
+                const Lanes x = Lanes {} + (in[j] + offset);
+                section(0, x);
+            } else {
+                section(uint32_t(k), u[k - 1]);
+            }
+            if (k == last)
+                store(j);
+        }
+    };
+    const int64_t steps = int64_t(n) + last;
+    int64_t i = 0;
+    for (; i < std::min<int64_t>(last, steps); ++i)
+        step(i);
+    for (; i < int64_t(n); ++i) {
+        section(4, u[3]);
+        section(3, u[2]);
+        section(2, u[1]);
+        section(1, u[0]);
+        const Lanes x = Lanes {} + (in[i] + offset);
+        section(0, x);
+        store(i - last);
+    }
+    for (; i < steps; ++i)
+        step(i);
+    for (uint32_t l = 0; l < used; ++l)
+        bands[l]->restoreHistory([&](size_t k) { return s[k][l]; });
+}
+
 template <typename In>
 void fifthOrder(const In* in, uint32_t n, float* out, const double* b, const double* a, double* history)
 {
@@ -245,9 +316,40 @@ template <typename In> void ZEVOOctaveBandFilter::run(const In* input, uint32_t 
 
 void ZEVOOctaveBandFilter::filterDataToFloat(const double* data, uint32_t length)
 {
+    run(data, length, outputFor(length));
+}
+
+float* ZEVOOctaveBandFilter::outputFor(uint32_t length)
+{
     reserve(length);
     filteredDataLength_ = length;
-    run(data, length, filteredFloatData_.data());
+    return filteredFloatData_.data();
+}
+
+void ZEVOOctaveBandFilter::filterDataToFloat(ZEVOOctaveBandFilter* const* bands, uint32_t count, const double* data,
+                                             uint32_t length)
+{
+    // The band-pass rows go in lanes of up to four; the rest one by one.
+    std::array<ZEVOOctaveBandFilter*, laneCount> lanes {};
+    uint32_t used = 0;
+    const auto flush = [&] {
+        if (used == 1)
+            lanes[0]->filterDataToFloat(data, length);
+        else if (used > 1)
+            sectionLanes(data, length, lanes.data(), used);
+        used = 0;
+    };
+    for (uint32_t b = 0; b < count; ++b) {
+        ZEVOOctaveBandFilter* band = bands[b];
+        if (!band->isFiltering() || band->highPass_ || length == 0) {
+            band->filterDataToFloat(data, length);
+            continue;
+        }
+        lanes[used++] = band;
+        if (used == lanes.size())
+            flush();
+    }
+    flush();
 }
 
 void ZEVOOctaveBandFilter::filterFloatInput(const float* input, float* output, uint32_t length)

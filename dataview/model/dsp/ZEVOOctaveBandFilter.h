@@ -79,6 +79,11 @@ public:
     void filterDataToFloat(const double* data, uint32_t length);
     const float* filteredFloatData() const { return filteredFloatData_.data(); }
     uint32_t filteredDataLength() const { return filteredDataLength_; }
+    // Filters count bands over the same length samples, each into its own
+    // output array, as filterDataToFloat on each would; band-pass rows run
+    // side by side.
+    static void filterDataToFloat(ZEVOOctaveBandFilter* const* bands, uint32_t count, const double* data,
+                                  uint32_t length);
     // Filters into the caller's array (distinct from the input); never
     // allocates. At an unsupported selection the output is left untouched.
     void filterFloatInput(const float* input, float* output, uint32_t length);
@@ -101,6 +106,16 @@ public:
     std::string archiveClassName() const override;
     void encode(tsl::KeyedArchiver& archiver) const override;
     void decode(tsl::KeyedUnarchiver& unarchiver) override;
+
+    const std::array<std::array<double, 5>, 5>& bandPassSections() const { return *sections_; }
+    // The output array sized for length samples, for a caller that filters
+    // into it; then the state it leaves, value k from state(k).
+    float* outputFor(uint32_t length);
+    template <typename State> void restoreHistory(State state)
+    {
+        for (size_t k = 0; k < historyLength; ++k)
+            history_[k] = state(k);
+    }
 
 private:
     template <typename In> void run(const In* input, uint32_t length, float* output);

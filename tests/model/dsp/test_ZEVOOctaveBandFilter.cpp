@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -265,6 +266,52 @@ TEST(ZEVOOctaveBandFilter, OneBlockEqualsRandomBlockLengths)
         wholeFloat.filterFloatInput(xf.data(), wholeOut.data(), static_cast<uint32_t>(x.size()));
         EXPECT_TRUE(sameBits(gotFloat, wholeOut));
         EXPECT_TRUE(sameBits(wholeOut, expected));
+    }
+}
+
+// Bands run side by side give each band the bits it gets alone, across
+// blocks of every length (the lanes' state carries over), with a high-pass
+// row and an odd count among them.
+TEST(ZEVOOctaveBandFilter, BandsSideBySideEqualEachBandAlone)
+{
+    const std::vector<double> x = tsl::test::uniformNoise<double>(9000, 1.0, 5);
+    struct Case {
+        uint32_t bandwidth;
+        int64_t selection;
+        std::vector<uint32_t> bands;
+    };
+    const Case cases[] = {
+        {1, 2, {18, 19, 20}}, {1, 1, {27, 28, 29, 30, 26}}, {0, 4, {6, 7, 8, 9}}, {1, 6, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {0, 2, {3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bandwidth) + "/" + std::to_string(c.selection) + "/"
+                     + std::to_string(c.bands.size()));
+        std::vector<std::unique_ptr<ZEVOOctaveBandFilter>> together;
+        std::vector<ZEVOOctaveBandFilter*> pointers;
+        std::vector<std::vector<float>> expected, got(c.bands.size());
+        for (const uint32_t band : c.bands) {
+            ZEVOOctaveBandFilter alone;
+            configure(alone, c.bandwidth, band, c.selection);
+            expected.push_back(filterAll(alone, x));
+            together.push_back(std::make_unique<ZEVOOctaveBandFilter>());
+            configure(*together.back(), c.bandwidth, band, c.selection);
+            pointers.push_back(together.back().get());
+        }
+        std::mt19937 gen(3);
+        std::uniform_int_distribution<size_t> len(0, 700);
+        for (size_t at = 0, k = 0; at < x.size(); ++k) {
+            const size_t n = std::min(k % 2 ? len(gen) % 7 : len(gen), x.size() - at);
+            ZEVOOctaveBandFilter::filterDataToFloat(pointers.data(), static_cast<uint32_t>(pointers.size()),
+                                                    x.data() + at, static_cast<uint32_t>(n));
+            for (size_t b = 0; b < pointers.size(); ++b) {
+                ASSERT_EQ(pointers[b]->filteredDataLength(), n);
+                got[b].insert(got[b].end(), pointers[b]->filteredFloatData(), pointers[b]->filteredFloatData() + n);
+            }
+            at += n;
+        }
+        for (size_t b = 0; b < pointers.size(); ++b)
+            EXPECT_TRUE(sameBits(got[b], expected[b])) << "band " << c.bands[b];
     }
 }
 
