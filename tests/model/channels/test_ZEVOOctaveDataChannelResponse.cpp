@@ -197,10 +197,6 @@ void PrintTo(const Rate& rate, std::ostream* os) { *os << rate.fs << " Hz"; }
 
 } // namespace octavetest
 
-namespace {
-
-} // namespace
-
 // The whole channel (decimation chain and band filter) keeps every band
 // within the class 1 mask up to 0.45 of the rate.
 TEST_P(OctaveChannelMask, EveryBandMeetsClass1AcceptanceLimits)
@@ -257,10 +253,24 @@ TEST_P(OctaveChannelMask, EveryBandMeetsClass1AcceptanceLimits)
     }
 }
 
+namespace {
+
+// The extended sets' lowest bands need tens of seconds of tone to settle.
+// Sanitizer builds, many times slower and no wiser about the numbers,
+// check the normal sets only.
+std::vector<Set> maskSets()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return {Set {0, false}, Set {1, false}};
+#else
+    return {Set {0, false}, Set {0, true}, Set {1, false}, Set {1, true}};
+#endif
+}
+
+} // namespace
+
 INSTANTIATE_TEST_SUITE_P(BandSets, OctaveChannelMask,
-                         ::testing::Combine(::testing::Values(Set {0, false}, Set {0, true}, Set {1, false},
-                                                              Set {1, true}),
-                                            ::testing::ValuesIn(rates)),
+                         ::testing::Combine(::testing::ValuesIn(maskSets()), ::testing::ValuesIn(rates)),
                          [](const auto& info) {
                              const Set set = std::get<0>(info.param);
                              return std::string(set.bandwidth == 0 ? "Octave" : "ThirdOctave")
