@@ -51,6 +51,37 @@ std::string titleFor(std::uint32_t f, const std::string& prefix, const Row& r, b
 
 } // namespace
 
+std::optional<std::string> verticalOffsetText(int scaleType, std::uint32_t f, const std::string& v, const Row& r)
+{
+    const bool magnitude = f == 0 || f == 2 || f == 11 || f == 13;
+    if (scaleType == 1) {
+        if (magnitude)
+            return v + r.unit + "/" + r.referenceUnit;
+        if (isPhase(f))
+            return v + "deg";
+        if (f == 5)
+            return v + "s";
+        if (f == 6)
+            return v;
+        if (f == 7)
+            return v + r.unit + "*" + r.referenceUnit;
+        return std::nullopt;
+    }
+    if (scaleType == 2) {
+        if (magnitude) {
+            const std::string unit = unitText(r, true);
+            // The pascal forms bring their space; the others take one.
+            return v + "dB" + (unit.front() == ' ' ? unit : " " + unit);
+        }
+        if (f == 6)
+            return v + "dB";
+        if (f == 7)
+            return v + "dB " + r.unit + "*" + r.referenceUnit;
+        return std::nullopt;
+    }
+    return std::string();
+}
+
 const std::vector<double>& phaseSteps()
 {
     static const std::vector<double> steps {1,    2,    5,     10,    20,    50,     100,    200,

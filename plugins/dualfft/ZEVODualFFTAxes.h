@@ -6,6 +6,7 @@
 #include "ZEVOFFTAxes.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,12 @@ struct HorizontalUpdate {
     // Frequency functions set the plot's x range too.
     bool setPlotRange = false;
 };
+
+// The display table's text of a row's vertical offset: value (already
+// formatted) with the unit the function and scale give it; empty on the
+// linear scale, nullopt where the function has no offset unit.
+std::optional<std::string> verticalOffsetText(int scaleType, std::uint32_t function, const std::string& value,
+                                              const Row& row);
 
 // span: the span pop-up's number in hertz.
 HorizontalUpdate horizontalAxis(std::uint32_t function, bool logarithmic, double span, bool hasLive,

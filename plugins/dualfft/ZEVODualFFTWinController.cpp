@@ -9,6 +9,7 @@
 #include "ZEVODualFFTDataChannel.h"
 #include "ZEVODualFFTIRWindowControls.h"
 #include "ZEVODualFFTMeasurementHold.h"
+#include "ZEVODualFFTTables.h"
 #include "ZEVOFFTOptionRules.h"
 #include "ZEVOFFTToolControls.h"
 #include "ZEVOInputTriggerList.h"
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -220,7 +222,10 @@ void ZEVODualFFTWinController::buildControls()
     cursors->addRow(tr("Harmonics 1"), harmonicPopup1_);
     cursors->addRow(tr("Harmonics 2"), harmonicPopup2_);
     cursors->addRow(buildIRWindowControls());
-    columns->addStretch();
+    auto* tabs = new QTabWidget;
+    tables_ = new ZEVODualFFTTables(*this);
+    tables_->buildViews(tabs);
+    columns->addWidget(tabs, 1);
     setControlsView(controlsPanel_);
     updatePeakTrackPopups();
 

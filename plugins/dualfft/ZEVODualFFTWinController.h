@@ -45,6 +45,7 @@ class QPushButton;
 class ZEVODualFFTDataChannel;
 class ZEVODualFFTExcitationControls;
 class ZEVODualFFTIRWindowControls;
+class ZEVODualFFTTables;
 class QLineEdit;
 class ZEVOFFTToolControls;
 class ZEVOInputTrigger;
@@ -184,6 +185,9 @@ public:
     void updateViewSelection(ZEVOOpenGLDataView* view) override;
     void applyViewSelection();
 
+    // ---- tables (ZEVODualFFTTables.cpp) ----------------------------------
+    ZEVODualFFTTables* tables() const { return tables_; }
+
     // ---- pre-emphasis (ZEVODualFFTWinControllerCorrection.cpp) ----------
     double getFreqRes() const override;
     double binFreqFromArbFreq(double f) const override;
@@ -256,6 +260,8 @@ protected:
     std::uint32_t otherDeviceChannelUses(const ZEVODeviceChannel* channel) const override;
 
 private:
+    // The tables act on the window's measurements, triggers and views.
+    friend class ZEVODualFFTTables;
     static constexpr QSize kDefaultSize {1180, 900};
     static constexpr QSize kPlotMinimumSize {320, 200};
     static constexpr int kVerticalAxisWidth = 72;
@@ -372,6 +378,7 @@ private:
     ZEVONumberUnitFormatter excitationFormatter_;
     ZEVOExcitationOptionsWinController* excitationOptions_ = nullptr;
     ZEVODualFFTIRWindowControls* IRControls_ = nullptr;
+    ZEVODualFFTTables* tables_ = nullptr;
     ZEVONumberUnitFormatter IRTimeFormatter_;
     std::vector<ZEVODualFFTDataChannel*> sourceCorrectionDataChannels_;
     std::optional<ZEVOExcitationOptionsState> heldOptions_;

@@ -9,6 +9,7 @@
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVODualFFTDataChannel.h"
 #include "ZEVODualFFTMeasurementHold.h"
+#include "ZEVODualFFTTables.h"
 #include "ZEVOFFTToolControls.h"
 #include "ZEVOInputTriggerList.h"
 #include "UserDefaults.h"
@@ -313,6 +314,8 @@ void ZEVODualFFTWinController::updateDataChannels()
     syncReferenceDestinations();
     updatePeakTrackPopups();
     functionPopupAction();
+    if (tables_)
+        tables_->reload();
     markProjectChanged();
 }
 

@@ -8,6 +8,7 @@
 #include "ZEVODualFFTAxes.h"
 #include "ZEVODualFFTDataChannel.h"
 #include "ZEVODualFFTMeasurementHold.h"
+#include "ZEVODualFFTTables.h"
 #include "ZEVOFFTToolControls.h"
 #include "ZEVOOpenGLDataView.h"
 #include "ZEVOQuartzAxisView.h"
@@ -287,6 +288,9 @@ void ZEVODualFFTWinController::updateVerticalAxisView()
             verticalAxis_->setAxisTitleString(update.title);
     }
     verticalAxis_->update();
+    // The offset texts follow the function and scale.
+    if (tables_)
+        tables_->reload();
 }
 
 void ZEVODualFFTWinController::updateHorizontalAxisView()

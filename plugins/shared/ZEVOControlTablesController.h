@@ -25,22 +25,24 @@ public:
     enum class Table { Channels, Triggers, Display };
 
     explicit ZEVOControlTablesController(ZEVOControlTablesHost& host);
+    // A tool with tables of its own columns refines the rules below.
+    virtual ~ZEVOControlTablesController() = default;
 
     bool syncTriggers() const { return syncTriggers_; }
     void setSyncTriggers(bool on) { syncTriggers_ = on; }
     bool syncDisplay() const { return syncDisplay_; }
     void setSyncDisplay(bool on) { syncDisplay_ = on; }
 
-    std::size_t rowCount(Table table) const;
+    virtual std::size_t rowCount(Table table) const;
     // A number (item index, flag) or a text; none for a column without a
     // value or a row outside its list. Reading "Visible" also puts the
     // plot's draw flag in step with the channel's.
-    tsl::Value value(Table table, const std::string& column, std::size_t row) const;
+    virtual tsl::Value value(Table table, const std::string& column, std::size_t row) const;
     // The items of a pop-up column, in index order; empty for the others.
-    std::vector<std::string> menuItems(const std::string& column) const;
+    virtual std::vector<std::string> menuItems(const std::string& column) const;
     static bool isPopupColumn(const std::string& column);
     static bool isCheckColumn(const std::string& column);
-    bool isEditable(Table table, const std::string& column, std::size_t row) const;
+    virtual bool isEditable(Table table, const std::string& column, std::size_t row) const;
     static bool isSelectable(const std::string& column) { return column != "TraceColor"; }
     // "TraceColor": red, green, blue of the row's trace, 0 … 1.
     std::vector<float> traceColor(std::size_t row) const;
@@ -48,7 +50,7 @@ public:
     // changed, for a value the cell refuses (an item beyond its menu, a
     // threshold or offset that reads as no number, a cell that cannot be
     // edited now).
-    bool setValue(Table table, const std::string& column, std::size_t row, const tsl::Value& value);
+    virtual bool setValue(Table table, const std::string& column, std::size_t row, const tsl::Value& value);
 
     // The trigger modes, slopes and automatic-scaling choices, in index
     // order: the menus of their cells.
