@@ -99,3 +99,35 @@ TEST(DualFFTAxes, TheHorizontalAxisIsFrequencyOrTime)
     EXPECT_EQ(u.title, "Time Lag (s)");
     EXPECT_FLOAT_EQ(u.minimum, -0.5f);
 }
+
+TEST(DualFFTAxes, OffsetTextsCarryTheUnitOfFunctionAndScale)
+{
+    struct Case {
+        int scale;
+        std::uint32_t function;
+        Row row;
+        const char* text; // nullptr: the function has no offset unit
+    };
+    const Row paPa {true, 0, 0, "Pa", "Pa", 1.0};
+    const Row paPaSPL {true, 0, 0, "Pa", "Pa", 2e-5};
+    const Row paV {true, 0, 0, "Pa", "V", 2e-5};
+    const Row ohm {true, 0, 0, "V", "A", 1.0};
+    const Row vFS {true, 0, 0, "V", "FS", 1.0};
+    for (const Case& c : {Case {0, 0, vFS, ""},           Case {0, 4, vFS, ""},
+                          Case {1, 0, vFS, "3V/FS"},      Case {1, 13, ohm, "3V/A"},
+                          Case {1, 1, vFS, "3deg"},       Case {1, 8, vFS, "3deg"},
+                          Case {1, 5, vFS, "3s"},         Case {1, 6, vFS, "3"},
+                          Case {1, 7, vFS, "3V*FS"},      Case {1, 4, vFS, nullptr},
+                          Case {1, 10, vFS, nullptr},     Case {1, 14, vFS, nullptr},
+                          Case {2, 0, paPa, "3dB Pa/Pa"}, Case {2, 2, paPaSPL, "3dB SPL/Pa"},
+                          Case {2, 11, paV, "3dB SPL/V"}, Case {2, 0, ohm, "3dB \u2126"},
+                          Case {2, 0, vFS, "3dB V/FS"},   Case {2, 6, vFS, "3dB"},
+                          Case {2, 7, vFS, "3dB V*FS"},   Case {2, 1, vFS, nullptr},
+                          Case {2, 12, vFS, nullptr}}) {
+        const auto text = ZEVODualFFTAxes::verticalOffsetText(c.scale, c.function, "3", c.row);
+        if (c.text)
+            EXPECT_EQ(text.value_or("<none>"), c.text) << c.scale << " " << c.function;
+        else
+            EXPECT_FALSE(text.has_value()) << c.scale << " " << c.function;
+    }
+}
