@@ -9,7 +9,8 @@ file(GLOB _dualfft_window CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/plugins/dualff
      ${PROJECT_SOURCE_DIR}/plugins/dualfft/ZEVODualFFTOptionRules.cpp ${PROJECT_SOURCE_DIR}/plugins/dualfft/ZEVODualFFTReadout.cpp
      ${PROJECT_SOURCE_DIR}/plugins/dualfft/ZEVODualFFTExcitation*.cpp ${PROJECT_SOURCE_DIR}/plugins/dualfft/ZEVODualFFTExcitation*.h
      ${PROJECT_SOURCE_DIR}/plugins/dualfft/ZEVOExcitationOptions*.cpp ${PROJECT_SOURCE_DIR}/plugins/dualfft/ZEVOExcitationOptions*.h
-     ${PROJECT_SOURCE_DIR}/plugins/dualfft/ZEVODualFFTIRWindow*.cpp ${PROJECT_SOURCE_DIR}/plugins/dualfft/ZEVODualFFTIRWindow*.h)
+     ${PROJECT_SOURCE_DIR}/plugins/dualfft/ZEVODualFFTIRWindow*.cpp ${PROJECT_SOURCE_DIR}/plugins/dualfft/ZEVODualFFTIRWindow*.h
+     ${PROJECT_SOURCE_DIR}/plugins/dualfft/ZEVODualFFTTables.* ${PROJECT_SOURCE_DIR}/plugins/dualfft/ZEVODualFFTCursorScripting.*)
 include(${PROJECT_SOURCE_DIR}/plugins/shared/SharedSources.cmake)
 target_sources(bench_ZEVODualFFTAnalyzer PRIVATE ${_dualfft_window} ${TESSALINE_SHARED_SPECTRUM_SOURCES}
                ${PROJECT_SOURCE_DIR}/plugins/dualfft/ZEVODualFFTWinController.h)

@@ -14,6 +14,7 @@
 #include "ZEVOMenuCellDelegate.h"
 #include "ZEVONumberUnitFormatter.h"
 #include "ZEVOOpenGLDataView.h"
+#include "ZEVOPlugInHost.h"
 #include "ZEVOSliderTextCell.h"
 #include "ZEVOTableView.h"
 
@@ -119,6 +120,11 @@ tsl::Value ZEVODualFFTTables::value(Table table, const std::string& column, std:
             return {};
         return ZEVOControlTablesController::value(table, column, row);
     }
+    // A measurement's name is its own, not its input's label.
+    if (column == "Channel") {
+        const ZEVODataChannel* channel = tableRowChannel(row);
+        return channel ? tsl::Value(channel->name()) : tsl::Value();
+    }
     if (table == kFunctionTable && isFunctionColumn(column)) {
         const ZEVODualFFTDataChannel* m = w_.measurement(row);
         if (!m)
@@ -185,11 +191,27 @@ bool ZEVODualFFTTables::setValue(Table table, const std::string& column, std::si
         taken = setFunctionValue(column, row, value);
     else if (table == Table::Triggers)
         ; // the trigger cells show the triggers; the trigger controls set them
-    else if (table == Table::Display || column == "Channel" || column == "DeleteChannel")
+    else if (column == "Channel")
+        taken = rename(row, value);
+    else if (table == Table::Display || column == "DeleteChannel")
         return ZEVOControlTablesController::setValue(table, column, row, value);
     if (taken)
         tableMarkProjectChanged();
     return taken;
+}
+
+bool ZEVODualFFTTables::rename(std::size_t row, const tsl::Value& value)
+{
+    const std::string* text = value.string();
+    ZEVODataChannel* channel = tableRowChannel(row);
+    if (!text || !channel)
+        return false;
+    channel->setName(*text);
+    tableReload();
+    w_.updateHorizontalCursorBarPopups();
+    if (ZEVOPlugInHost* application = ZEVOPlugInHost::shared())
+        application->refreshProjectOutlineView();
+    return true;
 }
 
 std::vector<std::size_t> ZEVODualFFTTables::functionRows(std::size_t row) const

@@ -60,6 +60,8 @@ public:
     std::optional<std::string> MaxdBSliderAction(std::optional<std::size_t> row, double value);
 
 private:
+    // Renames the row's measurement; the pop-ups and the outline follow.
+    bool rename(std::size_t row, const tsl::Value& value);
     bool setFunctionValue(const std::string& column, std::size_t row, const tsl::Value& value);
     bool setCorrection(ZEVODualFFTDataChannel* measurement, std::int64_t item);
     std::vector<std::size_t> functionRows(std::size_t row) const;

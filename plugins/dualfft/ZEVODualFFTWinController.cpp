@@ -6,6 +6,7 @@
 #include "UserDefaults.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
+#include "ZEVODualFFTCursorScripting.h"
 #include "ZEVODualFFTDataChannel.h"
 #include "ZEVODualFFTIRWindowControls.h"
 #include "ZEVODualFFTMeasurementHold.h"
@@ -165,7 +166,17 @@ void ZEVODualFFTWinController::buildControls()
 {
     controlsPanel_ = new QWidget;
     controlsPanel_->setObjectName(QStringLiteral("DualFFTControls"));
-    auto* columns = new QHBoxLayout(controlsPanel_);
+    // The option columns on the first tab, the measurement tables on the
+    // others, as in the single-channel analyzer's drawer.
+    auto* tabs = new QTabWidget;
+    tabs->setDocumentMode(true);
+    auto* panel = new QVBoxLayout(controlsPanel_);
+    panel->setContentsMargins(0, 0, 0, 0);
+    panel->addWidget(tabs);
+    auto* options = new QWidget;
+    auto* columns = new QHBoxLayout(options);
+    columns->setContentsMargins(6, 0, 6, 0);
+    tabs->addTab(options, tr("Options"));
 
     functionPopup_ = new QComboBox;
     functionPopup_->setObjectName(QStringLiteral("functionPopup"));
@@ -221,11 +232,15 @@ void ZEVODualFFTWinController::buildControls()
     cursors->addRow(enableCursor2_, peakTrackPopup2_);
     cursors->addRow(tr("Harmonics 1"), harmonicPopup1_);
     cursors->addRow(tr("Harmonics 2"), harmonicPopup2_);
+    auto* bar1 = new QComboBox;
+    auto* bar2 = new QComboBox;
+    cursors->addRow(tr("Cursor 1 bar"), bar1);
+    cursors->addRow(tr("Cursor 2 bar"), bar2);
+    setHorizontalCursorBarPopups(bar1, bar2);
     cursors->addRow(buildIRWindowControls());
-    auto* tabs = new QTabWidget;
+    columns->addStretch();
     tables_ = new ZEVODualFFTTables(*this);
     tables_->buildViews(tabs);
-    columns->addWidget(tabs, 1);
     setControlsView(controlsPanel_);
     updatePeakTrackPopups();
 

@@ -42,6 +42,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class ZEVODualFFTCursorScripting;
 class ZEVODualFFTDataChannel;
 class ZEVODualFFTExcitationControls;
 class ZEVODualFFTIRWindowControls;
@@ -262,7 +263,7 @@ protected:
 private:
     // The tables act on the window's measurements, triggers and views.
     friend class ZEVODualFFTTables;
-    static constexpr QSize kDefaultSize {1180, 900};
+    static constexpr QSize kDefaultSize {1180, 940};
     static constexpr QSize kPlotMinimumSize {320, 200};
     static constexpr int kVerticalAxisWidth = 72;
     static constexpr int kHorizontalAxisHeight = 44;
@@ -379,6 +380,7 @@ private:
     ZEVOExcitationOptionsWinController* excitationOptions_ = nullptr;
     ZEVODualFFTIRWindowControls* IRControls_ = nullptr;
     ZEVODualFFTTables* tables_ = nullptr;
+    std::unique_ptr<ZEVODualFFTCursorScripting> cursorScripting_;
     ZEVONumberUnitFormatter IRTimeFormatter_;
     std::vector<ZEVODualFFTDataChannel*> sourceCorrectionDataChannels_;
     std::optional<ZEVOExcitationOptionsState> heldOptions_;

@@ -12,6 +12,7 @@
 #include "ScriptProperties.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
+#include "ZEVODualFFTCursorScripting.h"
 #include "ZEVODualFFTDataChannel.h"
 #include "ZEVODualFFTExcitationControls.h"
 #include "ZEVODualFFTExcitationRules.h"
@@ -253,6 +254,8 @@ void ZEVODualFFTWinController::buildScripting()
               }));
 
     buildExcitationScripting(p);
+    cursorScripting_ = std::make_unique<ZEVODualFFTCursorScripting>(*this);
+    cursorScripting_->addProperties(p);
 }
 
 void ZEVODualFFTWinController::buildExcitationScripting(tsl::ScriptProperties& p)

@@ -127,7 +127,10 @@ void addSourceProperty(tsl::ScriptProperties& p, Host& host, const std::string& 
                  if (item >= count)
                      item = count >= 2 ? 1 : 0;
              } else if (auto* channel = dynamic_cast<ZEVOFFTDataChannel*>(value.evaluatedObject())) {
-                 item = popup ? popup->findText(QString::fromStdString(channel->label()), Qt::MatchExactly) : -1;
+                 // Pop-ups title a channel by its name, or by its input's label.
+                 for (const std::string& title : {channel->name(), channel->label()})
+                     if (item < 0 && popup)
+                         item = popup->findText(QString::fromStdString(title), Qt::MatchExactly);
                  if (item < 0) {
                      report(source.unknownChannel);
                      return;
@@ -146,7 +149,7 @@ void addSourceProperty(tsl::ScriptProperties& p, Host& host, const std::string& 
          }});
 }
 
-void addCursor(tsl::ScriptProperties& p, Host& host, int cursor)
+void addCursor(tsl::ScriptProperties& p, Host& host, int cursor, const char* noInput, bool valuesNeedChannel)
 {
     const std::string n = std::to_string(cursor + 1);
     const std::string prefix = "cursor" + n;
@@ -194,16 +197,16 @@ void addCursor(tsl::ScriptProperties& p, Host& host, int cursor)
 
     p.addReal(
         prefix + "Frequency",
-        [&host, cursor] {
+        [&host, cursor, noInput] {
             const double resolution = frequencyResolution(host);
             if (resolution <= 0.0)
-                report(kNoInputChannel);
+                report(noInput);
             return static_cast<double>(cursorLine(host, cursor)) * resolution;
         },
-        [&host, cursor](double hertz) {
+        [&host, cursor, noInput](double hertz) {
             const double resolution = frequencyResolution(host);
             if (resolution <= 0.0) {
-                report(kNoInputChannel);
+                report(noInput);
                 return;
             }
             const double line = std::round(hertz / resolution);
@@ -220,10 +223,11 @@ void addCursor(tsl::ScriptProperties& p, Host& host, int cursor)
 
     p.addProperty(prefix + "Value",
                   {ScriptType::List,
-                   [&host, cursor] {
+                   [&host, cursor, noInput, valuesNeedChannel] {
                        std::vector<double> values;
                        if (!host.scriptDataChannel(0)) {
-                           report(kNoInputChannel);
+                           if (valuesNeedChannel)
+                               report(noInput);
                            return realList(values);
                        }
                        const auto line = static_cast<std::int32_t>(cursorLine(host, cursor));
@@ -287,8 +291,14 @@ void add(tsl::ScriptProperties& p, ZEVOFFTScriptingHost& host)
         return ZEVOFFTMeasurements::THDNdB(channel, line);
     });
 
-    addCursor(p, host, 0);
-    addCursor(p, host, 1);
+    addCursors(p, host, kNoInputChannel, true);
+}
+
+void addCursors(tsl::ScriptProperties& p, ZEVOFFTScriptingHost& host, const char* noInputChannel,
+                bool valuesNeedChannel)
+{
+    addCursor(p, host, 0, noInputChannel, valuesNeedChannel);
+    addCursor(p, host, 1, noInputChannel, valuesNeedChannel);
 }
 
 } // namespace ZEVOFFTScriptProperties

@@ -22,4 +22,11 @@ inline constexpr const char* kInvalidCursorIndex = "Invalid value for cursor ind
 // The host must outlive the properties.
 void add(tsl::ScriptProperties& properties, ZEVOFFTScriptingHost& host);
 
+// The two cursors' properties alone, for a window with analysis properties
+// of its own. noInputChannel: the message of a resolution asked for with no
+// channel; valuesNeedChannel: whether the cursor values report it too, or
+// answer an empty list.
+void addCursors(tsl::ScriptProperties& properties, ZEVOFFTScriptingHost& host, const char* noInputChannel,
+                bool valuesNeedChannel);
+
 } // namespace ZEVOFFTScriptProperties

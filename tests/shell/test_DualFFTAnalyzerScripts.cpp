@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QThread>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -165,4 +166,58 @@ TEST_F(DualFFTAnalyzerScripts, ExcitationSettersRefuseWhatTheyCannotTake)
     const double min = std::atof(get("excitationCorrectionMinFreq").c_str());
     EXPECT_GT(min, 400.0);
     EXPECT_LE(min, 443.0 + 12.0);
+}
+
+TEST_F(DualFFTAnalyzerScripts, CursorPropertiesActAsTheirControlsAndRefuseTheRest)
+{
+    ASSERT_EQ(script({"make", "dualFFTAnalyzers"}).status, 0);
+    set("fftLength", "4096");
+    set("enableCursor1", "true");
+    EXPECT_EQ(get("enableCursor1"), "true\n");
+    EXPECT_EQ(get("enableCursor2"), "false\n");
+
+    // Bars and peak tracks: "Off", then the one measurement.
+    set("cursor1Bar", "5");
+    EXPECT_NE(get("cursor1Bar").find("dataChannels"), std::string::npos) << get("cursor1Bar");
+    for (const char* off : {"0", "-3"}) {
+        set("cursor1Bar", off);
+        EXPECT_EQ(get("cursor1Bar"), "0\n") << off;
+    }
+    set("cursor2PeakTrack", "dualFFTAnalyzers[1].dataChannels[1]");
+    EXPECT_NE(get("cursor2PeakTrack").find("dataChannels"), std::string::npos) << get("cursor2PeakTrack");
+    EXPECT_EQ(refusal("cursor1Bar", "loud"), "error -1708: Invalid type for horizontal cursor bar data source.\n");
+    EXPECT_EQ(refusal("cursor2Bar", "loud"), "error -1708: Invalid value for horizontal cursor bar data source.\n");
+    EXPECT_EQ(refusal("cursor2PeakTrack", "loud"), "error -1708: Invalid type for peak track data source.\n");
+    EXPECT_NE(get("cursor2PeakTrack").find("dataChannels"), std::string::npos) << "kept";
+
+    set("cursor1Harmonics", "3");
+    EXPECT_EQ(get("cursor1Harmonics"), "3\n");
+    EXPECT_EQ(refusal("cursor1Harmonics", "11"), "error -1708: Invalid value for cursor harmonics.\n");
+    EXPECT_EQ(refusal("cursor1Harmonics", "-1"), "error -1708: Invalid value for cursor harmonics.\n");
+    EXPECT_EQ(get("cursor1Harmonics"), "3\n");
+
+    // Lines up to half the FFT length; a logarithmic axis counts from 1.
+    set("horizontalScaleType", "ScLn");
+    set("cursor1Index", "2048");
+    EXPECT_EQ(get("cursor1Index"), "2048\n");
+    EXPECT_EQ(refusal("cursor1Index", "2049"), "error -1708: Invalid value for cursor index.\n");
+    EXPECT_EQ(get("cursor1Index"), "2048\n");
+    set("horizontalScaleType", "ScLg");
+    set("cursor1Index", "1");
+    EXPECT_EQ(get("cursor1Index"), "1\n");
+    EXPECT_EQ(refusal("cursor1Index", "2050"), "error -1708: Invalid value for cursor index.\n");
+    set("cursor1Index", "2049");
+    EXPECT_EQ(get("cursor1Index"), "2049\n");
+
+    // Frequencies go to the nearest line.
+    const double resolution = std::atof(get("frequencyResolutionAS").c_str());
+    ASSERT_GT(resolution, 0.0);
+    set("cursor2Frequency", QString::number(100.4 * resolution));
+    EXPECT_EQ(get("cursor2Index"), "100\n");
+    EXPECT_NEAR(std::atof(get("cursor2Frequency").c_str()), 100 * resolution, 1e-6 * resolution);
+
+    // One value per live measurement.
+    const std::string values = get("cursor1Value");
+    EXPECT_EQ(std::count(values.begin(), values.end(), ','), 0) << values;
+    EXPECT_NE(values.find_first_of("-0123456789"), std::string::npos) << values;
 }

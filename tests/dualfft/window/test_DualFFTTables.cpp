@@ -73,7 +73,11 @@ TEST_F(DualFFTTables, LiveRowsThenCapturedOnesInTheirTables)
     EXPECT_EQ(t->model(Table::Triggers)->rowCount(), 3);
     const auto* captured = dynamic_cast<const ZEVODataChannel*>(w->selectedDataSources()[2]);
     ASSERT_NE(captured, nullptr);
-    EXPECT_EQ(text(Table::Display, "Channel", 2), captured->label());
+    EXPECT_EQ(text(Table::Display, "Channel", 2), captured->name());
+    EXPECT_EQ(text(kFunction, "Channel", 0), w->measurement(0)->name()) << "the measurement's name, not its input's";
+    ASSERT_TRUE(t->setValue(kFunction, "Channel", 1, tsl::Value("Speaker")));
+    EXPECT_EQ(w->measurement(1)->name(), "Speaker");
+    EXPECT_EQ(w->peakTrackPopup(0)->findText("Speaker"), 2) << "the peak-track items follow";
     EXPECT_NE(captured, w->measurement(0));
     EXPECT_NE(captured, w->measurement(1));
     EXPECT_TRUE(t->value(kFunction, "DUTOut", 2).isNone()) << "no third function row";
