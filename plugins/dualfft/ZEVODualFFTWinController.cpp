@@ -169,6 +169,7 @@ void ZEVODualFFTWinController::buildControls()
     // The option columns on the first tab, the measurement tables on the
     // others, as in the single-channel analyzer's drawer.
     auto* tabs = new QTabWidget;
+    tabs->setObjectName(QStringLiteral("controlsDrawerPages"));
     tabs->setDocumentMode(true);
     auto* panel = new QVBoxLayout(controlsPanel_);
     panel->setContentsMargins(0, 0, 0, 0);

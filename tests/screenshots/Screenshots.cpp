@@ -237,6 +237,20 @@ int main(int argc, char* argv[])
     } else {
         std::fprintf(stderr, "tessaline-screenshots: the Octave Band Analyzer plug-in did not load\n");
     }
+    // The dual FFT analyzer's options, then its measurement tables.
+    if (delegate.createModule("Dual FFT Analyzer")) {
+        if (auto* dual = dynamic_cast<QWidget*>(lastTool(delegate, "Dual FFT Analyzer"))) {
+            settle(300);
+            shoot(dual, folder, "dual-fft-analyzer");
+            if (auto* pages = dual->findChild<QTabWidget*>(QStringLiteral("controlsDrawerPages"))) {
+                pages->setCurrentIndex(1);
+                shoot(dual, folder, "dual-fft-analyzer-tables");
+                pages->setCurrentIndex(0);
+            }
+        }
+    } else {
+        std::fprintf(stderr, "tessaline-screenshots: the Dual FFT Analyzer plug-in did not load\n");
+    }
     output->removeDataSource(&sine);
 
     if (delegate.createModule("Signal Generator")) {
