@@ -8,7 +8,6 @@
 #include "ZEVODualFFTWinController.h"
 #include "ZEVOFFTOptionRules.h"
 #include "ZEVOFFTToolControls.h"
-#include "ZEVOFormattedNumber.h"
 #include "ZEVOInputTrigger.h"
 #include "ZEVOInputTriggerList.h"
 #include "ZEVOMenuCellDelegate.h"
@@ -34,31 +33,6 @@ namespace {
 bool isFunctionColumn(const std::string& column)
 {
     return column == "DUTOut" || column == "Reference" || column == "Correction" || column == "Ref Delay";
-}
-
-std::int64_t positionIn(const std::vector<ZEVODeviceChannel*>& all, const ZEVODeviceChannel* channel)
-{
-    const auto at = std::find(all.begin(), all.end(), channel);
-    return at == all.end() ? -1 : static_cast<std::int64_t>(at - all.begin());
-}
-
-std::optional<double> readNumber(const tsl::Value& value)
-{
-    if (value.isNumber())
-        return std::isfinite(value.toDouble()) ? std::optional<double>(value.toDouble()) : std::nullopt;
-    const std::string* text = value.string();
-    return text ? readFormattedNumber(*text) : std::nullopt;
-}
-
-// A channel menu's item; nullopt for anything beyond the present list.
-std::optional<std::size_t> itemOf(const tsl::Value& value, std::size_t count)
-{
-    if (!value.isNumber())
-        return std::nullopt;
-    const std::int64_t item = value.toInt(-1);
-    if (item < 0 || static_cast<std::uint64_t>(item) >= count)
-        return std::nullopt;
-    return static_cast<std::size_t>(item);
 }
 
 } // namespace
@@ -246,7 +220,7 @@ bool ZEVODualFFTTables::setFunctionValue(const std::string& column, std::size_t 
     if (!w_.measurement(row))
         return false;
     if (column == "DUTOut" || column == "Reference") {
-        const auto item = itemOf(value, tableDeviceChannels().size());
+        const auto item = itemIndex(value, tableDeviceChannels().size());
         if (!item)
             return false;
         for (std::size_t i : functionRows(row)) {

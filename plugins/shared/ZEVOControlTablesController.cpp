@@ -29,8 +29,18 @@ ZEVONumberUnitFormatter formatter(std::int64_t precision)
     return f;
 }
 
-// A number, or a text that reads as one.
-std::optional<double> readNumber(const tsl::Value& value)
+std::string decibelUnit(const ZEVODataChannel& channel)
+{
+    return channel.channelUnitLabel() == "Pa" ? std::string(" SPL") : channel.channelUnitLabel();
+}
+
+std::string unitOf(const ZEVODeviceChannel* channel) { return channel ? channel->channelUnitLabel() : std::string(); }
+
+} // namespace
+
+ZEVOControlTablesController::ZEVOControlTablesController(ZEVOControlTablesHost& host) : host_(host) {}
+
+std::optional<double> ZEVOControlTablesController::readNumber(const tsl::Value& value)
 {
     if (value.isNumber())
         return std::isfinite(value.toDouble()) ? std::optional<double>(value.toDouble()) : std::nullopt;
@@ -38,7 +48,7 @@ std::optional<double> readNumber(const tsl::Value& value)
     return text ? readFormattedNumber(*text) : std::nullopt;
 }
 
-std::optional<std::size_t> itemIndex(const tsl::Value& value, std::size_t count)
+std::optional<std::size_t> ZEVOControlTablesController::itemIndex(const tsl::Value& value, std::size_t count)
 {
     if (!value.isNumber())
         return std::nullopt;
@@ -48,22 +58,12 @@ std::optional<std::size_t> itemIndex(const tsl::Value& value, std::size_t count)
     return static_cast<std::size_t>(index);
 }
 
-std::string decibelUnit(const ZEVODataChannel& channel)
-{
-    return channel.channelUnitLabel() == "Pa" ? std::string(" SPL") : channel.channelUnitLabel();
-}
-
-std::string unitOf(const ZEVODeviceChannel* channel) { return channel ? channel->channelUnitLabel() : std::string(); }
-
-std::int64_t positionIn(const std::vector<ZEVODeviceChannel*>& all, const ZEVODeviceChannel* channel)
+std::int64_t ZEVOControlTablesController::positionIn(const std::vector<ZEVODeviceChannel*>& all,
+                                                     const ZEVODeviceChannel* channel)
 {
     const auto at = std::find(all.begin(), all.end(), channel);
     return at == all.end() ? -1 : static_cast<std::int64_t>(at - all.begin());
 }
-
-} // namespace
-
-ZEVOControlTablesController::ZEVOControlTablesController(ZEVOControlTablesHost& host) : host_(host) {}
 
 const std::vector<std::string>& ZEVOControlTablesController::triggerModeTitles()
 {

@@ -14,11 +14,14 @@
 #include "Value.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 class ZEVOControlTablesHost;
 class ZEVODataChannel;
+class ZEVODeviceChannel;
 
 class ZEVOControlTablesController {
 public:
@@ -57,6 +60,14 @@ public:
     static const std::vector<std::string>& triggerModeTitles();
     static const std::vector<std::string>& triggerSlopeTitles();
     static const std::vector<std::string>& autoScaleTitles();
+
+protected:
+    // A number, or a text that reads as one.
+    static std::optional<double> readNumber(const tsl::Value& value);
+    // A menu item within count items; nullopt for anything else.
+    static std::optional<std::size_t> itemIndex(const tsl::Value& value, std::size_t count);
+    // The channel's place in the list; -1 when it is not there.
+    static std::int64_t positionIn(const std::vector<ZEVODeviceChannel*>& all, const ZEVODeviceChannel* channel);
 
 private:
     bool setTriggerValue(const std::string& column, std::size_t row, const tsl::Value& value);
