@@ -1,7 +1,7 @@
 #include "ZEVODualFFTTables.h"
 
-#include "ZEVOColorCell.h"
 #include "ZEVOControlTableModel.h"
+#include "ZEVOControlTableView.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODualFFTAxes.h"
 #include "ZEVODualFFTDataChannel.h"
@@ -10,19 +10,16 @@
 #include "ZEVOFFTToolControls.h"
 #include "ZEVOInputTrigger.h"
 #include "ZEVOInputTriggerList.h"
-#include "ZEVOMenuCellDelegate.h"
 #include "ZEVONumberUnitFormatter.h"
 #include "ZEVOOpenGLDataView.h"
 #include "ZEVOPlugInHost.h"
-#include "ZEVOSliderTextCell.h"
-#include "ZEVOTableView.h"
 
 #include "NotificationCenter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QHeaderView>
 #include <QTabWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -284,42 +281,19 @@ std::optional<std::string> ZEVODualFFTTables::MaxdBSliderAction(std::optional<st
 
 QTableView* ZEVODualFFTTables::makeView(ZEVOControlTableModel* model, const char* name)
 {
-    auto* view = new ZEVOTableView;
-    view->setObjectName(QString::fromLatin1(name));
-    view->setModel(model);
-    view->setItemDelegate(new ZEVOMenuCellDelegate(view));
-    if (const int colour = model->columnOf("TraceColor"); colour >= 0) {
-        if (!colorCell_)
-            colorCell_ = new ZEVOColorCell(this);
-        view->setItemDelegateForColumn(colour, colorCell_);
-    }
-    view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
-                          | QAbstractItemView::EditKeyPressed);
-    view->verticalHeader()->hide();
-    view->horizontalHeader()->setStretchLastSection(true);
-    view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    if (const int top = model->columnOf("Vert Offset Text"); top >= 0) {
-        auto* dial = new ZEVOSliderTextCell(view);
-        dial->sliderCell();
-        dial->setMinValue(0.0);
-        dial->setMaxValue(1.0);
-        dial->setWillDisplay([this](ZEVOCompositeTextCell& cell, const QModelIndex& index) {
-            const ZEVODataChannel* channel = tableRowChannel(static_cast<std::size_t>(index.row()));
-            static_cast<ZEVOSliderTextCell&>(cell).setDoubleValue(channel ? channel->verticalOffset() : 0.0);
-        });
-        dial->setAction([this, view](ZEVOCompositeTextCell& cell, const QModelIndex&) {
-            const QModelIndex selected = view->currentIndex();
-            MaxdBSliderAction(selected.isValid() ? std::optional<std::size_t>(static_cast<std::size_t>(selected.row()))
-                                                 : std::nullopt,
-                              static_cast<ZEVOSliderTextCell&>(cell).doubleValue());
-        });
-        view->setItemDelegateForColumn(top, dial);
-    }
-    connect(view, &QTableView::clicked, this, [model](const QModelIndex& index) {
-        if (model->identifier(index.column()) == "DeleteChannel")
-            model->setData(index, true, Qt::EditRole);
-    });
-    return view;
+    return ZEVOControlTableView::make(
+        model, name, colorCell_, this,
+        {[this](int row) {
+             const ZEVODataChannel* channel = tableRowChannel(static_cast<std::size_t>(row));
+             return channel ? channel->verticalOffset() : 0.0;
+         },
+         // The dial moves the display table's selected row.
+         [this](QTableView& view, const QModelIndex&, double value) {
+             const QModelIndex selected = view.currentIndex();
+             MaxdBSliderAction(selected.isValid() ? std::optional<std::size_t>(static_cast<std::size_t>(selected.row()))
+                                                  : std::nullopt,
+                               value);
+         }});
 }
 
 void ZEVODualFFTTables::buildViews(QTabWidget* tabs)

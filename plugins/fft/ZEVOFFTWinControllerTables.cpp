@@ -4,22 +4,18 @@
 
 #include "ZEVOFFTWinController.h"
 
-#include "ZEVOColorCell.h"
 #include "ZEVOControlTableModel.h"
+#include "ZEVOControlTableView.h"
 #include "ZEVOControlTablesController.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVOFFTDataChannel.h"
 #include "ZEVOFFTOptionRules.h"
 #include "ZEVOFFTToolControls.h"
 #include "ZEVOInputTriggerList.h"
-#include "ZEVOMenuCellDelegate.h"
 #include "ZEVOOpenGLDataView.h"
-#include "ZEVOSliderTextCell.h"
-#include "ZEVOTableView.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QHeaderView>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -32,46 +28,16 @@ using Table = ZEVOControlTablesController::Table;
 
 QTableView* ZEVOFFTWinController::makeTableView(ZEVOControlTableModel* model, const char* name)
 {
-    auto* view = new ZEVOTableView;
-    view->setObjectName(QString::fromLatin1(name));
-    view->setModel(model);
-    view->setItemDelegate(new ZEVOMenuCellDelegate(view));
-    // One colour cell draws the trace colours of both tables that show them.
-    if (const int colour = model->columnOf("TraceColor"); colour >= 0) {
-        if (!colorCell_)
-            colorCell_ = new ZEVOColorCell(this);
-        view->setItemDelegateForColumn(colour, colorCell_);
-    }
-    view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
-                          | QAbstractItemView::EditKeyPressed);
-    view->verticalHeader()->hide();
-    view->horizontalHeader()->setStretchLastSection(true);
-    view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    // The top of a row's display turns with a dial in its cell: one turn
-    // from 0 to 1 moves it a decade or a dB step per division.
-    if (const int top = model->columnOf("Vert Offset Text"); top >= 0) {
-        auto* dial = new ZEVOSliderTextCell(view);
-        dial->sliderCell();
-        dial->setMinValue(0.0);
-        dial->setMaxValue(1.0);
-        dial->setWillDisplay([this](ZEVOCompositeTextCell& cell, const QModelIndex& index) {
-            if (const ZEVODataChannel* channel = tableRowChannel(static_cast<std::size_t>(index.row())))
-                static_cast<ZEVOSliderTextCell&>(cell).setDoubleValue(channel->verticalOffset());
-        });
-        dial->setAction([this](ZEVOCompositeTextCell& cell, const QModelIndex& index) {
-            MaxdBSliderAction(static_cast<std::uint32_t>(index.row()),
-                              static_cast<ZEVOSliderTextCell&>(cell).doubleValue(), tables_->syncDisplay());
-            reloadTables();
-        });
-        view->setItemDelegateForColumn(top, dial);
-    }
-    // The delete cells act on a click, as buttons do.
-    connect(view, &QTableView::clicked, this, [model](const QModelIndex& index) {
-        const std::string& column = model->identifier(index.column());
-        if (column == "DeleteChannel" || column == "DeleteTrigger")
-            model->setData(index, true, Qt::EditRole);
-    });
-    return view;
+    return ZEVOControlTableView::make(
+        model, name, colorCell_, this,
+        {[this](int row) {
+             const ZEVODataChannel* channel = tableRowChannel(static_cast<std::size_t>(row));
+             return channel ? channel->verticalOffset() : 0.0;
+         },
+         [this](QTableView&, const QModelIndex& index, double value) {
+             MaxdBSliderAction(static_cast<std::uint32_t>(index.row()), value, tables_->syncDisplay());
+             reloadTables();
+         }});
 }
 
 void ZEVOFFTWinController::buildTables(QTabWidget* tabs)
