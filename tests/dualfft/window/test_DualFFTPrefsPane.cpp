@@ -122,6 +122,7 @@ TEST_F(DualFFTPrefsPane, ControlsShowTheFactoryValuesANewWindowStartsWith)
     EXPECT_EQ(c->numberOfAverages(), 16);
     EXPECT_EQ(w->FFTLength(), 8192) << "5.859375 Hz at 48 kHz";
     ASSERT_NE(w->measurement(0), nullptr);
+    EXPECT_EQ(w->measurement(0)->dataBufferLength(), 8192u) << "the first measurement takes the window's length";
     EXPECT_EQ(w->measurement(0)->autoScale(), 0u);
     EXPECT_EQ(w->measurement(0)->verticalScaledBSelection(), 6u);
 }
