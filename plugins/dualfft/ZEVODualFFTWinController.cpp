@@ -17,6 +17,7 @@
 #include "ZEVONoiseSignal.h"
 #include "ZEVOOpenGLDataView.h"
 #include "ZEVOQuartzAxisView.h"
+#include "ZEVOScriptWindowNamer.h"
 #include "ZEVOSweptSine.h"
 
 #include <QCheckBox>
@@ -33,18 +34,10 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
-std::atomic<long> gScriptWindowCounter {1};
-
-std::string scriptWindowName()
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "Dual FFT Analyzer ASc%ld", gScriptWindowCounter.fetch_add(1));
-    return text;
-}
+ZEVOScriptWindowNamer gScriptWindowNames {"Dual FFT Analyzer"};
 
 void selectTitle(QComboBox* box, const std::string& title)
 {
@@ -55,7 +48,7 @@ void selectTitle(QComboBox* box, const std::string& title)
 
 } // namespace
 
-ZEVODualFFTWinController::ZEVODualFFTWinController() : ZEVODataViewWinController(scriptWindowName())
+ZEVODualFFTWinController::ZEVODualFFTWinController() : ZEVODataViewWinController(gScriptWindowNames.next())
 {
     initializeDualFFT();
 }

@@ -5,6 +5,7 @@
 
 #include "ScriptFieldProperties.h"
 #include "UserDefaults.h"
+#include "ZEVOBoxView.h"
 #include "ZEVOControlTablesController.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
@@ -15,9 +16,9 @@
 #include "ZEVOFFTWinControllerKeys.h"
 #include "ZEVOInputTrigger.h"
 #include "ZEVOInputTriggerList.h"
-#include "ZEVOBoxView.h"
 #include "ZEVOOpenGLDataView.h"
 #include "ZEVOQuartzAxisView.h"
+#include "ZEVOScriptWindowNamer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,22 +30,14 @@
 #include <QTabWidget>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
-std::atomic<long> gScriptWindowCounter {1};
-
-std::string scriptWindowName()
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "FFT Analyzer ASc%ld", gScriptWindowCounter.fetch_add(1));
-    return text;
-}
+ZEVOScriptWindowNamer gScriptWindowNames {"FFT Analyzer"};
 
 } // namespace
 
-ZEVOFFTWinController::ZEVOFFTWinController() : ZEVODataViewWinController(scriptWindowName()) { initializeFFT(); }
+ZEVOFFTWinController::ZEVOFFTWinController() : ZEVODataViewWinController(gScriptWindowNames.next()) { initializeFFT(); }
 
 ZEVOFFTWinController::ZEVOFFTWinController(const std::string& windowName) : ZEVODataViewWinController(windowName)
 {

@@ -12,6 +12,7 @@
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVOOctaveDataChannel.h"
 #include "ZEVOQuartzAxisView.h"
+#include "ZEVOScriptWindowNamer.h"
 #include "ZEVOWindowAlertPresenter.h"
 
 #include <QAction>
@@ -31,19 +32,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <atomic>
 #include <cstdio>
 
 namespace {
 
-std::atomic<long> gScriptWindowCounter {1};
-
-std::string scriptWindowName()
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "Octave Analyzer ASc%ld", gScriptWindowCounter.fetch_add(1));
-    return text;
-}
+ZEVOScriptWindowNamer gScriptWindowNames {"Octave Analyzer"};
 
 QGroupBox* group(const QString& title, QLayout* layout)
 {
@@ -97,7 +90,7 @@ void labelBands(ZEVOQuartzAxisView& axis)
 
 } // namespace
 
-ZEVOOctaveViewWinController::ZEVOOctaveViewWinController() : ZEVOLevelWinController(scriptWindowName())
+ZEVOOctaveViewWinController::ZEVOOctaveViewWinController() : ZEVOLevelWinController(gScriptWindowNames.next())
 {
     initializeOctave();
 }

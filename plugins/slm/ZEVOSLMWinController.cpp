@@ -11,6 +11,7 @@
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVOQuartzSLMView.h"
 #include "ZEVORecordingFormatControls.h"
+#include "ZEVOScriptWindowNamer.h"
 #include "ZEVOSLMDataChannel.h"
 
 #include <QAction>
@@ -30,19 +31,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <atomic>
-#include <cstdio>
 
 namespace {
 
-std::atomic<long> gScriptWindowCounter {1};
-
-std::string scriptWindowName()
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "Sound Level Meter ASc%ld", gScriptWindowCounter.fetch_add(1));
-    return text;
-}
+ZEVOScriptWindowNamer gScriptWindowNames {"Sound Level Meter"};
 
 QGroupBox* group(const QString& title, QLayout* layout)
 {
@@ -53,7 +45,7 @@ QGroupBox* group(const QString& title, QLayout* layout)
 
 } // namespace
 
-ZEVOSLMWinController::ZEVOSLMWinController() : ZEVOLevelWinController(scriptWindowName()) { initializeSLM(); }
+ZEVOSLMWinController::ZEVOSLMWinController() : ZEVOLevelWinController(gScriptWindowNames.next()) { initializeSLM(); }
 
 ZEVOSLMWinController::ZEVOSLMWinController(const std::string& windowName) : ZEVOLevelWinController(windowName)
 {
