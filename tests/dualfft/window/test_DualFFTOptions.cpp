@@ -166,6 +166,10 @@ TEST_F(DualFFTOptions, MeasurementsComeAndGoWhileTheAnalyzerRuns)
 {
     playSine(loop, 1);
     setLines(1024);
+    // Exponential averaging never completes, so the run lasts however slowly
+    // the rounds below go.
+    w->controls()->averagingPopup()->setCurrentIndex(2);
+    w->averagingPopupAction();
     tsl::UserDefaults::standard().setInteger(0, ZEVODataViewWinController::kModuleStartDeviceKey);
     w->runAnalyzerToolbarItem()->trigger();
     ASSERT_TRUE(w->toolIsRunning());
