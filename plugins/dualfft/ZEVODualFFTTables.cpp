@@ -307,15 +307,7 @@ void ZEVODualFFTTables::buildViews(QTabWidget* tabs)
                                                 {"Ref Delay", tr("Ref Delay")},
                                                 {"DeleteChannel", QString()}},
                                                this);
-    displayModel_ = new ZEVOControlTableModel(*this, Table::Display,
-                                              {{"TraceColor", QString()},
-                                               {"Channel", tr("Name")},
-                                               {"Visible", tr("Show")},
-                                               {"Freeze", tr("Freeze")},
-                                               {"Vert Scale", tr("Scale/div")},
-                                               {"AutoScale", tr("Auto")},
-                                               {"Vert Offset Text", tr("Top")}},
-                                              this);
+    displayModel_ = new ZEVOControlTableModel(*this, Table::Display, ZEVOControlTableModel::displayColumns(), this);
     triggeringModel_ = new ZEVOControlTableModel(*this, Table::Triggers,
                                                  {{"TraceColor", QString()},
                                                   {"Channel", tr("Name")},

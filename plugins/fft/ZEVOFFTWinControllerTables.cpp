@@ -59,15 +59,7 @@ void ZEVOFFTWinController::buildTables(QTabWidget* tabs)
                                                     {"Slope", tr("Slope")},
                                                     {"DeleteTrigger", QString()}},
                                                    this);
-    displayTableModel_ = new ZEVOControlTableModel(*tables_, Table::Display,
-                                                   {{"TraceColor", QString()},
-                                                    {"Channel", tr("Name")},
-                                                    {"Visible", tr("Show")},
-                                                    {"Freeze", tr("Freeze")},
-                                                    {"Vert Scale", tr("Scale/div")},
-                                                    {"AutoScale", tr("Auto")},
-                                                    {"Vert Offset Text", tr("Top")}},
-                                                   this);
+    displayTableModel_ = new ZEVOControlTableModel(*tables_, Table::Display, ZEVOControlTableModel::displayColumns(), this);
 
     FFTChannelsTableView_ = makeTableView(channelTableModel_, "FFTChannelsTableView");
     triggeringTableView_ = makeTableView(triggerTableModel_, "triggeringTableView");

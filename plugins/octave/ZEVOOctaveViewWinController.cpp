@@ -3,7 +3,6 @@
 
 #include "ZEVOOctaveViewWinController.h"
 
-#include "ColorDefaults.h"
 #include "ScriptCommand.h"
 #include "ScriptErrors.h"
 #include "UIStrings.h"
@@ -299,26 +298,12 @@ QWidget* ZEVOOctaveViewWinController::buildControls()
 void ZEVOOctaveViewWinController::windowDidLoad()
 {
     const bool restored = restoredFromArchive();
-    setVerticalScaleSelection(restored ? decodedScaleSelection_ : ZEVOLevelDisplayRules::kDefaultScaleSelection);
-    if (!restored) {
-        // A title the popup does not hold keeps the initial 20 dB.
-        const int index = verticalScalePopup()->findText(
-            QString::fromStdString(defaults().stringForKey("OctaveRTADefaultVerticalScaleKey")), Qt::MatchExactly);
-        if (index >= 0)
-            setVerticalScaleSelection(std::uint32_t(index));
-    }
-    setMaxValue(decodedMaxValue_);
+    loadRange(restored, decodedScaleSelection_, decodedMaxValue_, "OctaveRTADefaultVerticalScaleKey");
 
     ZEVODataViewWinController::windowDidLoad();
     rebuildLiveInputChannelMenu();
 
-    setBarColorType(defaults().stringForKey("BarColorTypeKey"));
-    if (const std::optional<tsl::Color> custom = tsl::colorForKey(defaults(), "CustomBarColorKey"))
-        setCustomBarColor(*custom);
-    barMeterView()->setDrawVerticalBars(true);
-    const bool grid = defaults().integerForKey("OctaveRTADefaultDrawGridKey") == 1;
-    showGridButton()->setChecked(grid);
-    barMeterView()->setDrawsGridFST(grid);
+    loadBarAppearance("OctaveRTADefaultDrawGridKey");
 
     // A project's running tool was started by the base: it runs again once
     // its controls and channel are in place.

@@ -39,6 +39,13 @@ ZEVOControlTableModel::ZEVOControlTableModel(ZEVOControlTablesController& contro
 {
 }
 
+std::vector<ZEVOControlTableModel::Column> ZEVOControlTableModel::displayColumns()
+{
+    return {{"TraceColor", QString()},        {"Channel", tr("Name")},       {"Visible", tr("Show")},
+            {"Freeze", tr("Freeze")},         {"Vert Scale", tr("Scale/div")}, {"AutoScale", tr("Auto")},
+            {"Vert Offset Text", tr("Top")}};
+}
+
 int ZEVOControlTableModel::columnOf(const std::string& identifier) const
 {
     for (std::size_t i = 0; i < columns_.size(); ++i)

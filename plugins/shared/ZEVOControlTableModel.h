@@ -30,6 +30,9 @@ public:
     ZEVOControlTableModel(ZEVOControlTablesController& controller, ZEVOControlTablesController::Table table,
                           std::vector<Column> columns, QObject* parent = nullptr);
 
+    // The display table's columns, the same in every spectrum tool.
+    static std::vector<Column> displayColumns();
+
     ZEVOControlTablesController::Table table() const { return table_; }
     const std::string& identifier(int column) const { return columns_[static_cast<std::size_t>(column)].identifier; }
     // The column of an identifier; -1 when the table has none.

@@ -3,8 +3,10 @@
 
 #include "ZEVOLevelWinController.h"
 
+#include "ColorDefaults.h"
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
+#include "UserDefaults.h"
 #include "ZEVOCapturedChannelOutline.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
@@ -574,4 +576,29 @@ void ZEVOLevelWinController::windowWillClose()
 
 // The meta-object, made here: some tools compile the shared sources without
 // listing their headers.
+void ZEVOLevelWinController::loadRange(bool restored, std::uint32_t decodedSelection, float decodedTop,
+                                       const char* defaultScaleKey)
+{
+    setVerticalScaleSelection(restored ? decodedSelection : ZEVOLevelDisplayRules::kDefaultScaleSelection);
+    if (!restored) {
+        const int index = verticalScalePopup()->findText(
+            QString::fromStdString(tsl::UserDefaults::standard().stringForKey(defaultScaleKey)), Qt::MatchExactly);
+        if (index >= 0)
+            setVerticalScaleSelection(std::uint32_t(index));
+    }
+    setMaxValue(decodedTop);
+}
+
+void ZEVOLevelWinController::loadBarAppearance(const char* drawGridKey)
+{
+    const tsl::UserDefaults& defaults = tsl::UserDefaults::standard();
+    setBarColorType(defaults.stringForKey("BarColorTypeKey"));
+    if (const std::optional<tsl::Color> custom = tsl::colorForKey(defaults, "CustomBarColorKey"))
+        setCustomBarColor(*custom);
+    barMeterView()->setDrawVerticalBars(true);
+    const bool grid = defaults.integerForKey(drawGridKey) == 1;
+    showGridButton()->setChecked(grid);
+    barMeterView()->setDrawsGridFST(grid);
+}
+
 #include "moc_ZEVOLevelWinController.cpp"

@@ -3,7 +3,6 @@
 
 #include "ZEVOSLMWinController.h"
 
-#include "ColorDefaults.h"
 #include "ScriptFieldProperties.h"
 #include "UserDefaults.h"
 #include "ZEVOAudioFile.h"
@@ -245,14 +244,7 @@ QComboBox* ZEVOSLMWinController::audioFileResolutionPopup() const
 void ZEVOSLMWinController::windowDidLoad()
 {
     const bool restored = restoredFromArchive();
-    setVerticalScaleSelection(restored ? decodedScaleSelection_ : ZEVOLevelDisplayRules::kDefaultScaleSelection);
-    if (!restored) {
-        const int index = verticalScalePopup()->findText(
-            QString::fromStdString(defaults().stringForKey("SLMDefaultVerticalScaleKey")), Qt::MatchExactly);
-        if (index >= 0)
-            setVerticalScaleSelection(std::uint32_t(index));
-    }
-    setMaxValue(decodedMaxValue_);
+    loadRange(restored, decodedScaleSelection_, decodedMaxValue_, "SLMDefaultVerticalScaleKey");
 
     // The base chooses the device and, for a new window, the live channel on
     // its first input; the restored selection for a project's window.
@@ -264,13 +256,7 @@ void ZEVOSLMWinController::windowDidLoad()
             liveInputChannelPopup()->setCurrentIndex(at >= 0 ? at : 0);
         }
 
-    setBarColorType(defaults().stringForKey("BarColorTypeKey"));
-    if (const std::optional<tsl::Color> custom = tsl::colorForKey(defaults(), "CustomBarColorKey"))
-        setCustomBarColor(*custom);
-    barMeterView()->setDrawVerticalBars(true);
-    const bool grid = defaults().integerForKey("SLMDefaultDrawGridKey") == 1;
-    showGridButton()->setChecked(grid);
-    barMeterView()->setDrawsGridFST(grid);
+    loadBarAppearance("SLMDefaultDrawGridKey");
 
     // A project's running tool was started by the base: it runs again once
     // its controls and channel are in place.
