@@ -1,6 +1,6 @@
 #include "ZEVOOctaveRTAPrefsPane.h"
 
-#include "ZEVOLevelDisplayRules.h"
+#include "ZEVOLevelControlWidgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,11 +12,11 @@
 
 ZEVOOctaveRTAPrefsPane::ZEVOOctaveRTAPrefsPane()
     : filterBandwidthPopUp_(new QComboBox),
-      frequencyWeightingPopUp_(new QComboBox),
-      levelTypePopUp_(new QComboBox),
-      lpLevelPopUp_(new QComboBox),
-      timeWeightingPopUp_(new QComboBox),
-      verticalScalePopUp_(new QComboBox),
+      frequencyWeightingPopUp_(ZEVOLevelControlWidgets::frequencyWeightingPopup()),
+      levelTypePopUp_(ZEVOLevelControlWidgets::levelTypePopup()),
+      lpLevelPopUp_(ZEVOLevelControlWidgets::lpLevelPopup()),
+      timeWeightingPopUp_(ZEVOLevelControlWidgets::timeWeightingPopup()),
+      verticalScalePopUp_(ZEVOLevelControlWidgets::verticalScalePopup(ZEVOLevelControlWidgets::kFactoryScaleSelection)),
       maxValueTextField_(new QLineEdit(QStringLiteral("100"))),
       autoscaleButton_(new QCheckBox(QObject::tr("Autoscale"))),
       drawGridButton_(new QCheckBox(QObject::tr("Draw grid"))),
@@ -32,13 +32,6 @@ ZEVOOctaveRTAPrefsPane::ZEVOOctaveRTAPrefsPane()
 {
     filterBandwidthPopUp_->addItems({QStringLiteral("Octave"), QStringLiteral("1/3 Octave")});
     filterBandwidthPopUp_->setCurrentIndex(1);
-    frequencyWeightingPopUp_->addItems({QStringLiteral("Flat"), QStringLiteral("A"), QStringLiteral("C")});
-    levelTypePopUp_->addItems({QStringLiteral("Lp"), QStringLiteral("Leq"), QStringLiteral("Lx")});
-    lpLevelPopUp_->addItems({QStringLiteral("Lp"), QStringLiteral("LpMax"), QStringLiteral("LpPeak")});
-    timeWeightingPopUp_->addItems({QStringLiteral("Fast"), QStringLiteral("Slow"), QStringLiteral("Impulse")});
-    for (std::size_t i = 0; i < ZEVOLevelDisplayRules::kScaleTable.size(); ++i)
-        verticalScalePopUp_->addItem(QString::fromStdString(ZEVOLevelDisplayRules::scaleTitle(i)));
-    verticalScalePopUp_->setCurrentIndex(9);
     drawGridButton_->setChecked(true);
 
     auto* page = new QWidget;

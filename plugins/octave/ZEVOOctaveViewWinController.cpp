@@ -9,6 +9,7 @@
 #include "UserDefaults.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
+#include "ZEVOLevelControlWidgets.h"
 #include "ZEVOOctaveDataChannel.h"
 #include "ZEVOQuartzAxisView.h"
 #include "ZEVOScriptWindowNamer.h"
@@ -26,7 +27,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -36,33 +36,6 @@
 namespace {
 
 ZEVOScriptWindowNamer gScriptWindowNames {"Octave Analyzer"};
-
-QGroupBox* group(const QString& title, QLayout* layout)
-{
-    auto* box = new QGroupBox(title);
-    box->setLayout(layout);
-    return box;
-}
-
-QButtonGroup* radios(QWidget* owner, QBoxLayout* row, std::initializer_list<const char*> titles)
-{
-    auto* buttons = new QButtonGroup(owner);
-    int tag = 0;
-    for (const char* title : titles) {
-        auto* button = new QRadioButton(QString::fromUtf8(title));
-        buttons->addButton(button, tag++);
-        row->addWidget(button);
-    }
-    buttons->button(0)->setChecked(true);
-    return buttons;
-}
-
-QCheckBox* checkbox(const QString& title, const char* name)
-{
-    auto* box = new QCheckBox(title);
-    box->setObjectName(QString::fromLatin1(name));
-    return box;
-}
 
 // The horizontal axis names the bands: octave centres below 31.3 Hz with
 // their decimals, the others as whole hertz.
@@ -181,6 +154,7 @@ void ZEVOOctaveViewWinController::buildWindow()
 
 QWidget* ZEVOOctaveViewWinController::buildControls()
 {
+    using namespace ZEVOLevelControlWidgets;
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("OctaveControls"));
     auto* columns = new QGridLayout(panel);
@@ -195,21 +169,17 @@ QWidget* ZEVOOctaveViewWinController::buildControls()
     segments->addStretch();
     input->addLayout(segments, 1, 0, 1, 2);
     input->addWidget(resetButton(), 2, 0, 1, 2);
-    columns->addWidget(group(tr("Input"), input), 0, 0);
+    columns->addWidget(groupBox(tr("Input"), input), 0, 0);
 
     // Measurement: bands, weightings, level type, percentile.
     auto* measure = new QGridLayout;
     auto* bands = new QHBoxLayout;
-    bandwidthRadioButtons_ = radios(panel, bands, {"Octave", "1/3 Octave"});
+    bandwidthRadioButtons_ = radioRow(panel, bands, {"Octave", "1/3 Octave"});
     bandwidthRadioButtons_->button(1)->setObjectName(QStringLiteral("thirdOctaveButton"));
-    frequencyWeightingPopup_ = new QComboBox;
-    frequencyWeightingPopup_->setObjectName(QStringLiteral("frequencyWeightingPopup"));
-    frequencyWeightingPopup_->addItems({QStringLiteral("Flat"), QStringLiteral("A"), QStringLiteral("C")});
-    timeWeightingPopup_ = new QComboBox;
-    timeWeightingPopup_->setObjectName(QStringLiteral("timeWeightingPopup"));
-    timeWeightingPopup_->addItems({QStringLiteral("Fast"), QStringLiteral("Slow"), QStringLiteral("Impulse")});
+    frequencyWeightingPopup_ = ZEVOLevelControlWidgets::frequencyWeightingPopup("frequencyWeightingPopup");
+    timeWeightingPopup_ = ZEVOLevelControlWidgets::timeWeightingPopup("timeWeightingPopup");
     auto* types = new QHBoxLayout;
-    soundLevelTypeRadioButtons_ = radios(panel, types, {"Lp", "Leq", "Lx"});
+    soundLevelTypeRadioButtons_ = radioRow(panel, types, {"Lp", "Leq", "Lx"});
     percentileTextField_ = new QLineEdit(QStringLiteral("90"));
     percentileTextField_->setObjectName(QStringLiteral("percentileTextField"));
     percentileTextFieldLabel_ = new QLabel(tr("Percentile"));
@@ -221,33 +191,26 @@ QWidget* ZEVOOctaveViewWinController::buildControls()
     measure->addLayout(types, 3, 0, 1, 2);
     measure->addWidget(percentileTextFieldLabel_, 4, 0);
     measure->addWidget(percentileTextField_, 4, 1);
-    columns->addWidget(group(tr("Measurement"), measure), 0, 1);
+    columns->addWidget(groupBox(tr("Measurement"), measure), 0, 1);
 
     // Display: the range, grid, bands and hold marks.
-    auto* display = new QGridLayout;
-    display->addWidget(new QLabel(tr("dB/div")), 0, 0);
-    display->addWidget(verticalScalePopup(), 0, 1);
-    display->addWidget(new QLabel(tr("Top (dB)")), 1, 0);
-    display->addWidget(maxValueTextField(), 1, 1);
-    display->addWidget(maxValueSlider(), 0, 2, 2, 1);
-    display->addWidget(autoscaleButton(), 2, 0);
-    display->addWidget(showGridButton(), 2, 1);
-    showExtendedLFButton_ = checkbox(tr("Extended low bands"), "showExtendedLFButton");
-    drawSecondaryLevelMaxButton_ = checkbox(tr("Max hold"), "drawSecondaryLevelMaxButton");
-    drawSecondaryLevelPeakButton_ = checkbox(tr("Peak hold"), "drawSecondaryLevelPeakButton");
+    QGridLayout* display = newRangeLayout();
+    showExtendedLFButton_ = checkBox(tr("Extended low bands"), "showExtendedLFButton");
+    drawSecondaryLevelMaxButton_ = checkBox(tr("Max hold"), "drawSecondaryLevelMaxButton");
+    drawSecondaryLevelPeakButton_ = checkBox(tr("Peak hold"), "drawSecondaryLevelPeakButton");
     display->addWidget(showExtendedLFButton_, 3, 0, 1, 3);
     display->addWidget(drawSecondaryLevelMaxButton_, 4, 0);
     display->addWidget(drawSecondaryLevelPeakButton_, 4, 1);
-    columns->addWidget(group(tr("Display"), display), 0, 2);
+    columns->addWidget(groupBox(tr("Display"), display), 0, 2);
 
     // Cursors: shown, level bar, peak tracking, steps.
     auto* cursors = new QGridLayout;
-    enableCursor1Checkbox_ = checkbox(tr("Cursor 1"), "enableCursor1Checkbox");
-    enableCursor2Checkbox_ = checkbox(tr("Cursor 2"), "enableCursor2Checkbox");
-    horizontalBarCheckbox1_ = checkbox(tr("Level bar"), "horizontalBarCheckbox1");
-    horizontalBarCheckbox2_ = checkbox(tr("Level bar"), "horizontalBarCheckbox2");
-    peakTrackCheckbox1_ = checkbox(tr("Peak track"), "peakTrackCheckbox1");
-    peakTrackCheckbox2_ = checkbox(tr("Peak track"), "peakTrackCheckbox2");
+    enableCursor1Checkbox_ = checkBox(tr("Cursor 1"), "enableCursor1Checkbox");
+    enableCursor2Checkbox_ = checkBox(tr("Cursor 2"), "enableCursor2Checkbox");
+    horizontalBarCheckbox1_ = checkBox(tr("Level bar"), "horizontalBarCheckbox1");
+    horizontalBarCheckbox2_ = checkBox(tr("Level bar"), "horizontalBarCheckbox2");
+    peakTrackCheckbox1_ = checkBox(tr("Peak track"), "peakTrackCheckbox1");
+    peakTrackCheckbox2_ = checkBox(tr("Peak track"), "peakTrackCheckbox2");
     const auto step = [this](const QString& text, void (ZEVOOctaveViewWinController::*action)()) {
         auto* button = new QToolButton;
         button->setText(text);
@@ -268,7 +231,7 @@ QWidget* ZEVOOctaveViewWinController::buildControls()
         cursors->addWidget(horizontalBarCheckbox(c), row, 0);
         cursors->addWidget(peakTrackCheckbox(c), row++, 1);
     }
-    columns->addWidget(group(tr("Cursors"), cursors), 0, 3);
+    columns->addWidget(groupBox(tr("Cursors"), cursors), 0, 3);
     columns->setColumnStretch(4, 1);
 
     connect(bandwidthRadioButtons_, &QButtonGroup::idClicked, this, [this] {

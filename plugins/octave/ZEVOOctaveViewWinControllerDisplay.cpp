@@ -315,14 +315,8 @@ void ZEVOOctaveViewWinController::setPercentileValue(std::int64_t percentile)
 
 void ZEVOOctaveViewWinController::percentileTextFieldAction()
 {
-    bool ok = false;
-    const qlonglong typed = percentileTextField_->text().toLongLong(&ok);
-    const std::int64_t percentile = std::clamp<std::int64_t>(ok ? typed : percentileValue_.load(), 0, 100);
+    const std::int64_t percentile = applyPercentileText(percentileTextField_, percentileValue_.load());
     percentileValue_ = percentile;
-    percentileTextField_->setText(QString::number(percentile));
-    for (const auto& channel : dataChannels())
-        if (auto* level = dynamic_cast<ZEVOSLMDataChannel*>(channel.get()))
-            level->setPercentileValue(percentile);
     if (soundLevelType_ == Lx && !toolIsRunning())
         refreshDisplay();
 }

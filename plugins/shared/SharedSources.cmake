@@ -1,10 +1,11 @@
 # The code the tools share, by family: a tool (and its tests) compiles in
 # only the families it uses.
-#   TESSALINE_SHARED_LEVEL_SOURCES     level tool window, its display rules, archived settings and scale scripting, recording controls
+#   TESSALINE_SHARED_LEVEL_SOURCES     level tool window, its controls, display rules, archived settings and scale scripting, recording controls
 #   TESSALINE_SHARED_SPECTRUM_SOURCES  everything else: FFT options, pacing, triggers, read-out, tables, scripting
 set(TESSALINE_SHARED_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(TESSALINE_SHARED_LEVEL_SOURCES
     ${TESSALINE_SHARED_DIR}/ZEVOLevelWinController.cpp ${TESSALINE_SHARED_DIR}/ZEVOLevelWinController.h
+    ${TESSALINE_SHARED_DIR}/ZEVOLevelControlWidgets.cpp ${TESSALINE_SHARED_DIR}/ZEVOLevelControlWidgets.h
     ${TESSALINE_SHARED_DIR}/ZEVOLevelDisplayRules.cpp ${TESSALINE_SHARED_DIR}/ZEVOLevelDisplayRules.h
     ${TESSALINE_SHARED_DIR}/ZEVOLevelScaleScripting.cpp ${TESSALINE_SHARED_DIR}/ZEVOLevelScaleScripting.h
     ${TESSALINE_SHARED_DIR}/ZEVOLevelWindowFields.h

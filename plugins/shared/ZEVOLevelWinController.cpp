@@ -18,12 +18,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDial>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace ZEVOLevelDisplayRules;
@@ -482,8 +485,8 @@ void ZEVOLevelWinController::decodeLevelChannels(tsl::KeyedUnarchiver& unarchive
     if (!unarchiver.containsKey(levelkeys::kAnalyzerChannels))
         return;
     ZEVOSLMDataChannel* live = unarchiver.containsKey(levelkeys::kLiveAnalyzerChannels)
-                                   ? unarchiver.decodeObject<ZEVOSLMDataChannel>(levelkeys::kLiveAnalyzerChannels)
-                                   : nullptr;
+        ? unarchiver.decodeObject<ZEVOSLMDataChannel>(levelkeys::kLiveAnalyzerChannels)
+        : nullptr;
     for (auto& channel : unarchiver.decodeOwnedObjectArray<ZEVOSLMDataChannel>(levelkeys::kAnalyzerChannels)) {
         // Only channels of the window's own class belong to it.
         if (!channel || !isOwnDataChannelClass(*channel))
@@ -511,6 +514,31 @@ void ZEVOLevelWinController::installRestoredInputChannel()
 }
 
 // ---- building and closing ---------------------------------------------------------
+
+QGridLayout* ZEVOLevelWinController::newRangeLayout()
+{
+    auto* display = new QGridLayout;
+    display->addWidget(new QLabel(tr("dB/div")), 0, 0);
+    display->addWidget(verticalScalePopup_, 0, 1);
+    display->addWidget(new QLabel(tr("Top (dB)")), 1, 0);
+    display->addWidget(maxValueTextField_, 1, 1);
+    display->addWidget(maxValueSlider_, 0, 2, 2, 1);
+    display->addWidget(autoscaleButton_, 2, 0);
+    display->addWidget(showGridButton_, 2, 1);
+    return display;
+}
+
+std::int64_t ZEVOLevelWinController::applyPercentileText(QLineEdit* field, std::int64_t last)
+{
+    bool ok = false;
+    const qlonglong typed = field->text().toLongLong(&ok);
+    const std::int64_t percentile = std::clamp<std::int64_t>(ok ? typed : last, 0, 100);
+    field->setText(QString::number(percentile));
+    for (const auto& channel : dataChannels())
+        if (auto* level = dynamic_cast<ZEVOSLMDataChannel*>(channel.get()))
+            level->setPercentileValue(percentile);
+    return percentile;
+}
 
 void ZEVOLevelWinController::buildLevelControls()
 {

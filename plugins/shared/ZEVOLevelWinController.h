@@ -25,6 +25,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QDial;
+class QGridLayout;
 class QLineEdit;
 class QPushButton;
 class QTimer;
@@ -124,6 +125,12 @@ protected:
 
     // Builds the meter and the range controls; the tool lays them out.
     void buildLevelControls();
+    // The display group's first three rows (scale, top and slider,
+    // autoscale and grid); the tool adds its own from row 3.
+    QGridLayout* newRangeLayout();
+    // The percentile field's number clamped to 0…100 (`last` when the text
+    // is none), written back and given to every level channel.
+    std::int64_t applyPercentileText(QLineEdit* field, std::int64_t last);
     void selectedDeviceChanged() override;
     void windowWillClose() override;
     // The range from a top (the field's text is rewritten).

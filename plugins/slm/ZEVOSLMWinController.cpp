@@ -8,10 +8,11 @@
 #include "ZEVOAudioFile.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
+#include "ZEVOLevelControlWidgets.h"
 #include "ZEVOQuartzSLMView.h"
 #include "ZEVORecordingFormatControls.h"
-#include "ZEVOScriptWindowNamer.h"
 #include "ZEVOSLMDataChannel.h"
+#include "ZEVOScriptWindowNamer.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -26,21 +27,12 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
-
 
 namespace {
 
 ZEVOScriptWindowNamer gScriptWindowNames {"Sound Level Meter"};
-
-QGroupBox* group(const QString& title, QLayout* layout)
-{
-    auto* box = new QGroupBox(title);
-    box->setLayout(layout);
-    return box;
-}
 
 } // namespace
 
@@ -119,6 +111,7 @@ void ZEVOSLMWinController::buildWindow()
 
 QWidget* ZEVOSLMWinController::buildControls()
 {
+    using namespace ZEVOLevelControlWidgets;
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("SLMControls"));
     auto* columns = new QGridLayout(panel);
@@ -143,25 +136,14 @@ QWidget* ZEVOSLMWinController::buildControls()
     segments->addWidget(capturedSegment());
     segments->addStretch();
     input->addLayout(segments, 3, 0, 1, 3);
-    columns->addWidget(group(tr("Input"), input), 0, 0);
+    columns->addWidget(groupBox(tr("Input"), input), 0, 0);
 
     // Measurement: weightings, level type, percentile.
     auto* measure = new QGridLayout;
-    frequencyWeightingPopup_ = new QComboBox;
-    frequencyWeightingPopup_->setObjectName(QStringLiteral("frequencyWeightingPopup"));
-    frequencyWeightingPopup_->addItems({QStringLiteral("Flat"), QStringLiteral("A"), QStringLiteral("C")});
-    timeWeightingPopup_ = new QComboBox;
-    timeWeightingPopup_->setObjectName(QStringLiteral("timeWeightingPopup"));
-    timeWeightingPopup_->addItems({QStringLiteral("Fast"), QStringLiteral("Slow"), QStringLiteral("Impulse")});
-    soundLevelTypeButtons_ = new QButtonGroup(panel);
+    frequencyWeightingPopup_ = ZEVOLevelControlWidgets::frequencyWeightingPopup("frequencyWeightingPopup");
+    timeWeightingPopup_ = ZEVOLevelControlWidgets::timeWeightingPopup("timeWeightingPopup");
     auto* types = new QHBoxLayout;
-    int tag = 0;
-    for (const char* title : {"Lp", "Leq", "Lx"}) {
-        auto* button = new QRadioButton(QString::fromLatin1(title));
-        soundLevelTypeButtons_->addButton(button, tag++);
-        types->addWidget(button);
-    }
-    soundLevelTypeButtons_->button(0)->setChecked(true);
+    soundLevelTypeButtons_ = radioRow(panel, types, {"Lp", "Leq", "Lx"});
     percentileTextField_ = new QLineEdit(QStringLiteral("90"));
     percentileTextField_->setObjectName(QStringLiteral("percentileTextField"));
     measure->addWidget(new QLabel(tr("Weighting")), 0, 0);
@@ -171,23 +153,17 @@ QWidget* ZEVOSLMWinController::buildControls()
     measure->addLayout(types, 2, 0, 1, 2);
     measure->addWidget(new QLabel(tr("Percentile")), 3, 0);
     measure->addWidget(percentileTextField_, 3, 1);
-    columns->addWidget(group(tr("Measurement"), measure), 0, 1);
+    columns->addWidget(groupBox(tr("Measurement"), measure), 0, 1);
 
     // Display: the meter's range.
-    auto* display = new QGridLayout;
-    display->addWidget(new QLabel(tr("dB/div")), 0, 0);
-    display->addWidget(verticalScalePopup(), 0, 1);
-    display->addWidget(new QLabel(tr("Top (dB)")), 1, 0);
-    display->addWidget(maxValueTextField(), 1, 1);
-    display->addWidget(maxValueSlider(), 0, 2, 2, 1);
-    display->addWidget(autoscaleButton(), 2, 0);
-    display->addWidget(showGridButton(), 2, 1);
+    QGridLayout* display = newRangeLayout();
     display->addWidget(resetButton(), 3, 0, 1, 2);
-    columns->addWidget(group(tr("Display"), display), 1, 0);
+    columns->addWidget(groupBox(tr("Display"), display), 1, 0);
 
     // Recording: the input to an audio file, the readings to a history.
     auto* record = new QGridLayout;
-    formatControls_ = new ZEVORecordingFormatControls(*audioFile_, [] { markProjectChanged(); }, this);
+    formatControls_ = new ZEVORecordingFormatControls(
+        *audioFile_, [] { markProjectChanged(); }, this);
     captureInputSignalCheckbox_ = new QCheckBox(tr("Record input"));
     captureInputSignalCheckbox_->setObjectName(QStringLiteral("captureInputSignalCheckbox"));
     captureMeasurementsCheckbox_ = new QCheckBox(tr("Record history"));
@@ -211,7 +187,7 @@ QWidget* ZEVOSLMWinController::buildControls()
     record->addWidget(formatControls_->resolutionPopup(), 3, 1);
     record->addWidget(new QLabel(tr("Length (s)")), 4, 0);
     record->addWidget(audioFileLengthText_, 4, 1);
-    columns->addWidget(group(tr("Recording"), record), 1, 1);
+    columns->addWidget(groupBox(tr("Recording"), record), 1, 1);
     columns->setColumnStretch(2, 1);
 
     connect(frequencyWeightingPopup_, &QComboBox::activated, this, [this] { frequencyWeightingPopupAction(nullptr); });

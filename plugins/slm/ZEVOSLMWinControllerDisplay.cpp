@@ -306,14 +306,8 @@ void ZEVOSLMWinController::setPercentileValue(std::int64_t percentile)
 
 void ZEVOSLMWinController::percentileTextFieldAction()
 {
-    bool ok = false;
-    const qlonglong typed = percentileTextField_->text().toLongLong(&ok);
-    const std::int64_t percentile = std::clamp<std::int64_t>(ok ? typed : percentileValue_.load(), 0, 100);
+    const std::int64_t percentile = applyPercentileText(percentileTextField_, percentileValue_.load());
     percentileValue_ = percentile;
-    percentileTextField_->setText(QString::number(percentile));
-    for (const auto& channel : dataChannels())
-        if (auto* level = dynamic_cast<ZEVOSLMDataChannel*>(channel.get()))
-            level->setPercentileValue(percentile);
     // The read-out's quantity is the percentile level's only while Lx shows.
     if (soundLevelType_ == Lx) {
         slmTextView_->setQuantityString("L" + std::to_string(percentile) + " (" + unitLabeldB_ + ")");
@@ -336,9 +330,8 @@ void ZEVOSLMWinController::updateUIForChannel(ZEVOSLMDataChannel* channel)
     resetButton()->setEnabled(live);
     setDisplayDataTypeSelection(live ? 0 : 1);
     if (live)
-        slmTextView_->setDBReferenceString(channel->channelUnitLabel() == "Pa"
-                                               ? "dB Re 20 \xC2\xB5Pa"
-                                               : "dB Re 1 " + channel->channelUnitLabel());
+        slmTextView_->setDBReferenceString(
+            channel->channelUnitLabel() == "Pa" ? "dB Re 20 \xC2\xB5Pa" : "dB Re 1 " + channel->channelUnitLabel());
     frequencyWeightingPopup_->setCurrentIndex(int(frequency));
     timeWeightingPopup_->setCurrentIndex(int(time));
     slmTextView_->setFreqWeightString(weightingText(frequency));
@@ -399,8 +392,8 @@ void tellToolsParametersChanged()
 bool ZEVOSLMWinController::channelSensitivityTextFieldAction(QObject* sender)
 {
     markProjectChanged();
-    auto* source = selectedDataSources().empty() ? nullptr
-                                                 : dynamic_cast<ZEVODeviceChannel*>(selectedDataSources().front());
+    auto* source =
+        selectedDataSources().empty() ? nullptr : dynamic_cast<ZEVODeviceChannel*>(selectedDataSources().front());
     if (!source || sender != channelInputSensitivityTextField_)
         return false;
     ZEVONumberUnitFormatter precise = formatter();
@@ -422,8 +415,8 @@ bool ZEVOSLMWinController::calibrateButtonAction(QObject* sender)
 {
     markProjectChanged();
     ZEVOSLMDataChannel* live = liveLevelChannel();
-    auto* source = selectedDataSources().empty() ? nullptr
-                                                 : dynamic_cast<ZEVODeviceChannel*>(selectedDataSources().front());
+    auto* source =
+        selectedDataSources().empty() ? nullptr : dynamic_cast<ZEVODeviceChannel*>(selectedDataSources().front());
     if (!source || !live || !inputChannelIsCurrent() || sender != channelInputCalibrationButton_)
         return false;
     bool ok = false;
