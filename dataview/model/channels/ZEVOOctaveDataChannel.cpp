@@ -310,7 +310,7 @@ bool ZEVOOctaveDataChannel::analyseCurrentBlock()
     computeRMSLevel(x, n);
     computeSoundLevel(x, n);
     computeEquivalentSoundLevel(x, n);
-    percentileExceededSoundLevel_ = histogram_.computeLxForPercentile(percentileValue_);
+    markLxStale();
     dataAvailable_ = true;
 
     bool report = false;
@@ -331,7 +331,9 @@ void ZEVOOctaveDataChannel::runBand(uint32_t band, uint32_t length)
         return;
     ZEVOOctaveBandFilter& filter = *bandpassFilters[band];
     filter.filterDataToFloat(unprocessedDataBuffer.data(), length);
-    SLMDataChannels[band]->addData(filter.filteredFloatData(), static_cast<int>(length), 1);
+    ZEVOSLMDataChannel* meter = SLMDataChannels[band].get();
+    const float* output = filter.filteredFloatData();
+    addDataSideBySide(&meter, &output, 1, length);
 }
 
 void ZEVOOctaveDataChannel::runBands(uint32_t first, uint32_t count, uint32_t length)
@@ -339,13 +341,18 @@ void ZEVOOctaveDataChannel::runBands(uint32_t first, uint32_t count, uint32_t le
     if (first + count > numberOfBands_ || length == 0)
         return;
     std::array<ZEVOOctaveBandFilter*, maximumBandsPerRun> filters {};
+    std::array<ZEVOSLMDataChannel*, maximumBandsPerRun> meters {};
+    std::array<const float*, maximumBandsPerRun> outputs {};
     for (uint32_t at = first; at < first + count; at += maximumBandsPerRun) {
         const uint32_t run = std::min(maximumBandsPerRun, first + count - at);
         for (uint32_t b = 0; b < run; ++b)
             filters[b] = bandpassFilters[at + b].get();
         ZEVOOctaveBandFilter::filterDataToFloat(filters.data(), run, unprocessedDataBuffer.data(), length);
-        for (uint32_t b = 0; b < run; ++b)
-            SLMDataChannels[at + b]->addData(filters[b]->filteredFloatData(), static_cast<int>(length), 1);
+        for (uint32_t b = 0; b < run; ++b) {
+            meters[b] = SLMDataChannels[at + b].get();
+            outputs[b] = filters[b]->filteredFloatData();
+        }
+        addDataSideBySide(meters.data(), outputs.data(), run, length);
     }
 }
 

@@ -283,6 +283,7 @@ void ZEVOSLMDataChannel::setPercentileValue(int64_t percentile)
     std::lock_guard<std::mutex> lock(dataBufferLock);
     percentileValue_ = std::clamp<int64_t>(percentile, 0, 100);
     percentileExceededSoundLevel_ = histogram_.computeLxForPercentile(percentileValue_);
+    lxStale_ = false;
 }
 
 int64_t ZEVOSLMDataChannel::percentileValue() const
@@ -354,16 +355,30 @@ bool ZEVOSLMDataChannel::analyseCurrentBlock()
     computePeakLevel();
     computeRMSLevel(x, n);
     computeEquivalentSoundLevel(x, n);
+    const uint32_t piece = analysisPieceLength();
+    for (uint32_t at = 0; at < n; at += piece)
+        computeSoundLevel(x + at, std::min(piece, n - at));
+    markLxStale();
+    dataAvailable_ = true;
+    return countUnreported(n);
+}
+
+uint32_t ZEVOSLMDataChannel::analysisPieceLength()
+{
     if (maxBufferSizeForHistogramSampling_ <= 0)
         maxBufferSizeForHistogramSampling_ =
             channelSampleRate_ > 16.0 ? static_cast<int64_t>(channelSampleRate_ / 16.0) : 100;
-    const auto piece = static_cast<uint32_t>(
+    return static_cast<uint32_t>(
         std::min<int64_t>(maxBufferSizeForHistogramSampling_, std::numeric_limits<uint32_t>::max()));
-    for (uint32_t at = 0; at < n; at += piece)
-        computeSoundLevel(x + at, std::min(piece, n - at));
-    percentileExceededSoundLevel_ = histogram_.computeLxForPercentile(percentileValue_);
-    dataAvailable_ = true;
-    return countUnreported(n);
+}
+
+double ZEVOSLMDataChannel::currentLx() const
+{
+    if (lxStale_) {
+        percentileExceededSoundLevel_ = histogram_.computeLxForPercentile(percentileValue_);
+        lxStale_ = false;
+    }
+    return percentileExceededSoundLevel_;
 }
 
 void ZEVOSLMDataChannel::computePeakLevel()
@@ -385,6 +400,11 @@ void ZEVOSLMDataChannel::computeRMSLevel(const double* data, uint32_t length)
     double sum = 0.0;
     for (uint32_t i = 0; i < length; ++i)
         sum += data[i] * data[i];
+    setRMSLevelFromSumOfSquares(sum, length);
+}
+
+void ZEVOSLMDataChannel::setRMSLevelFromSumOfSquares(double sum, uint32_t length)
+{
     const double s = channelSensitivity_;
     rmsLevel_ = std::sqrt(static_cast<float>(s * s * sum / length));
 }
@@ -401,7 +421,13 @@ void ZEVOSLMDataChannel::computeEquivalentSoundLevel(const double* data, uint32_
 
 void ZEVOSLMDataChannel::computeSoundLevel(const double* data, uint32_t length)
 {
-    soundLevel_ = levelOf(timeWeighting_.process(data, length, channelSensitivity_));
+    timeWeighting_.process(data, length, channelSensitivity_);
+    recordSoundLevel();
+}
+
+void ZEVOSLMDataChannel::recordSoundLevel()
+{
+    soundLevel_ = levelOf(timeWeighting_.meanSquare());
     soundLevelMax_ = std::max(soundLevelMax_, soundLevel_);
     histogram_.incrementHistogramBinFordBLevel(soundLevel_);
 }
@@ -436,6 +462,7 @@ void ZEVOSLMDataChannel::resetMeasurement()
     dataClippedSinceReset_ = false;
     dataAvailable_ = false;
     unreportedDataSamples = 0;
+    currentLx();
     histogram_.resetHistogram();
 }
 
@@ -450,12 +477,14 @@ void ZEVOSLMDataChannel::resetCmd(tsl::ScriptCommand& command)
 void ZEVOSLMDataChannel::resetHistogram()
 {
     std::lock_guard<std::mutex> lock(dataBufferLock);
+    currentLx();
     histogram_.resetHistogram();
 }
 
 void ZEVOSLMDataChannel::incrementHistogramBinFordBLevel(double level)
 {
     std::lock_guard<std::mutex> lock(dataBufferLock);
+    currentLx();
     histogram_.incrementHistogramBinFordBLevel(level);
 }
 
@@ -485,6 +514,7 @@ double ZEVOSLMDataChannel::computeLxForPercentile(int64_t percentile) const
 void ZEVOSLMDataChannel::copyHistogramData(const uint64_t* bins)
 {
     std::lock_guard<std::mutex> lock(dataBufferLock);
+    currentLx();
     histogram_.copyHistogramData(bins);
 }
 
@@ -505,7 +535,7 @@ ZEVOLevelHistogram ZEVOSLMDataChannel::histogram() const
 ZEVOSLMDataChannel::Readings ZEVOSLMDataChannel::readings() const
 {
     std::lock_guard<std::mutex> lock(dataBufferLock);
-    return {soundLevel_,      soundLevelMax_, soundLevelPeak_, equivalentSoundLevel_,  percentileExceededSoundLevel_,
+    return {soundLevel_,      soundLevelMax_, soundLevelPeak_, equivalentSoundLevel_,  currentLx(),
             percentileValue_, elapsedTime_,   dataClipped_,    dataClippedSinceReset_, dataAvailable_};
 }
 
@@ -525,13 +555,24 @@ ZEVO_SLM_LOCKED_PROPERTY(double, soundLevel, setSoundLevel, soundLevel_)
 ZEVO_SLM_LOCKED_PROPERTY(double, soundLevelMax, setSoundLevelMax, soundLevelMax_)
 ZEVO_SLM_LOCKED_PROPERTY(double, soundLevelPeak, setSoundLevelPeak, soundLevelPeak_)
 ZEVO_SLM_LOCKED_PROPERTY(double, equivalentSoundLevel, setEquivalentSoundLevel, equivalentSoundLevel_)
-ZEVO_SLM_LOCKED_PROPERTY(double, percentileExceededSoundLevel, setPercentileExceededSoundLevel,
-                         percentileExceededSoundLevel_)
 ZEVO_SLM_LOCKED_PROPERTY(bool, dataClipped, setDataClipped, dataClipped_)
 ZEVO_SLM_LOCKED_PROPERTY(bool, dataClippedSinceReset, setDataClippedSinceReset, dataClippedSinceReset_)
 ZEVO_SLM_LOCKED_PROPERTY(bool, dataAvailable, setDataAvailable, dataAvailable_)
 
 #undef ZEVO_SLM_LOCKED_PROPERTY
+
+double ZEVOSLMDataChannel::percentileExceededSoundLevel() const
+{
+    std::lock_guard<std::mutex> lock(dataBufferLock);
+    return currentLx();
+}
+
+void ZEVOSLMDataChannel::setPercentileExceededSoundLevel(double level)
+{
+    std::lock_guard<std::mutex> lock(dataBufferLock);
+    percentileExceededSoundLevel_ = level;
+    lxStale_ = false;
+}
 
 double ZEVOSLMDataChannel::rmsLevel() const
 {

@@ -192,6 +192,13 @@ public:
     // Measuring (worker thread). stride is in floats; a count of 0 or less,
     // or a negative stride, does nothing. The block is analysed at once.
     void addData(const float* data, int length, int stride) override;
+    // Flat channels each fed its own block of one length (the octave bank's
+    // bands): each ends with the readings addData(blocks[i], length, 1)
+    // gives it, the meters of channels at one rate running side by side.
+    // No copy of a block is kept, so performSelectedFunction() has nothing
+    // to analyse after it. The channels' locks are taken in their order.
+    static void addDataSideBySide(ZEVOSLMDataChannel* const* channels, const float* const* blocks, uint32_t count,
+                                  uint32_t length);
     // A tool's start begins the measurement over.
     void resetCurrentBuffer() override { reset(); }
     // Levels are never frozen.
@@ -264,11 +271,20 @@ protected:
     void computePeakLevel();
     // rmsLevel = √(S²·Σx²/n), the root taken in single precision.
     void computeRMSLevel(const double* data, uint32_t length);
+    void setRMSLevelFromSumOfSquares(double sumOfSquares, uint32_t length);
     // Folds rmsLevel² into the running mean of block mean squares (every
     // block counts equally) and sets Leq.
     void computeEquivalentSoundLevel(const double* data, uint32_t length);
     // Time weighting over the samples, then Lp, Lmax and one histogram count.
     void computeSoundLevel(const double* data, uint32_t length);
+    // Lp from the time weighting's state, then Lmax and one histogram count.
+    void recordSoundLevel();
+    // The length of the pieces that Lp advances by (fs/16; 100 below 16 Hz).
+    uint32_t analysisPieceLength();
+    // Lx is worked out when read, from the histogram as the last analysis
+    // left it; with the lock held.
+    void markLxStale() { lxStale_ = true; }
+    double currentLx() const;
     // reset() without the lock: what this class's reset() clears.
     void resetMeasurement();
     // Counts analysed samples; true when the window is due (more than 0.1 s).
@@ -334,9 +350,15 @@ protected:
     ZEVOLevelHistogram histogram_;
     int64_t maxBufferSizeForHistogramSampling_ = 0;
     int64_t percentileValue_ = 0;
-    double percentileExceededSoundLevel_ = resetLevel;
 
 private:
+    // Measures a group of at most four channels side by side; answers in
+    // deferred the ones that take addData instead.
+    static uint32_t measureSideBySide(ZEVOSLMDataChannel* const* channels, const float* const* blocks, uint32_t count,
+                                      uint32_t length, uint32_t* deferred);
+
+    mutable double percentileExceededSoundLevel_ = resetLevel;
+    mutable bool lxStale_ = false;
     mutable std::mutex labelLock_;
     std::string label_;
 };

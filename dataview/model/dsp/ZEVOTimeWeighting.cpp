@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-constexpr double flushBelow = 1e-250;
-}
-
 ZEVOTimeWeighting::ZEVOTimeWeighting() { recompute(); }
 
 bool ZEVOTimeWeighting::setTimeWeighting(uint32_t weighting)
@@ -65,14 +61,14 @@ double ZEVOTimeWeighting::process(const double* samples, uint32_t length, double
             q = q * w + p2 * rise;
             q2 = std::max(q2 * w2 + p2 * decay, q);
         }
-        sqrdPressureSum2_ = q2 < flushBelow ? 0.0 : q2;
+        sqrdPressureSum2_ = flushed(q2);
     } else {
         for (uint32_t i = 0; i < length; ++i) {
             const double p = sensitivity * samples[i];
             q = q * w + p * p;
         }
     }
-    sqrdPressureSum_ = q < flushBelow ? 0.0 : q;
+    sqrdPressureSum_ = flushed(q);
     return meanSquare();
 }
 

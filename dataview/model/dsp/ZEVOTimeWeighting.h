@@ -49,8 +49,12 @@ public:
     double sqrdPressureSum() const { return sqrdPressureSum_; }
     double sqrdPressureSum2() const { return sqrdPressureSum2_; }
     void setSqrdPressureSums(double sum, double sum2);
+    // A state as process() leaves it: below 1e-250 it becomes 0.
+    static double flushed(double state) { return state < flushBelow ? 0.0 : state; }
 
 private:
+    static constexpr double flushBelow = 1e-250;
+
     void recompute();
 
     uint32_t weighting_ = Fast;

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <thread>
 
 using namespace slmtest;
@@ -356,6 +357,32 @@ TEST(ZEVOSLMDataChannelHistogram, CopiedCountersReplaceTheHistory)
     EXPECT_DOUBLE_EQ(c.computeLxForPercentile(50), 50.0);
     c.resetHistogram();
     EXPECT_EQ(c.histogramSamples(), 0);
+}
+
+TEST(ZEVOSLMDataChannelHistogram, LxKeepsTheLastAnalysisValueUntilTheNext)
+{
+    // Lx is the value of the last analysis: a reset or new counters after
+    // it leave it; the next analysis reads the counters it finds.
+    const auto x = tsl::test::gaussianNoise<float>(48000, 0.1f, 3);
+    const auto measured = [&] {
+        auto c = std::make_unique<ZEVOSLMDataChannel>();
+        setUpPascalChannel(*c);
+        c->setPercentileValue(50);
+        feed(*c, x, 512);
+        return c;
+    };
+    const double lx = measured()->percentileExceededSoundLevel();
+    ASSERT_GT(lx, 60.0);
+    auto reset = measured();
+    reset->reset();
+    EXPECT_EQ(reset->readings().percentileExceededSoundLevel, lx);
+    auto replaced = measured();
+    std::vector<uint64_t> bins(ZEVOLevelHistogram::numberOfBins, 0);
+    bins[2500] = 3; // 50 dB
+    replaced->copyHistogramData(bins.data());
+    EXPECT_EQ(replaced->percentileExceededSoundLevel(), lx);
+    replaced->addData(x.data(), 512, 1);
+    EXPECT_EQ(replaced->percentileExceededSoundLevel(), 50.0);
 }
 
 TEST(ZEVOSLMDataChannelHistogram, AnalysisCountsTheTimeWeightedLevels)
