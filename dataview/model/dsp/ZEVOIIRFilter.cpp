@@ -6,22 +6,31 @@ namespace {
 
 constexpr double offset = ZEVOIIRFilter::antiDenormalOffset;
 
-// Fixed orders let the compiler keep the whole state in registers; the
-// orders in use (4, 5, 6, 10) take this path.
+// Fixed orders keep the whole state and the taps in registers; the orders
+// in use (4, 5, 6, 10) take this path. Unrolled in full: a loop over the
+// state would keep it in memory, and the recursion would wait on stores.
 template <uint32_t M, typename In, typename Out>
-void runFixed(const In* in, uint32_t n, Out* out, const double* b, const double* a, double* history)
+void runFixed(const In* in, uint32_t n, Out* out, const double* tapsB, const double* tapsA, double* history)
 {
-    double z[M];
+    double z[M], b[M + 1], a[M + 1];
+#pragma GCC unroll 16
+    for (uint32_t k = 0; k <= M; ++k) {
+        b[k] = tapsB[k];
+        a[k] = tapsA[k];
+    }
+#pragma GCC unroll 16
     for (uint32_t k = 0; k < M; ++k)
         z[k] = history[k];
     for (uint32_t i = 0; i < n; ++i) {
         const double x = static_cast<double>(in[i]) + offset;
         const double y = b[0] * x + z[0];
+#pragma GCC unroll 16
         for (uint32_t k = 1; k < M; ++k)
             z[k - 1] = b[k] * x - a[k] * y + z[k];
         z[M - 1] = b[M] * x - a[M] * y;
         out[i] = static_cast<Out>(y);
     }
+#pragma GCC unroll 16
     for (uint32_t k = 0; k < M; ++k)
         history[k] = z[k];
 }
