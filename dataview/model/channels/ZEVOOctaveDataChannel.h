@@ -6,7 +6,8 @@
 // the band's rate: the filters exist only for the 44.1 and 48 kHz families,
 // so the higher rates and the lower bands are reached by decimating by 2
 // (ZEVOOctaveDecimator) between octaves, the highest band first
-// (ZEVOOctaveBandPlan gives each band's row and factor).
+// (ZEVOOctaveBandPlan gives each band's row and factor). Bands that read the
+// same samples are filtered and measured side by side.
 //
 // The weighted samples wait in a buffer of 8192; whenever 4096 or more
 // wait, the bank runs over all of them and the window is told once more

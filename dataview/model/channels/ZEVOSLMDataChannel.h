@@ -352,8 +352,8 @@ protected:
     int64_t percentileValue_ = 0;
 
 private:
-    // Measures a group of at most four channels side by side; answers in
-    // deferred the ones that take addData instead.
+    // Measures a group of at most four channels side by side; answers how
+    // many are left to addData, their indexes in deferred.
     static uint32_t measureSideBySide(ZEVOSLMDataChannel* const* channels, const float* const* blocks, uint32_t count,
                                       uint32_t length, uint32_t* deferred);
 
