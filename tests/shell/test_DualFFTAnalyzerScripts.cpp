@@ -4,58 +4,17 @@
 // its linear averages, and the exported transfer function is checked by
 // scipy. Then each excitation setter's refusals.
 
-#include "ScriptedApplication.h"
-
-#include "LoopbackSettings.h"
-#include "SettingsFileStorage.h"
-#include "TransferReference.h"
+#include "DualFFTScriptedApplication.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QThread>
-
 #include <algorithm>
-#include <filesystem>
 
 namespace {
 
-constexpr int kDelay = 37;
 constexpr int kLength = 8192;
 
-class DualFFTAnalyzerScripts : public ScriptedApplication {
-protected:
-    // The application reads the loopback's system from its settings file.
-    void SetUp() override
-    {
-        if (!std::filesystem::exists(DUALFFT_PLUGIN_PATH))
-            GTEST_SKIP() << "the Dual FFT Analyzer plug-in is not built";
-        tsl::Array fir = tsl::test::loopbackFIR();
-        ASSERT_GT(fir.size(), 10u);
-        tsl::Dictionary settings;
-        settings[tsl::kLoopbackImpulseResponseKey] = tsl::Value(std::move(fir));
-        settings[tsl::kLoopbackDelayKey] = tsl::Value(kDelay);
-        const QString folder = home_.path() + QStringLiteral("/config/Tessaline");
-        ASSERT_TRUE(QDir().mkpath(folder));
-        std::string error;
-        ASSERT_TRUE(tsl::SettingsFileStorage((folder + QStringLiteral("/Tessaline.conf")).toStdString())
-                        .save(settings, error))
-            << error;
-        ScriptedApplication::SetUp();
-    }
-
-    static void set(const char* key, const QString& value)
-    {
-        const ScriptAnswer a = script({"set", "dualFFTAnalyzers[1]", key, value});
-        ASSERT_EQ(a.status, 0) << key << ": " << a.out;
-        ASSERT_EQ(a.error, 0) << key << ": " << a.out;
-    }
-    static std::string get(const char* key) { return script({"get", "dualFFTAnalyzers[1]", key}).out; }
-    static std::string refusal(const char* key, const QString& value)
-    {
-        return script({"set", "dualFFTAnalyzers[1]", key, value}).out;
-    }
-};
+using DualFFTAnalyzerScripts = DualFFTScriptedApplication;
 
 } // namespace
 
@@ -92,22 +51,10 @@ TEST_F(DualFFTAnalyzerScripts, EachExcitationMeasuresTheLoopbacksFIR)
         set("excitation", c.excitation);
         ASSERT_EQ(get("excitation"), std::string(c.excitation) + "\n");
         set("dataWindow", c.window);
-        ASSERT_EQ(script({"start", "dualFFTAnalyzers[1]"}).out, "true\n");
         // The tool stops itself once its 8 averages are in.
-        bool stopped = false;
-        for (int i = 0; i < 600 && !stopped; ++i) {
-            QThread::msleep(100);
-            stopped = get("running") == "false\n";
-        }
-        ASSERT_TRUE(stopped);
-        const std::string folder = workingFolder() + "/run" + std::to_string(++run);
-        const ScriptAnswer exported = script({"export", "dualFFTAnalyzers[1]", "ToDirectory", QString::fromStdString(folder)});
-        ASSERT_EQ(exported.error, 0) << exported.out;
-        std::string mat;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-            if (entry.path().extension() == ".mat")
-                mat = entry.path().string();
-        ASSERT_FALSE(mat.empty()) << "no MAT file in " << folder;
+        ASSERT_NO_FATAL_FAILURE(measureUntilStopped());
+        const std::string mat = exportMat(QStringLiteral("dualFFTAnalyzers[1]"), "run" + std::to_string(++run));
+        ASSERT_FALSE(mat.empty());
         tsl::test::expectWithin(tsl::test::checkTransfer(mat, delay, "mat"),
                                 {c.everyBin, c.magnitude_dB, c.phase_deg, c.coherence, (delay + 31) % kLength});
     }

@@ -36,12 +36,11 @@ struct TransferCheck {
     std::map<std::string, double> values; // name=value lines
 };
 
-// gain: a number, or "mat" for the sensitivities the file names.
-inline TransferCheck checkTransfer(const std::string& mat, int delay, const std::string& gain)
+// Any of the script's commands, its name=value lines parsed.
+inline TransferCheck runTransferReference(const std::string& arguments)
 {
     TransferCheck check;
-    const CommandResult run = runReferenceScript(kTransferReference,
-                                                 "check " + shellQuote(mat) + " " + std::to_string(delay) + " " + gain);
+    const CommandResult run = runReferenceScript(kTransferReference, arguments);
     check.exitCode = run.exitCode;
     check.output = run.output;
     std::istringstream lines(run.output);
@@ -49,6 +48,12 @@ inline TransferCheck checkTransfer(const std::string& mat, int delay, const std:
         if (const auto eq = line.find('='); eq != std::string::npos)
             check.values[line.substr(0, eq)] = std::stod(line.substr(eq + 1));
     return check;
+}
+
+// gain: a number, or "mat" for the sensitivities the file names.
+inline TransferCheck checkTransfer(const std::string& mat, int delay, const std::string& gain)
+{
+    return runTransferReference("check " + shellQuote(mat) + " " + std::to_string(delay) + " " + gain);
 }
 
 // The largest errors where |H| > -40 dB, or their 90th percentiles when

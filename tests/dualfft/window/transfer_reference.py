@@ -12,6 +12,14 @@
       percentiles of the magnitude and phase errors. GAIN is
       the ratio of the two channels' units per full scale, or "mat" for
       the ratio of the sensitivities the file names.
+  transfer_reference.py emphasis BEFORE AFTER FMIN FMAX
+      for two MAT exports of one measurement, without and with
+      pre-emphasis, on the bins from FMIN up to (not including) FMAX:
+      the largest deviation in dB of the response's autospectrum Gyy from
+      its mean in each file (Gyy = |H2| |Gxy|, so its level is known from
+      the file alone), and the largest |H1| change in dB between them
+  transfer_reference.py bin MAT K
+      |H1| in dB at line K of the MAT export
 """
 import sys
 
@@ -72,8 +80,37 @@ def check(path, delay, gain):
     print("length=%d" % len(ir))
 
 
+def response_dB(s):
+    """10 log10 of Gyy up to a constant: |H2| = Gyy / |Gxy|."""
+    tf = s.TransferFunctionData
+    return (np.asarray(tf.TF2_Mag_dB, dtype=float) / 2.0
+            + np.asarray(s.CrossSpectralData.CrossSpectrum_Mag_dB, dtype=float))
+
+
+def emphasis(before, after, fmin, fmax):
+    files = [structure(scipy.io.loadmat(p, squeeze_me=True, struct_as_record=False)) for p in (before, after)]
+    f = np.asarray(files[0].TransferFunctionData.Frequency, dtype=float)
+    band = (f >= fmin) & (f < fmax)
+    for name, s in zip(("before", "after"), files):
+        level = response_dB(s)[band]
+        print("flatness_%s_dB=%.6g" % (name, np.max(np.abs(level - np.mean(level)))))
+    h1 = [np.asarray(s.TransferFunctionData.TF1_Mag_dB, dtype=float)[band] for s in files]
+    print("bins=%d" % int(np.count_nonzero(band)))
+    print("h1_change_dB=%.6g" % np.max(np.abs(h1[1] - h1[0])))
+
+
+def line(path, k):
+    s = structure(scipy.io.loadmat(path, squeeze_me=True, struct_as_record=False))
+    print("tf1_dB=%.9g" % float(np.asarray(s.TransferFunctionData.TF1_Mag_dB, dtype=float)[k]))
+    print("frequency=%.9g" % float(np.asarray(s.TransferFunctionData.Frequency, dtype=float)[k]))
+
+
 if __name__ == "__main__":
-    if sys.argv[1] == "fir":
+    if sys.argv[1] == "emphasis":
+        emphasis(sys.argv[2], sys.argv[3], float(sys.argv[4]), float(sys.argv[5]))
+    elif sys.argv[1] == "bin":
+        line(sys.argv[2], int(sys.argv[3]))
+    elif sys.argv[1] == "fir":
         for tap in fir():
             print(repr(float(tap)))
     else:
