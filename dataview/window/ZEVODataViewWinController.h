@@ -62,6 +62,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -640,6 +641,16 @@ protected:
     void setViewBorder(QWidget* border);
     QWidget* viewBorder() const { return viewBorder_; }
     void setControlsView(QWidget* controls);
+    // A tool whose controls outgrow the base's fixed panel of 320 × 200
+    // gives its controls drawer content sizes of its own, before the
+    // drawer is set up: it opens `initial` high, the user sizes it between
+    // the heights of `minimum` and `maximum`, along the window's edge it
+    // spans the window down to `minimum`'s width, and controls that do not
+    // fit scroll.
+    void setControlsDrawerContentSizes(QSize initial, QSize minimum, QSize maximum);
+    // The least window width at which such a drawer shows its controls'
+    // whole width, scrolling them only up and down; 0 without one.
+    int controlsDrawerFullWidth() const;
     // Without a device outline the tool lists its sources itself; the
     // restored selection then goes to analyser channels.
     void removeDataSourceOutlineView();
@@ -763,6 +774,10 @@ private:
     QDockWidget* controlsDrawer_ = nullptr;
     bool controlsDrawerIsVisible_ = true;
     QWidget* controlsView_ = nullptr;
+    struct DrawerContentSizes {
+        QSize initial, minimum, maximum;
+    };
+    std::optional<DrawerContentSizes> controlsDrawerSizes_;
     ZEVOSegmentedControl* mouseCursorModeControl_ = nullptr;
     QComboBox* horizontalCursorBarPopup1_ = nullptr;
     QComboBox* horizontalCursorBarPopup2_ = nullptr;

@@ -8,6 +8,8 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 
@@ -23,6 +25,17 @@ void setOffsets(QDockWidget* drawer, int leading, int trailing)
     else
         drawer->setContentsMargins(0, leading, 0, trailing);
 }
+
+// A drawer content that opens at its tool's initial size and scrolls the
+// controls it cannot show whole.
+class DrawerScrollArea : public QScrollArea {
+public:
+    explicit DrawerScrollArea(QSize initial) : initial_(initial) {}
+    QSize sizeHint() const override { return initial_; }
+
+private:
+    QSize initial_;
+};
 
 } // namespace
 
@@ -67,10 +80,39 @@ void ZEVODataViewWinController::setupDataDrawer()
     setOffsets(dataDrawer_, 0, 12);
 }
 
+void ZEVODataViewWinController::setControlsDrawerContentSizes(QSize initial, QSize minimum, QSize maximum)
+{
+    controlsDrawerSizes_ = DrawerContentSizes {initial, minimum, maximum};
+}
+
+int ZEVODataViewWinController::controlsDrawerFullWidth() const
+{
+    const auto* scroll = controlsDrawer_ ? qobject_cast<const QScrollArea*>(controlsDrawer_->widget()) : nullptr;
+    if (!scroll || scroll->widget() != controlsView_)
+        return 0;
+    const QMargins offsets = controlsDrawer_->contentsMargins();
+    return controlsView_->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width()
+        + 2 * scroll->frameWidth() + offsets.left() + offsets.right();
+}
+
 void ZEVODataViewWinController::setupControlsDrawer()
 {
-    if (controlsView_)
+    if (controlsDrawerSizes_ && controlsDrawer_ && controlsView_) {
+        auto* scroll = qobject_cast<QScrollArea*>(controlsDrawer_->widget());
+        if (!scroll || scroll->widget() != controlsView_) {
+            scroll = new DrawerScrollArea(controlsDrawerSizes_->initial);
+            scroll->setObjectName(QStringLiteral("controlsDrawerScroll"));
+            scroll->setFrameShape(QFrame::NoFrame);
+            scroll->setWidgetResizable(true);
+            // The drawer lets go of its content without deleting it.
+            controlsDrawer_->setWidget(scroll);
+            scroll->setWidget(controlsView_);
+        }
+        scroll->setMinimumSize(controlsDrawerSizes_->minimum);
+        scroll->setMaximumSize(QWIDGETSIZE_MAX, controlsDrawerSizes_->maximum.height());
+    } else if (controlsView_) {
         controlsView_->setFixedSize(320, 200);
+    }
     setControlsDrawerIsVisible(controlsDrawerIsVisible_);
     setOffsets(controlsDrawer_, 12, 12);
 }

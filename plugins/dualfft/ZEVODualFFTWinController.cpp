@@ -105,6 +105,7 @@ void ZEVODualFFTWinController::awakeFromNib()
     removeDataSourceOutlineView();
     buildPlotArea();
     buildControls();
+    setControlsDrawerContentSizes(kControlsDrawerSize, kControlsDrawerSize, kControlsDrawerMaximumSize);
     setupStandardWindow(kToolbarIdentifier);
     fitPanelsToContents();
     readUserDefaults();
@@ -270,11 +271,9 @@ void ZEVODualFFTWinController::buildControls()
 
 void ZEVODualFFTWinController::fitPanelsToContents()
 {
-    controlsPanel_->setMinimumWidth(controlsPanel_->minimumSizeHint().width());
-    controlsPanel_->setMaximumWidth(QWIDGETSIZE_MAX);
-    controlsPanel_->setFixedHeight(controlsPanel_->sizeHint().height());
+    // Wide enough that the options scroll only up and down.
     if (!restoredFromArchive())
-        resize(kDefaultSize);
+        resize(kDefaultSize.expandedTo(QSize(controlsDrawerFullWidth(), 0)));
     if (QDockWidget* info = infoDrawer())
         resizeDocks({info}, {kInfoPanelWidth}, Qt::Horizontal);
 }

@@ -268,6 +268,10 @@ private:
     static constexpr int kVerticalAxisWidth = 72;
     static constexpr int kHorizontalAxisHeight = 44;
     static constexpr int kInfoPanelWidth = 280;
+    // The controls drawer's content: opened 200 high, sized by the user
+    // up to 1000; the options scroll where it is smaller than they are.
+    static constexpr QSize kControlsDrawerSize {320, 200};
+    static constexpr QSize kControlsDrawerMaximumSize {320, 1000};
 
     void initializeDualFFT();
     void buildPlotArea();
