@@ -90,6 +90,22 @@ std::int32_t limitIndex(double f, double resolution, std::int32_t sweepDuration)
     return static_cast<std::int32_t>(std::clamp(std::round(f / resolution), 0.0, top));
 }
 
+std::vector<float> magnitudesOnLines(const float* magnitudes, std::size_t fromLines, std::size_t toLines)
+{
+    std::vector<float> lines;
+    if (!magnitudes || fromLines < 2 || toLines < 2)
+        return lines;
+    lines.resize(toLines);
+    const double step = double(fromLines - 1) / double(toLines - 1);
+    for (std::size_t k = 0; k < toLines; ++k) {
+        const double at = double(k) * step;
+        const std::size_t below = std::min(static_cast<std::size_t>(at), fromLines - 2);
+        const double t = at - double(below);
+        lines[k] = static_cast<float>((1.0 - t) * magnitudes[below] + t * magnitudes[below + 1]);
+    }
+    return lines;
+}
+
 std::string limitText(double f)
 {
     const char* format = f < 1000.0 ? "%1.3f Hz" : f < 10000.0 ? "%1.2f Hz" : "%1.1f Hz";

@@ -4,9 +4,11 @@
 // needs, level conversions (full scale and a calibrated output's unit), and
 // the bin-snapping of the equalisation limits with their texts. Plain C++.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ZEVODualFFTExcitationRules {
 
@@ -46,6 +48,13 @@ double unitdBFromLin(double lin, double sensitivity, const std::string& unitLabe
 double binFrequency(double f, double resolution, double nyquist);
 // The bin of f for an equalisation limit: within 0 … duration / 2.
 std::int32_t limitIndex(double f, double resolution, std::int32_t sweepDuration);
+// Magnitudes on `fromLines` lines evenly spaced from 0 Hz to the Nyquist
+// frequency, linearly interpolated onto `toLines` such lines: a
+// time-windowed response comes at its window's coarser lines, and the
+// excitation it equalises has the block's. Empty for fewer than 2 lines of
+// either kind.
+std::vector<float> magnitudesOnLines(const float* magnitudes, std::size_t fromLines, std::size_t toLines);
+
 // "%1.3f Hz" below 1 kHz, "%1.2f Hz" below 10 kHz, else "%1.1f Hz".
 std::string limitText(double f);
 

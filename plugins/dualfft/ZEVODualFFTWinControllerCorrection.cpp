@@ -98,6 +98,15 @@ bool ZEVODualFFTWinController::preEmphasise(const ZEVODualFFTDataChannel& m, std
     const std::uint32_t length = m.dataBufferLength();
     std::vector<float> magnitude(length);
     const_cast<ZEVODualFFTDataChannel&>(m).fillBuffer(magnitude.data(), 0);
+    // A time-windowed response fills only its window's coarser lines: it
+    // is spread onto the block's lines, which the generators equalise.
+    if (!m.useFullIR()) {
+        const std::size_t windowed = static_cast<std::size_t>(std::max(m.IRFFTLength(), 0)) / 2 + 1;
+        const std::vector<float> lines = rules::magnitudesOnLines(magnitude.data(), std::min<std::size_t>(windowed, length), length / 2 + 1);
+        if (lines.empty())
+            return false;
+        std::copy(lines.begin(), lines.end(), magnitude.begin());
+    }
     if (typeRow == rules::SineSweep)
         return sweptSine_->autoLevelWithMagnitude(magnitude.data(), magnitude.size());
     if (typeRow == rules::PseudoRandom)

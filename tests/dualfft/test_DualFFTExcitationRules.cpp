@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace rules = ZEVODualFFTExcitationRules;
 
@@ -71,4 +73,30 @@ TEST(DualFFTExcitationRules, LimitsSnapToBinsAndShowTheirPrecision)
     EXPECT_EQ(rules::limitIndex(1e30, 10.0, 1024), 512);
     EXPECT_EQ(rules::limitIndex(-1.0, 10.0, 1024), 0);
     EXPECT_EQ(rules::limitIndex(100.0, 0.0, 1024), 0);
+}
+
+// A magnitude linear in frequency is exact at every new line, the 0 Hz and
+// Nyquist lines are kept, and too few lines give nothing.
+TEST(DualFFTExcitationRules, MagnitudesSpreadOntoTheBlocksLines)
+{
+    struct Case {
+        std::size_t from, to;
+    };
+    for (const Case& c : {Case {1025, 4097}, Case {4097, 4097}, Case {2, 9}, Case {513, 257}}) {
+        SCOPED_TRACE(std::to_string(c.from) + " onto " + std::to_string(c.to));
+        // Magnitude 1 + 3 f / Nyquist.
+        std::vector<float> coarse(c.from);
+        for (std::size_t k = 0; k < c.from; ++k)
+            coarse[k] = static_cast<float>(1.0 + 3.0 * double(k) / double(c.from - 1));
+        const std::vector<float> lines = rules::magnitudesOnLines(coarse.data(), c.from, c.to);
+        ASSERT_EQ(lines.size(), c.to);
+        for (std::size_t k = 0; k < c.to; ++k)
+            ASSERT_NEAR(lines[k], 1.0 + 3.0 * double(k) / double(c.to - 1), 1e-5) << "line " << k;
+        EXPECT_EQ(lines.front(), coarse.front());
+        EXPECT_FLOAT_EQ(lines.back(), coarse.back());
+    }
+    const float one[1] = {1.0f};
+    EXPECT_TRUE(rules::magnitudesOnLines(one, 1, 100).empty());
+    EXPECT_TRUE(rules::magnitudesOnLines(one, 100, 1).empty());
+    EXPECT_TRUE(rules::magnitudesOnLines(nullptr, 100, 100).empty());
 }

@@ -246,3 +246,69 @@ TEST_F(DualFFTLoopback, EachExcitationMeasuresTheFIRAndEndsAfterItsBlocks)
     }
     output->removeDataDestination(&counter);
 }
+
+// A captured measurement time-windowed to its first 1024 samples, which
+// hold the whole FIR, has a transfer function of 513 coarser lines. It
+// pre-emphasises the white pseudo-random excitation on the block's 4097
+// lines: between the limits the system's response comes back flat, and
+// the measured transfer function stays where it was.
+TEST_F(DualFFTLoopback, AGatedCapturePreEmphasisesOnTheBlocksLines)
+{
+    constexpr double kMinimum = 500.0, kMaximum = 11500.0;
+    loop = plugLoop();
+    tsl::UserDefaults::standard().setInteger(0, ZEVODataViewWinController::kModuleStartDeviceKey);
+    ZEVODualFFTWinController* w = open(loop);
+    ZEVODualFFTExcitationControls* e = w->excitationControls();
+    e->typeRadioButtons()->button(1)->setChecked(true);
+    e->freqWeightPopup()->setCurrentIndex(0);
+    w->excitationFreqWeightPopupAction(e);
+    w->excitationTypeRadioButtonsAction(e);
+    ASSERT_EQ(w->excitation(), tsl::fourCharCode("WhtP"));
+    e->presendsField()->setValue(2);
+    ZEVOFFTToolControls* controls = w->controls();
+    controls->setSpectralLinesText(std::to_string(ZEVOFFTDataChannel::SpectralLinesForFFTLength(kPeriod, false)));
+    w->spectralLinesComboBoxAction();
+    ASSERT_EQ(w->FFTLength(), kPeriod);
+    controls->windowingPopup()->setCurrentIndex(0);
+    controls->windowingPopupAction();
+    controls->averagingPopup()->setCurrentIndex(1);
+    w->averagingPopupAction();
+    controls->setNumberOfAverages(8);
+    w->averagesTextFieldAction(false);
+    ZEVODualFFTDataChannel* m = w->measurement(0);
+    const ZEVODeviceChannel* input = m->sourceChannel();
+    m->setReferenceTimeDelay(input->deviceIOBufferSize() / input->nominalSampleRate());
+    const auto measure = [&](const std::string& name) {
+        w->runAnalyzerToolbarItem()->trigger();
+        EXPECT_TRUE(waitFor([&] { return !w->toolIsRunning(); }, std::chrono::seconds(120)));
+        m->waitForAnalyses();
+        const std::string path = dir.path() + "/" + name + ".mat";
+        EXPECT_TRUE(m->writeDataToFile(path));
+        return path;
+    };
+    const std::string before = measure("before");
+
+    w->captureCurrentData(w);
+    const auto capture = static_cast<std::int32_t>(w->dataChannelCount() - 1);
+    ASSERT_EQ(capture, 1);
+    w->updateDataSourceSelectionWithItem(dynamic_cast<OVRAElement*>(w->dataChannels()[1].get()));
+    // The window's edges as typed, for every shown measurement.
+    w->setIRWindowLeftEdgeTime(0.0);
+    w->setIRWindowRightEdgeTime(1023 / input->nominalSampleRate());
+    const auto* captured = dynamic_cast<const ZEVODualFFTDataChannel*>(w->dataChannels()[1].get());
+    ASSERT_NE(captured, nullptr);
+    ASSERT_FALSE(captured->useFullIR());
+    ASSERT_EQ(captured->IRFFTLength(), 1024);
+    w->setAutoLevelLimitFreq(kMinimum, false);
+    w->setAutoLevelLimitFreq(kMaximum, true);
+    w->autoLevelWithMeasurementAtIndex(capture);
+    const std::string after = measure("after");
+
+    const TransferCheck checked = runTransferReference("emphasis " + shellQuote(before) + " " + shellQuote(after) + " "
+                                                       + std::to_string(kMinimum) + " " + std::to_string(kMaximum));
+    ASSERT_EQ(checked.exitCode, 0) << checked.output;
+    const auto& v = checked.values;
+    EXPECT_GT(v.at("flatness_before_dB"), 8.0) << checked.output;
+    EXPECT_LT(v.at("flatness_after_dB"), 0.5) << checked.output;
+    EXPECT_LT(v.at("h1_change_dB"), 0.1) << checked.output;
+}
