@@ -94,15 +94,7 @@ TEST_F(DualFFTPreEmphasisScripts, ACapturesInverseFlattensTheResponseBetweenTheL
     const std::string after = exportMat(QStringLiteral("dualFFTAnalyzers[1].dataChannels[1]"), "after");
     ASSERT_FALSE(after.empty());
 
-    const auto checked = runTransferReference("emphasis " + shellQuote(before) + " " + shellQuote(after) + " "
-                                              + std::to_string(kMinimum) + " " + std::to_string(kMaximum));
-    ASSERT_EQ(checked.exitCode, 0) << checked.output;
-    const auto& v = checked.values;
-    EXPECT_GT(v.at("bins"), 1800.0) << checked.output;
-    // Unequalised, the response follows the FIR over some 20 dB.
-    EXPECT_GT(v.at("flatness_before_dB"), 8.0) << checked.output;
-    EXPECT_LT(v.at("flatness_after_dB"), 0.5) << checked.output;
-    EXPECT_LT(v.at("h1_change_dB"), 0.1) << checked.output;
+    ASSERT_NO_FATAL_FAILURE(tsl::test::expectFlattened(before, after, kMinimum, kMaximum));
 }
 
 TEST_F(DualFFTNoisyLoopbackScripts, CursorValuesAreEachMeasurementsValueAtTheCursorsLine)

@@ -79,4 +79,19 @@ inline void expectWithin(const TransferCheck& checked, const TransferBounds& bou
     EXPECT_EQ(v.at("peak"), bounds.peak) << checked.output;
 }
 
+// Two exports of one measurement, without and with a pre-emphasis between
+// fmin and fmax: unequalised the response there follows the FIR over more
+// than 8 dB, equalised it is flat to 0.5 dB, and |H1| moves less than 0.1 dB.
+inline void expectFlattened(const std::string& before, const std::string& after, double fmin, double fmax)
+{
+    const TransferCheck checked = runTransferReference("emphasis " + shellQuote(before) + " " + shellQuote(after) + " "
+                                                       + std::to_string(fmin) + " " + std::to_string(fmax));
+    ASSERT_EQ(checked.exitCode, 0) << checked.output;
+    const auto& v = checked.values;
+    EXPECT_GT(v.at("bins"), 1000.0) << checked.output;
+    EXPECT_GT(v.at("flatness_before_dB"), 8.0) << checked.output;
+    EXPECT_LT(v.at("flatness_after_dB"), 0.5) << checked.output;
+    EXPECT_LT(v.at("h1_change_dB"), 0.1) << checked.output;
+}
+
 } // namespace tsl::test

@@ -79,6 +79,22 @@ protected:
         defaults.removeObjectForKey(tsl::kLoopbackDelayKey);
     }
 
+    // Blocks of one period, under the data window of `windowIndex`, with
+    // `averages` linear averages.
+    static void measureBlocksOfThePeriod(ZEVODualFFTWinController* w, int windowIndex, int averages)
+    {
+        ZEVOFFTToolControls* c = w->controls();
+        c->setSpectralLinesText(std::to_string(ZEVOFFTDataChannel::SpectralLinesForFFTLength(kPeriod, false)));
+        w->spectralLinesComboBoxAction();
+        ASSERT_EQ(w->FFTLength(), kPeriod);
+        c->windowingPopup()->setCurrentIndex(windowIndex);
+        c->windowingPopupAction();
+        c->averagingPopup()->setCurrentIndex(1);
+        w->averagingPopupAction();
+        c->setNumberOfAverages(averages);
+        w->averagesTextFieldAction(false);
+    }
+
     ZEVODeviceChannelSetup* loop = nullptr;
     PeriodicNoiseSource source;
     TempDir dir;
@@ -94,16 +110,7 @@ TEST_F(DualFFTLoopback, TheExportedTransferFunctionIsTheFIRWithItsDelay)
     w->excitationControls()->outputChannelPopup()->setCurrentIndex(0);
     w->excitationOutputChannelPopupAction();
     loop->getChannelAtIndex(0, false)->addDataSource(&source);
-    ZEVOFFTToolControls* c = w->controls();
-    c->setSpectralLinesText(std::to_string(ZEVOFFTDataChannel::SpectralLinesForFFTLength(kPeriod, false)));
-    w->spectralLinesComboBoxAction();
-    ASSERT_EQ(w->FFTLength(), kPeriod);
-    c->windowingPopup()->setCurrentIndex(0);
-    c->windowingPopupAction();
-    c->averagingPopup()->setCurrentIndex(1);
-    w->averagingPopupAction();
-    c->setNumberOfAverages(16);
-    w->averagesTextFieldAction(false);
+    ASSERT_NO_FATAL_FAILURE(measureBlocksOfThePeriod(w, 0, 16));
     ZEVODualFFTDataChannel* m = w->measurement(0);
     ASSERT_EQ(m->sourceChannel(), loop->inputChannels()[0]);
     ASSERT_EQ(m->referenceChannel(), loop->outputChannels()[0]);
@@ -208,16 +215,7 @@ TEST_F(DualFFTLoopback, EachExcitationMeasuresTheFIRAndEndsAfterItsBlocks)
         w->excitationTypeRadioButtonsAction(e);
         ASSERT_EQ(w->excitation(), tsl::fourCharCode(c.name));
         e->presendsField()->setValue(2);
-        ZEVOFFTToolControls* controls = w->controls();
-        controls->setSpectralLinesText(std::to_string(ZEVOFFTDataChannel::SpectralLinesForFFTLength(kPeriod, false)));
-        w->spectralLinesComboBoxAction();
-        ASSERT_EQ(w->FFTLength(), kPeriod);
-        controls->windowingPopup()->setCurrentIndex(c.window);
-        controls->windowingPopupAction();
-        controls->averagingPopup()->setCurrentIndex(1);
-        w->averagingPopupAction();
-        controls->setNumberOfAverages(8);
-        w->averagesTextFieldAction(false);
+        ASSERT_NO_FATAL_FAILURE(measureBlocksOfThePeriod(w, c.window, 8));
         ASSERT_EQ(w->excitationLengths().total, 11 * kPeriod);
             ZEVODualFFTDataChannel* m = w->measurement(0);
         ASSERT_EQ(m->referenceChannel(), output);
@@ -265,16 +263,7 @@ TEST_F(DualFFTLoopback, AGatedCapturePreEmphasisesOnTheBlocksLines)
     w->excitationTypeRadioButtonsAction(e);
     ASSERT_EQ(w->excitation(), tsl::fourCharCode("WhtP"));
     e->presendsField()->setValue(2);
-    ZEVOFFTToolControls* controls = w->controls();
-    controls->setSpectralLinesText(std::to_string(ZEVOFFTDataChannel::SpectralLinesForFFTLength(kPeriod, false)));
-    w->spectralLinesComboBoxAction();
-    ASSERT_EQ(w->FFTLength(), kPeriod);
-    controls->windowingPopup()->setCurrentIndex(0);
-    controls->windowingPopupAction();
-    controls->averagingPopup()->setCurrentIndex(1);
-    w->averagingPopupAction();
-    controls->setNumberOfAverages(8);
-    w->averagesTextFieldAction(false);
+    ASSERT_NO_FATAL_FAILURE(measureBlocksOfThePeriod(w, 0, 8));
     ZEVODualFFTDataChannel* m = w->measurement(0);
     const ZEVODeviceChannel* input = m->sourceChannel();
     m->setReferenceTimeDelay(input->deviceIOBufferSize() / input->nominalSampleRate());
@@ -304,11 +293,5 @@ TEST_F(DualFFTLoopback, AGatedCapturePreEmphasisesOnTheBlocksLines)
     w->autoLevelWithMeasurementAtIndex(capture);
     const std::string after = measure("after");
 
-    const TransferCheck checked = runTransferReference("emphasis " + shellQuote(before) + " " + shellQuote(after) + " "
-                                                       + std::to_string(kMinimum) + " " + std::to_string(kMaximum));
-    ASSERT_EQ(checked.exitCode, 0) << checked.output;
-    const auto& v = checked.values;
-    EXPECT_GT(v.at("flatness_before_dB"), 8.0) << checked.output;
-    EXPECT_LT(v.at("flatness_after_dB"), 0.5) << checked.output;
-    EXPECT_LT(v.at("h1_change_dB"), 0.1) << checked.output;
+    ASSERT_NO_FATAL_FAILURE(expectFlattened(before, after, kMinimum, kMaximum));
 }
