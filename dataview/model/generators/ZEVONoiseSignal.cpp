@@ -207,20 +207,19 @@ bool ZEVONoiseSignal::constructSequence(const float* magnitudes, std::size_t cou
             fData_[N - k] = std::conj(fData_[k]);
         mxfft_.ZEVOKissIFFTreal(fData_.data(), tData_.data());
 
+        // Equalised or not, the period peaks at 0.99, as the equalised
+        // sweep does, so that the excitation level stays its peak level:
+        // the unscaled transform of inverse magnitudes would play tens of
+        // dB above it and clip any output.
         std::vector<double> period(tData_);
-        if (!magnitudes) {
-            double peak = 0.0;
-            for (double& x : period) {
-                x /= N;
-                peak = std::max(peak, std::abs(x));
-            }
-            const double scale = 0.99 / std::max(peak, 1e-10);
-            for (double& x : period)
-                x *= scale;
-        } else {
-            for (double& x : period)
-                x *= 0.5;
+        double peak = 0.0;
+        for (double& x : period) {
+            x /= N;
+            peak = std::max(peak, std::abs(x));
         }
+        const double scale = 0.99 / std::max(peak, 1e-10);
+        for (double& x : period)
+            x *= scale;
         psRand_.publish(std::move(period));
     } catch (const std::bad_alloc&) {
         return false;

@@ -114,10 +114,10 @@ public:
     void setAutoLevelLimitIndexMax(int bin) { autoLevelLimitIndexMax_ = bin; }
     // Rebuilds the period unequalised when its length differs from N.
     void setCurrentSequencePsRand();
-    // Builds a new period of N samples with new random phases: unit
-    // magnitudes normalised to a peak of 0.99 without magnitudes; with
+    // Builds a new period of N samples with new random phases, normalised
+    // to a peak of 0.99: unit magnitudes without magnitudes; with
     // magnitudes m (at least N/2 + 1 bins), 1/m inside the equalised range
-    // and 1/m times "OutOfBandExcitationAmplitude" outside it, times 0.5.
+    // and 1/m times "OutOfBandExcitationAmplitude" outside it.
     // False, leaving the period as it was, for an odd or non-positive N or
     // too few magnitudes; the read position returns to 0 in every case.
     bool constructSequence(const float* magnitudes = nullptr, std::size_t count = 0);

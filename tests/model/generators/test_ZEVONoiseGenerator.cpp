@@ -214,14 +214,20 @@ TEST_F(ZEVONoiseSignalTest, EqualisedPseudoRandomPeriod)
     const int N = 4000;
     const std::vector<float> magnitudes(N / 2 + 1, 2.0f);
     ASSERT_TRUE(generator.autoLevelWithMagnitude(magnitudes.data(), magnitudes.size()));
+    // Normalised to a peak of 0.99 as the unequalised period: the bins keep
+    // their proportions, 1/m in the range, g/m at 0, m at N/2.
     const std::vector<double> period = generator.currentSequencePsRand();
-    // The period is half the unscaled inverse transform, so bin k of its DFT
-    // is N/2 times the built bin: 0.5 in the range, 0.5·g·cos θ at 0, 2 at N/2.
+    double peak = 0.0;
+    for (double x : period)
+        peak = std::max(peak, std::abs(x));
+    EXPECT_DOUBLE_EQ(peak, 0.99);
     const auto X = gentest::dft(period, N / 2);
+    const double inRange = std::abs(X[1]);
+    ASSERT_GT(inRange, 0.0);
     for (int k = 1; k < N / 2; ++k)
-        ASSERT_NEAR(std::abs(X[k]) / (N / 2), 0.5, 1e-9) << k;
-    EXPECT_LE(std::abs(X[0]) / (N / 2), 0.5 * 0.25 + 1e-9);
-    EXPECT_NEAR(std::abs(X[N / 2]) / (N / 2), 2.0, 1e-9);
+        ASSERT_NEAR(std::abs(X[k]) / inRange, 1.0, 1e-9) << k;
+    EXPECT_LE(std::abs(X[0]) / inRange, 0.25 + 1e-9);
+    EXPECT_NEAR(std::abs(X[N / 2]) / inRange, 4.0, 1e-9);
 
     // Outside the range the inverse is scaled by the out-of-band amplitude;
     // a magnitude below 1e-10 counts as 1e-10.
@@ -231,12 +237,13 @@ TEST_F(ZEVONoiseSignalTest, EqualisedPseudoRandomPeriod)
     generator.setAutoLevelLimitIndexMax(1000);
     ASSERT_TRUE(generator.autoLevelWithMagnitude(uneven.data(), uneven.size()));
     const auto Y = gentest::dft(generator.currentSequencePsRand(), N / 2);
-    // Magnitude 1 gives N/2 in range; the huge bin leaves rounding of 1e-6.
-    EXPECT_NEAR(std::abs(Y[50]) / (N / 2), 0.25, 1e-6);
-    EXPECT_NEAR(std::abs(Y[500]) / (N / 2), 1.0, 1e-6);
-    EXPECT_NEAR(std::abs(Y[700]) / (N / 2), 1e10, 1e-6 * 1e10);
-    EXPECT_NEAR(std::abs(Y[1500]) / (N / 2), 0.25, 1e-6);
-    EXPECT_NEAR(std::abs(Y[N / 2]) / (N / 2), 1.0, 1e-6) << "max is not N/2: bin N/2 is 1";
+    const double unit = std::abs(Y[500]);
+    ASSERT_GT(unit, 0.0);
+    // Beside the huge bin the others are tiny: their ratios keep 1e-6.
+    EXPECT_NEAR(std::abs(Y[50]) / unit, 0.25, 1e-6);
+    EXPECT_NEAR(std::abs(Y[700]) / unit, 1e10, 1e-6 * 1e10);
+    EXPECT_NEAR(std::abs(Y[1500]) / unit, 0.25, 1e-6);
+    EXPECT_NEAR(std::abs(Y[N / 2]) / unit, 1.0, 1e-6) << "max is not N/2: bin N/2 is 1";
 
     // Too few magnitudes are refused and keep the period.
     const std::vector<double> kept = generator.currentSequencePsRand();
