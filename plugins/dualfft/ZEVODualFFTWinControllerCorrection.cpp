@@ -102,7 +102,8 @@ bool ZEVODualFFTWinController::preEmphasise(const ZEVODualFFTDataChannel& m, std
     // is spread onto the block's lines, which the generators equalise.
     if (!m.useFullIR()) {
         const std::size_t windowed = static_cast<std::size_t>(std::max(m.IRFFTLength(), 0)) / 2 + 1;
-        const std::vector<float> lines = rules::magnitudesOnLines(magnitude.data(), std::min<std::size_t>(windowed, length), length / 2 + 1);
+        const std::vector<float> lines =
+            rules::magnitudesOnLines(magnitude.data(), std::min<std::size_t>(windowed, length), length / 2 + 1);
         if (lines.empty())
             return false;
         std::copy(lines.begin(), lines.end(), magnitude.begin());

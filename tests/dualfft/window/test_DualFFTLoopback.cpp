@@ -217,7 +217,7 @@ TEST_F(DualFFTLoopback, EachExcitationMeasuresTheFIRAndEndsAfterItsBlocks)
         e->presendsField()->setValue(2);
         ASSERT_NO_FATAL_FAILURE(measureBlocksOfThePeriod(w, c.window, 8));
         ASSERT_EQ(w->excitationLengths().total, 11 * kPeriod);
-            ZEVODualFFTDataChannel* m = w->measurement(0);
+        ZEVODualFFTDataChannel* m = w->measurement(0);
         ASSERT_EQ(m->referenceChannel(), output);
         const ZEVODeviceChannel* input = m->sourceChannel();
         m->setReferenceTimeDelay(input->deviceIOBufferSize() / input->nominalSampleRate());
