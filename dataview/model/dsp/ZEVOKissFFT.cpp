@@ -5,15 +5,39 @@
 #include <new>
 #include <utility>
 
-// The library is a header template, compiled here twice on x86-64: once for
-// the baseline and once for AVX2, chosen when a plan is made. Each copy sits
-// in its own unnamed namespace, so neither clashes with the other nor with
-// any other translation unit. The AVX2 copy adds no FMA and no reordering,
-// so both give the same bits; it only runs the butterflies in wider
-// registers, about a fifth faster.
+namespace {
+
+using Complex = ZEVOKissFFT::Complex;
+
+// One length and direction of complex transform, out-of-place.
+class KissEngine {
+public:
+    virtual ~KissEngine() = default;
+    virtual void transform(const Complex* in, Complex* out) = 0;
+};
+
+constexpr bool isTwiceAPowerOfFour(int n)
+{
+    if (n < 8 || (n & (n - 1)) != 0)
+        return false;
+    int exponent = 0;
+    while ((1 << exponent) != n)
+        ++exponent;
+    return exponent % 2 == 1;
+}
+
+} // namespace
+
+// The library is a header template, compiled here twice on x86-64 with the
+// loops around it: once for the baseline and once for AVX2, chosen when a
+// plan is made. Each copy sits in its own unnamed namespace, so neither
+// clashes with the other nor with any other translation unit. The AVX2 copy
+// adds no FMA and no reordering, so both give the same bits; it only runs
+// the butterflies in wider registers, about a fifth faster.
 namespace {
 namespace baseline {
 #include <kissfft/kissfft.hh>
+#include "ZEVOKissFFTEngines.h"
 } // namespace baseline
 } // namespace
 
@@ -25,6 +49,7 @@ namespace baseline {
 namespace {
 namespace avx2 {
 #include <kissfft/kissfft.hh>
+#include "ZEVOKissFFTEngines.h"
 } // namespace avx2
 } // namespace
 #pragma GCC pop_options
@@ -32,37 +57,32 @@ namespace avx2 {
 
 namespace {
 
-using Complex = ZEVOKissFFT::Complex;
-
-// One length and direction of the library, whichever copy runs here.
-class KissEngine {
-public:
-    virtual ~KissEngine() = default;
-    // Out-of-place complex transform of the plan's length.
-    virtual void transform(const Complex* in, Complex* out) const = 0;
-    // The library's real forward transform of twice the plan's length, with
-    // bin N/2 packed into the imaginary part of bin 0.
-    virtual void transformReal(const double* in, Complex* out) const = 0;
-};
-
-template <typename Library> class KissEngineOf final : public KissEngine {
-public:
-    KissEngineOf(int n, bool inverse) : fft(static_cast<std::size_t>(n), inverse) {}
-    void transform(const Complex* in, Complex* out) const override { fft.transform(in, out); }
-    void transformReal(const double* in, Complex* out) const override { fft.transform_real(in, out); }
-
-private:
-    Library fft;
-};
+bool runsAVX2()
+{
+#ifdef TESSALINE_KISS_AVX2
+    static const bool hasAVX2 = __builtin_cpu_supports("avx2");
+    return hasAVX2;
+#else
+    return false;
+#endif
+}
 
 std::unique_ptr<KissEngine> makeEngine(int n, bool inverse)
 {
 #ifdef TESSALINE_KISS_AVX2
-    static const bool hasAVX2 = __builtin_cpu_supports("avx2");
-    if (hasAVX2)
-        return std::make_unique<KissEngineOf<avx2::kissfft<double>>>(n, inverse);
+    if (runsAVX2())
+        return avx2::makeEngine(n, inverse);
 #endif
-    return std::make_unique<KissEngineOf<baseline::kissfft<double>>>(n, inverse);
+    return baseline::makeEngine(n, inverse);
+}
+
+void splitRealBins(Complex* z, const Complex* twiddles, int m)
+{
+#ifdef TESSALINE_KISS_AVX2
+    if (runsAVX2())
+        return avx2::splitRealBins(z, twiddles, m);
+#endif
+    baseline::splitRealBins(z, twiddles, m);
 }
 
 } // namespace
@@ -77,17 +97,22 @@ struct ZEVOKissFFT::ComplexPlan {
 // A real transform of length N runs as a complex transform of N/2 points plus
 // a split (forward) or a merge (inverse) step.
 struct ZEVOKissFFT::RealPlan {
-    RealPlan(int n, bool inv) : length(n), inverse(inv), half(makeEngine(n / 2, inv)), scratch(n / 2), merge(n / 4 + 1)
+    RealPlan(int n, bool inv)
+        : length(n), inverse(inv), half(makeEngine(n / 2, inv)), scratch(n / 2), split(n / 4 + 1), merge(n / 4 + 1)
     {
         const int m = n / 2;
-        // Merge twiddles j·e^{+jπk/M} of the inverse step.
-        for (int k = 0; k < static_cast<int>(merge.size()); ++k)
+        // Split twiddles e^{∓jπk/M} of the forward step, merge twiddles
+        // j·e^{+jπk/M} of the inverse step.
+        for (int k = 0; k < static_cast<int>(merge.size()); ++k) {
+            split[k] = std::polar(1.0, (inverse ? M_PI : -M_PI) * k / m);
             merge[k] = Complex(0.0, 1.0) * std::polar(1.0, M_PI * k / m);
+        }
     }
     int length;
     bool inverse;
     std::unique_ptr<KissEngine> half;
     std::vector<Complex> scratch;
+    std::vector<Complex> split;
     std::vector<Complex> merge;
 };
 
@@ -140,13 +165,14 @@ void ZEVOKissFFT::ZEVOKissFFTreal(const double* in, Complex* out)
 {
     if (!realState)
         return;
-    const int m = realState->length / 2;
-    // The library packs bin N/2 into the imaginary part of bin 0.
-    realState->half->transformReal(in, out);
-    const double dc = out[0].real();
-    const double nyquist = out[0].imag();
-    out[0] = Complex(dc, 0.0);
-    out[m] = Complex(nyquist, 0.0);
+    RealPlan& p = *realState;
+    const int m = p.length / 2;
+    // Samples taken as pairs: even ones the real parts, odd ones the imaginary.
+    p.half->transform(reinterpret_cast<const Complex*>(in), out);
+    const Complex z0 = out[0];
+    splitRealBins(out, p.split.data(), m);
+    out[0] = Complex(z0.real() + z0.imag(), 0.0);
+    out[m] = Complex(z0.real() - z0.imag(), 0.0);
 }
 
 void ZEVOKissFFT::ZEVOKissIFFTreal(const Complex* in, double* out)
