@@ -90,6 +90,26 @@ void BM_TraceViewFrames(benchmark::State& state)
 }
 BENCHMARK(BM_TraceViewFrames)->Arg(1)->Arg(64)->ArgName("zoom_1_over")->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same window with no traces: what every frame costs besides them
+// (grid, the surface's composition into the window, the swap).
+void BM_TraceViewEmptyFrames(benchmark::State& state)
+{
+    ZEVOOpenGLDataView view;
+    QOpenGLWidget* surface = benchgl::showForFrames(view, kWidth, kHeight, state);
+    if (!surface)
+        return;
+    for (int i = 0; i < 5; ++i)
+        benchgl::drawFrame(surface);
+    for (auto _ : state) {
+        if (!benchgl::drawFrame(surface)) {
+            state.SkipWithError("no frame arrived");
+            return;
+        }
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TraceViewEmptyFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // One trace of 65536 points through the min/max envelope at zoom 1.
 void BM_DecimationPass(benchmark::State& state)
 {

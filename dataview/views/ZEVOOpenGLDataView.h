@@ -371,4 +371,5 @@ private:
     bool gTrackball_ = false;
 
     ZEVOTraceScene scene_; // the frame being drawn, reused
+    mutable std::vector<float> spanScratch_; // a dense strip before it becomes spans; under viewLock_
 };

@@ -6,6 +6,7 @@
 #include "ZEVOSceneGLRenderer.h"
 #include "ZEVOScenePainterRenderer.h"
 #include "ZEVOTraceGeometry.h"
+#include "ZEVOTraceSpans.h"
 #include "ZEVOTraceVertices.h"
 
 #include <QPainter>
@@ -95,6 +96,16 @@ void ZEVOOpenGLDataView::appendTracesLocked(ZEVOTraceScene& scene) const
     const double margin = halfWidth * 0.01;
     const auto visibleMin = static_cast<float>(camera_.viewPos[0] - halfWidth - margin);
     const auto visibleMax = static_cast<float>(camera_.viewPos[0] + halfWidth + margin);
+    ZEVOTraceSpanScale spanScale;
+    // Only where a point is a pixel: on a denser screen the columns of a
+    // dense envelope lie more than a pixel apart, and spans of one pixel
+    // would leave gaps between them.
+    if (camera_.viewWidth > 0 && camera_.viewHeight > 0 && devicePixelRatioF() <= 1.0) {
+        // Neighbours up to a pixel and a quarter apart are joined: a dense
+        // envelope's columns lie a pixel apart, give or take rounding.
+        spanScale.joinWidth = static_cast<float>(1.25 * 2.0 * halfWidth / camera_.viewWidth);
+        spanScale.minHeight = static_cast<float>(2.0 * scene.camera.visibleHalfHeight() / camera_.viewHeight);
+    }
     for (std::uint32_t i = numberOfTraces_; i-- > 0;) {
         if (!drawTrace_[i])
             continue;
@@ -120,6 +131,12 @@ void ZEVOOpenGLDataView::appendTracesLocked(ZEVOTraceScene& scene) const
         const double columns = culled || !(horzZoomLevel_ > 0.0f) ? double(camera_.viewWidth)
                                                                  : double(camera_.viewWidth) / horzZoomLevel_;
         strip.smooth = ZEVOTraceGeometry::smoothsTrace(strip.points.size() / 2, columns);
+        if (!strip.smooth && spanScale.joinWidth > 0.0f) {
+            spanScratch_.clear();
+            ZEVOAppendTraceSpans(strip.points, spanScale, spanScratch_);
+            strip.points.swap(spanScratch_);
+            strip.kind = Kind::Lines;
+        }
     }
 }
 
