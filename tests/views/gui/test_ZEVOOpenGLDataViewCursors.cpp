@@ -156,9 +156,9 @@ TEST_F(TraceCursors, ShownCursorsAndHarmonicsAreInTheScene)
                 ++harmonics;
                 EXPECT_NEAR(x1, 2.0f * 100 * (harmonics + 1) / 999.0f, 1e-5f);
             } else if (x1 == x2) {
-                cursorLine = std::fabs(x1 - 200.0f / 999.0f) < 1e-5f;
+                cursorLine = cursorLine || std::fabs(x1 - 200.0f / 999.0f) < 1e-5f;
             } else if (y1 == y2) {
-                bar = y1 == 100.0f;
+                bar = bar || y1 == 100.0f;
             }
         }
     }

@@ -1,6 +1,7 @@
 // Which primitives of a frame the trace view draws anti-aliased: sparse
 // traces, the grid and the cursors, never a trace denser than about a
-// vertex per column, whether decimated to its envelope or not.
+// vertex per column, whether decimated to its envelope or not. A dense
+// trace is drawn as vertical spans, a sparse one as its strip.
 #include "TestSignals.h"
 #include "TraceViewTestSupport.h"
 
@@ -16,7 +17,7 @@ namespace {
 class TraceSmoothing : public ::testing::Test {
 protected:
     void SetUp() override { setUpPlainView(view); }
-    // The trace strip of trace 0 (the last primitive drawn), after the grid.
+    // The trace of trace 0 (the last primitive drawn), after the grid.
     const ZEVOScenePrimitive& lastStrip()
     {
         view.buildScene(scene);
@@ -50,7 +51,8 @@ TEST_F(TraceSmoothing, DenseTracesAreDrawnUnsmoothedAndEverythingElseSmoothed)
         const std::vector<float> y = tsl::test::sine(4.0, double(c.samples - 1), 0.8, c.samples);
         view.setTraceData(y.data(), 0, c.samples, 1);
         const ZEVOScenePrimitive& strip = lastStrip();
-        ASSERT_EQ(strip.kind, ZEVOScenePrimitive::Kind::LineStrip) << c.what;
+        ASSERT_EQ(strip.kind, c.smooth ? ZEVOScenePrimitive::Kind::LineStrip : ZEVOScenePrimitive::Kind::Lines)
+            << c.what;
         EXPECT_EQ(strip.smooth, c.smooth) << c.what;
         for (std::size_t i = 0; i + 1 < scene.size(); ++i)
             EXPECT_TRUE(scene[i].smooth) << c.what << ": primitive " << i;
