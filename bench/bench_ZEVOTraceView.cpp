@@ -4,9 +4,9 @@
 // min/max decimation to two points a pixel column; and the cost of one
 // decimation pass, of one trace and of a whole frame's scene; and where a
 // frame's time goes in the GL implementation (clear and grid, the traces
-// as drawn, the traces all smoothed), each stage timed to glFinish in an
-// offscreen framebuffer: what a frame takes besides is the window's
-// compositing and the swap.
+// as drawn, as their envelope strips and those smoothed), each stage timed
+// to glFinish in an offscreen framebuffer: what a frame takes besides is
+// the window's compositing and the swap, which the empty window shows.
 //
 // Needs a display: run it as
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench_ZEVOTraceView
@@ -149,8 +149,8 @@ void BM_SceneBuild(benchmark::State& state)
 }
 BENCHMARK(BM_SceneBuild)->Arg(1)->Arg(64)->ArgName("zoom_1_over");
 
-// The primitives of `from` that `keep` takes, into `to`; all smoothed when
-// `smoothAll`.
+// The primitives of `from` that `keep` takes (by index), into `to`; all
+// smoothed when `smoothAll`.
 template <typename Keep>
 void copyPrimitives(const ZEVOTraceScene& from, ZEVOTraceScene& to, Keep keep, bool smoothAll)
 {
@@ -160,7 +160,7 @@ void copyPrimitives(const ZEVOTraceScene& from, ZEVOTraceScene& to, Keep keep, b
     to.viewHeight = from.viewHeight;
     for (std::size_t i = 0; i < from.size(); ++i) {
         const ZEVOScenePrimitive& p = from[i];
-        if (!keep(p))
+        if (!keep(i))
             continue;
         ZEVOScenePrimitive& q = to.add(p.kind, p.color, p.width);
         q.stipplePattern = p.stipplePattern;
@@ -192,16 +192,31 @@ void BM_TraceViewStages(benchmark::State& state)
         ZEVOOpenGLDataView view;
         fill(view);
         view.resize(kWidth, kHeight);
-        ZEVOTraceScene frame, grid, traces, smoothed;
+        ZEVOTraceScene frame, grid, traces, strips, smoothed;
         view.buildScene(frame);
-        const auto isTrace = [](const ZEVOScenePrimitive& p) { return p.kind == ZEVOScenePrimitive::Kind::LineStrip; };
-        copyPrimitives(frame, grid, [&](const ZEVOScenePrimitive& p) { return !isTrace(p); }, false);
+        // The traces come last, after the grid (the bench shows no cursors).
+        const auto isTrace = [&](std::size_t i) { return i + kTraces >= frame.size(); };
+        copyPrimitives(frame, grid, [&](std::size_t i) { return !isTrace(i); }, false);
         copyPrimitives(frame, traces, isTrace, false);
-        copyPrimitives(frame, smoothed, isTrace, true);
+        // The same traces as their envelope strips, last trace first.
+        strips.background = frame.background;
+        strips.camera = frame.camera;
+        for (std::size_t j = 0; j < traces.size(); ++j) {
+            const std::vector<float> y = trace(static_cast<std::uint32_t>(kTraces - 1 - j));
+            ZEVOTraceVertexInput in;
+            in.lastIndex = kPoints - 1;
+            in.yData = y.data();
+            in.decimation = ZEVOTraceGeometry::decimationFactor(true, kPoints, 1.0f, kWidth, 1.0f);
+            in.envelope = true;
+            ZEVOScenePrimitive& strip = strips.add(ZEVOScenePrimitive::Kind::LineStrip, traces[j].color, traces[j].width);
+            strip.smooth = false;
+            ZEVOAppendTraceVertices(in, strip.points);
+        }
+        copyPrimitives(strips, smoothed, [](std::size_t) { return true; }, true);
         ZEVOSceneGLRenderer::prepare(*gl);
 
         using Clock = std::chrono::steady_clock;
-        double gridSeconds = 0.0, traceSeconds = 0.0, smoothSeconds = 0.0;
+        double gridSeconds = 0.0, traceSeconds = 0.0, stripSeconds = 0.0, smoothSeconds = 0.0;
         const auto timed = [&](double& total, auto&& draw) {
             gl->glFinish();
             const auto start = Clock::now();
@@ -209,21 +224,27 @@ void BM_TraceViewStages(benchmark::State& state)
             gl->glFinish();
             total += std::chrono::duration<double>(Clock::now() - start).count();
         };
-        const auto strips = [&](const ZEVOTraceScene& scene) {
+        // As render() draws a flat scene: without the depth test.
+        const auto draw = [&](const ZEVOTraceScene& scene) {
+            gl->glDisable(GL_DEPTH_TEST);
             gl->glEnableClientState(GL_VERTEX_ARRAY);
             ZEVOSceneGLRenderer::drawPrimitives(*gl, scene);
             gl->glDisableClientState(GL_VERTEX_ARRAY);
+            gl->glEnable(GL_DEPTH_TEST);
         };
         for (auto _ : state) {
             timed(gridSeconds, [&] { ZEVOSceneGLRenderer::render(*gl, grid, kWidth, kHeight); });
-            timed(traceSeconds, [&] { strips(traces); });
-            timed(smoothSeconds, [&] { strips(smoothed); });
+            timed(traceSeconds, [&] { draw(traces); });
+            timed(stripSeconds, [&] { draw(strips); });
+            timed(smoothSeconds, [&] { draw(smoothed); });
         }
         const auto perFrameMs = [&](double seconds) { return 1e3 * seconds / double(state.iterations()); };
         state.counters["clear_grid_ms"] = perFrameMs(gridSeconds);
         state.counters["traces_ms"] = perFrameMs(traceSeconds);
-        state.counters["traces_smoothed_ms"] = perFrameMs(smoothSeconds);
-        state.counters["smoothed_vs_drawn"] = traceSeconds > 0.0 ? smoothSeconds / traceSeconds : 0.0;
+        state.counters["strips_ms"] = perFrameMs(stripSeconds);
+        state.counters["strips_smoothed_ms"] = perFrameMs(smoothSeconds);
+        state.counters["drawn_vs_strips"] = stripSeconds > 0.0 ? traceSeconds / stripSeconds : 0.0;
+        state.counters["smoothed_vs_strips"] = stripSeconds > 0.0 ? smoothSeconds / stripSeconds : 0.0;
         target.release();
     }
     context.doneCurrent();
