@@ -1,7 +1,9 @@
 # Per-file flags of the loops that must vectorise: the FFT, the spectrum's
 # per-bin loops, the periodic generator's passes. None changes a result, and none
 # assumes an instruction set beyond the target's baseline, so the build runs
-# on any x86-64 or arm64 machine.
+# on any x86-64 or arm64 machine. Wider instruction sets come only as
+# copies chosen at run time (ZEVOVectorClones.h, the KISS FFT copies in
+# ZEVOKissFFT.cpp).
 #
 # -fvect-cost-model=dynamic vectorises the loops whose length is known only
 # at run time or whose arrays may overlap (with a check), as -O3 does; the

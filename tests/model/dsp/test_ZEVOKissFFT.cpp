@@ -92,7 +92,8 @@ TEST_P(KissFFTLengths, RealForwardAndInverseMatchDirectDFT)
     EXPECT_LT(std::sqrt(err / ref), 1e-12);
 }
 
-// Complex lengths include odd ones and primes (the generic butterfly).
+// Complex lengths include odd ones and primes (the generic butterfly), and
+// lengths of 2·4^k (8 … 2048), which run as two transforms of half the length.
 class KissFFTComplexLengths : public ::testing::TestWithParam<int> {};
 
 TEST_P(KissFFTComplexLengths, BothDirectionsMatchDirectDFT)
@@ -118,10 +119,10 @@ TEST_P(KissFFTComplexLengths, BothDirectionsMatchDirectDFT)
 }
 
 INSTANTIATE_TEST_SUITE_P(EvenLengths, KissFFTLengths,
-                         ::testing::Values(2, 4, 6, 8, 10, 12, 14, 18, 22, 26, 34, 62, 100, 242, 256, 1000, 1002, 1024,
+                         ::testing::Values(2, 4, 6, 8, 10, 12, 14, 16, 18, 22, 26, 34, 62, 100, 242, 256, 1000, 1002, 1024,
                                            2310, 4096, 6000, 8192, 44100, 48000, 65536));
 INSTANTIATE_TEST_SUITE_P(AnyLengths, KissFFTComplexLengths,
-                         ::testing::Values(1, 2, 3, 5, 7, 8, 11, 13, 64, 97, 100, 1000, 1024, 2310, 4096));
+                         ::testing::Values(1, 2, 3, 5, 7, 8, 11, 13, 32, 64, 97, 100, 512, 1000, 1024, 2048, 2310, 4096));
 
 TEST(KissFFT, OddRealLengthIsRefusedAndCallersStepToEven)
 {
