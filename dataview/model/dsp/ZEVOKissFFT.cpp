@@ -57,15 +57,13 @@ namespace avx2 {
 
 namespace {
 
+#ifdef TESSALINE_KISS_AVX2
 bool runsAVX2()
 {
-#ifdef TESSALINE_KISS_AVX2
     static const bool hasAVX2 = __builtin_cpu_supports("avx2");
     return hasAVX2;
-#else
-    return false;
-#endif
 }
+#endif
 
 std::unique_ptr<KissEngine> makeEngine(int n, bool inverse)
 {
