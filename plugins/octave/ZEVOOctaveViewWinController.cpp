@@ -108,8 +108,11 @@ void ZEVOOctaveViewWinController::awakeFromNib()
     controlsPanel_->setMinimumWidth(controlsPanel_->minimumSizeHint().width());
     controlsPanel_->setMaximumWidth(QWIDGETSIZE_MAX);
     controlsPanel_->setFixedHeight(controlsPanel_->sizeHint().height());
-    if (!restoredFromArchive())
+    if (!restoredFromArchive()) {
         resize(kDefaultSize);
+        // Wide enough for the read-out's longest line.
+        resizeDocks({infoDrawer()}, {kInfoDrawerWidth}, Qt::Horizontal);
+    }
     setWindowTitle(QString::fromStdString(moduleName()));
 }
 

@@ -174,7 +174,8 @@ protected:
     virtual double selectedDeviceRate();
 
 private:
-    static constexpr QSize kDefaultSize {860, 560};
+    static constexpr QSize kDefaultSize {960, 560};
+    static constexpr int kInfoDrawerWidth = 260;
 
     void initializeOctave();
     void buildWindow();
