@@ -357,6 +357,12 @@ private:
     std::atomic<double> paceUpdateTime_ {0.0};
     std::atomic<bool> paceHasMeasurement_ {false};
     std::atomic<bool> autoStopping_ {false};
+    // setData's decision for the device's delivery pass gatePass_ (worker
+    // thread only): whether blocks are taken, and the samples left out of
+    // each channel's block.
+    std::uint64_t gatePass_ = 0;
+    bool gateOpen_ = false;
+    std::int64_t gateSkip_ = 0;
     // Set under the drawing lock when the window closes: the measurements
     // analyse on threads of their own, which may still report a spectrum
     // while the window's views go.

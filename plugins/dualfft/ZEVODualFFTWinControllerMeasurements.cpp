@@ -7,6 +7,7 @@
 #include "ZEVODeviceChannel.h"
 #include "ZEVOControlTablesController.h"
 #include "ZEVODeviceChannelSetup.h"
+#include "ZEVODeviceIOEngine.h"
 #include "ZEVODualFFTDataChannel.h"
 #include "ZEVODualFFTMeasurementHold.h"
 #include "ZEVODualFFTTables.h"
@@ -345,10 +346,20 @@ thread_local bool tFeedingMeasurements = false;
 
 void ZEVODualFFTWinController::setData(const float* data, ZEVODeviceChannel* channel, int length, int stride)
 {
-    if (!toolIsRunning() || autoStopping_.load(std::memory_order_acquire) || !excitation_.readyForInput())
+    // A measurement pairs its two inputs sample by sample from their first
+    // blocks, so both must start in the same delivery pass (whose blocks
+    // cover the same frames) and leave out the same part of it: whether
+    // blocks are taken, and from where, is decided once per pass.
+    const std::uint64_t pass = ZEVODeviceIOEngine::currentPass();
+    if (pass == 0 || pass != gatePass_) {
+        gatePass_ = pass;
+        gateOpen_ = toolIsRunning() && !autoStopping_.load(std::memory_order_acquire) && excitation_.readyForInput();
+        gateSkip_ = gateOpen_ ? excitation_.readyInputSampleIndex() : 0;
+    }
+    if (!gateOpen_)
         return;
     // The part of the block sent before the pre-sends were through.
-    if (const std::int64_t skip = excitation_.readyInputSampleIndex(); skip > 0) {
+    if (const std::int64_t skip = gateSkip_; skip > 0) {
         if (skip >= length)
             return;
         data += skip * stride;

@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -204,18 +205,134 @@ TEST_F(Engine, InvertsTheSummedOutputAndHandsTheFinishedBlockToItsDestinations)
     EXPECT_EQ(hw.at(0, 0, 0), 0.0f);
     for (std::uint32_t j = 1; j < 64; ++j)
         ASSERT_EQ(hw.at(0, j, 0), -1.5f);
+    engine->drain();
     ASSERT_EQ(played.calls.size(), 1u);
-    EXPECT_EQ(played.calls[0].data, &hw.at(0, 0, 0));
-    EXPECT_EQ(played.calls[0].stride, 2);
+    EXPECT_EQ(played.calls[0].length, 64);
+    EXPECT_EQ(played.calls[0].stride, 1) << "a copy of the channel";
+    EXPECT_TRUE(std::signbit(played.calls[0].samples[0]));
     EXPECT_EQ(played.calls[0].samples[5], -1.5f);
     EXPECT_TRUE(silent.calls.empty());
 
     // An empty block: the sources are asked for nothing, the destinations get nothing.
     HardwareBuffers empty({2}, 0);
     cycle(nullptr, &empty.list());
+    engine->drain();
     EXPECT_EQ(a.lengths.back(), 0);
-    ASSERT_EQ(played.calls.size(), 2u);
-    EXPECT_EQ(played.calls[1].length, 0);
+    EXPECT_EQ(played.calls.size(), 1u);
+}
+
+TEST_F(Engine, OutputBlocksReachTheirDestinationsOnTheWorkerInStepWithTheInput)
+{
+    // Each block as it arrives: its thread, its pass and its samples.
+    struct Arrivals : ZEVODataDestination {
+        struct Block {
+            ZEVODeviceChannel* channel;
+            std::thread::id thread;
+            std::uint64_t pass;
+            std::vector<float> samples;
+        };
+        void setData(const float* data, ZEVODeviceChannel* channel, int length, int stride) override
+        {
+            Block b {channel, std::this_thread::get_id(), ZEVODeviceIOEngine::currentPass(), {}};
+            for (int i = 0; i < length; ++i)
+                b.samples.push_back(data[std::ptrdiff_t(i) * stride]);
+            std::lock_guard<std::mutex> lock(mutex);
+            blocks.push_back(std::move(b));
+        }
+        std::mutex mutex;
+        std::vector<Block> blocks;
+    };
+    makeChannels(1, 2);
+    start({1});
+    SequenceSource ramp([](std::uint64_t k) { return float(k + 1); });
+    out[1]->addDataSource(&ramp);
+    Arrivals arrivals;
+    in[0]->addDataDestination(&arrivals);
+    out[1]->addDataDestination(&arrivals);
+    constexpr std::uint32_t kFrames = 256;
+    // Cycles stored one or three at a time before the worker takes them.
+    std::uint32_t cycles = 0;
+    for (const int together : {1, 3, 1, 3}) {
+        {
+            const auto hold = engine->holdDelivery();
+            for (int k = 0; k < together; ++k, ++cycles) {
+                HardwareBuffers input({1}, kFrames);
+                input.fill([&](auto, auto j, auto) { return -float(cycles * kFrames + j + 1); });
+                HardwareBuffers output({2}, kFrames);
+                cycle(&input.list(), &output.list());
+            }
+        }
+        engine->drain();
+    }
+    out[1]->removeDataDestination(&arrivals);
+    in[0]->removeDataDestination(&arrivals);
+    engine->drain();
+
+    ASSERT_EQ(arrivals.blocks.size(), 8u) << "one block of each channel per pass";
+    std::vector<float> played, heard;
+    for (std::size_t i = 0; i < arrivals.blocks.size(); i += 2) {
+        const auto& first = arrivals.blocks[i];
+        const auto& second = arrivals.blocks[i + 1];
+        EXPECT_NE(first.thread, std::this_thread::get_id()) << "never on the thread that ran the callback";
+        EXPECT_EQ(first.thread, second.thread);
+        EXPECT_NE(first.pass, 0u);
+        EXPECT_EQ(first.pass, second.pass) << "both in one pass";
+        EXPECT_EQ(first.channel, out[1].get()) << "the output first";
+        EXPECT_EQ(second.channel, in[0].get());
+        ASSERT_EQ(first.samples.size(), second.samples.size()) << "the same frames of the device";
+        // Frame f of the device was played as f + 1 and came in as -(f + 1).
+        for (std::size_t j = 0; j < first.samples.size(); ++j)
+            ASSERT_EQ(first.samples[j], -second.samples[j]) << "pass " << i / 2 << ", frame " << j;
+        played.insert(played.end(), first.samples.begin(), first.samples.end());
+        heard.insert(heard.end(), second.samples.begin(), second.samples.end());
+    }
+    ASSERT_EQ(played.size(), std::size_t(cycles) * kFrames);
+    for (std::size_t f = 0; f < played.size(); ++f)
+        ASSERT_EQ(played[f], float(f + 1)) << "frame " << f;
+    EXPECT_EQ(ZEVODeviceIOEngine::currentPass(), 0u) << "outside a pass";
+}
+
+TEST_F(Engine, OutputFramesTheWorkerCouldNotTakeAreCountedAndTold)
+{
+    struct Told : ZEVODataDestination {
+        void setData(const float*, ZEVODeviceChannel*, int length, int) override { delivered += std::uint64_t(length); }
+        void dataDropped(ZEVODeviceChannel*, std::uint64_t frames) override { dropped += frames; }
+        std::uint64_t delivered = 0;
+        std::uint64_t dropped = 0;
+    };
+    struct Case {
+        const char* what;
+        std::uint32_t inputs;
+    };
+    for (const Case c : {Case {"beside an input", 1}, Case {"on a device without inputs", 0}}) {
+        SCOPED_TRACE(c.what);
+        in.clear();
+        out.clear();
+        makeChannels(c.inputs, 1);
+        start(c.inputs ? std::vector<std::uint32_t> {1} : std::vector<std::uint32_t> {});
+        SequenceSource ramp([](std::uint64_t k) { return float(k); });
+        out[0]->addDataSource(&ramp);
+        Told told;
+        out[0]->addDataDestination(&told);
+        {
+            // Six cycles of 4096 frames while the worker is held: four fit.
+            const auto hold = engine->holdDelivery();
+            for (int k = 0; k < 6; ++k) {
+                HardwareBuffers input({1}, 4096);
+                HardwareBuffers output({1}, 4096);
+                cycle(c.inputs ? &input.list() : nullptr, &output.list());
+            }
+        }
+        engine->drain();
+        EXPECT_EQ(told.delivered, 4u * 4096);
+        EXPECT_EQ(told.dropped, 2u * 4096);
+        EXPECT_EQ(engine->losses().droppedOutputFrames, 2u * 4096);
+        EXPECT_EQ(engine->losses().droppedFrames, c.inputs ? 2u * 4096 : 0u);
+        out[0]->removeDataDestination(&told);
+        out[0]->removeDataSource(&ramp);
+        out[0]->waitForReaders();
+        engine.reset();
+    }
 }
 
 TEST_F(Engine, InvertsInputInPlaceForItsDestinations)

@@ -2,13 +2,15 @@
 // application: the loopback plays a band-pass FIR after a delay, the
 // analyzer excites it on output 1 with its own signal, stops itself after
 // its linear averages, and the exported transfer function is checked by
-// scipy. Then each excitation setter's refusals.
+// scipy; a sine generator's tone on the same output is measured at its line.
+// Then each excitation setter's refusals.
 
 #include "DualFFTScriptedApplication.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -31,9 +33,6 @@ TEST_F(DualFFTAnalyzerScripts, EachExcitationMeasuresTheLoopbacksFIR)
     const int buffer = std::atoi(script({"get", "devices[1]", "bufferSize"}).out.c_str());
     ASSERT_GT(buffer, 0);
     set("excitationChannel", "1");
-    // Another length first: a script-made window's first measurement does
-    // not take the length its controls show until the lines change.
-    set("fftLength", QString::number(kLength / 2));
     set("fftLength", QString::number(kLength));
     ASSERT_EQ(get("fftLength"), std::to_string(kLength) + "\n");
     set("excitationPresends", "2");
@@ -167,4 +166,41 @@ TEST_F(DualFFTAnalyzerScripts, CursorPropertiesActAsTheirControlsAndRefuseTheRes
     const std::string values = get("cursor1Value");
     EXPECT_EQ(std::count(values.begin(), values.end(), ','), 0) << values;
     EXPECT_NE(values.find_first_of("-0123456789"), std::string::npos) << values;
+}
+
+TEST_F(DualFFTAnalyzerScripts, AToneFromASineGeneratorMeasuresTheFIRAtItsFrequency)
+{
+    // The window's own excitation plays on output 1 too: the reference is
+    // what the output plays, tone and excitation, and the tone rules its line.
+    ASSERT_EQ(script({"make", "dualFFTAnalyzers"}).status, 0);
+    ASSERT_EQ(script({"route", "dualFFTAnalyzers[1]", "FromChannel", "devices[1].inputChannels[1]"}).out, "true\n");
+    const QString rate = QString::fromStdString(script({"get", "devices[1]", "nominalSampleRate"}).out).trimmed();
+    ASSERT_GT(rate.toDouble(), 0.0) << rate.toStdString();
+    ASSERT_EQ(script({"make", "sineGenerators"}).status, 0);
+    for (const auto& [key, value] : {std::pair {"sampleRate", rate}, std::pair {"frequency", QStringLiteral("1000")},
+                                     std::pair {"amplitude", QStringLiteral("0.5")}})
+        ASSERT_EQ(script({"set", "sineGenerators[1]", key, value}).status, 0) << key;
+    ASSERT_EQ(script({"route", "sineGenerators[1]", "ToChannel", "devices[1].outputChannels[1]"}).out, "true\n");
+    ASSERT_EQ(script({"set", "devices[1]", "running", "true"}).status, 0);
+    ASSERT_EQ(script({"start", "dualFFTAnalyzers[1]"}).out, "true\n");
+    // What is played in one I/O cycle is heard from the next on: the
+    // system measured is the FIR after the loopback's delay and one buffer.
+    const int buffer = std::atoi(script({"get", "devices[1]", "bufferSize"}).out.c_str());
+    ASSERT_GT(buffer, 0);
+
+    // Exported again until the averages hold the steady tone.
+    tsl::test::TransferCheck checked;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    for (int round = 0; std::chrono::steady_clock::now() < deadline; ++round) {
+        QThread::msleep(1000);
+        const std::string mat = exportMat("dualFFTAnalyzers[1]", "tone" + std::to_string(round));
+        ASSERT_FALSE(mat.empty());
+        checked = tsl::test::checkToneTransfer(mat, 1000.0, kDelay + buffer, "mat");
+        ASSERT_EQ(checked.exitCode, 0) << checked.output;
+        if (checked.values.at("magnitude_dB") < 0.05 && checked.values.at("phase_deg") < 0.5)
+            break;
+    }
+    ASSERT_FALSE(checked.values.empty());
+    EXPECT_LT(checked.values.at("magnitude_dB"), 0.05) << checked.output;
+    EXPECT_LT(checked.values.at("phase_deg"), 0.5) << checked.output;
 }

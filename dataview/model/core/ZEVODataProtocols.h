@@ -16,18 +16,19 @@ public:
     virtual void getData(float* data, ZEVODeviceChannel* channel, int length, int stride) = 0;
 };
 
-// Receives a channel's samples: new input on the device's worker thread, the
-// finished output block on the I/O thread.
+// Receives a channel's samples on the device's worker thread: new input, and
+// the finished output block of a channel that has sources (what it played),
+// each delivery pass handing over the same frames of both, outputs first.
 class ZEVODataDestination {
 public:
     virtual ~ZEVODataDestination() = default;
     // Reads length samples at data, data + stride, ...; the block is valid
     // only during the call.
     virtual void setData(const float* data, ZEVODeviceChannel* channel, int length, int stride) = 0;
-    // On the worker thread, between two input blocks of the channel: this
-    // many of its frames were lost on their way in (the device's input
-    // came faster than the worker took it), so the next block does not
-    // follow the last one. Nothing by default.
+    // On the worker thread, between two blocks of the channel: this many of
+    // its frames were lost on their way (the device's cycles came faster
+    // than the worker took them), so the next block does not follow the
+    // last one. Nothing by default.
     virtual void dataDropped(ZEVODeviceChannel* /*channel*/, std::uint64_t /*frames*/) {}
 };
 

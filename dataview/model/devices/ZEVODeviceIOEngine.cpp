@@ -16,6 +16,11 @@ constexpr std::uint32_t kBytesPerSample = sizeof(float);
 
 std::atomic<bool> failWorkerStart {false};
 
+// Pass numbers are unique over all engines, so a destination of channels of
+// two devices never takes one device's pass for the other's.
+std::atomic<std::uint64_t> passNumbers {0};
+thread_local std::uint64_t tCurrentPass = 0;
+
 template <class Buffers>
 std::optional<ZEVODeviceIOEngine::ChannelLocation> locate(std::uint32_t count, const Buffers& channelsOf,
                                                           std::uint64_t position)
@@ -88,8 +93,10 @@ void ZEVODeviceIOEngine::failWorkerStartForTesting(bool fail) { failWorkerStart.
 ZEVODeviceIOEngine::Losses ZEVODeviceIOEngine::losses() const
 {
     return {droppedFrames_.load(std::memory_order_relaxed), droppedBlocks_.load(std::memory_order_relaxed),
-            callbackFailures_.load(std::memory_order_relaxed)};
+            callbackFailures_.load(std::memory_order_relaxed), droppedOutputFrames_.load(std::memory_order_relaxed)};
 }
+
+std::uint64_t ZEVODeviceIOEngine::currentPass() { return tCurrentPass; }
 
 void ZEVODeviceIOEngine::stallNextPass(std::chrono::milliseconds duration)
 {
@@ -103,7 +110,7 @@ void ZEVODeviceIOEngine::reportCallbackFailures()
         return;
     callbackFailureReported_ = true;
     std::fprintf(stderr,
-                 "Tessaline: a data source or destination failed in a device's I/O callback; "
+                 "Tessaline: a data source failed in a device's I/O callback; "
                  "that cycle's output was cut short (%llu so far, counted from now on without a message).\n",
                  static_cast<unsigned long long>(failures));
 }
@@ -162,65 +169,80 @@ int ZEVODeviceIOEngine::deviceIOProc(tsl::AudioObjectID, const tsl::AudioTimeSta
     auto* engine = static_cast<ZEVODeviceIOEngine*>(clientData);
     if (!engine)
         return 0;
-    if (input && input->mNumberBuffers > 0)
-        engine->storeInput(*input);
-    if (output && output->mNumberBuffers > 0)
-        engine->fillOutput(*output);
+    const std::uint32_t outputFrames = output && output->mNumberBuffers > 0 ? engine->fillOutput(*output) : 0;
+    engine->storeCycle(input, outputFrames);
     engine->wakeWorkerAfter(cycleFrames(input, output));
     return 0;
 }
 
-void ZEVODeviceIOEngine::storeInput(const tsl::AudioBufferList& input)
+void ZEVODeviceIOEngine::storeCycle(const tsl::AudioBufferList* input, std::uint32_t outputFrames)
 {
-    const tsl::AudioBuffer& first = input.buffer(0);
-    if (first.mNumberChannels == 0)
-        return;
-    if (storeView_.empty())
-        return;
-    const std::uint32_t frames = first.mDataByteSize / (first.mNumberChannels * kBytesPerSample);
-    framesOffered_.fetch_add(frames, std::memory_order_relaxed);
-    // A list of another layout (the streams changed and the buffers were not
-    // rebuilt yet) cannot be stored.
-    if (input.mNumberBuffers != storeView_.size()) {
-        noteDropped(frames);
-        return;
+    std::uint32_t frames = 0;
+    bool stored = false;
+    if (input && input->mNumberBuffers > 0 && input->buffer(0).mNumberChannels > 0 && !storeView_.empty()) {
+        const tsl::AudioBuffer& first = input->buffer(0);
+        frames = first.mDataByteSize / (first.mNumberChannels * kBytesPerSample);
+        framesOffered_.fetch_add(frames, std::memory_order_relaxed);
+        stored = true;
+        // A list of another layout (the streams changed and the buffers were
+        // not rebuilt yet) cannot be stored.
+        if (input->mNumberBuffers != storeView_.size()) {
+            noteDropped(true, frames, outputFrames);
+            return;
+        }
+        for (std::uint32_t i = 0; i < input->mNumberBuffers; ++i) {
+            const tsl::AudioBuffer& b = input->buffer(i);
+            storeView_[i] = {b.mNumberChannels, b.mDataByteSize, b.mData};
+        }
     }
-    for (std::uint32_t i = 0; i < input.mNumberBuffers; ++i) {
-        const tsl::AudioBuffer& b = input.buffer(i);
-        storeView_[i] = {b.mNumberChannels, b.mDataByteSize, b.mData};
+    const bool withOutput = outputFrames > 0 && outputChannelCount_ > 0;
+    if (withOutput && stored && outputFrames != frames) {
+        // Output blocks not as long as the input's have no place in its count.
+        droppedOutputFrames_.fetch_add(outputFrames, std::memory_order_relaxed);
+    } else if (withOutput) {
+        frames = outputFrames;
+        for (ZEVOAudioBuffer& b : outputStoreView_)
+            b.dataByteSize = frames * kBytesPerSample;
     }
-    const ZEVOAudioBufferList list {input.mNumberBuffers, storeView_.data()};
+    const bool storeOutput = withOutput && outputFrames == frames;
+    if (!stored && !storeOutput)
+        return;
+    const ZEVOAudioBufferList inputList {static_cast<std::uint32_t>(storeView_.size()), storeView_.data()};
+    const ZEVOAudioBufferList outputList {static_cast<std::uint32_t>(outputStoreView_.size()), outputStoreView_.data()};
     std::int64_t at = counter_.load(std::memory_order_acquire);
     for (;;) {
         // Refused (too long, or the worker is more than the capacity behind):
-        // the block is dropped and the count stays.
-        if (ring_.Store(list, frames, at) != ZEVOCARingBuffer::kDone) {
-            noteDropped(frames);
+        // the cycle is dropped and the count stays.
+        if ((stored && ring_.Store(inputList, frames, at) != ZEVOCARingBuffer::kDone)
+            || (storeOutput && outputRing_.Store(outputList, frames, at) != ZEVOCARingBuffer::kDone)) {
+            noteDropped(stored, frames, storeOutput ? frames : 0);
             return;
         }
         if (counter_.compare_exchange_strong(at, at + frames, std::memory_order_acq_rel, std::memory_order_acquire))
             return;
         // The worker took everything before `at` and restarted the count
-        // meanwhile (`at` now holds the new count): store the block again there.
+        // meanwhile (`at` now holds the new count): store the cycle again there.
     }
 }
 
-void ZEVODeviceIOEngine::noteDropped(std::uint32_t frames)
+void ZEVODeviceIOEngine::noteDropped(bool input, std::uint32_t inputFrames, std::uint32_t outputFrames)
 {
-    droppedFrames_.fetch_add(frames, std::memory_order_relaxed);
-    droppedBlocks_.fetch_add(1, std::memory_order_relaxed);
+    if (input) {
+        droppedFrames_.fetch_add(inputFrames, std::memory_order_relaxed);
+        droppedBlocks_.fetch_add(1, std::memory_order_relaxed);
+    }
+    if (outputFrames > 0)
+        droppedOutputFrames_.fetch_add(outputFrames, std::memory_order_relaxed);
 }
 
-void ZEVODeviceIOEngine::fillOutput(tsl::AudioBufferList& output)
+std::uint32_t ZEVODeviceIOEngine::fillOutput(tsl::AudioBufferList& output)
 {
     float* scratch = scratch_.get();
+    std::uint32_t staged = 0;
     try {
-        for (const auto& owned : outputs_) {
-            ZEVODeviceChannel* channel = owned.get();
+        for (std::size_t c = 0; c < outputs_.size(); ++c) {
+            ZEVODeviceChannel* channel = outputs_[c].get();
             if (!channel || channel->chanIndex() == 0)
-                continue;
-            const ZEVODeviceChannel::SourceSnapshot sources = channel->dataSourcesSnapshot();
-            if (sources.empty())
                 continue;
             const auto where = bufferIndexForChannel(output, channel->chanIndex() - 1);
             if (!where)
@@ -229,6 +251,7 @@ void ZEVODeviceIOEngine::fillOutput(tsl::AudioBufferList& output)
             const int stride = static_cast<int>(buffer.mNumberChannels);
             const int frames = static_cast<int>(buffer.mDataByteSize / (buffer.mNumberChannels * kBytesPerSample));
             float* base = buffer.mData + where->offset;
+            const ZEVODeviceChannel::SourceSnapshot sources = channel->dataSourcesSnapshot();
 
             for (ZEVODataSource* source : sources) {
                 if (!source)
@@ -248,22 +271,25 @@ void ZEVODeviceIOEngine::fillOutput(tsl::AudioBufferList& output)
                 }
             }
 
-            if (channel->invertPolarity()) {
+            if (!sources.empty() && channel->invertPolarity()) {
                 for (int j = 0; j < frames; ++j)
                     base[static_cast<std::ptrdiff_t>(j) * stride] = -base[static_cast<std::ptrdiff_t>(j) * stride];
             }
 
-            const ZEVODeviceChannel::DestinationSnapshot destinations = channel->dataDestinationsSnapshot();
-            for (ZEVODataDestination* destination : destinations) {
-                if (destination)
-                    destination->setData(base, channel, frames, stride);
+            // What the channel plays, for its destinations on the worker.
+            if (c < outputChannelCount_ && frames > 0 && frames <= static_cast<int>(kCapacityFrames)) {
+                float* stage = outputStage_.get() + c * kCapacityFrames;
+                for (int j = 0; j < frames; ++j)
+                    stage[j] = base[static_cast<std::ptrdiff_t>(j) * stride];
+                staged = static_cast<std::uint32_t>(frames);
             }
         }
     } catch (...) {
-        // A failing source or destination ends this cycle's output walk; the
-        // worker tells the console.
+        // A failing source ends this cycle's output walk; the worker tells
+        // the console.
         callbackFailures_.fetch_add(1, std::memory_order_relaxed);
     }
+    return staged;
 }
 
 void ZEVODeviceIOEngine::initializeBuffers(const std::vector<std::uint32_t>& streamChannels)
@@ -294,18 +320,41 @@ ZEVODeviceIOEngine::DeliveryHold::DeliveryHold(ZEVODeviceIOEngine& engine)
 
 ZEVODeviceIOEngine::DeliveryHold::~DeliveryHold() { engine_.resizeChannelState(); }
 
-void ZEVODeviceIOEngine::resizeChannelState() { combinedFrames_.assign(inputs_.size(), -1); }
+void ZEVODeviceIOEngine::resizeChannelState()
+{
+    combinedFrames_.assign(inputs_.size(), -1);
+    if (outputs_.size() == outputChannelCount_)
+        return;
+    outputRing_.Deallocate();
+    outputChannelCount_ = outputs_.size();
+    outputStoreView_.assign(outputChannelCount_, ZEVOAudioBuffer {});
+    outputFetchView_.assign(outputChannelCount_, ZEVOAudioBuffer {});
+    outputStage_.reset();
+    outputSamples_.reset();
+    if (outputChannelCount_ == 0)
+        return;
+    const std::size_t samples = outputChannelCount_ * kCapacityFrames;
+    outputStage_ = std::make_unique<float[]>(samples);
+    outputSamples_ = std::make_unique<float[]>(samples);
+    for (std::size_t c = 0; c < outputChannelCount_; ++c)
+        outputStoreView_[c] = {1, kCapacityFrames * kBytesPerSample, outputStage_.get() + c * kCapacityFrames};
+    outputRing_.Allocate(static_cast<std::int32_t>(outputChannelCount_), kBytesPerSample, kCapacityFrames);
+}
 
 void ZEVODeviceIOEngine::handleNewIOData()
 {
     {
         std::lock_guard<std::mutex> lock(deliveryMutex_);
         passesStarted_.fetch_add(1);
+        tCurrentPass = passNumbers.fetch_add(1, std::memory_order_relaxed) + 1;
         const std::uint32_t frames = takeInput();
+        if (frames > 0 && outputChannelCount_ > 0)
+            deliverOutput(frames);
         if (frames > 0 && !inputs_.empty())
             deliverInput(frames);
-        reportDroppedInput();
+        reportDropped();
         reportCallbackFailures();
+        tCurrentPass = 0;
         passesFinished_.fetch_add(1);
     }
     std::lock_guard<std::mutex> lock(drainMutex_);
@@ -320,14 +369,19 @@ std::uint32_t ZEVODeviceIOEngine::takeInput()
     std::int64_t end = counter_.load(std::memory_order_acquire);
     for (;;) {
         if (intact && end > fetched) {
+            const auto count = static_cast<std::uint32_t>(end - fetched);
             for (std::uint32_t i = 0; i < buffers; ++i) {
                 const ZEVOAudioBuffer& b = inputBuffers_[i];
                 fetchView_[i] = {b.numberChannels, 0, b.data + fetched * b.numberChannels};
             }
+            for (std::size_t c = 0; c < outputChannelCount_; ++c)
+                outputFetchView_[c] = {1, 0, outputSamples_.get() + c * kCapacityFrames + fetched};
             ZEVOAudioBufferList view {buffers, fetchView_.data()};
-            // A failed fetch leaves the list as it was: deliver only what came
-            // before it, never old samples in its place.
-            if (ring_.Fetch(view, static_cast<std::uint32_t>(end - fetched), fetched) == ZEVOCARingBuffer::kDone)
+            ZEVOAudioBufferList outputView {static_cast<std::uint32_t>(outputChannelCount_), outputFetchView_.data()};
+            // A failed fetch leaves the lists as they were: deliver only what
+            // came before it, never old samples in its place.
+            if ((buffers == 0 || ring_.Fetch(view, count, fetched) == ZEVOCARingBuffer::kDone)
+                && (outputChannelCount_ == 0 || outputRing_.Fetch(outputView, count, fetched) == ZEVOCARingBuffer::kDone))
                 fetched = end;
             else
                 intact = false;
@@ -338,6 +392,22 @@ std::uint32_t ZEVODeviceIOEngine::takeInput()
             break;
     }
     return static_cast<std::uint32_t>(fetched);
+}
+
+void ZEVODeviceIOEngine::deliverOutput(std::uint32_t frames)
+{
+    const int n = static_cast<int>(frames);
+    const std::size_t count = std::min(outputs_.size(), outputChannelCount_);
+    for (std::size_t c = 0; c < count; ++c) {
+        ZEVODeviceChannel* channel = outputs_[c].get();
+        // A channel without sources plays nothing of ours, as before.
+        if (!channel || channel->chanIndex() == 0 || channel->dataSourcesSnapshot().empty())
+            continue;
+        const float* data = outputSamples_.get() + c * kCapacityFrames;
+        for (ZEVODataDestination* destination : channel->dataDestinationsSnapshot())
+            if (destination)
+                destination->setData(data, channel, n, 1);
+    }
 }
 
 void ZEVODeviceIOEngine::deliverInput(std::uint32_t frames)
@@ -400,23 +470,28 @@ void ZEVODeviceIOEngine::deliverInput(std::uint32_t frames)
     }
 }
 
-void ZEVODeviceIOEngine::reportDroppedInput()
+void ZEVODeviceIOEngine::reportDropped()
 {
-    // The ring buffer refuses blocks only once it is full, and then every
-    // later one until the worker takes what it holds: what was lost came
+    // The buffers refuse cycles only once they are full, and then every
+    // later one until the worker takes what they hold: what was lost came
     // after the frames just delivered and before those of the next pass.
     const std::uint64_t dropped = droppedFrames_.load(std::memory_order_relaxed);
     const std::uint64_t lost = dropped - droppedFramesReported_;
     droppedFramesReported_ = dropped;
-    if (lost == 0)
-        return;
-    for (const auto& owned : inputs_) {
-        ZEVODeviceChannel* channel = owned.get();
-        if (!channel)
+    const std::uint64_t droppedOutput = droppedOutputFrames_.load(std::memory_order_relaxed);
+    const std::uint64_t lostOutput = droppedOutput - droppedOutputFramesReported_;
+    droppedOutputFramesReported_ = droppedOutput;
+    for (const auto& [channels, frames] : {std::pair {&inputs_, lost}, std::pair {&outputs_, lostOutput}}) {
+        if (frames == 0)
             continue;
-        for (ZEVODataDestination* destination : channel->dataDestinationsSnapshot())
-            if (destination)
-                destination->dataDropped(channel, lost);
+        for (const auto& owned : *channels) {
+            ZEVODeviceChannel* channel = owned.get();
+            if (!channel)
+                continue;
+            for (ZEVODataDestination* destination : channel->dataDestinationsSnapshot())
+                if (destination)
+                    destination->dataDropped(channel, frames);
+        }
     }
 }
 

@@ -2,15 +2,19 @@
 // The real-time data path of one audio device.
 //
 // The I/O callback (deviceIOProc, on the hardware layer's real-time thread)
-// stores each input block in the input ring buffer at the running frame
-// count, fills every output channel from its data sources, applies the
-// channel's polarity, hands the finished output block to the channel's data
-// destinations and, once enough frames wait, wakes the worker. The worker
-// thread then fetches every frame stored since its previous pass, computes
-// the combined channels from the operands as they came from the device,
-// inverts polarity-inverted channels in place and hands each input channel's
-// samples to its data destinations (hardware channels with the stream's
-// stride, combined channels with stride 1).
+// fills every output channel from its data sources, applies the channel's
+// polarity, and stores the cycle at the running frame count: the input block
+// in the input ring buffer, each output channel's finished block in the
+// output ring buffer. Once enough frames wait it wakes the worker. The worker
+// thread then fetches every frame stored since its previous pass, hands each
+// output channel's samples (stride 1) to the channel's data destinations,
+// computes the combined channels from the operands as they came from the
+// device, inverts polarity-inverted channels in place and hands each input
+// channel's samples to its data destinations (hardware channels with the
+// stream's stride, combined channels with stride 1). Inputs and outputs of a
+// cycle are stored and fetched together, so one pass hands over the same
+// frames of both, outputs first; a destination that pairs an output with an
+// input sees them in step (currentPass() tells it which pass it is in).
 //
 // Threads and rules:
 // - The callback never allocates, locks or logs. It wakes the worker through
@@ -32,11 +36,12 @@
 //   value up to which it fetched, so no stored block is lost or delivered
 //   twice.
 // - What the path drops it counts with relaxed atomics: blocks the ring
-//   buffer refuses (the worker fell behind by more than it holds) and
-//   failures of an output source or destination, which the worker reports
-//   once on the console. The worker tells each input channel's destinations
-//   how many input frames were dropped, in their place in the stream
-//   (ZEVODataDestination::dataDropped), so that they can keep time.
+//   buffers refuse (the worker fell behind by more than they hold; a cycle is
+//   stored whole or dropped whole) and failures of an output source, which
+//   the worker reports once on the console. The worker tells each channel's
+//   destinations, input and output, how many frames were dropped, in their
+//   place in the stream (ZEVODataDestination::dataDropped), so that they can
+//   keep time.
 
 #include "AudioHardwareTypes.h"
 #include "ZEVOAudioBufferList.h"
@@ -92,8 +97,11 @@ public:
         // Input frames of blocks the ring buffer refused, and those blocks.
         std::uint64_t droppedFrames = 0;
         std::uint64_t droppedBlocks = 0;
-        // Callback cycles whose output walk a source or destination ended.
+        // Callback cycles whose output walk a source ended.
         std::uint64_t callbackFailures = 0;
+        // Output frames that could not be stored for the destinations (the
+        // device played them).
+        std::uint64_t droppedOutputFrames = 0;
     };
 
     // The engine reads the device's channel lists (input channels with the
@@ -159,6 +167,11 @@ public:
     std::uint64_t framesOffered() const { return framesOffered_.load(std::memory_order_relaxed); }
     Losses losses() const;
 
+    // On the worker (or whoever runs a pass), inside a delivery pass: its
+    // number, from 1; 0 outside a pass. Every block a destination is handed
+    // within one pass covers the same frames of the device.
+    static std::uint64_t currentPass();
+
     // Test hook: engines made while set cannot start their worker thread, as
     // when the system has no thread left to give.
     static void failWorkerStartForTesting(bool fail);
@@ -176,16 +189,23 @@ private:
     // Frames of a cycle: the first input buffer's, else the first output
     // buffer's.
     static std::uint32_t cycleFrames(const tsl::AudioBufferList* input, const tsl::AudioBufferList* output);
-    void storeInput(const tsl::AudioBufferList& input);
-    void noteDropped(std::uint32_t frames);
-    void fillOutput(tsl::AudioBufferList& output);
-    // Fetches every frame stored since the last pass into the buffer list and
-    // restarts the count; answers how many frames arrived intact.
+    // Stores the cycle's input block and the output blocks fillOutput staged
+    // (outputFrames of each) at the running count, both or neither.
+    void storeCycle(const tsl::AudioBufferList* input, std::uint32_t outputFrames);
+    void noteDropped(bool input, std::uint32_t inputFrames, std::uint32_t outputFrames);
+    // Fills the output channels and stages each one's block for the worker;
+    // answers the frames staged, 0 when there is nothing to stage.
+    std::uint32_t fillOutput(tsl::AudioBufferList& output);
+    // Fetches every frame stored since the last pass into the buffer lists
+    // and restarts the count; answers how many frames arrived intact.
     std::uint32_t takeInput();
+    void deliverOutput(std::uint32_t frames);
     void deliverInput(std::uint32_t frames);
-    // Tells every input channel's destinations of the frames dropped since
-    // the last report.
-    void reportDroppedInput();
+    // Tells every channel's destinations of the frames dropped since the
+    // last report.
+    void reportDropped();
+    // Sizes the per-channel state, and the output buffers when the number of
+    // output channels changed (the callback is stopped then).
     void resizeChannelState();
     void reportCallbackFailures();
 
@@ -206,6 +226,16 @@ private:
     std::vector<int> combinedFrames_;
     std::unique_ptr<float[]> scratch_;
 
+    // One mono block of kCapacityFrames per output channel: the callback
+    // stages its finished blocks in outputStage_ and stores them in
+    // outputRing_; the worker fetches them into outputSamples_.
+    ZEVOCARingBuffer outputRing_;
+    std::size_t outputChannelCount_ = 0;
+    std::unique_ptr<float[]> outputStage_;
+    std::unique_ptr<float[]> outputSamples_;
+    std::vector<ZEVOAudioBuffer> outputStoreView_;
+    std::vector<ZEVOAudioBuffer> outputFetchView_;
+
     std::mutex deliveryMutex_;
     std::atomic<bool> signalled_ {false};
     std::atomic<std::uint32_t> wakeThreshold_ {1};
@@ -223,8 +253,10 @@ private:
     std::atomic<std::uint64_t> framesOffered_ {0};
     std::atomic<std::uint64_t> droppedFrames_ {0};
     std::atomic<std::uint64_t> droppedBlocks_ {0};
+    std::atomic<std::uint64_t> droppedOutputFrames_ {0};
     std::atomic<std::uint64_t> callbackFailures_ {0};
     bool callbackFailureReported_ = false; // under deliveryMutex_
     std::uint64_t droppedFramesReported_ = 0; // under deliveryMutex_
+    std::uint64_t droppedOutputFramesReported_ = 0; // under deliveryMutex_
     std::atomic<std::int64_t> stallMilliseconds_ {0};
 };

@@ -18,7 +18,7 @@ struct ZEVODeviceLosses {
     // The device's clock skipped cycles.
     std::uint64_t clockSlips = 0;
     std::uint64_t clockSlippedFrames = 0;
-    // Cycles whose output walk a failing source or destination cut short.
+    // Cycles whose output walk a failing source cut short.
     std::uint64_t callbackFailures = 0;
     // Downstream of the device: block pairs an analysis replaced before it
     // took them (the dual-channel FFT).

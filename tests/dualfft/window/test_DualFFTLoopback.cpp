@@ -150,6 +150,52 @@ TEST_F(DualFFTLoopback, TheExportedTransferFunctionIsTheFIRWithItsDelay)
     EXPECT_LT(v.at("impulse"), 1e-3) << checked.output;
 }
 
+TEST_F(DualFFTLoopback, AStartWhileTheWorkerLagsStillPairsTheSameFramesOfBothInputs)
+{
+    // The worker holds off while the tool starts, so its first pass after
+    // the start also carries cycles stored before it. Input and reference
+    // must both begin with that pass's frames: a reference that began with
+    // the first cycle after the start would be paired with input from
+    // cycles before, which no delay of the system explains.
+    loop = plugLoop();
+    ZEVODualFFTWinController* w = open(loop);
+    w->excitationControls()->outputChannelPopup()->setCurrentIndex(0);
+    w->excitationOutputChannelPopupAction();
+    loop->getChannelAtIndex(0, false)->addDataSource(&source);
+    ZEVOFFTToolControls* c = w->controls();
+    c->setSpectralLinesText(std::to_string(ZEVOFFTDataChannel::SpectralLinesForFFTLength(kPeriod, false)));
+    w->spectralLinesComboBoxAction();
+    c->windowingPopup()->setCurrentIndex(0);
+    c->windowingPopupAction();
+    c->averagingPopup()->setCurrentIndex(1);
+    w->averagingPopupAction();
+    c->setNumberOfAverages(4);
+    w->averagesTextFieldAction(false);
+    ZEVODualFFTDataChannel* m = w->measurement(0);
+    const ZEVODeviceChannel* input = m->sourceChannel();
+    m->setReferenceTimeDelay(input->deviceIOBufferSize() / input->nominalSampleRate());
+    tsl::UserDefaults::standard().setInteger(0, ZEVODataViewWinController::kModuleStartDeviceKey);
+    w->runAnalyzerToolbarItem()->trigger();
+    ASSERT_TRUE(waitFor([&] { return m->analysedPairCount() >= 2; }, std::chrono::seconds(60)));
+    w->stopTool();
+
+    // Far less than the buffer holds (341 ms at 48 kHz), so nothing is lost.
+    loop->ioEngine().stallNextPass(std::chrono::milliseconds(150));
+    const std::uint64_t offered = loop->ioEngine().framesOffered();
+    ASSERT_TRUE(waitFor([&] { return loop->ioEngine().framesOffered() > offered + 2 * input->deviceIOBufferSize(); },
+                        std::chrono::seconds(10)));
+    w->startTool();
+    ASSERT_TRUE(waitFor([&] { return !w->toolIsRunning(); }, std::chrono::seconds(120)))
+        << m->analysedPairCount() << " pairs analysed";
+    m->waitForAnalyses();
+    EXPECT_EQ(loop->ioEngine().losses().droppedFrames, 0u);
+
+    const std::string path = dir.path() + "/lagging.mat";
+    ASSERT_TRUE(m->writeDataToFile(path));
+    const double gain = input->sensitivityRelative2FS() / m->referenceChannel()->sensitivityRelative2FS();
+    expectWithin(checkTransfer(path, kDelay, std::to_string(gain)), {true, 0.05, 0.5, 0.999, kDelay + 31});
+}
+
 namespace {
 
 // Counts what an output channel carried since the last reset: the frames

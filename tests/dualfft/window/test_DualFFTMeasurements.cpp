@@ -7,6 +7,7 @@
 
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
+#include "ZEVOFFTToolControls.h"
 
 #include <QAction>
 
@@ -191,4 +192,18 @@ TEST_F(DualFFTMeasurements, ClosingWhileManyMeasurementsAnalyseLeavesNothingBehi
         for (ZEVODeviceChannel* channel : loop->allChannels())
             EXPECT_FALSE(listens(channel, closed)) << channel->label();
     }
+}
+
+TEST_F(DualFFTMeasurements, AWindowOpenedOnItsFirstDeviceMeasuresWithTheLengthItsControlsShow)
+{
+    // As the application and scripts make a window: shown on the device it
+    // picks itself, with no device change afterwards.
+    plugLoop();
+    ZEVODualFFTWinController* w = show(std::make_unique<ZEVODualFFTWinController>(), nullptr);
+    ASSERT_NE(w->selectedDevice(), nullptr);
+    ASSERT_NE(w->measurement(0), nullptr);
+    ASSERT_GT(w->FFTLength(), 256) << "the factory resolution's length";
+    EXPECT_EQ(w->measurement(0)->dataBufferLength(), static_cast<std::uint32_t>(w->FFTLength()));
+    EXPECT_EQ(w->measurement(0)->numberOfVisibleSpectralLines(),
+              static_cast<std::uint64_t>(w->controls()->spectralLines()));
 }

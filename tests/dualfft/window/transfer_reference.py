@@ -20,6 +20,9 @@
       the file alone), and the largest |H1| change in dB between them
   transfer_reference.py bin MAT K
       |H1| in dB at line K of the MAT export
+  transfer_reference.py at FREQUENCY MAT DELAY GAIN
+      the comparison of check for H1 at the line nearest FREQUENCY only (a
+      measurement excited by a tone there): magnitude_dB and phase_deg.
 """
 import sys
 
@@ -46,11 +49,16 @@ def sensitivity(text):
     return float(str(text).split()[0])
 
 
+def file_gain(s, gain):
+    if gain != "mat":
+        return gain
+    p = s.Parameters
+    return sensitivity(p.DUTOutChannelSensitivity) / sensitivity(p.ReferenceChannelSensitivity)
+
+
 def check(path, delay, gain):
     s = structure(scipy.io.loadmat(path, squeeze_me=True, struct_as_record=False))
-    if gain == "mat":
-        p = s.Parameters
-        gain = sensitivity(p.DUTOutChannelSensitivity) / sensitivity(p.ReferenceChannelSensitivity)
+    gain = file_gain(s, gain)
     rate = float(s.Parameters.SampleRate)
     tf = s.TransferFunctionData
     f = np.asarray(tf.Frequency, dtype=float)
@@ -105,6 +113,23 @@ def line(path, k):
     print("frequency=%.9g" % float(np.asarray(s.TransferFunctionData.Frequency, dtype=float)[k]))
 
 
+def at(frequency, path, delay, gain):
+    s = structure(scipy.io.loadmat(path, squeeze_me=True, struct_as_record=False))
+    gain = file_gain(s, gain)
+    rate = float(s.Parameters.SampleRate)
+    tf = s.TransferFunctionData
+    f = np.asarray(tf.Frequency, dtype=float)
+    k = int(np.argmin(np.abs(f - frequency)))
+    # A steady tone: every line near it holds the response at the tone.
+    _, response = scipy.signal.freqz(gain * fir(), worN=[2 * np.pi * frequency / rate])
+    expected = response[0] * np.exp(-1j * 2 * np.pi * frequency / rate * delay)
+    magnitude = 20 * np.log10(np.abs(expected))
+    phase = float(np.asarray(tf.TF1_Phase_deg, dtype=float)[k])
+    print("line_Hz=%.6g" % f[k])
+    print("magnitude_dB=%.6g" % abs(float(np.asarray(tf.TF1_Mag_dB, dtype=float)[k]) - magnitude))
+    print("phase_deg=%.6g" % abs((phase - np.degrees(np.angle(expected)) + 180.0) % 360.0 - 180.0))
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "emphasis":
         emphasis(sys.argv[2], sys.argv[3], float(sys.argv[4]), float(sys.argv[5]))
@@ -113,5 +138,8 @@ if __name__ == "__main__":
     elif sys.argv[1] == "fir":
         for tap in fir():
             print(repr(float(tap)))
+    elif sys.argv[1] == "at":
+        gain = sys.argv[5] if sys.argv[5] == "mat" else float(sys.argv[5])
+        at(float(sys.argv[2]), sys.argv[3], int(sys.argv[4]), gain)
     else:
         check(sys.argv[2], int(sys.argv[3]), sys.argv[4] if sys.argv[4] == "mat" else float(sys.argv[4]))
