@@ -1,10 +1,10 @@
 // The dual FFT analyzer window's block path on the device's worker thread:
-// one 512-frame block of the measurement input and one of the reference
-// output, walked through 1 and 16 measurements (each takes both sides of
-// every block), with the 1024-point analyses on the measurements' own
-// threads. Items are blocks. The "draws_per_audio_s" counter is the
-// window's paced redraws per second of the audio fed (blocks come faster
-// than real time here), to be at most about 31.
+// one 512-frame block of the reference output and one of the measurement
+// input, in the order the worker hands them over, walked through 1 and 16
+// measurements (each takes both sides of every block), with the 1024-point
+// analyses on the measurements' own threads. The window plays no excitation
+// of its own (the device's I/O is off), so it takes input at once. Then the
+// paced redraws while blocks come at the audio's pace.
 //
 //   bench_ZEVODualFFTAnalyzer [--benchmark_filter=...]
 // Uses QT_QPA_PLATFORM=offscreen when there is no display.
@@ -19,65 +19,135 @@
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVODeviceSetupWindowController.h"
 #include "ZEVODualFFTDataChannel.h"
+#include "ZEVODualFFTExcitationControls.h"
 #include "ZEVODualFFTWinController.h"
 #include "ZEVOFFTToolControls.h"
 
 #include <QApplication>
+#include <QComboBox>
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 
 namespace {
 
 constexpr int kBlockFrames = 512;
+constexpr double kRate = 48000.0;
 
+// A running window on the loopback device with `measurements` measurements
+// of 1024 points, exponentially averaged (never complete, so the tool never
+// stops itself) and without an excitation of its own, which would hold the
+// input back until the device played it. The blocks come from the
+// benchmark, not from the device: its I/O stays off.
+struct RunningWindow {
+    explicit RunningWindow(benchmark::State& state, std::uint32_t measurements)
+    {
+        delegate.setupController = controller.get();
+        tsl::AudioHardware::instance().flushNotifications();
+        const auto list = controller->getDeviceList();
+        const std::int32_t index = ZEVODeviceSetupWindowController::hasDeviceWithUID(tsl::kLoopbackDeviceUID, list);
+        if (index < 0) {
+            state.SkipWithError("no built-in loopback device");
+            return;
+        }
+        ZEVODeviceChannelSetup* device = list[static_cast<std::size_t>(index)];
+        window = std::make_unique<ZEVODualFFTWinController>("Dual FFT bench");
+        window->setContainer(nullptr, "dualFFTAnalyzers");
+        delegate.add(window.get());
+        window->showWindow(nullptr);
+        window->setSelectedDevice(device);
+        while (window->numSelectedLiveSources() < measurements)
+            if (!window->addMeasurementAction())
+                break;
+        ZEVOFFTToolControls* controls = window->controls();
+        controls->setSpectralLinesText(std::to_string(ZEVOFFTDataChannel::SpectralLinesForFFTLength(1024, false)));
+        window->spectralLinesComboBoxAction();
+        controls->averagingPopup()->setCurrentIndex(2);
+        window->averagingPopupAction();
+        window->excitationControls()->outputChannelPopup()->setCurrentIndex(0);
+        window->excitationOutputChannelPopupAction();
+        device->StopIO();
+        window->startTool();
+        input = window->measurement(0)->sourceChannel();
+        reference = window->measurement(0)->referenceChannel();
+        // Then the benchmark's loop does not run.
+        if (window->numSelectedLiveSources() != measurements || !window->readyForInput() || !window->toolIsRunning())
+            state.SkipWithError("the window does not take input");
+    }
+    ~RunningWindow()
+    {
+        if (window) {
+            window->stopTool();
+            window->closeModule(&delegate);
+            window.reset();
+        }
+        delegate.setupController = nullptr;
+        controller.reset();
+    }
+    // The order the device's worker hands them over in.
+    void feed()
+    {
+        window->setData(block.data(), reference, kBlockFrames, 1);
+        window->setData(block.data(), input, kBlockFrames, 1);
+    }
+
+    tsl::test::TestDelegate delegate;
+    std::unique_ptr<ZEVODeviceSetupWindowController> controller = std::make_unique<ZEVODeviceSetupWindowController>();
+    std::unique_ptr<ZEVODualFFTWinController> window;
+    ZEVODeviceChannel* input = nullptr;
+    ZEVODeviceChannel* reference = nullptr;
+    const std::vector<float> block = tsl::test::sine(1000.0, kRate, 0.5, kBlockFrames);
+};
+
+// The cost of one block of each side on the worker thread; the analyses run
+// on the measurements' threads. Items are blocks; "pairs_per_block" shows
+// that every block reached the measurements (0.5: 1024/512).
 void BM_DualFFTBlocks(benchmark::State& state)
 {
-    tsl::test::TestDelegate delegate;
-    auto controller = std::make_unique<ZEVODeviceSetupWindowController>();
-    delegate.setupController = controller.get();
-    tsl::AudioHardware::instance().flushNotifications();
-    const auto list = controller->getDeviceList();
-    const std::int32_t index = ZEVODeviceSetupWindowController::hasDeviceWithUID(tsl::kLoopbackDeviceUID, list);
-    if (index < 0) {
-        state.SkipWithError("no built-in loopback device");
-        return;
-    }
-    ZEVODeviceChannelSetup* device = list[static_cast<std::size_t>(index)];
-    auto window = std::make_unique<ZEVODualFFTWinController>("Dual FFT bench");
-    window->setContainer(nullptr, "dualFFTAnalyzers");
-    delegate.add(window.get());
-    window->showWindow(nullptr);
-    window->setSelectedDevice(device);
-    while (window->numSelectedLiveSources() < static_cast<std::uint32_t>(state.range(0)))
-        if (!window->addMeasurementAction())
-            break;
-    window->controls()->setSpectralLinesText(std::to_string(ZEVOFFTDataChannel::SpectralLinesForFFTLength(1024, false)));
-    window->spectralLinesComboBoxAction();
-    // The blocks come from here, not from the device: its I/O stays off.
-    device->StopIO();
-    window->startTool();
-    ZEVODeviceChannel* input = window->measurement(0)->sourceChannel();
-    ZEVODeviceChannel* reference = window->measurement(0)->referenceChannel();
-    const std::vector<float> block = tsl::test::sine(1000.0, 48000.0, 0.5, kBlockFrames);
-    const std::uint64_t drawnBefore = window->drawnCycles();
+    RunningWindow running(state, static_cast<std::uint32_t>(state.range(0)));
+    const std::uint64_t pairsBefore = running.window ? running.window->measurement(0)->completedPairCount() : 0;
     for (auto _ : state) {
-        window->setData(block.data(), input, kBlockFrames, 1);
-        window->setData(block.data(), reference, kBlockFrames, 1);
+        running.feed();
         benchmark::ClobberMemory();
     }
+    if (!running.window)
+        return;
+    const std::uint64_t pairs = running.window->measurement(0)->completedPairCount() - pairsBefore;
+    if (state.iterations() >= 8 && pairs == 0)
+        state.SkipWithError("no block reached the measurements");
+    state.counters["pairs_per_block"] = state.iterations() > 0 ? double(pairs) / double(state.iterations()) : 0.0;
     state.SetItemsProcessed(state.iterations());
-    const double audioSeconds = double(state.iterations()) * kBlockFrames / 48000.0;
-    state.counters["draws_per_audio_s"] =
-        audioSeconds > 0 ? double(window->drawnCycles() - drawnBefore) / audioSeconds : 0.0;
-    window->stopTool();
-    window->closeModule(&delegate);
-    window.reset();
-    delegate.setupController = nullptr;
-    controller.reset();
 }
 BENCHMARK(BM_DualFFTBlocks)->Arg(1)->Arg(16)->Unit(benchmark::kMicrosecond);
+
+// Blocks at the pace of the audio for three seconds, the main loop turning
+// between them: "draws_per_s" is the window's paced redraws per second, to
+// be at most about 31, against "analyses_per_s" that come in.
+void BM_DualFFTDrawRate(benchmark::State& state)
+{
+    RunningWindow running(state, static_cast<std::uint32_t>(state.range(0)));
+    constexpr double kSeconds = 3.0;
+    const auto period = std::chrono::duration<double>(kBlockFrames / kRate);
+    for (auto _ : state) {
+        const std::uint64_t drawnBefore = running.window->drawnCycles();
+        const std::uint64_t pairsBefore = running.window->measurement(0)->completedPairCount();
+        const auto begin = std::chrono::steady_clock::now();
+        const int blocks = static_cast<int>(kSeconds * kRate / kBlockFrames);
+        for (int k = 0; k < blocks; ++k) {
+            running.feed();
+            const auto due = begin + std::chrono::duration_cast<std::chrono::steady_clock::duration>(period * (k + 1));
+            while (std::chrono::steady_clock::now() < due)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        }
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        state.counters["draws_per_s"] = double(running.window->drawnCycles() - drawnBefore) / elapsed;
+        state.counters["analyses_per_s"] =
+            double(running.window->measurement(0)->completedPairCount() - pairsBefore) / elapsed;
+    }
+}
+BENCHMARK(BM_DualFFTDrawRate)->Arg(1)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

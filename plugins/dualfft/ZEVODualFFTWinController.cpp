@@ -328,12 +328,12 @@ void ZEVODualFFTWinController::windowDidLoad()
     } else {
         chooseLinesFromResolution();
         functionPopup_->setCurrentIndex(0);
-        // The base made the first measurement before the lines were chosen;
-        // it takes them now, as a later device change would give them.
+        // The base made the first measurement before the lines were chosen:
+        // it takes them as from the lines control, with its display.
         if (numSelectedLiveSources() == 0)
             addMeasurementAction();
         else
-            updateDataChannels();
+            spectralLinesComboBoxAction();
         const std::int64_t output = defaults().integerForKey("DualFFTDefaultExcitationOutputChannelKey");
         const std::int64_t outputs = selectedDevice() ? selectedDevice()->outputChannels().size() : 0;
         // Item 0 is "None", item n the device's output n.
