@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -11,17 +12,25 @@ void vertex(std::vector<float>& out, float x, float y)
     out.push_back(y);
 }
 
-// Maximum then minimum of y[begin, end) at one X. The group never reaches
-// past the last sample, whatever the decimation factor.
+// Maximum then minimum of y[begin, end) at one X, NaN left out. The group
+// never reaches past the last sample, whatever the decimation factor.
 void envelope(std::vector<float>& out, float x, const float* y, std::int64_t begin, std::int64_t end, std::int64_t last)
 {
     end = std::min(end, last + 1);
     float hi = -1.0f;
     float lo = 2.0f;
+    bool number = false;
     for (std::int64_t i = begin; i < end; ++i) {
+        if (std::isnan(y[i]))
+            continue;
+        number = true;
         hi = std::max(hi, y[i]);
         lo = std::min(lo, y[i]);
     }
+    // A group of no numbers (a function not computed yet) draws nothing, as
+    // its samples would; the plot bounds would span the whole height.
+    if (!number)
+        hi = lo = std::numeric_limits<float>::quiet_NaN();
     vertex(out, x, hi);
     vertex(out, x, lo);
 }

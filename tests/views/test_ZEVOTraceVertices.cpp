@@ -115,6 +115,21 @@ TEST(TraceVertices, EnvelopeStartsFromThePlotBounds)
     EXPECT_FLOAT_EQ(points[7].y, 2.0f); // min of [5, 6]
 }
 
+TEST(TraceVertices, EnvelopeLeavesOutWhatIsNoNumber)
+{
+    // A function not computed yet (0/0) is NaN: such a group draws nothing,
+    // where the plot bounds would fill the column; beside numbers it is
+    // left out.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<float> y {nan, nan, 0.5f, nan, nan, nan, 0.0f};
+    const auto points = strip(input(y, 2, true));
+    ASSERT_EQ(points.size(), 11u);
+    for (std::size_t i : {2u, 3u, 4u, 5u, 8u, 9u})
+        EXPECT_TRUE(std::isnan(points[i].y)) << i;
+    EXPECT_FLOAT_EQ(points[6].y, 0.5f);
+    EXPECT_FLOAT_EQ(points[7].y, 0.5f);
+}
+
 TEST(TraceVertices, EnvelopeKeepsASpikeThatSamplingMisses)
 {
     std::vector<float> y(10000, 0.0f);
