@@ -162,15 +162,7 @@ TEST_F(DualFFTLoopback, AStartWhileTheWorkerLagsStillPairsTheSameFramesOfBothInp
     w->excitationControls()->outputChannelPopup()->setCurrentIndex(0);
     w->excitationOutputChannelPopupAction();
     loop->getChannelAtIndex(0, false)->addDataSource(&source);
-    ZEVOFFTToolControls* c = w->controls();
-    c->setSpectralLinesText(std::to_string(ZEVOFFTDataChannel::SpectralLinesForFFTLength(kPeriod, false)));
-    w->spectralLinesComboBoxAction();
-    c->windowingPopup()->setCurrentIndex(0);
-    c->windowingPopupAction();
-    c->averagingPopup()->setCurrentIndex(1);
-    w->averagingPopupAction();
-    c->setNumberOfAverages(4);
-    w->averagesTextFieldAction(false);
+    ASSERT_NO_FATAL_FAILURE(measureBlocksOfThePeriod(w, 0, 4));
     ZEVODualFFTDataChannel* m = w->measurement(0);
     const ZEVODeviceChannel* input = m->sourceChannel();
     m->setReferenceTimeDelay(input->deviceIOBufferSize() / input->nominalSampleRate());
