@@ -28,8 +28,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -124,7 +126,11 @@ BENCHMARK(BM_DualFFTBlocks)->Arg(1)->Arg(16)->Unit(benchmark::kMicrosecond);
 
 // Blocks at the pace of the audio for three seconds, the main loop turning
 // between them: "draws_per_s" is the window's paced redraws per second, to
-// be at most about 31, against "analyses_per_s" that come in.
+// be at most about 31, against "analyses_per_s" that come in. At this pace
+// the analyses keep up, so "block_us_mean" and "block_us_p99" are the
+// worker's own cost of one block of each side, to be under 10 µs with 16
+// measurements. (BM_DualFFTBlocks feeds faster than the analyses run, so
+// the worker waits for them there.)
 void BM_DualFFTDrawRate(benchmark::State& state)
 {
     RunningWindow running(state, static_cast<std::uint32_t>(state.range(0)));
@@ -135,8 +141,12 @@ void BM_DualFFTDrawRate(benchmark::State& state)
         const std::uint64_t pairsBefore = running.window->measurement(0)->completedPairCount();
         const auto begin = std::chrono::steady_clock::now();
         const int blocks = static_cast<int>(kSeconds * kRate / kBlockFrames);
+        std::vector<double> micros;
+        micros.reserve(static_cast<std::size_t>(blocks));
         for (int k = 0; k < blocks; ++k) {
+            const auto fed = std::chrono::steady_clock::now();
             running.feed();
+            micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - fed).count());
             const auto due = begin + std::chrono::duration_cast<std::chrono::steady_clock::duration>(period * (k + 1));
             while (std::chrono::steady_clock::now() < due)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
@@ -145,6 +155,15 @@ void BM_DualFFTDrawRate(benchmark::State& state)
         state.counters["draws_per_s"] = double(running.window->drawnCycles() - drawnBefore) / elapsed;
         state.counters["analyses_per_s"] =
             double(running.window->measurement(0)->completedPairCount() - pairsBefore) / elapsed;
+        if (!micros.empty()) {
+            double sum = 0.0;
+            for (const double us : micros)
+                sum += us;
+            state.counters["block_us_mean"] = sum / double(micros.size());
+            const auto at99 = micros.begin() + std::ptrdiff_t(0.99 * double(micros.size() - 1));
+            std::nth_element(micros.begin(), at99, micros.end());
+            state.counters["block_us_p99"] = *at99;
+        }
     }
 }
 BENCHMARK(BM_DualFFTDrawRate)->Arg(1)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
