@@ -79,10 +79,13 @@ TESSALINE_AVX2_CLONES void logCoordinates(const float* R, float gain, float floo
 
 TESSALINE_AVX2_CLONES BlockSums blockSums(const float* block, std::uint32_t n, double shift)
 {
-    double squares[4] = {}, sums[4] = {}, centred[4] = {};
+    // Sixteen partial sums of each kind, so that four vectors of additions
+    // are in flight at once rather than one chain waiting on itself.
+    constexpr int kLanes = 16;
+    double squares[kLanes] = {}, sums[kLanes] = {}, centred[kLanes] = {};
     std::uint32_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        for (int k = 0; k < 4; ++k) {
+    for (; i + kLanes <= n; i += kLanes) {
+        for (int k = 0; k < kLanes; ++k) {
             const double x = block[i + k];
             const double d = x - shift;
             squares[k] += x * x;
@@ -90,15 +93,21 @@ TESSALINE_AVX2_CLONES BlockSums blockSums(const float* block, std::uint32_t n, d
             centred[k] += d * d;
         }
     }
-    for (; i < n; ++i) {
+    for (int k = 0; i < n; ++i, ++k) {
         const double x = block[i];
         const double d = x - shift;
-        squares[0] += x * x;
-        sums[0] += d;
-        centred[0] += d * d;
+        squares[k] += x * x;
+        sums[k] += d;
+        centred[k] += d * d;
     }
-    return {(squares[0] + squares[1]) + (squares[2] + squares[3]), (sums[0] + sums[1]) + (sums[2] + sums[3]),
-            (centred[0] + centred[1]) + (centred[2] + centred[3])};
+    // Pairwise across the lanes.
+    for (int width = kLanes / 2; width > 0; width /= 2)
+        for (int k = 0; k < width; ++k) {
+            squares[k] += squares[k + width];
+            sums[k] += sums[k + width];
+            centred[k] += centred[k + width];
+        }
+    return {squares[0], sums[0], centred[0]};
 }
 
 TESSALINE_AVX2_CLONES Extremes extremeIndexes(const float* values, std::uint32_t count)
