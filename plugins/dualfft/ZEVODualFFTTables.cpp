@@ -35,15 +35,22 @@ bool isFunctionColumn(const std::string& column)
 } // namespace
 
 ZEVODualFFTTables::ZEVODualFFTTables(ZEVODualFFTWinController& window)
-    : QObject(&window), ZEVOControlTablesController(static_cast<ZEVOControlTablesHost&>(*this)), w_(window)
+    : QObject(&window),
+      ZEVOControlTablesController(static_cast<ZEVOControlTablesHost&>(*this)),
+      w_(window)
 {
     // A measurement keeps its delay in whole samples: the table shows what
     // it kept. Delays change on the main thread; a post from elsewhere is
     // shown from the main thread.
     tsl::NotificationCenter::defaultCenter().addObserver(
         this, ZEVODualFFTDataChannel::referenceDelayChangedNotification, nullptr, [this](const tsl::Notification&) {
-            QMetaObject::invokeMethod(this, [this] { if (functionModel_) functionModel_->reload(); },
-                                      Qt::AutoConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (functionModel_)
+                        functionModel_->reload();
+                },
+                Qt::AutoConnection);
         });
 }
 
@@ -112,8 +119,9 @@ tsl::Value ZEVODualFFTTables::value(Table table, const std::string& column, std:
         const auto* m = dynamic_cast<const ZEVODualFFTDataChannel*>(tableRowChannel(row));
         if (!m)
             return {};
-        const ZEVODualFFTAxes::Row r {m->drawChannel(), m->currentVerticalScaleSelection(), m->verticalOffsetForText(),
-                                      m->channelUnitLabel(), m->refChannelUnitLabel(), m->dBReference()};
+        const ZEVODualFFTAxes::Row r {m->drawChannel(),           m->currentVerticalScaleSelection(),
+                                      m->verticalOffsetForText(), m->channelUnitLabel(),
+                                      m->refChannelUnitLabel(),   m->dBReference()};
         const auto text = ZEVODualFFTAxes::verticalOffsetText(tableVerticalScaleType(), w_.functionSelection(),
                                                               formatted(m->verticalOffsetForText()), r);
         return text ? tsl::Value(*text) : tsl::Value();
@@ -136,15 +144,15 @@ std::vector<std::string> ZEVODualFFTTables::menuItems(const std::string& column)
 
 bool ZEVODualFFTTables::isEditable(Table, const std::string& column, std::size_t row) const
 {
-    for (const char* always : {"Trigger", "Channel", "DUTOut", "Reference", "Vert Scale Type", "AutoScale",
-                               "Horz Scale Type"})
+    for (const char* always :
+         {"Trigger", "Channel", "DUTOut", "Reference", "Vert Scale Type", "AutoScale", "Horz Scale Type"})
         if (column == always)
             return true;
     if (column == "Ref Delay")
         return !w_.toolIsRunning();
     if (column == "Vert Scale") {
         const ZEVODataChannel* channel = tableRowChannel(row);
-        return channel && channel->autoScale() == 0;
+        return channel && tableAutoScale(channel) == 0;
     }
     if (column == "Vert Offset Text")
         return tableVerticalScaleType() != 0;
@@ -308,12 +316,10 @@ void ZEVODualFFTTables::buildViews(QTabWidget* tabs)
                                                 {"DeleteChannel", QString()}},
                                                this);
     displayModel_ = new ZEVOControlTableModel(*this, Table::Display, ZEVOControlTableModel::displayColumns(), this);
-    triggeringModel_ = new ZEVOControlTableModel(*this, Table::Triggers,
-                                                 {{"TraceColor", QString()},
-                                                  {"Channel", tr("Name")},
-                                                  {"Trigger", tr("Armed")},
-                                                  {"Trigger Mode", tr("Mode")}},
-                                                 this);
+    triggeringModel_ = new ZEVOControlTableModel(
+        *this, Table::Triggers,
+        {{"TraceColor", QString()}, {"Channel", tr("Name")}, {"Trigger", tr("Armed")}, {"Trigger Mode", tr("Mode")}},
+        this);
     functionView_ = makeView(functionModel_, "functionTableView");
     displayView_ = makeView(displayModel_, "displayControlsTableView");
     triggeringView_ = makeView(triggeringModel_, "triggeringTableView");
@@ -372,10 +378,7 @@ std::uint32_t ZEVODualFFTTables::tableDeviceChannelUseCount(const ZEVODeviceChan
 
 void ZEVODualFFTTables::tableAddDataDestination(ZEVODeviceChannel* channel) { channel->addDataDestination(&w_); }
 
-void ZEVODualFFTTables::tableRemoveDataDestination(ZEVODeviceChannel* channel)
-{
-    channel->removeDataDestination(&w_);
-}
+void ZEVODualFFTTables::tableRemoveDataDestination(ZEVODeviceChannel* channel) { channel->removeDataDestination(&w_); }
 
 void ZEVODualFFTTables::tableRemoveChannel(std::size_t row) { w_.removeMeasurement(w_.measurement(row)); }
 
@@ -410,18 +413,31 @@ std::vector<std::string> ZEVODualFFTTables::tableVerticalScaleTitles() const
     return ZEVOFFTOptionRules::verticalScaleMenuTitles(static_cast<std::uint32_t>(type));
 }
 
+// A measurement keeps a scale per function; the single-function field of
+// the spectrum channel it derives from is not the one shown.
 std::uint64_t ZEVODualFFTTables::tableVerticalScaleSelection(const ZEVODataChannel* channel) const
 {
+    if (const auto* dual = dynamic_cast<const ZEVODualFFTDataChannel*>(channel))
+        return dual->currentVerticalScaleSelection();
     const auto* fft = dynamic_cast<const ZEVOFFTDataChannel*>(channel);
     return fft ? fft->currentVerticalScaleSelection() : channel->verticalScaleSelection();
 }
 
 void ZEVODualFFTTables::tableSetVerticalScaleSelection(ZEVODataChannel* channel, std::uint64_t selection)
 {
-    if (auto* fft = dynamic_cast<ZEVOFFTDataChannel*>(channel))
+    if (auto* dual = dynamic_cast<ZEVODualFFTDataChannel*>(channel))
+        dual->setCurrentVerticalScaleSelection(selection);
+    else if (auto* fft = dynamic_cast<ZEVOFFTDataChannel*>(channel))
         fft->setCurrentVerticalScaleSelection(selection);
     else
         channel->setVerticalScaleSelection(selection);
+}
+
+std::uint32_t ZEVODualFFTTables::tableAutoScale(const ZEVODataChannel* channel) const
+{
+    if (const auto* dual = dynamic_cast<const ZEVODualFFTDataChannel*>(channel))
+        return dual->autoScale();
+    return channel->autoScale();
 }
 
 bool ZEVODualFFTTables::tableTraceDrawn(std::size_t row) const

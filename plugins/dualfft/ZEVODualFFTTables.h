@@ -86,6 +86,7 @@ private:
     std::vector<std::string> tableVerticalScaleTitles() const override;
     std::uint64_t tableVerticalScaleSelection(const ZEVODataChannel* channel) const override;
     void tableSetVerticalScaleSelection(ZEVODataChannel* channel, std::uint64_t selection) override;
+    std::uint32_t tableAutoScale(const ZEVODataChannel* channel) const override;
     bool tableTraceDrawn(std::size_t row) const override;
     void tableSetTraceDrawn(std::size_t row, bool drawn) override;
     std::vector<float> tableTraceColor(std::size_t row) const override;

@@ -135,6 +135,11 @@ std::vector<std::string> ZEVOControlTablesController::menuItems(const std::strin
     return items;
 }
 
+std::uint32_t ZEVOControlTablesHost::tableAutoScale(const ZEVODataChannel* channel) const
+{
+    return channel->autoScale();
+}
+
 tsl::Value ZEVOControlTablesController::value(Table table, const std::string& column, std::size_t row) const
 {
     if (row >= rowCount(table))
@@ -164,9 +169,11 @@ tsl::Value ZEVOControlTablesController::value(Table table, const std::string& co
         return tsl::Value(channel->label());
     if (table == Table::Channels) {
         if (column == "Input")
-            return tsl::Value(static_cast<long long>(positionIn(host_.tableDeviceChannels(), channel->sourceChannel())));
+            return tsl::Value(
+                static_cast<long long>(positionIn(host_.tableDeviceChannels(), channel->sourceChannel())));
         if (column == "Channel Trigger")
-            return tsl::Value(static_cast<long long>(channel->trigger() ? host_.tableTriggers().indexOf(channel->trigger()) : -1));
+            return tsl::Value(
+                static_cast<long long>(channel->trigger() ? host_.tableTriggers().indexOf(channel->trigger()) : -1));
         return {};
     }
     if (column == "Visible") {
@@ -181,7 +188,7 @@ tsl::Value ZEVOControlTablesController::value(Table table, const std::string& co
     if (column == "Vert Scale")
         return tsl::Value(static_cast<long long>(host_.tableVerticalScaleSelection(channel)));
     if (column == "AutoScale")
-        return tsl::Value(static_cast<long long>(channel->autoScale()));
+        return tsl::Value(static_cast<long long>(host_.tableAutoScale(channel)));
     if (column == "Vert Offset Text") {
         switch (host_.tableVerticalScaleType()) {
         case 2: {
@@ -212,7 +219,7 @@ bool ZEVOControlTablesController::isEditable(Table table, const std::string& col
     if (table != Table::Display)
         return false;
     const ZEVODataChannel* channel = host_.tableRowChannel(row);
-    const bool manualScale = channel && channel->autoScale() == 0;
+    const bool manualScale = channel && host_.tableAutoScale(channel) == 0;
     if (column == "Vert Scale")
         return manualScale;
     if (column == "Vert Offset Text")

@@ -51,6 +51,9 @@ public:
     virtual std::vector<std::string> tableVerticalScaleTitles() const = 0;
     virtual std::uint64_t tableVerticalScaleSelection(const ZEVODataChannel* channel) const = 0;
     virtual void tableSetVerticalScaleSelection(ZEVODataChannel* channel, std::uint64_t selection) = 0;
+    // The autoscale mode a row shows (a channel with a mode per function
+    // answers the shown function's).
+    virtual std::uint32_t tableAutoScale(const ZEVODataChannel* channel) const;
     // The plot's draw flag of trace row.
     virtual bool tableTraceDrawn(std::size_t row) const = 0;
     virtual void tableSetTraceDrawn(std::size_t row, bool drawn) = 0;

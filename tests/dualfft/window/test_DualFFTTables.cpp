@@ -135,7 +135,8 @@ TEST_F(DualFFTTables, TheReferenceDelayIsLockedWhileRunningAndNeverNegative)
     ASSERT_TRUE(t->setValue(kFunction, "Ref Delay", 0, tsl::Value("0.01")));
     EXPECT_NEAR(m->referenceTimeDelay(), 0.01, 1.5 / 48000) << "whole samples";
     EXPECT_EQ(text(kFunction, "Ref Delay", 0).back(), 's');
-    EXPECT_NEAR(std::stod(text(kFunction, "Ref Delay", 0)) * (text(kFunction, "Ref Delay", 0).find('m') != std::string::npos ? 1e-3 : 1.0),
+    EXPECT_NEAR(std::stod(text(kFunction, "Ref Delay", 0))
+                    * (text(kFunction, "Ref Delay", 0).find('m') != std::string::npos ? 1e-3 : 1.0),
                 0.01, 1e-4);
     ASSERT_TRUE(t->setValue(kFunction, "Ref Delay", 0, tsl::Value("-0.5")));
     EXPECT_EQ(m->referenceTimeDelay(), 0.0);
@@ -194,4 +195,24 @@ TEST_F(DualFFTTables, TheOffsetDialWithoutASelectedRowChangesNothing)
     const auto text = t->MaxdBSliderAction(0, 0.7);
     ASSERT_TRUE(text.has_value());
     EXPECT_DOUBLE_EQ(m->verticalOffset(), 0.7);
+}
+
+// Each function of a measurement keeps its own scale and autoscale mode:
+// the columns show and set the shown function's, not the single fields of
+// the spectrum channel it derives from.
+TEST_F(DualFFTTables, TheScaleColumnsAreTheShownFunctions)
+{
+    ZEVODualFFTDataChannel* m = w->measurement(0);
+    setScaleType(2);
+    ASSERT_TRUE(t->setValue(Table::Display, "AutoScale", 0, tsl::Value(2)));
+    EXPECT_EQ(m->autoScale(), 2u);
+    EXPECT_EQ(t->value(Table::Display, "AutoScale", 0).toInt(-1), 2);
+    EXPECT_FALSE(t->isEditable(Table::Display, "Vert Scale", 0));
+    ASSERT_TRUE(t->setValue(Table::Display, "AutoScale", 0, tsl::Value(0)));
+    ASSERT_TRUE(t->isEditable(Table::Display, "Vert Scale", 0));
+    m->setCurrentVerticalScaleSelection(3);
+    EXPECT_EQ(t->value(Table::Display, "Vert Scale", 0).toInt(-1), 3);
+    ASSERT_TRUE(t->setValue(Table::Display, "Vert Scale", 0, tsl::Value(5)));
+    EXPECT_EQ(m->currentVerticalScaleSelection(), 5u);
+    EXPECT_EQ(t->value(Table::Display, "Vert Scale", 0).toInt(-1), 5);
 }
