@@ -19,10 +19,17 @@
 #include <cmath>
 
 ZEVODualFFTExcitationControls::ZEVODualFFTExcitationControls(QWidget* parent)
-    : QWidget(parent), outputChannelPopup_(new QComboBox), typeRadioButtons_(new QButtonGroup(this)),
-      freqWeightPopup_(new QComboBox), sweepTypePopup_(new QComboBox), presendsField_(new QSpinBox),
-      levelSlider_(new QSlider(Qt::Horizontal)), levelTextField_(new QLineEdit), maxLevelTextField_(new QLabel),
-      minLevelTextField_(new QLabel), optionsButton_(new QPushButton(tr("Options…")))
+    : QWidget(parent),
+      outputChannelPopup_(new QComboBox),
+      typeRadioButtons_(new QButtonGroup(this)),
+      freqWeightPopup_(new QComboBox),
+      sweepTypePopup_(new QComboBox),
+      presendsField_(new QSpinBox),
+      levelSlider_(new QSlider(Qt::Horizontal)),
+      levelTextField_(new QLineEdit),
+      maxLevelTextField_(new QLabel),
+      minLevelTextField_(new QLabel),
+      optionsButton_(new QPushButton(tr("Options…")))
 {
     setObjectName(QStringLiteral("excitationControls"));
     outputChannelPopup_->setObjectName(QStringLiteral("excitationOutputChannelPopup"));
@@ -76,7 +83,9 @@ QString ZEVODualFFTExcitationControls::selectedTypeTitle() const
 
 double ZEVODualFFTExcitationControls::sliderdB() const
 {
-    return static_cast<double>(levelSlider_->value()) / kSliderSteps;
+    // While the knob moves, or a step is taken, the slider tells its new
+    // position before its value follows.
+    return static_cast<double>(levelSlider_->sliderPosition()) / kSliderSteps;
 }
 
 void ZEVODualFFTExcitationControls::setSliderRangedB(double minimum, double maximum)

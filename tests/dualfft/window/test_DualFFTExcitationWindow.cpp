@@ -26,6 +26,8 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include <cmath>
+
 #include <gmock/gmock.h>
 
 using namespace tsl::test;
@@ -108,6 +110,24 @@ TEST_F(DualFFTExcitationWindow, ATypedLevelPassesTheSlidersEnd)
     EXPECT_FALSE(e->levelTextField()->isEnabled());
 }
 
+// A step of the slider, by key or page or a drag, sets the level the slider
+// then shows, in one go.
+TEST_F(DualFFTExcitationWindow, ASliderStepSetsTheLevelItMovesTo)
+{
+    QSlider* slider = e->levelSlider();
+    slider->setEnabled(true);
+    for (const auto action : {QAbstractSlider::SliderPageStepSub, QAbstractSlider::SliderSingleStepAdd}) {
+        slider->triggerAction(action);
+        EXPECT_DOUBLE_EQ(w->excitationLeveldB(), e->sliderdB()) << action;
+        EXPECT_NEAR(w->sweptSine().signalAmplitude(), std::pow(10.0, w->excitationLeveldB() / 20.0), 1e-9) << action;
+    }
+    slider->setSliderDown(true);
+    slider->setSliderPosition(slider->minimum());
+    slider->setSliderDown(false);
+    EXPECT_DOUBLE_EQ(w->excitationLeveldB(), e->sliderdB());
+    EXPECT_EQ(slider->value(), slider->minimum());
+}
+
 TEST_F(DualFFTExcitationWindow, TypesSetTheirCodesAndTheMLSHidesTheOptions)
 {
     tsl::UserDefaults::standard().setInteger(1, "ShowAdvancedExcitationOptions");
@@ -182,7 +202,8 @@ TEST_F(DualFFTExcitationWindow, TheFullRangeIsTheEqualisedRangeOfANewWindow)
     EXPECT_DOUBLE_EQ(w->getAutoLevelLimitFreq(false), resolution);
     EXPECT_DOUBLE_EQ(w->getAutoLevelLimitFreq(true), loop->nominalSampleRate() / 2.0);
     w->setAutoLevelLimitFreq(1000.0, false);
-    EXPECT_EQ(w->measurement(0)->sourceCorrectionFreqIndexMin(), static_cast<std::uint32_t>(std::round(1000.0 / resolution)));
+    EXPECT_EQ(w->measurement(0)->sourceCorrectionFreqIndexMin(),
+              static_cast<std::uint32_t>(std::round(1000.0 / resolution)));
     EXPECT_EQ(w->noiseSignal().autoLevelLimitIndexMin(), w->sweptSine().autoLevelLimitIndexMin());
 }
 
