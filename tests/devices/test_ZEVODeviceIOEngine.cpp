@@ -292,6 +292,50 @@ TEST_F(Engine, OutputBlocksReachTheirDestinationsOnTheWorkerInStepWithTheInput)
     EXPECT_EQ(ZEVODeviceIOEngine::currentPass(), 0u) << "outside a pass";
 }
 
+// Output the callback could not stage for the input's frames (a block of
+// another length) reaches the destinations as silence of the input's
+// length, never as the samples of an earlier cycle, and nothing is told
+// as lost: the silence keeps the place.
+TEST_F(Engine, OutputOfAnotherLengthThanTheInputArrivesAsSilenceInItsPlace)
+{
+    struct Kept : ZEVODataDestination {
+        void setData(const float* data, ZEVODeviceChannel*, int length, int stride) override
+        {
+            for (int i = 0; i < length; ++i)
+                samples.push_back(data[std::ptrdiff_t(i) * stride]);
+        }
+        void dataDropped(ZEVODeviceChannel*, std::uint64_t frames) override { dropped += frames; }
+        std::vector<float> samples;
+        std::uint64_t dropped = 0;
+    };
+    makeChannels(1, 1);
+    start({1});
+    SequenceSource ramp([](std::uint64_t k) { return float(k + 1); });
+    out[0]->addDataSource(&ramp);
+    Kept kept;
+    out[0]->addDataDestination(&kept);
+    constexpr std::uint32_t kFrames = 256;
+    for (const std::uint32_t outputFrames : {kFrames, kFrames / 2, kFrames}) {
+        {
+            const auto hold = engine->holdDelivery();
+            HardwareBuffers input({1}, kFrames);
+            HardwareBuffers output({1}, outputFrames);
+            cycle(&input.list(), &output.list());
+        }
+        engine->drain();
+    }
+    out[0]->removeDataDestination(&kept);
+    out[0]->removeDataSource(&ramp);
+    out[0]->waitForReaders();
+    ASSERT_EQ(kept.samples.size(), 3u * kFrames);
+    for (std::uint32_t j = 0; j < kFrames; ++j) {
+        EXPECT_EQ(kept.samples[j], float(j + 1)) << j;
+        EXPECT_EQ(kept.samples[kFrames + j], 0.0f) << j;
+    }
+    EXPECT_GT(kept.samples[2 * kFrames], 0.0f) << "the ramp plays on after the odd cycle";
+    EXPECT_EQ(kept.dropped, 0u);
+}
+
 TEST_F(Engine, OutputFramesTheWorkerCouldNotTakeAreCountedAndTold)
 {
     struct Told : ZEVODataDestination {

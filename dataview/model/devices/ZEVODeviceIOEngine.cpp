@@ -195,16 +195,21 @@ void ZEVODeviceIOEngine::storeCycle(const tsl::AudioBufferList* input, std::uint
             storeView_[i] = {b.mNumberChannels, b.mDataByteSize, b.mData};
         }
     }
-    const bool withOutput = outputFrames > 0 && outputChannelCount_ > 0;
-    if (withOutput && stored && outputFrames != frames) {
-        // Output blocks not as long as the input's have no place in its count.
-        droppedOutputFrames_.fetch_add(outputFrames, std::memory_order_relaxed);
-    } else if (withOutput) {
-        frames = outputFrames;
+    std::uint32_t outputLength = outputChannelCount_ > 0 ? outputFrames : 0;
+    if (outputChannelCount_ > 0 && stored && outputFrames != frames && frames <= kCapacityFrames) {
+        // The worker fetches both rings over the same frames. An output block
+        // not as long as the input's (or none staged) keeps its place as
+        // silence, never as the samples of another cycle.
+        for (std::size_t c = 0; c < outputChannelCount_; ++c)
+            std::fill_n(outputStage_.get() + c * kCapacityFrames, frames, 0.0f);
+        outputLength = frames;
+    }
+    if (!stored)
+        frames = outputLength;
+    const bool storeOutput = outputLength > 0 && outputLength == frames;
+    if (storeOutput)
         for (ZEVOAudioBuffer& b : outputStoreView_)
             b.dataByteSize = frames * kBytesPerSample;
-    }
-    const bool storeOutput = withOutput && outputFrames == frames;
     if (!stored && !storeOutput)
         return;
     const ZEVOAudioBufferList inputList {static_cast<std::uint32_t>(storeView_.size()), storeView_.data()};
@@ -239,6 +244,7 @@ std::uint32_t ZEVODeviceIOEngine::fillOutput(tsl::AudioBufferList& output)
 {
     float* scratch = scratch_.get();
     std::uint32_t staged = 0;
+    std::fill_n(outputStaged_.get(), outputChannelCount_, false);
     try {
         for (std::size_t c = 0; c < outputs_.size(); ++c) {
             ZEVODeviceChannel* channel = outputs_[c].get();
@@ -282,6 +288,7 @@ std::uint32_t ZEVODeviceIOEngine::fillOutput(tsl::AudioBufferList& output)
                 for (int j = 0; j < frames; ++j)
                     stage[j] = base[static_cast<std::ptrdiff_t>(j) * stride];
                 staged = static_cast<std::uint32_t>(frames);
+                outputStaged_[c] = true;
             }
         }
     } catch (...) {
@@ -289,6 +296,11 @@ std::uint32_t ZEVODeviceIOEngine::fillOutput(tsl::AudioBufferList& output)
         // the console.
         callbackFailures_.fetch_add(1, std::memory_order_relaxed);
     }
+    // A channel the walk did not reach, or could not find in the list,
+    // holds its last cycle's block: it is stored as silence instead.
+    for (std::size_t c = 0; staged > 0 && c < outputChannelCount_; ++c)
+        if (!outputStaged_[c])
+            std::fill_n(outputStage_.get() + c * kCapacityFrames, staged, 0.0f);
     return staged;
 }
 
@@ -331,10 +343,12 @@ void ZEVODeviceIOEngine::resizeChannelState()
     outputFetchView_.assign(outputChannelCount_, ZEVOAudioBuffer {});
     outputStage_.reset();
     outputSamples_.reset();
+    outputStaged_.reset();
     if (outputChannelCount_ == 0)
         return;
     const std::size_t samples = outputChannelCount_ * kCapacityFrames;
     outputStage_ = std::make_unique<float[]>(samples);
+    outputStaged_ = std::make_unique<bool[]>(outputChannelCount_);
     outputSamples_ = std::make_unique<float[]>(samples);
     for (std::size_t c = 0; c < outputChannelCount_; ++c)
         outputStoreView_[c] = {1, kCapacityFrames * kBytesPerSample, outputStage_.get() + c * kCapacityFrames};
@@ -381,7 +395,8 @@ std::uint32_t ZEVODeviceIOEngine::takeInput()
             // A failed fetch leaves the lists as they were: deliver only what
             // came before it, never old samples in its place.
             if ((buffers == 0 || ring_.Fetch(view, count, fetched) == ZEVOCARingBuffer::kDone)
-                && (outputChannelCount_ == 0 || outputRing_.Fetch(outputView, count, fetched) == ZEVOCARingBuffer::kDone))
+                && (outputChannelCount_ == 0
+                    || outputRing_.Fetch(outputView, count, fetched) == ZEVOCARingBuffer::kDone))
                 fetched = end;
             else
                 intact = false;

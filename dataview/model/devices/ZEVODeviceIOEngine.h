@@ -232,6 +232,8 @@ private:
     ZEVOCARingBuffer outputRing_;
     std::size_t outputChannelCount_ = 0;
     std::unique_ptr<float[]> outputStage_;
+    // Which channels the callback staged this cycle.
+    std::unique_ptr<bool[]> outputStaged_;
     std::unique_ptr<float[]> outputSamples_;
     std::vector<ZEVOAudioBuffer> outputStoreView_;
     std::vector<ZEVOAudioBuffer> outputFetchView_;
