@@ -44,4 +44,11 @@ inline bool reportToCurrentCommand(const std::string& text)
     return true;
 }
 
+// A value the command's target refused, with the text that says which.
+inline void reportInvalidValue(const std::string& text)
+{
+    if (ScriptCommand* command = ScriptCommand::current())
+        command->setScriptError(kScriptErrorInvalidValue, text);
+}
+
 } // namespace tsl

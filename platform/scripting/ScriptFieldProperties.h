@@ -18,11 +18,7 @@ namespace tsl {
 
 namespace script_fields {
 
-inline void report(const std::string& message)
-{
-    if (ScriptCommand* command = ScriptCommand::current())
-        command->setScriptError(kScriptErrorInvalidValue, message);
-}
+inline void report(const std::string& message) { reportInvalidValue(message); }
 
 template <class Owner> void refuse(const Field<Owner>& f)
 {

@@ -38,12 +38,6 @@ namespace {
 using tsl::ScriptParameter;
 using tsl::Value;
 
-void refuse(const char* message)
-{
-    if (tsl::ScriptCommand* command = tsl::ScriptCommand::current())
-        command->setScriptError(tsl::kScriptErrorInvalidValue, message);
-}
-
 constexpr std::array<std::uint32_t, 4> kDecimationCodes {ZEVOFourCharCode("Dwn1"), ZEVOFourCharCode("Dwn2"),
                                                          ZEVOFourCharCode("Dwn4"), ZEVOFourCharCode("Dwn8")};
 constexpr std::array<std::uint32_t, 7> kWindowCodes {ZEVOFourCharCode("UnWn"), ZEVOFourCharCode("BtWn"),
@@ -109,7 +103,7 @@ void ZEVODualFFTWinController::buildScripting()
                 const int item = index(value);
                 QComboBox* box = popup();
                 if (item < 0 || !box || item >= box->count()) {
-                    refuse(invalid);
+                    tsl::reportInvalidValue(invalid);
                     return;
                 }
                 box->setCurrentIndex(item);
@@ -168,7 +162,7 @@ void ZEVODualFFTWinController::buildScripting()
                 }
                 return;
             }
-            refuse("Invalid value for function type.");
+            tsl::reportInvalidValue("Invalid value for function type.");
         });
 
     p.addInteger(
@@ -242,7 +236,7 @@ void ZEVODualFFTWinController::buildScripting()
             ensureWindowLoaded();
             const ZEVODualFFTDataChannel* first = measurement(0);
             if (!first) {
-                refuse("The dual fft analyzer tool has no selected input channel.");
+                tsl::reportInvalidValue("The dual fft analyzer tool has no selected input channel.");
                 return 0.0;
             }
             return read(*first);
@@ -271,7 +265,7 @@ void ZEVODualFFTWinController::buildExcitationScripting(tsl::ScriptProperties& p
             ZEVODualFFTExcitationControls* c = excitationControls_;
             const auto choice = ZEVODualFFTExcitationRules::choiceForCode(code);
             if (!choice) {
-                refuse("Invalid value for excitation signal.");
+                tsl::reportInvalidValue("Invalid value for excitation signal.");
                 excitationTypeRadioButtonsAction(this);
                 return;
             }
@@ -300,7 +294,7 @@ void ZEVODualFFTWinController::buildExcitationScripting(tsl::ScriptProperties& p
              QComboBox* popup = excitationControls_->outputChannelPopup();
              if (const auto n = wholeNumber(value)) {
                  if (*n < 0 || *n >= popup->count()) {
-                     refuse("Invalid value for excitation channel (index exceeds the number of available channels).");
+                     tsl::reportInvalidValue("Invalid value for excitation channel (index exceeds the number of available channels).");
                      return;
                  }
                  popup->setCurrentIndex(static_cast<int>(*n));
@@ -309,7 +303,7 @@ void ZEVODualFFTWinController::buildExcitationScripting(tsl::ScriptProperties& p
              }
              auto* channel = dynamic_cast<ZEVODeviceChannel*>(value.evaluatedObject());
              if (!channel) {
-                 refuse("Invalid value for excitation channel.");
+                 tsl::reportInvalidValue("Invalid value for excitation channel.");
                  return;
              }
              // A channel that is no output of the selected device is ignored.
@@ -365,7 +359,7 @@ void ZEVODualFFTWinController::buildCorrectionScripting(tsl::ScriptProperties& p
              openExcitationOptions();
              if (const auto n = wholeNumber(value)) {
                  if (*n < 0 || static_cast<std::size_t>(*n) > sourceCorrectionDataChannels_.size()) {
-                     refuse("Invalid value for correction measurement (index exceeds limits).");
+                     tsl::reportInvalidValue("Invalid value for correction measurement (index exceeds limits).");
                      return;
                  }
                  excitationOptions_->setMeasurementSelection(static_cast<std::int32_t>(*n));
@@ -373,7 +367,7 @@ void ZEVODualFFTWinController::buildCorrectionScripting(tsl::ScriptProperties& p
              }
              auto* channel = dynamic_cast<ZEVODualFFTDataChannel*>(value.evaluatedObject());
              if (!channel) {
-                 refuse("Invalid value for correction measurement.");
+                 tsl::reportInvalidValue("Invalid value for correction measurement.");
                  return;
              }
              const auto& list = sourceCorrectionDataChannels_;
@@ -385,7 +379,7 @@ void ZEVODualFFTWinController::buildCorrectionScripting(tsl::ScriptProperties& p
              }
              if (const auto mismatch = correctionMismatch(*channel)) {
                  const std::string message = "Invalid value for correction measurement: " + *mismatch;
-                 refuse(message.c_str());
+                 tsl::reportInvalidValue(message.c_str());
                  return;
              }
              preEmphasise(*channel, ZEVODualFFTExcitationRules::SineSweep);

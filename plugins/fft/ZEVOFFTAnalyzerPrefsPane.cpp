@@ -123,4 +123,3 @@ void ZEVOFFTAnalyzerPrefsPane::bindControls()
 
 void ZEVOFFTAnalyzerPrefsPane::setUserDefaults() { defaults_.registerAndShow(); }
 
-void ZEVOFFTAnalyzerPrefsPane::setMaxValueLog() { defaults_.store(kMaxValueLogKey); }

@@ -29,7 +29,6 @@ public:
 
     // The log-top field stores the number its text reads as, then shows it
     // in the formatter's form ("2m" and "2 m" store 0.002, shown "2.0m").
-    void setMaxValueLog();
 
     QComboBox* frequencySpanPopUp() const { return frequencySpanPopUp_; }
     QLineEdit* frequencyResolutionTextField() const { return frequencyResolutionTextField_; }

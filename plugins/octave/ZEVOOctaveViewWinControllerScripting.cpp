@@ -21,12 +21,6 @@
 
 namespace {
 
-void refuse(const char* message)
-{
-    if (tsl::ScriptCommand* command = tsl::ScriptCommand::current())
-        command->setScriptError(tsl::kScriptErrorInvalidValue, message);
-}
-
 constexpr std::array<std::uint32_t, 3> kFrequency {ZEVOSLMDataChannel::kFrequencyWeightingFlat,
                                                    ZEVOSLMDataChannel::kFrequencyWeightingA,
                                                    ZEVOSLMDataChannel::kFrequencyWeightingC};
@@ -67,7 +61,7 @@ void ZEVOOctaveViewWinController::buildScripting()
             ensureWindowLoaded();
             const int index = indexOf(kFrequency, code);
             if (index < 0) {
-                refuse("Invalid value for frequency weighting.");
+                tsl::reportInvalidValue("Invalid value for frequency weighting.");
                 return;
             }
             const ZEVOSLMDataChannel* live = liveLevelChannel();
@@ -87,7 +81,7 @@ void ZEVOOctaveViewWinController::buildScripting()
             ensureWindowLoaded();
             const int index = indexOf(kTime, code);
             if (index < 0) {
-                refuse("Invalid value for time weighting.");
+                tsl::reportInvalidValue("Invalid value for time weighting.");
                 return;
             }
             if (timeWeightingPopup_->currentIndex() == index)
@@ -106,7 +100,7 @@ void ZEVOOctaveViewWinController::buildScripting()
             ensureWindowLoaded();
             if (code != ZEVOOctaveDataChannel::kOctaveBandwidthThird
                 && code != ZEVOOctaveDataChannel::kOctaveBandwidthOctave) {
-                refuse("Invalid value for octave bandwidth.");
+                tsl::reportInvalidValue("Invalid value for octave bandwidth.");
                 return;
             }
             setBandwidthButton(code == ZEVOOctaveDataChannel::kOctaveBandwidthThird ? 1 : 0);
@@ -190,7 +184,7 @@ void ZEVOOctaveViewWinController::buildScripting()
             ensureWindowLoaded();
             const std::optional<double> value = cursorValue(c);
             if (!value)
-                refuse("The octave analyzer tool has not selected an input channel.");
+                tsl::reportInvalidValue("The octave analyzer tool has not selected an input channel.");
             return value.value_or(0.0);
         });
     }

@@ -25,12 +25,6 @@ using tsl::ScriptType;
 using tsl::Value;
 using Host = ZEVOFFTScriptingHost;
 
-void report(const std::string& message)
-{
-    if (tsl::ScriptCommand* command = tsl::ScriptCommand::current())
-        command->setScriptError(tsl::kScriptErrorInvalidValue, message);
-}
-
 ScriptParameter realList(const std::vector<double>& values)
 {
     tsl::Array list;
@@ -71,7 +65,7 @@ void setCursorLine(Host& host, int cursor, std::int64_t line)
     const ZEVOFFTToolControls* controls = host.scriptOptionControls();
     ZEVOOpenGLDataView* view = host.scriptTraceView();
     if (!controls || !view || index > controls->FFTLength() / 2) {
-        report(kInvalidCursorIndex);
+        tsl::reportInvalidValue(kInvalidCursorIndex);
         return;
     }
     view->setCursorIndex(static_cast<std::uint32_t>(index), static_cast<std::uint32_t>(cursor));
@@ -132,16 +126,16 @@ void addSourceProperty(tsl::ScriptProperties& p, Host& host, const std::string& 
                      if (item < 0 && popup)
                          item = popup->findText(QString::fromStdString(title), Qt::MatchExactly);
                  if (item < 0) {
-                     report(source.unknownChannel);
+                     tsl::reportInvalidValue(source.unknownChannel);
                      return;
                  }
              } else {
-                 report(source.wrongType[cursor]);
+                 tsl::reportInvalidValue(source.wrongType[cursor]);
                  return;
              }
              // A window that shows no such control takes no source.
              if (!popup) {
-                 report(source.unknownChannel);
+                 tsl::reportInvalidValue(source.unknownChannel);
                  return;
              }
              ZEVOFFTToolControls::selectIndex(popup, item);
@@ -188,7 +182,7 @@ void addCursor(tsl::ScriptProperties& p, Host& host, int cursor, const char* noI
         [&host, cursor](std::int64_t count) {
             QComboBox* popup = host.harmonicCursorPopup(cursor);
             if (!popup || count < 0 || count >= popup->count()) {
-                report("Invalid value for cursor harmonics.");
+                tsl::reportInvalidValue("Invalid value for cursor harmonics.");
                 return;
             }
             popup->setCurrentIndex(static_cast<int>(count));
@@ -200,18 +194,18 @@ void addCursor(tsl::ScriptProperties& p, Host& host, int cursor, const char* noI
         [&host, cursor, noInput] {
             const double resolution = frequencyResolution(host);
             if (resolution <= 0.0)
-                report(noInput);
+                tsl::reportInvalidValue(noInput);
             return static_cast<double>(cursorLine(host, cursor)) * resolution;
         },
         [&host, cursor, noInput](double hertz) {
             const double resolution = frequencyResolution(host);
             if (resolution <= 0.0) {
-                report(noInput);
+                tsl::reportInvalidValue(noInput);
                 return;
             }
             const double line = std::round(hertz / resolution);
             if (!std::isfinite(line) || std::fabs(line) > INT32_MAX) {
-                report(kInvalidCursorIndex);
+                tsl::reportInvalidValue(kInvalidCursorIndex);
                 return;
             }
             setCursorLine(host, cursor, static_cast<std::int64_t>(line));
@@ -227,7 +221,7 @@ void addCursor(tsl::ScriptProperties& p, Host& host, int cursor, const char* noI
                        std::vector<double> values;
                        if (!host.scriptDataChannel(0)) {
                            if (valuesNeedChannel)
-                               report(noInput);
+                               tsl::reportInvalidValue(noInput);
                            return realList(values);
                        }
                        const auto line = static_cast<std::int32_t>(cursorLine(host, cursor));
@@ -263,7 +257,7 @@ void add(tsl::ScriptProperties& p, ZEVOFFTScriptingHost& host)
                 return;
             const auto& available = ZEVOFFTDataChannel::availableFFTLengths();
             if (std::find(available.begin(), available.end(), length) == available.end()) {
-                report("Invalid value for FFT length.");
+                tsl::reportInvalidValue("Invalid value for FFT length.");
                 return;
             }
             const std::uint64_t lines = ZEVOFFTDataChannel::SpectralLinesForFFTLength(
@@ -275,13 +269,13 @@ void add(tsl::ScriptProperties& p, ZEVOFFTScriptingHost& host)
     p.addReal("frequencyResolutionAS", [&host] {
         const ZEVOFFTDataChannel* first = host.scriptDataChannel(0);
         if (!first)
-            report(kNoInputChannel);
+            tsl::reportInvalidValue(kNoInputChannel);
         return first ? static_cast<double>(first->frequencyResolution()) : 0.0;
     });
     p.addReal("timeResolution", [&host] {
         const ZEVOFFTDataChannel* first = host.scriptDataChannel(0);
         if (!first)
-            report(kNoInputChannel);
+            tsl::reportInvalidValue(kNoInputChannel);
         return first ? first->displayUpdateTime() : 0.0;
     });
 

@@ -32,8 +32,7 @@ void addLevelScaleScriptProperties(tsl::ScriptProperties& p, ZEVOLevelWinControl
             w->ensureWindowLoaded();
             const std::optional<std::uint32_t> selection = ZEVOLevelDisplayRules::scaleSelectionForValue(value);
             if (!selection) {
-                if (tsl::ScriptCommand* command = tsl::ScriptCommand::current())
-                    command->setScriptError(tsl::kScriptErrorInvalidValue, "Invalid value for vertical scale.");
+                tsl::reportInvalidValue("Invalid value for vertical scale.");
                 return;
             }
             w->verticalScalePopup()->setCurrentIndex(int(*selection));

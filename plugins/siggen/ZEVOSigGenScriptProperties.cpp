@@ -35,12 +35,6 @@ namespace {
 
 using tsl::ScriptParameter;
 
-void refuse(const char* message)
-{
-    if (tsl::ScriptCommand* command = tsl::ScriptCommand::current())
-        command->setScriptError(tsl::kScriptErrorInvalidValue, message);
-}
-
 bool within(double v, double low, double high) { return v >= low && v <= high; }
 
 struct Code {
@@ -95,7 +89,7 @@ void ZEVOSigGenWinController::declareScriptProperties()
             name, [get] { return get() * 100; },
             [set, low, message](double v) {
                 if (!within(v, low, 100))
-                    return refuse(message);
+                    return tsl::reportInvalidValue(message);
                 set(v / 100);
             });
     };
@@ -110,7 +104,7 @@ void ZEVOSigGenWinController::declareScriptProperties()
             [&codes, set, message](std::uint32_t c) {
                 const std::optional<int> value = valueOf(codes, c);
                 if (!value)
-                    return refuse(message);
+                    return tsl::reportInvalidValue(message);
                 set(*value);
             });
     };
@@ -132,7 +126,7 @@ void ZEVOSigGenWinController::declareScriptProperties()
             else if (c == ZEVOGenerator::kPanTypeSplitCode)
                 setPanTypes(ZEVOGenerator::kPanTypeSplit);
             else
-                refuse("Invalid value for pan type.");
+                tsl::reportInvalidValue("Invalid value for pan type.");
         });
 
     // Tones A (0) and B (1).
@@ -177,7 +171,7 @@ void ZEVOSigGenWinController::declareScriptProperties()
             x.frequency, [&tone, a] { return a ? tone.fundamentalFrequency() : tone.fundamentalFrequency2(); },
             [this, &tone, t, message = x.frequencyText](double f) {
                 if (!within(f, 0, sampleRate() / 2))
-                    return refuse(message);
+                    return tsl::reportInvalidValue(message);
                 tone.setFundamentalFrequency(f, t);
                 setPeriodicFrequency(this);
             });
@@ -189,7 +183,7 @@ void ZEVOSigGenWinController::declareScriptProperties()
         "pBSignalPhase", [&tone] { return tone.initialPhaseB() * 360; },
         [&tone](double degrees) {
             if (!within(degrees, -180, 180))
-                return refuse("Invalid value for periodic signal B relative phase.");
+                return tsl::reportInvalidValue("Invalid value for periodic signal B relative phase.");
             tone.setInitialPhaseB(degrees / 360);
             tone.startGeneratorForSignal(1);
         });
@@ -218,7 +212,7 @@ void ZEVOSigGenWinController::declareScriptProperties()
         "mlsLength", [&noise] { return static_cast<std::int64_t>(noise.sequenceLengthMLS()) + 5; },
         [this, &noise](std::int64_t order) {
             if (order < 5 || order > 20)
-                return refuse("Invalid value for mls sequence order.");
+                return tsl::reportInvalidValue("Invalid value for mls sequence order.");
             noise.setSequenceLengthMLS(static_cast<int>(order - 5));
             noise.setCurrentSequenceMLS();
             if (controlsView_)
@@ -248,7 +242,7 @@ void ZEVOSigGenWinController::declareScriptProperties()
             const auto& lengths = ZEVOSigGenControlsView::kPseudorandomLengths;
             const auto found = std::find(lengths.begin(), lengths.end(), length);
             if (found == lengths.end())
-                return refuse("Invalid value for pseudorandom noise sequence length.  Use the 'available "
+                return tsl::reportInvalidValue("Invalid value for pseudorandom noise sequence length.  Use the 'available "
                               "pseudorandom sequence lengths property to obtain valid values.");
             if (!controlsView_) {
                 noise.setSequenceLengthPsRand(static_cast<int>(length));
@@ -270,14 +264,14 @@ void ZEVOSigGenWinController::declareScriptProperties()
         "sweptSineLower", [&sweep] { return sweep.bottomFrequency(); },
         [this, &sweep](double f) {
             if (!within(f, 0, sampleRate() / 2))
-                return refuse("Invalid value for swept sine lower frequency.");
+                return tsl::reportInvalidValue("Invalid value for swept sine lower frequency.");
             sweep.setBottomFrequency(f);
         });
     p.addReal(
         "sweptSineUpper", [&sweep] { return sweep.topFrequency(); },
         [this, &sweep](double f) {
             if (!within(f, 0, sampleRate() / 2))
-                return refuse("Invalid value for swept sine upper frequency.");
+                return tsl::reportInvalidValue("Invalid value for swept sine upper frequency.");
             sweep.setTopFrequency(f);
         });
     pan("sweptSinePan", [&sweep] { return sweep.panValue(); }, [&sweep](double v) { sweep.setPanValue(v); },
@@ -298,7 +292,7 @@ void ZEVOSigGenWinController::declareScriptProperties()
         [setLength](double samples) {
             const auto length = ZEVOSigGenControlRules::sweepSamples(samples, 1, 1);
             if (!length)
-                return refuse("Invalid value for swept sine samples.");
+                return tsl::reportInvalidValue("Invalid value for swept sine samples.");
             setLength(*length, 1);
         });
     p.addReal(
@@ -306,7 +300,7 @@ void ZEVOSigGenWinController::declareScriptProperties()
         [this, setLength](double seconds) {
             const auto length = ZEVOSigGenControlRules::sweepSamples(seconds, 0, sampleRate());
             if (!length)
-                return refuse("Invalid value for swept sine seconds.");
+                return tsl::reportInvalidValue("Invalid value for swept sine seconds.");
             setLength(*length, 0);
         });
     running("sweptCosineOutput", [&sweep] { return sweep.runningStateCosine(); },
@@ -333,7 +327,7 @@ void ZEVOSigGenWinController::declareScriptProperties()
         [this] { return controlsView_ ? controlsView_->auPopUp->currentText().toStdString() : std::string("None"); },
         [this](const std::string& title) {
             if (!controlsView_ || !selectGeneratorUnit(title))
-                refuse("Invalid value for AU generator unit.");
+                tsl::reportInvalidValue("Invalid value for AU generator unit.");
         });
     p.addProperty("availableGeneratorUnits", {tsl::ScriptType::List, [this] {
                                                   tsl::Array titles;

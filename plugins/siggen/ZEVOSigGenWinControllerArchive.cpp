@@ -6,6 +6,7 @@
 
 #include "ZEVOSigGenWinController.h"
 
+#include "ArchiveFormat.h"
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
 #include "Version.h"
@@ -49,8 +50,6 @@ const char* const kAudioFileFormatKey = "ZEVOAudioFileFormatKey";
 const char* const kAudioFileResolutionKey = "ZEVOAudioFileResolutionKey";
 const char* const kAudioFileLengthKey = "ZEVOAudioFileLengthKey";
 const char* const kAudioFileLengthTypeKey = "ZEVOAudioFileLengthTypeKey";
-const char* const kVersionKey = "ZEVOTeSlVersionKey";
-const char* const kRevisionKey = "ZEVOTeSlRevisionKey";
 constexpr const char* kNoUnit = "None";
 
 // Projects before 1.1.1 stored the pseudo-random length as an order.
@@ -142,7 +141,7 @@ void ZEVOSigGenWinController::decode(tsl::KeyedUnarchiver& unarchiver)
 
     auto noise = unarchiver.containsKey(kNoiseSignalKey) ? unarchiver.decodeOwnedObject<ZEVONoiseSignal>(kNoiseSignalKey)
                                                          : nullptr;
-    const std::string version = unarchiver.decodeString(kVersionKey);
+    const std::string version = unarchiver.decodeString(tsl::kVersionKey);
     if (noise && !version.empty() && tsl::compareVersions(version, "1.1.1") < 0)
         noise->setSequenceLengthPsRand(migratedPseudorandomLength(noise->sequenceLengthPsRand()));
     auto au = unarchiver.containsKey(kAUGeneratorKey) ? unarchiver.decodeOwnedObject<ZEVOAUGenerator>(kAUGeneratorKey)
@@ -168,7 +167,7 @@ void ZEVOSigGenWinController::decode(tsl::KeyedUnarchiver& unarchiver)
         r->hadGeneratorEditor = true;
     }
 
-    const std::string revision = unarchiver.decodeString(kRevisionKey);
+    const std::string revision = unarchiver.decodeString(tsl::kRevisionKey);
     if (revision.empty() || tsl::compareVersions(revision, "722") >= 0) {
         r->fileFormat = unarchiver.decodeInt32(kAudioFileFormatKey);
         r->fileResolution = unarchiver.decodeInt32(kAudioFileResolutionKey);

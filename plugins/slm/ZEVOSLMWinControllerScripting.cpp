@@ -17,12 +17,6 @@
 
 namespace {
 
-void refuse(const char* message)
-{
-    if (tsl::ScriptCommand* command = tsl::ScriptCommand::current())
-        command->setScriptError(tsl::kScriptErrorInvalidValue, message);
-}
-
 // The popup's index as its code, or none for an index off the list.
 std::optional<std::uint32_t> codeOf(const QComboBox* popup, const std::array<std::uint32_t, 3>& codes)
 {
@@ -59,7 +53,7 @@ void ZEVOSLMWinController::buildScripting()
                 ensureWindowLoaded();
                 const auto at = std::find(codes.begin(), codes.end(), code);
                 if (at == codes.end()) {
-                    refuse(invalid);
+                    tsl::reportInvalidValue(invalid);
                     return;
                 }
                 const int index = int(at - codes.begin());

@@ -3,8 +3,9 @@
 // the compiler vectorises them (independent lanes, no member loads in the
 // loop, no errno from sqrt: the file is built with -fno-math-errno). Each
 // gives the same bits as the plain loop it replaces: products and square
-// roots are exact per element, and the sums keep their four fixed lanes;
-// so does the AVX2 version each has where the CPU runs it.
+// roots are exact per element, and the sums keep their fixed lanes and
+// order of adding them; so does the AVX2 version each has where the CPU
+// runs it.
 
 #include <complex>
 #include <cstdint>
@@ -28,8 +29,9 @@ void magnitudes(const std::complex<double>* X, double scale, float* R, std::uint
 void logCoordinates(const float* R, float gain, float floor, float scale, float offset, float unit, float* Y,
                     std::uint32_t n);
 
-// Sums over block[0 ... n) in double precision, in four lanes (i mod 4)
-// added as (0 + 1) + (2 + 3): of x², of x - shift and of (x - shift)².
+// Sums over block[0 ... n) in double precision, in sixteen lanes (i mod 16)
+// added pairwise (lane k + 8, then k + 4, k + 2, k + 1): of x², of
+// x - shift and of (x - shift)².
 struct BlockSums {
     double square = 0.0;
     double sum = 0.0;
