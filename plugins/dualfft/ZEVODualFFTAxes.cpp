@@ -1,12 +1,14 @@
 #include "ZEVODualFFTAxes.h"
 
+#include "ZEVODualFFTDataChannel.h"
+
 #include <cmath>
 
 namespace ZEVODualFFTAxes {
 
 namespace {
 
-bool isPhase(std::uint32_t f) { return f == 1 || f == 3 || f == 8; }
+bool isPhase(std::uint32_t f) { return ZEVODualFFTDataChannel::isPhaseFunction(f); }
 bool isBipolar(std::uint32_t f) { return isPhase(f) || f == 5 || (f >= 10 && f <= 14); }
 
 double stepAt(const std::vector<double>& steps, std::uint64_t q)
@@ -84,8 +86,8 @@ std::optional<std::string> verticalOffsetText(int scaleType, std::uint32_t f, co
 
 const std::vector<double>& phaseSteps()
 {
-    static const std::vector<double> steps {1,    2,    5,     10,    20,    50,     100,    200,
-                                            500, 1000, 2000, 5000, 10000, 20000, 50000, 100000};
+    static const std::vector<double> steps(ZEVODualFFTDataChannel::verticalPhaseScaleFactors.begin(),
+                                           ZEVODualFFTDataChannel::verticalPhaseScaleFactors.end());
     return steps;
 }
 

@@ -1,6 +1,7 @@
 #include "ZEVODualFFTExcitationControls.h"
 
 #include "ZEVODualFFTExcitationRules.h"
+#include "ZEVODualFFTExcitationTitles.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -33,20 +34,23 @@ ZEVODualFFTExcitationControls::ZEVODualFFTExcitationControls(QWidget* parent)
 {
     setObjectName(QStringLiteral("excitationControls"));
     outputChannelPopup_->setObjectName(QStringLiteral("excitationOutputChannelPopup"));
-    outputChannelPopup_->addItem(tr("None"));
+    outputChannelPopup_->addItem(QString::fromUtf8(ZEVODualFFTExcitationTitles::kNoOutputTitle));
     outputChannelPopup_->setMinimumContentsLength(12);
     auto* types = new QWidget;
     auto* typeColumn = new QVBoxLayout(types);
     typeColumn->setContentsMargins(0, 0, 0, 0);
-    for (int row = 0; row < 3; ++row) {
-        auto* button = new QRadioButton(QString::fromUtf8(ZEVODualFFTExcitationRules::kTypeTitles[row]));
-        typeRadioButtons_->addButton(button, row);
+    const std::vector<std::string>& typeTitles = ZEVODualFFTExcitationTitles::typeTitles();
+    for (std::size_t row = 0; row < typeTitles.size(); ++row) {
+        auto* button = new QRadioButton(QString::fromStdString(typeTitles[row]));
+        typeRadioButtons_->addButton(button, static_cast<int>(row));
         typeColumn->addWidget(button);
     }
     freqWeightPopup_->setObjectName(QStringLiteral("excitationFreqWeightPopup"));
-    freqWeightPopup_->addItems({tr("White"), tr("Pink")});
+    for (const std::string& title : ZEVODualFFTExcitationTitles::weightingTitles())
+        freqWeightPopup_->addItem(QString::fromStdString(title));
     sweepTypePopup_->setObjectName(QStringLiteral("excitationSweepTypePopup"));
-    sweepTypePopup_->addItems({tr("Linear"), tr("Logarithmic")});
+    for (const std::string& title : ZEVODualFFTExcitationTitles::sweepTitles())
+        sweepTypePopup_->addItem(QString::fromStdString(title));
     presendsField_->setObjectName(QStringLiteral("excitationPresendsField"));
     presendsField_->setRange(0, 1000);
     levelSlider_->setObjectName(QStringLiteral("excitationLevelSlider"));

@@ -1,5 +1,7 @@
 #include "ZEVODualFFTExcitationRules.h"
 
+#include "ZEVODualFFTExcitationTitles.h"
+
 #include "ZEVOFourCharCode.h"
 
 #include <algorithm>
@@ -29,9 +31,10 @@ double usableSensitivity(double sensitivity)
 
 std::optional<std::int32_t> typeRowForTitle(const std::string& title)
 {
-    for (std::int32_t row = 0; row < 3; ++row)
-        if (title == kTypeTitles[row])
-            return row;
+    const std::vector<std::string>& titles = ZEVODualFFTExcitationTitles::typeTitles();
+    for (std::size_t row = 0; row < titles.size(); ++row)
+        if (title == titles[row])
+            return static_cast<std::int32_t>(row);
     return std::nullopt;
 }
 

@@ -12,10 +12,10 @@
 
 namespace ZEVODualFFTExcitationRules {
 
-// Rows of the excitation-type group; their titles are compared by the type
-// action, so the cells carry exactly these.
+// Rows of the excitation-type group, in the order of
+// ZEVODualFFTExcitationTitles::typeTitles(); the type action compares the
+// cells' titles with those.
 enum TypeRow : std::int32_t { SineSweep = 0, PseudoRandom = 1, MaximumLength = 2 };
-inline constexpr const char* kTypeTitles[3] = {"Sine Sweep", "Pseudorandom", "Random"};
 // The type of a cell title; nullopt for any other title.
 std::optional<std::int32_t> typeRowForTitle(const std::string& title);
 

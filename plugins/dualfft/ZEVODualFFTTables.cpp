@@ -404,7 +404,7 @@ std::vector<std::string> ZEVODualFFTTables::tableVerticalScaleTitles() const
 {
     const int type = std::max(0, tableVerticalScaleType());
     const std::uint32_t f = w_.functionSelection();
-    if (type == 0 && (f == 1 || f == 3 || f == 8)) {
+    if (type == 0 && ZEVODualFFTDataChannel::isPhaseFunction(f)) {
         std::vector<std::string> titles;
         for (double step : ZEVODualFFTAxes::phaseSteps())
             titles.push_back(formatted(step) + "deg");

@@ -71,6 +71,11 @@ public:
         SquaredImpulseResponseH2,
         CrossCorrelation
     };
+    // The functions shown in degrees.
+    static constexpr bool isPhaseFunction(std::uint32_t f)
+    {
+        return f == H1Phase || f == H2Phase || f == CrossSpectrumPhase;
+    }
 
     // A temporary channel (FFT length lists): selections 0, autoscale 1.
     ZEVODualFFTDataChannel();

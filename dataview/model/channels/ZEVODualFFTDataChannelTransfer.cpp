@@ -10,12 +10,6 @@ namespace {
 
 constexpr double kDegrees = 57.29577951308229;
 
-bool isPhaseFunction(std::uint32_t f)
-{
-    return f == ZEVODualFFTDataChannel::H1Phase || f == ZEVODualFFTDataChannel::H2Phase
-        || f == ZEVODualFFTDataChannel::CrossSpectrumPhase;
-}
-
 } // namespace
 
 float ZEVODualFFTDataChannel::phaseOf(double re, double im) const
@@ -94,7 +88,7 @@ void ZEVODualFFTDataChannel::fillBuffer(float* B, std::uint32_t f)
         if (f == GroupDelay) {
             std::copy_n(B, R, scratch_.data());
             groupDelay(B, scratch_.data(), R, windowedResolution());
-        } else if (unwrapPhase_ && isPhaseFunction(f)) {
+        } else if (unwrapPhase_ && ZEVODualFFTDataChannel::isPhaseFunction(f)) {
             unwrapPhase(B, R, 180.0);
         }
         return;
@@ -147,7 +141,7 @@ void ZEVODualFFTDataChannel::fillBuffer(float* B, std::uint32_t f)
     case CrossCorrelation: computeCrossCorrelation(B); break;
     default: break;
     }
-    if (unwrapPhase_ && isPhaseFunction(f))
+    if (unwrapPhase_ && ZEVODualFFTDataChannel::isPhaseFunction(f))
         unwrapPhase(B, n, 180.0);
 }
 
