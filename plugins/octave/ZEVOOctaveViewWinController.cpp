@@ -13,6 +13,7 @@
 #include "ZEVOOctaveDataChannel.h"
 #include "ZEVOQuartzAxisView.h"
 #include "ZEVOScriptWindowNamer.h"
+#include "ZEVOWeightingTables.h"
 #include "ZEVOWindowAlertPresenter.h"
 
 #include <QAction>
@@ -413,21 +414,6 @@ void ZEVOOctaveViewWinController::updateDataChannels()
 
 // ---- run state ------------------------------------------------------------------
 
-std::uint32_t ZEVOOctaveViewWinController::sampleRateSelection(double rate)
-{
-    static constexpr double kRates[] = {44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0};
-    for (std::uint32_t r = 0; r < 6; ++r)
-        if (rate > kRates[r] * 0.999 && kRates[r] * 1.001 > rate)
-            return r + 1;
-    return 0;
-}
-
-double ZEVOOctaveViewWinController::selectedDeviceRate()
-{
-    ZEVODeviceChannelSetup* device = selectedDevice();
-    return device ? device->nominalSampleRate() : 0.0;
-}
-
 void ZEVOOctaveViewWinController::showSampleRateSheet()
 {
     // A script is answered at once; no sheet waits for a person.
@@ -452,7 +438,7 @@ void ZEVOOctaveViewWinController::startTool()
     ZEVOSLMDataChannel* live = liveLevelChannel();
     if (!live || toolIsRunning())
         return;
-    if (sampleRateSelection(selectedDeviceRate()) == 0) {
+    if (ZEVOWeightingTables::sampleRateSelectionForRate(selectedDeviceRate()) == 0) {
         showSampleRateSheet();
         return;
     }

@@ -71,9 +71,6 @@ public:
     bool validateMenuItem(QAction* item);
     std::vector<std::string> toolbarDefaultItemIdentifiers() const override;
     std::vector<std::string> toolbarAllowedItemIdentifiers() const override;
-    // The first of 44100 … 192000 Hz (selections 1 to 6) within 0.1 % of
-    // the rate; 0 for none.
-    static std::uint32_t sampleRateSelection(double rate);
 
     // ---- display ----------------------------------------------------------
     // Worker thread (inside the channel-update lock) or main thread.
@@ -170,8 +167,6 @@ protected:
     void displayShownChannel() override;
     void configureNewLiveChannel(ZEVOSLMDataChannel* channel) override;
     bool isOwnDataChannelClass(const ZEVOSLMDataChannel& channel) const override;
-    // The selected device's nominal rate; 0 without a device.
-    virtual double selectedDeviceRate();
 
 private:
     static constexpr QSize kDefaultSize {960, 560};

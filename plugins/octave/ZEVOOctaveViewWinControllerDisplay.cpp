@@ -11,6 +11,7 @@
 #include "ZEVOOctaveDataChannel.h"
 #include "ZEVOOctaveReadout.h"
 #include "ZEVOQuartzAxisView.h"
+#include "ZEVOWeightingTables.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -287,7 +288,7 @@ void ZEVOOctaveViewWinController::timeWeightingPopupAction()
 
 void ZEVOOctaveViewWinController::frequencyWeightingPopupAction(QObject* sender)
 {
-    const std::uint32_t r = sampleRateSelection(selectedDeviceRate());
+    const std::uint32_t r = ZEVOWeightingTables::sampleRateSelectionForRate(selectedDeviceRate());
     ZEVOSLMDataChannel* live = liveLevelChannel();
     if (r != 0) {
         if (sender == this)

@@ -515,6 +515,12 @@ void ZEVOLevelWinController::installRestoredInputChannel()
 
 // ---- building and closing ---------------------------------------------------------
 
+double ZEVOLevelWinController::selectedDeviceRate()
+{
+    ZEVODeviceChannelSetup* device = selectedDevice();
+    return device ? device->nominalSampleRate() : 0.0;
+}
+
 QGridLayout* ZEVOLevelWinController::newRangeLayout()
 {
     auto* display = new QGridLayout;

@@ -123,6 +123,8 @@ protected:
         (void)stride;
     }
 
+    // The selected device's nominal rate; 0 without a device.
+    virtual double selectedDeviceRate();
     // Builds the meter and the range controls; the tool lays them out.
     void buildLevelControls();
     // The display group's first three rows (scale, top and slider,

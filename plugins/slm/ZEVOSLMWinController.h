@@ -172,7 +172,6 @@ private:
     void writeMeasurementHistory();
     void setSoundLevelTypeButton(std::uint32_t tag);
     std::uint32_t checkedSoundLevelType() const;
-    double selectedDeviceRate();
     static std::string weightingText(std::uint32_t selection);
     static std::string timeText(std::uint32_t weighting, bool shortImpulse);
 

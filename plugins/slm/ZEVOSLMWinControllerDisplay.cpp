@@ -11,6 +11,7 @@
 #include "ZEVOPlugInHost.h"
 #include "ZEVOQuartzSLMView.h"
 #include "ZEVOSLMDataChannel.h"
+#include "ZEVOWeightingTables.h"
 #include "ZEVOWindowAlertPresenter.h"
 
 #include <QAbstractButton>
@@ -34,16 +35,6 @@ std::string printed(const char* format, double value)
     char text[64];
     std::snprintf(text, sizeof text, format, value);
     return text;
-}
-
-// The weighting filters' rates: the first entry within 0.1 % of the rate.
-std::uint32_t rateSelection(double rate)
-{
-    static constexpr double kRates[] = {0.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0};
-    for (std::uint32_t r = 0; r < 7; ++r)
-        if (rate >= 0.999 * kRates[r] && 1.001 * kRates[r] >= rate)
-            return r;
-    return 0;
 }
 
 } // namespace
@@ -177,19 +168,13 @@ void ZEVOSLMWinController::timeWeightingPopupAction()
     markProjectChanged();
 }
 
-double ZEVOSLMWinController::selectedDeviceRate()
-{
-    ZEVODeviceChannelSetup* device = selectedDevice();
-    return device ? device->nominalSampleRate() : 0.0;
-}
-
 void ZEVOSLMWinController::frequencyWeightingPopupAction(QObject* sender)
 {
     if (selectedDataSources().empty() || !frequencyWeightingPopup_)
         return;
     const auto* source = dynamic_cast<const ZEVODeviceChannel*>(selectedDataSources().front());
     const double rate = source ? source->nominalSampleRate() : selectedDeviceRate();
-    const std::uint32_t r = rateSelection(rate);
+    const std::uint32_t r = ZEVOWeightingTables::sampleRateSelectionForRate(rate);
     ZEVOSLMDataChannel* live = liveLevelChannel();
     if (r != 0) {
         if (sender == this)

@@ -501,13 +501,7 @@ void ZEVODualFFTDataChannel::realignIfSlipped(bool measurement)
         slip = {1, gap}; // still gaining: a lag catching up
         return;
     }
-    restartBlocks();
-    for (int e = 0; e < 2; ++e) {
-        peakValuePos_[e] = -kPeakReset;
-        peakValueNeg_[e] = kPeakReset;
-    }
-    std::lock_guard pair(pairLock_);
-    ++realignments_;
+    restartAsRealignment();
 }
 
 void ZEVODualFFTDataChannel::inputLost(bool measurement, std::uint64_t frames)
@@ -530,14 +524,19 @@ void ZEVODualFFTDataChannel::realignAfterLosses()
     const auto factor = static_cast<std::int64_t>(std::max<std::uint32_t>(1, decimationFactor()));
     const std::int64_t measurementAt = std::int64_t(appendedSamples_[0]) * factor
         - std::int64_t(referenceDelaySamplesRemaining_) + std::int64_t(lostMeasurement);
-    const std::int64_t referenceAt = std::int64_t(appendedSamples_[1]) * factor
-        - std::int64_t(referenceSkipRemaining_) + std::int64_t(lostReference);
+    const std::int64_t referenceAt = std::int64_t(appendedSamples_[1]) * factor - std::int64_t(referenceSkipRemaining_)
+        + std::int64_t(lostReference);
     const std::int64_t ahead = referenceAt - measurementAt;
-    restartBlocks();
+    restartAsRealignment();
     // The input behind skips until both meet the same sample.
     const std::int64_t limit = std::numeric_limits<std::uint32_t>::max();
     referenceDelaySamplesRemaining_ = static_cast<std::uint32_t>(std::clamp<std::int64_t>(ahead, 0, limit));
     referenceSkipRemaining_ = static_cast<std::uint64_t>(std::max<std::int64_t>(-ahead, 0));
+}
+
+void ZEVODualFFTDataChannel::restartAsRealignment()
+{
+    restartBlocks();
     for (int e = 0; e < 2; ++e) {
         peakValuePos_[e] = -kPeakReset;
         peakValueNeg_[e] = kPeakReset;

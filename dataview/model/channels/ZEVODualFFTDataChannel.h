@@ -338,6 +338,8 @@ private:
     void realignIfSlipped(bool measurement);
     // Under dataBufferLock_: both inputs start their blocks from nothing.
     void restartBlocks();
+    // A realignment: the blocks and their peaks start again, counted.
+    void restartAsRealignment();
     void feedLongReferenceData(const float* data, int length, int stride);
     // Takes the pending pair and analyses it; false when none was pending.
     bool analysePendingPair();

@@ -8,6 +8,7 @@
 #include "ZEVODeviceChannel.h"
 #include "ZEVOOpenGLBarMeterView.h"
 #include "ZEVOQuartzAxisView.h"
+#include "ZEVOWeightingTables.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -88,7 +89,7 @@ TEST_F(OctaveWindow, StartsOnlyAtARateWithinATenthOfAPercentOfASupportedOne)
     for (const Case& c :
          {Case {44000.0, 0}, Case {44140.0, 1}, Case {32000.0, 0}, Case {176400.0, 5}, Case {192000.0, 6}}) {
         SCOPED_TRACE(c.rate);
-        EXPECT_EQ(ZEVOOctaveViewWinController::sampleRateSelection(c.rate), c.selection);
+        EXPECT_EQ(ZEVOWeightingTables::sampleRateSelectionForRate(c.rate), c.selection);
         w->rate = c.rate;
         const std::size_t sheets = presenter.sheets.size();
         w->startTool();
