@@ -11,6 +11,8 @@ public:
     explicit ZEVOScriptWindowNamer(const char* kind) : kind_(kind) {}
 
     std::string next() { return kind_ + " ASc" + std::to_string(counter_.fetch_add(1)); }
+    // The number the next name takes.
+    long peek() const { return counter_.load(); }
 
 private:
     std::string kind_;

@@ -6,14 +6,15 @@
 #include "ZEVODeviceChannelDataSource.h"
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVODeviceSetupWindowController.h"
+#include "ZEVOGeneratorBinding.h"
 #include "ZEVOPlugInHost.h"
 #include "ZEVORecordingFormatControls.h"
+#include "ZEVOScriptWindowNamer.h"
 #include "ZEVOSigGenControlsView.h"
 #include "ZEVOSigGenMenuRules.h"
 #include "ZEVOSigGenRecorder.h"
 #include "ZEVOSigGenRestoredState.h"
 #include "ZEVOSigGenScriptElements.h"
-#include "ZEVOGeneratorBinding.h"
 #include "ZEVOSigGenValueTransformers.h"
 #include "ZVOAUProcessingViewController.h"
 #include "ZVOAUViewController.h"
@@ -33,23 +34,13 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include <atomic>
-#include <cstdio>
-
 namespace {
 // How often the main thread applies what the I/O thread flagged.
 constexpr int kServiceIntervalMs = 50;
 
-std::atomic<long> gWindowCounter {1};
+ZEVOScriptWindowNamer gScriptWindowNames {"Signal Generator"};
 // Shared by every generator window: the unit's editor was open when one was hidden.
 bool gUnitEditorWasShown = false;
-
-std::string nextWindowName()
-{
-    char name[64];
-    std::snprintf(name, sizeof name, ZEVOSigGenWinController::kNameFormat, gWindowCounter.fetch_add(1));
-    return name;
-}
 
 ZEVODeviceSetupWindowController* deviceController()
 {
@@ -58,7 +49,7 @@ ZEVODeviceSetupWindowController* deviceController()
 }
 } // namespace
 
-ZEVOSigGenWinController::ZEVOSigGenWinController() : ZEVODataViewWinController(nextWindowName())
+ZEVOSigGenWinController::ZEVOSigGenWinController() : ZEVODataViewWinController(gScriptWindowNames.next())
 {
     ZEVOValueTransformers::registerGeneratorTransformers();
     construct();
@@ -66,7 +57,7 @@ ZEVOSigGenWinController::ZEVOSigGenWinController() : ZEVODataViewWinController(n
 
 // A named window leaves the counter as it is.
 ZEVOSigGenWinController::ZEVOSigGenWinController(const std::string& windowName)
-    : ZEVODataViewWinController(windowName.empty() ? nextWindowName() : windowName)
+    : ZEVODataViewWinController(windowName.empty() ? gScriptWindowNames.next() : windowName)
 {
     ZEVOValueTransformers::registerGeneratorTransformers();
     construct();
@@ -74,7 +65,7 @@ ZEVOSigGenWinController::ZEVOSigGenWinController(const std::string& windowName)
 
 ZEVOSigGenWinController::ZEVOSigGenWinController(tsl::DecodeTag tag) : ZEVODataViewWinController(tag) { construct(); }
 
-long ZEVOSigGenWinController::windowCounter() { return gWindowCounter.load(); }
+long ZEVOSigGenWinController::windowCounter() { return gScriptWindowNames.peek(); }
 
 void ZEVOSigGenWinController::construct()
 {
@@ -123,7 +114,8 @@ void ZEVOSigGenWinController::awakeFromNib()
         auto* box = new QGroupBox(QStringLiteral("Output Channel %1").arg(i + 1), panel);
         auto* boxLayout = new QVBoxLayout(box);
         lists_[i] = new QTreeView(box);
-        lists_[i]->setObjectName(i == 0 ? QStringLiteral("dataSourceOutlineView") : QStringLiteral("dataSourceOutlineView2"));
+        lists_[i]->setObjectName(i == 0 ? QStringLiteral("dataSourceOutlineView")
+                                        : QStringLiteral("dataSourceOutlineView2"));
         lists_[i]->setRootIsDecorated(true);
         lists_[i]->setMinimumSize(220, 110);
         boxLayout->addWidget(lists_[i]);
@@ -177,7 +169,8 @@ QWidget* ZEVOSigGenWinController::makeRecordingControls(QWidget* parent)
     progress_->setTextVisible(false);
     progress_->setMinimumWidth(80);
     progress_->setVisible(false);
-    formatControls_ = new ZEVORecordingFormatControls(recorder_->audioFile(), [] { markProjectChanged(); }, this);
+    formatControls_ = new ZEVORecordingFormatControls(
+        recorder_->audioFile(), [] { markProjectChanged(); }, this);
     row->addWidget(recordCheckbox_);
     row->addWidget(formatControls_->formatPopup());
     row->addWidget(formatControls_->resolutionPopup());
@@ -397,7 +390,8 @@ void ZEVOSigGenWinController::updateDataSourceSelectionWithItem(OVRAElement* ite
         updateDataSourceSelectionWithItemForIndex(channel, 0);
 }
 
-long ZEVOSigGenWinController::isDataSourceInUse(const OVRAElement* item, const ZEVODeviceChannelDataSource* outline) const
+long ZEVOSigGenWinController::isDataSourceInUse(const OVRAElement* item,
+                                                const ZEVODeviceChannelDataSource* outline) const
 {
     for (int i = 0; i < 2; ++i) {
         if (outline == outlines_[i].get())

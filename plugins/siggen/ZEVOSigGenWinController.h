@@ -44,7 +44,6 @@ public:
     // 1 level, 0 linear; registered as 1.
     static constexpr const char* kPanTypeKey = "ZEVOSigGenPanType";
     static constexpr const char* kToolbarIdentifier = "Signal Generator Toolbar Identifier";
-    static constexpr const char* kNameFormat = "Signal Generator ASc%ld";
 
     ZEVOSigGenWinController();
     explicit ZEVOSigGenWinController(const std::string& windowName);
