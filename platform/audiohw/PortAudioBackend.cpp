@@ -11,7 +11,9 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace tsl {
 
@@ -26,23 +28,56 @@ struct Entry {
     PortAudioDevice::Binding binding;
 };
 
+constexpr int kJackAttempts = 5;
+constexpr auto kJackRetryPause = std::chrono::milliseconds(100);
+
+// A client of the server PortAudio talks to, or null when there is none.
+// JACK names a client's notification socket after the client alone, so two
+// processes opening clients of one name, even on servers of their own, can
+// take each other's socket: the query client is named after the process,
+// and a server that turns a client away with a communication error is asked
+// again. Only a server that cannot be reached at all has gone.
+jack_client_t* openJackClient()
+{
+    static const std::string name = "tessaline-query-" + std::to_string(getpid());
+    for (int attempt = 0; attempt < kJackAttempts; ++attempt) {
+        if (attempt)
+            std::this_thread::sleep_for(kJackRetryPause);
+        jack_status_t status {};
+        if (jack_client_t* client = jack_client_open(name.c_str(), JackNoStartServer, &status))
+            return client;
+        if (status & JackServerFailed)
+            return nullptr;
+    }
+    return nullptr;
+}
+
 // JACK's own rate and period, asked of the server PortAudio talks to.
 bool askJack(double& rate, std::uint32_t& frames)
 {
-    // A busy server may turn a client away; PortAudio has just been let in.
-    jack_client_t* client = nullptr;
-    for (int attempt = 0; attempt < 5 && !client; ++attempt) {
-        if (attempt)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        jack_status_t status;
-        client = jack_client_open("tessaline-query", JackNoStartServer, &status);
-    }
+    jack_client_t* client = openJackClient();
     if (!client)
         return false;
     rate = double(jack_get_sample_rate(client));
     frames = std::uint32_t(jack_get_buffer_size(client));
     jack_client_close(client);
     return true;
+}
+
+// Starts PortAudio. PortAudio leaves its JACK host API out when the server
+// turned its client away; a server that answers was only busy and is tried
+// again, or a running JACK device would look as if it had vanished.
+PaError initializePortAudio()
+{
+    PaError err = Pa_Initialize();
+    for (int attempt = 1; err == paNoError && attempt < kJackAttempts
+         && Pa_HostApiTypeIdToHostApiIndex(paJACK) < 0 && PortAudioBackend::jackServerAnswers();
+         ++attempt) {
+        Pa_Terminate();
+        std::this_thread::sleep_for(kJackRetryPause);
+        err = Pa_Initialize();
+    }
+    return err;
 }
 
 // Whether PortAudio's JACK client could be closed: PortAudio aborts the
@@ -105,8 +140,7 @@ std::vector<Entry> readDevices(bool withJack)
 
 bool PortAudioBackend::jackServerAnswers()
 {
-    jack_status_t status;
-    jack_client_t* client = jack_client_open("tessaline-query", JackNoStartServer, &status);
+    jack_client_t* client = openJackClient();
     if (!client)
         return false;
     jack_client_close(client);
@@ -127,7 +161,7 @@ PortAudioBackend::PortAudioBackend(HALContext& context) : context_(context)
     std::lock_guard<std::mutex> pa(mutex());
     // How JACK patchbays show our ports.
     PaJack_SetClientName(kJackClientName);
-    const PaError err = Pa_Initialize();
+    const PaError err = initializePortAudio();
     initialized_ = err == paNoError;
     if (!initialized_)
         std::fprintf(stderr, "PortAudio could not start: %s\n", Pa_GetErrorText(err));
@@ -160,7 +194,7 @@ bool PortAudioBackend::rescan(std::vector<std::shared_ptr<HALDevice>>& devices, 
         if (!first && !jackGone_) {
             if (initialized_)
                 Pa_Terminate();
-            const PaError err = Pa_Initialize();
+            const PaError err = initializePortAudio();
             initialized_ = err == paNoError;
             if (!initialized_)
                 std::fprintf(stderr, "PortAudio could not start again: %s\n", Pa_GetErrorText(err));

@@ -107,7 +107,7 @@ public:
     static int connectOutputsToInputs(const std::string& client)
     {
         jack_status_t status;
-        jack_client_t* c = jack_client_open("tessaline-patch", JackNoStartServer, &status);
+        jack_client_t* c = jack_client_open(clientName("tessaline-patch").c_str(), JackNoStartServer, &status);
         if (!c)
             return 0;
         int connected = 0;
@@ -128,10 +128,15 @@ public:
 private:
     static void quiet(const char*) {}
 
+    // JACK names a client's notification socket after the client alone:
+    // tests running side by side, each with a server of its own, would take
+    // each other's sockets with clients of one name.
+    static std::string clientName(const char* stem) { return stem + ("-" + std::to_string(getpid())); }
+
     static int physicalPortCount()
     {
         jack_status_t status;
-        jack_client_t* c = jack_client_open("tessaline-wait", JackNoStartServer, &status);
+        jack_client_t* c = jack_client_open(clientName("tessaline-wait").c_str(), JackNoStartServer, &status);
         if (!c)
             return 0;
         const char** ports = jack_get_ports(c, "^system:", nullptr, JackPortIsPhysical);
