@@ -2,7 +2,7 @@
 // one 512-frame block of the reference output and one of the measurement
 // input, in the order the worker hands them over, walked through 1 and 16
 // measurements (each takes both sides of every block), with the 1024-point
-// analyses on the measurements' own threads. The window plays no excitation
+// analyses on the channels' shared analysis pool. The window plays no excitation
 // of its own (the device's I/O is off), so it takes input at once. Then the
 // paced redraws while blocks come at the audio's pace.
 //
@@ -104,7 +104,7 @@ struct RunningWindow {
 };
 
 // The cost of one block of each side on the worker thread; the analyses run
-// on the measurements' threads. Items are blocks; "pairs_per_block" shows
+// on the analysis pool. Items are blocks; "pairs_per_block" shows
 // that every block reached the measurements (0.5: 1024/512).
 void BM_DualFFTBlocks(benchmark::State& state)
 {

@@ -2,7 +2,7 @@
 // What the dual FFT window holds on the main thread while it changes one
 // measurement's settings: its data path lock (the worker feeds and the
 // read-out reads the measurements under it), then the measurement's own
-// set-up lock (its analysis thread). Lock order, everywhere: data path,
+// set-up lock (its analysis on the pool). Lock order, everywhere: data path,
 // the channel's input, buffer and analysis locks, then the drawing lock;
 // under the drawing lock a channel's analysis lock is only tried.
 

@@ -352,7 +352,7 @@ private:
     ZEVOFFTDisplayPacer pacer_;
     std::atomic<std::uint64_t> drawnCycles_ {0};
     // What the pacing needs of the measurements, noted on the main thread
-    // when they are set up, so that an analysis thread reads no settings of
+    // when they are set up, so that an analysis on the pool reads no settings of
     // another channel: the display update time (0: no measurement).
     std::atomic<double> paceUpdateTime_ {0.0};
     std::atomic<bool> paceHasMeasurement_ {false};

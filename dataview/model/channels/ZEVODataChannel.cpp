@@ -5,6 +5,7 @@
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelOwner.h"
 #include "ZEVOInputTrigger.h"
+#include "ZEVOSampleExtremes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,22 +22,6 @@ void moveSamples(float* to, const float* from, std::int64_t count)
 {
     if (count > 0)
         std::memmove(to, from, static_cast<std::size_t>(count) * sizeof(float));
-}
-
-// Copies count samples of a strided block into a buffer, folding them into a
-// running maximum and minimum.
-void copyFolding(float* to, const float* from, std::int64_t count, int stride, float& maximum, float& minimum)
-{
-    float hi = maximum;
-    float lo = minimum;
-    for (std::int64_t i = 0; i < count; ++i) {
-        const float x = from[i * stride];
-        to[i] = x;
-        hi = std::max(hi, x);
-        lo = std::min(lo, x);
-    }
-    maximum = hi;
-    minimum = lo;
 }
 
 float decibels(float value, float reference) { return 20.0f * std::log10(value / reference); }
@@ -281,7 +266,7 @@ void ZEVODataChannel::addData(const float* data, int length, int stride)
     }
     bool complete = false;
     if (k <= N - c) {
-        copyFolding(W + c, data, k, stride, peakValuePos_[p], peakValueNeg_[p]);
+        ZEVOSampleExtremes::copyFolding(W + c, data, k, stride, peakValuePos_[p], peakValueNeg_[p]);
         c += k;
         if (c == N) {
             c = 0;
@@ -289,13 +274,13 @@ void ZEVODataChannel::addData(const float* data, int length, int stride)
         }
     } else {
         const std::int64_t first = N - c;
-        copyFolding(W + c, data, first, stride, peakValuePos_[p], peakValueNeg_[p]);
+        ZEVOSampleExtremes::copyFolding(W + c, data, first, stride, peakValuePos_[p], peakValueNeg_[p]);
         // The spilled samples start the next block: its peaks begin with them
         // (while waiting they refill the same buffer).
         const int q = waiting ? p : 1 - p;
         if (!waiting)
             resetPeaks(q);
-        copyFolding(S, data + first * stride, k - first, stride, peakValuePos_[q], peakValueNeg_[q]);
+        ZEVOSampleExtremes::copyFolding(S, data + first * stride, k - first, stride, peakValuePos_[q], peakValueNeg_[q]);
         c = k - first;
         complete = true;
     }

@@ -1,4 +1,4 @@
-// Inputs, block assembly, the reference delay and the analysis thread of
+// Inputs, block assembly, the reference delay and the analysis hand-over of
 // ZEVODualFFTDataChannel.
 
 #include "ZEVODualFFTDataChannel.h"
@@ -6,6 +6,7 @@
 #include "NotificationCenter.h"
 #include "ZEVODataChannelClient.h"
 #include "ZEVODeviceChannel.h"
+#include "ZEVOSampleExtremes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,26 +34,51 @@ void deStride(float* to, const float* from, int n, int stride)
         to[i] = from[std::int64_t(i) * stride];
 }
 
+// One input's delivery made ready for its blocks: weighted and decimated
+// as its filters say, in ping and pong. A contiguous delivery that neither
+// changes is taken where it is, without a copy.
+const float* filteredDelivery(const float* data, std::uint32_t n, int stride, ZEVOFrequencyWeightingFilter& weighting,
+                              ZEVODecimator* decimator, float* ping, float* pong, std::uint32_t& count)
+{
+    count = n;
+    const bool weighted = weighting.isWeighting();
+    if (stride < 2 && !weighted && !decimator)
+        return data;
+    const float* in = data;
+    if (stride >= 2 || !weighted) {
+        deStride(ping, data, static_cast<int>(n), stride);
+        in = ping;
+    }
+    float* samples = ping;
+    if (weighted) {
+        samples = in == ping ? pong : ping;
+        weighting.process(in, samples, n);
+    }
+    if (decimator)
+        count = decimator->process(samples, n, samples == ping ? pong : ping);
+    return samples;
+}
+
 } // namespace
 
 ZEVODualFFTDataChannel::ZEVODualFFTDataChannel()
 {
     initDefaults(0);
     autoScale_ = 1;
-    startAnalysisThread();
+    joinAnalysisPool();
 }
 
 ZEVODualFFTDataChannel::ZEVODualFFTDataChannel(ZEVODataChannelClient* viewController, std::uint32_t index)
     : ZEVOFFTDataChannel(viewController, index)
 {
     initDefaults(index);
-    startAnalysisThread();
+    joinAnalysisPool();
 }
 
 ZEVODualFFTDataChannel::ZEVODualFFTDataChannel(tsl::DecodeTag tag) : ZEVOFFTDataChannel(tag)
 {
     initDefaults(0);
-    startAnalysisThread();
+    joinAnalysisPool();
 }
 
 ZEVODualFFTDataChannel::~ZEVODualFFTDataChannel()
@@ -62,8 +88,7 @@ ZEVODualFFTDataChannel::~ZEVODualFFTDataChannel()
         stopAnalysis_ = true;
     }
     pairCondition_.notify_all();
-    if (analysisThread_.joinable())
-        analysisThread_.join();
+    analysisPool_->withdraw(analysisJob_);
 }
 
 void ZEVODualFFTDataChannel::initDefaults(std::uint32_t selection)
@@ -83,10 +108,7 @@ void ZEVODualFFTDataChannel::initDefaults(std::uint32_t selection)
     inTempReferenceBufferPong_.resize(inTempBufferLength_);
 }
 
-void ZEVODualFFTDataChannel::startAnalysisThread()
-{
-    analysisThread_ = std::thread([this] { analysisThreadMain(); });
-}
+void ZEVODualFFTDataChannel::joinAnalysisPool() { analysisPool_ = ZEVOAnalysisPool::shared(); }
 
 // ---- sizes ------------------------------------------------------------------
 
@@ -353,17 +375,10 @@ void ZEVODualFFTDataChannel::handleData(const float* data, int length, int strid
     if (!ensureWorkBuffers(n))
         return;
     inDataLength_ = n;
-    float* ping = inTempBufferPing_.data();
-    float* pong = inTempBufferPong_.data();
-    deStride(ping, data, length, stride);
-    float* samples = ping;
-    if (weightingFilter_.isWeighting()) {
-        weightingFilter_.process(ping, pong, n);
-        samples = pong;
-    }
     std::uint32_t e = n;
-    if (frequencySpanSelection_ != 0)
-        e = decimator_.process(samples, n, samples == ping ? pong : ping);
+    const float* samples =
+        filteredDelivery(data, n, stride, weightingFilter_, frequencySpanSelection_ != 0 ? &decimator_ : nullptr,
+                         inTempBufferPing_.data(), inTempBufferPong_.data(), e);
     effectiveDataLength_ = e;
     {
         std::lock_guard buffer(dataBufferLock_);
@@ -402,17 +417,10 @@ void ZEVODualFFTDataChannel::handleReferenceData(const float* data, int length, 
         }
     }
     syncReferenceFilters();
-    float* ping = inTempReferenceBufferPing_.data();
-    float* pong = inTempReferenceBufferPong_.data();
-    deStride(ping, data, length, stride);
-    float* samples = ping;
-    if (refWeightingFilter_.isWeighting()) {
-        refWeightingFilter_.process(ping, pong, n);
-        samples = pong;
-    }
     std::uint32_t e = n;
-    if (frequencySpanSelection_ != 0)
-        e = refDecimator_.process(samples, n, samples == ping ? pong : ping);
+    const float* samples =
+        filteredDelivery(data, n, stride, refWeightingFilter_, frequencySpanSelection_ != 0 ? &refDecimator_ : nullptr,
+                         inTempReferenceBufferPing_.data(), inTempReferenceBufferPong_.data(), e);
     {
         std::lock_guard buffer(dataBufferLock_);
         if (dataBufferLength_ == 0 || pingRefDataBuffer_.size() != dataBufferLength_)
@@ -438,13 +446,10 @@ void ZEVODualFFTDataChannel::appendBlock(bool measurement, const float* samples,
         const int p = isPing ? 1 : 0;
         std::int64_t c = filled;
         const std::int64_t take = std::min<std::int64_t>(count - done, N - c);
-        std::memcpy(W + c, samples + done, std::size_t(take) * sizeof(float));
-        if (measurement) {
-            for (std::int64_t i = 0; i < take; ++i) {
-                peakValuePos_[p] = std::max(peakValuePos_[p], W[c + i]);
-                peakValueNeg_[p] = std::min(peakValueNeg_[p], W[c + i]);
-            }
-        }
+        if (measurement)
+            ZEVOSampleExtremes::copyFolding(W + c, samples + done, take, 1, peakValuePos_[p], peakValueNeg_[p]);
+        else
+            std::memcpy(W + c, samples + done, std::size_t(take) * sizeof(float));
         done += static_cast<std::uint32_t>(take);
         c += take;
         if (c < N) {
@@ -458,13 +463,10 @@ void ZEVODualFFTDataChannel::appendBlock(bool measurement, const float* samples,
             peakValueNeg_[q] = kPeakReset;
         }
         if (V > 0) {
-            std::memcpy(S, W + (N - V), std::size_t(V) * sizeof(float));
-            if (measurement) {
-                for (std::int64_t i = 0; i < V; ++i) {
-                    peakValuePos_[q] = std::max(peakValuePos_[q], S[i]);
-                    peakValueNeg_[q] = std::min(peakValueNeg_[q], S[i]);
-                }
-            }
+            if (measurement)
+                ZEVOSampleExtremes::copyFolding(S, W + (N - V), V, 1, peakValuePos_[q], peakValueNeg_[q]);
+            else
+                std::memcpy(S, W + (N - V), std::size_t(V) * sizeof(float));
         }
         filled = static_cast<std::int32_t>(V);
         isPing = !isPing;
@@ -599,24 +601,16 @@ void ZEVODualFFTDataChannel::blockCompleted(bool measurement)
         pairPending_ = true;
     }
     y.number = x.number = 0;
-    pairCondition_.notify_all();
+    analysisPool_->post(analysisJob_);
 }
 
-// ---- the analysis thread ----------------------------------------------------------
+// ---- the analysis ----------------------------------------------------------------
 
-void ZEVODualFFTDataChannel::analysisThreadMain()
+void ZEVODualFFTDataChannel::runPostedAnalysis()
 {
-    for (;;) {
-        {
-            std::unique_lock pair(pairLock_);
-            pairCondition_.wait(pair, [this] { return stopAnalysis_ || pairPending_; });
-            if (stopAnalysis_)
-                return;
-        }
-        if (const std::int64_t stall = analysisStallMilliseconds_.exchange(0); stall > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(stall));
-        analysePendingPair();
-    }
+    if (const std::int64_t stall = analysisStallMilliseconds_.exchange(0); stall > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(stall));
+    analysePendingPair();
 }
 
 bool ZEVODualFFTDataChannel::analysePendingPair()

@@ -14,15 +14,16 @@
 // Threads. Both inputs arrive on the device worker thread. When a block
 // completes and the other input has a completed block waiting, the two
 // blocks are copied (under dataBufferLock_) into the pending pair and the
-// channel's analysis thread is woken; it analyses the pair under
-// functionLock_, never under dataBufferLock_. A pair is analysed exactly
-// once: a pending pair that the analysis thread has not yet taken when the
-// next one completes is replaced and counted as dropped (the input side
-// never waits for FFTs). While a long delivery is fed in pieces
-// (waitForLargeBuffer_), the feeding thread analyses each pair itself, so
-// no block of it is lost, and the display is rebuilt only afterwards. The
-// destructor stops and joins the analysis thread, so the channel is never
-// freed under a running analysis.
+// channel's analysis is posted to the analysis pool the channels share; a
+// pool thread analyses the pair under functionLock_, never under
+// dataBufferLock_, and one channel's analyses never run side by side. A
+// pair is analysed exactly once: a pending pair that the analysis has not
+// yet taken when the next one completes is replaced and counted as dropped
+// (the input side never waits for FFTs). While a long delivery is fed in
+// pieces (waitForLargeBuffer_), the feeding thread analyses each pair
+// itself, so no block of it is lost, and the display is rebuilt only
+// afterwards. The destructor withdraws the channel from the pool and waits
+// for an analysis under way, so the channel is never freed under one.
 //
 // The reference delay drops the first D measurement samples after a reset or
 // a delay change, so that measurement sample k + D meets reference sample k.
@@ -34,6 +35,7 @@
 // 14 cross-correlation; each with its own scale type, steps, autoscale mode
 // and offset.
 
+#include "ZEVOAnalysisPool.h"
 #include "ZEVOChannelExportWriter.h"
 #include "ZEVODualFFTSourceCorrectionMenu.h"
 #include "ZEVOFFTDataChannel.h"
@@ -82,7 +84,7 @@ public:
     // A live channel of a tool window; both selections = index.
     ZEVODualFFTDataChannel(ZEVODataChannelClient* viewController, std::uint32_t index);
     explicit ZEVODualFFTDataChannel(tsl::DecodeTag);
-    // Waits for a running analysis, then stops the analysis thread.
+    // Leaves the analysis pool once a running analysis is done.
     ~ZEVODualFFTDataChannel() override;
 
     // ---- inputs (ZEVODualFFTDataChannel.cpp) ----------------------------
@@ -181,8 +183,8 @@ public:
     ReadLock lockForReading() const;
     ReadLock tryLockForReading() const;
 
-    // Test hook: the analysis thread waits this long before it takes the
-    // next pair, as a slow analysis would.
+    // Test hook: the next posted analysis waits this long before it takes
+    // its pair, as a slow analysis would.
     void stallNextAnalysis(std::chrono::milliseconds duration);
     // Returns once no pair is pending or being analysed.
     void waitForAnalyses();
@@ -330,8 +332,9 @@ private:
     std::uint32_t fi() const { return functionIndex_ < numberOfFunctions ? functionIndex_ : NoFunction; }
     void initDefaults(std::uint32_t selection);
     void allocateOwnBuffers();
-    void startAnalysisThread();
-    void analysisThreadMain();
+    void joinAnalysisPool();
+    // On a pool thread: the pair posted, if it is still pending.
+    void runPostedAnalysis();
     // Under dataBufferLock_: a block of one input is complete.
     void blockCompleted(bool measurement);
     // Under dataBufferLock_, after a delivery to one input.
@@ -473,5 +476,11 @@ private:
     void realignAfterLosses();
     std::uint64_t replacedPairsBase_ = 0;
     std::atomic<std::int64_t> analysisStallMilliseconds_ {0};
-    std::thread analysisThread_;
+    struct AnalysisJob : ZEVOAnalysisPool::Job {
+        explicit AnalysisJob(ZEVODualFFTDataChannel& c) : channel(c) {}
+        void run() override { channel.runPostedAnalysis(); }
+        ZEVODualFFTDataChannel& channel;
+    };
+    AnalysisJob analysisJob_ {*this};
+    std::shared_ptr<ZEVOAnalysisPool> analysisPool_;
 };

@@ -1,0 +1,15 @@
+#pragma once
+// The input paths keep each block's extremes as they store its samples. The
+// fold runs in independent lanes, so that the compiler vectorises it; the
+// extremes are those of the plain loop (std::max and std::min against the
+// running value, which passes NaN samples over).
+
+#include <cstdint>
+
+namespace ZEVOSampleExtremes {
+
+// to[i] = from[i * stride] for i < count, with maximum and minimum folded
+// over the copied samples.
+void copyFolding(float* to, const float* from, std::int64_t count, int stride, float& maximum, float& minimum);
+
+} // namespace ZEVOSampleExtremes
