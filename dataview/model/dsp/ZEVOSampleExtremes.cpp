@@ -10,8 +10,8 @@ namespace {
 
 constexpr int kLanes = 8;
 
-TESSALINE_AVX2_CLONES void copyFoldingContiguous(float* to, const float* from, std::int64_t count, float& maximum,
-                                                 float& minimum)
+TESSALINE_AVX2_CLONES void copyFoldingContiguous(float* __restrict to, const float* __restrict from, std::int64_t count,
+                                                 float& maximum, float& minimum)
 {
     float hi[kLanes];
     float lo[kLanes];

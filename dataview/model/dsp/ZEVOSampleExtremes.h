@@ -9,7 +9,7 @@
 namespace ZEVOSampleExtremes {
 
 // to[i] = from[i * stride] for i < count, with maximum and minimum folded
-// over the copied samples.
+// over the copied samples. The two blocks do not overlap.
 void copyFolding(float* to, const float* from, std::int64_t count, int stride, float& maximum, float& minimum);
 
 } // namespace ZEVOSampleExtremes
