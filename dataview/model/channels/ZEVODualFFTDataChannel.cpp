@@ -281,23 +281,25 @@ std::int64_t ZEVODualFFTDataChannel::freeRoom(bool measurement) const
 void ZEVODualFFTDataChannel::addData(const float* data, int length, int stride)
 {
     std::lock_guard worker(workerThreadLock_);
+    // Held through a delivery that fits: taking it again below costs its
+    // holder nothing, and each atomic lock is a cache miss on a busy worker.
+    std::unique_lock buffer(dataBufferLock_);
     const bool running = channelIsRunning();
     deliveryTaken_ = 0;
     stride = std::max(stride, 1);
     if (running && data && length > 0) {
-        {
-            std::lock_guard buffer(dataBufferLock_);
-            realignAfterLosses();
-            const auto drop = static_cast<int>(std::min<std::int64_t>(length, referenceDelaySamplesRemaining_));
-            referenceDelaySamplesRemaining_ -= static_cast<std::uint32_t>(drop);
-            data += std::int64_t(drop) * stride;
-            length -= drop;
-        }
+        realignAfterLosses();
+        const auto drop = static_cast<int>(std::min<std::int64_t>(length, referenceDelaySamplesRemaining_));
+        referenceDelaySamplesRemaining_ -= static_cast<std::uint32_t>(drop);
+        data += std::int64_t(drop) * stride;
+        length -= drop;
         if (length > 0) {
             deliveryPhase_ = decimator_.phase();
             if (length <= freeRoom(true)) {
                 handleData(data, length, stride);
             } else {
+                // Fed in pieces, each analysed on this thread as it completes.
+                buffer.unlock();
                 if (inRawDataBuffer_.size() < static_cast<std::size_t>(length))
                     setRawDataBufferLength(static_cast<std::uint32_t>(length));
                 if (inRawDataBuffer_.size() >= static_cast<std::size_t>(length)) {
@@ -305,10 +307,10 @@ void ZEVODualFFTDataChannel::addData(const float* data, int length, int stride)
                     rawDataAvailableLength_ = length;
                     feedRawData();
                 }
+                buffer.lock();
             }
         }
     }
-    std::lock_guard buffer(dataBufferLock_);
     advanceBlockCount();
     lastBufferLength_ = running ? deliveryTaken_ : 0;
     if (running)
@@ -318,24 +320,25 @@ void ZEVODualFFTDataChannel::addData(const float* data, int length, int stride)
 void ZEVODualFFTDataChannel::addReferenceData(const float* data, int length, int stride)
 {
     std::lock_guard worker(workerThreadLock_);
+    // As in addData.
+    std::unique_lock buffer(dataBufferLock_);
     if (!channelIsRunning() || !data || length <= 0)
         return;
     stride = std::max(stride, 1);
-    {
-        std::lock_guard buffer(dataBufferLock_);
-        realignAfterLosses();
-        const auto skip = static_cast<int>(std::min<std::uint64_t>(std::uint64_t(length), referenceSkipRemaining_));
-        referenceSkipRemaining_ -= static_cast<std::uint64_t>(skip);
-        data += std::int64_t(skip) * stride;
-        length -= skip;
-    }
+    realignAfterLosses();
+    const auto skip = static_cast<int>(std::min<std::uint64_t>(std::uint64_t(length), referenceSkipRemaining_));
+    referenceSkipRemaining_ -= static_cast<std::uint64_t>(skip);
+    data += std::int64_t(skip) * stride;
+    length -= skip;
     if (length <= 0)
         return;
-    if (length <= freeRoom(false))
+    if (length <= freeRoom(false)) {
         handleReferenceData(data, length, stride);
-    else
+    } else {
+        buffer.unlock();
         feedLongReferenceData(data, length, stride);
-    std::lock_guard buffer(dataBufferLock_);
+        buffer.lock();
+    }
     realignIfSlipped(false);
 }
 
