@@ -49,7 +49,10 @@ protected:
         window->captureInputSignalCheckbox()->setChecked(true);
         panels.paths = {path};
         window->captureInputSignalCheckboxAction();
-        ASSERT_TRUE(window->isRecordingToAudioFile()) << path;
+        // A short recording may already have ended on a busy worker; the box
+        // stays on until the main thread completes the end, and goes off at
+        // once when the file could not be made.
+        ASSERT_TRUE(window->isRecordingToAudioFile() || window->captureInputSignalCheckbox()->isChecked()) << path;
         // The end is reached on the worker and completed here.
         ASSERT_TRUE(waitFor([&] { return !window->captureInputSignalCheckbox()->isChecked(); },
                             std::chrono::seconds(60)))
