@@ -208,7 +208,8 @@ void BM_TraceViewStages(benchmark::State& state)
             in.yData = y.data();
             in.decimation = ZEVOTraceGeometry::decimationFactor(true, kPoints, 1.0f, kWidth, 1.0f);
             in.envelope = true;
-            ZEVOScenePrimitive& strip = strips.add(ZEVOScenePrimitive::Kind::LineStrip, traces[j].color, traces[j].width);
+            ZEVOScenePrimitive& strip =
+                strips.add(ZEVOScenePrimitive::Kind::LineStrip, traces[j].color, traces[j].width);
             strip.smooth = false;
             ZEVOAppendTraceVertices(in, strip.points);
         }

@@ -18,11 +18,10 @@ namespace tsl {
 
 namespace script_fields {
 
-inline void report(const std::string& message) { reportInvalidValue(message); }
-
 template <class Owner> void refuse(const Field<Owner>& f)
 {
-    report(f.script.invalidMessage.empty() ? "Invalid value for " + f.script.name + "." : f.script.invalidMessage);
+    reportInvalidValue(f.script.invalidMessage.empty() ? "Invalid value for " + f.script.name + "."
+                                                       : f.script.invalidMessage);
 }
 
 template <class Owner> void change(const Field<Owner>& f, Owner& owner, const tsl::Value& value)
@@ -49,7 +48,7 @@ template <class Owner> std::optional<std::uint32_t> fieldCode(const Field<Owner>
         return codes[static_cast<std::size_t>(index)];
     if (f.script.unknownMessage.empty())
         return codes.empty() ? std::nullopt : std::optional<std::uint32_t>(codes.front());
-    script_fields::report(f.script.unknownMessage);
+    reportInvalidValue(f.script.unknownMessage);
     return std::nullopt;
 }
 

@@ -8,8 +8,10 @@ namespace ZEVODualFFTAxes {
 
 namespace {
 
-bool isPhase(std::uint32_t f) { return ZEVODualFFTDataChannel::isPhaseFunction(f); }
-bool isBipolar(std::uint32_t f) { return isPhase(f) || f == 5 || (f >= 10 && f <= 14); }
+bool isBipolar(std::uint32_t f)
+{
+    return ZEVODualFFTDataChannel::isPhaseFunction(f) || f == 5 || (f >= 10 && f <= 14);
+}
 
 double stepAt(const std::vector<double>& steps, std::uint64_t q)
 {
@@ -59,7 +61,7 @@ std::optional<std::string> verticalOffsetText(int scaleType, std::uint32_t f, co
     if (scaleType == 1) {
         if (magnitude)
             return v + r.unit + "/" + r.referenceUnit;
-        if (isPhase(f))
+        if (ZEVODualFFTDataChannel::isPhaseFunction(f))
             return v + "deg";
         if (f == 5)
             return v + "s";
@@ -128,7 +130,7 @@ ZEVOAxisUpdate verticalAxis(int scaleType, std::uint32_t function, const std::ve
         update.setPlotRange = true;
     } else {
         double v = ZEVOFFTVerticalStep(0, q);
-        if (isPhase(function)) {
+        if (ZEVODualFFTDataChannel::isPhaseFunction(function)) {
             v = stepAt(phaseSteps(), q);
             if (q >= 8 && q <= 15) {
                 v /= 1000.0;

@@ -364,8 +364,8 @@ private:
     bool gateOpen_ = false;
     std::int64_t gateSkip_ = 0;
     // Set under the drawing lock when the window closes: the measurements
-    // analyse on threads of their own, which may still report a spectrum
-    // while the window's views go.
+    // analyse on the analysis pool's threads, which may still report a
+    // spectrum while the window's views go.
     std::atomic<bool> closing_ {false};
     void stopDrawing();
     std::string lastNotice_;

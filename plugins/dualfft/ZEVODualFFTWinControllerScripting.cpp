@@ -294,7 +294,8 @@ void ZEVODualFFTWinController::buildExcitationScripting(tsl::ScriptProperties& p
              QComboBox* popup = excitationControls_->outputChannelPopup();
              if (const auto n = wholeNumber(value)) {
                  if (*n < 0 || *n >= popup->count()) {
-                     tsl::reportInvalidValue("Invalid value for excitation channel (index exceeds the number of available channels).");
+                     tsl::reportInvalidValue(
+                         "Invalid value for excitation channel (index exceeds the number of available channels).");
                      return;
                  }
                  popup->setCurrentIndex(static_cast<int>(*n));
@@ -379,7 +380,7 @@ void ZEVODualFFTWinController::buildCorrectionScripting(tsl::ScriptProperties& p
              }
              if (const auto mismatch = correctionMismatch(*channel)) {
                  const std::string message = "Invalid value for correction measurement: " + *mismatch;
-                 tsl::reportInvalidValue(message.c_str());
+                 tsl::reportInvalidValue(message);
                  return;
              }
              preEmphasise(*channel, ZEVODualFFTExcitationRules::SineSweep);

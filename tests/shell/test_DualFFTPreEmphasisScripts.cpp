@@ -28,9 +28,6 @@ protected:
     static void setUpPeriodicMeasurement(const char* excitation, int averages)
     {
         set("excitationChannel", "1");
-        // Another length first: a script-made window's first measurement
-        // does not take the length its controls show until the lines change.
-        set("fftLength", "4096");
         set("fftLength", "8192");
         set("excitationPresends", "2");
         set("averagingType", "AvgL");

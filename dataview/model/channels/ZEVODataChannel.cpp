@@ -280,7 +280,8 @@ void ZEVODataChannel::addData(const float* data, int length, int stride)
         const int q = waiting ? p : 1 - p;
         if (!waiting)
             resetPeaks(q);
-        ZEVOSampleExtremes::copyFolding(S, data + first * stride, k - first, stride, peakValuePos_[q], peakValueNeg_[q]);
+        ZEVOSampleExtremes::copyFolding(S, data + first * stride, k - first, stride, peakValuePos_[q],
+                                        peakValueNeg_[q]);
         c = k - first;
         complete = true;
     }

@@ -46,7 +46,6 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 class ZEVODualFFTDataChannel : public ZEVOFFTDataChannel {

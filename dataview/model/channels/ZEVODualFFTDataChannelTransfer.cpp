@@ -88,7 +88,7 @@ void ZEVODualFFTDataChannel::fillBuffer(float* B, std::uint32_t f)
         if (f == GroupDelay) {
             std::copy_n(B, R, scratch_.data());
             groupDelay(B, scratch_.data(), R, windowedResolution());
-        } else if (unwrapPhase_ && ZEVODualFFTDataChannel::isPhaseFunction(f)) {
+        } else if (unwrapPhase_ && isPhaseFunction(f)) {
             unwrapPhase(B, R, 180.0);
         }
         return;
@@ -141,7 +141,7 @@ void ZEVODualFFTDataChannel::fillBuffer(float* B, std::uint32_t f)
     case CrossCorrelation: computeCrossCorrelation(B); break;
     default: break;
     }
-    if (unwrapPhase_ && ZEVODualFFTDataChannel::isPhaseFunction(f))
+    if (unwrapPhase_ && isPhaseFunction(f))
         unwrapPhase(B, n, 180.0);
 }
 

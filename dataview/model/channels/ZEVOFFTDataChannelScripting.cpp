@@ -66,7 +66,7 @@ void ZEVOFFTDataChannel::setLevelTypeAS(std::uint32_t code)
 {
     const auto at = std::find(kLevelCodes.begin(), kLevelCodes.end(), code);
     if (at == kLevelCodes.end()) {
-        tsl::script_fields::report("Invalid value for level type.");
+        tsl::reportInvalidValue("Invalid value for level type.");
         return;
     }
     const auto selection = static_cast<std::uint32_t>(at - kLevelCodes.begin());

@@ -174,7 +174,7 @@ TEST_F(DualFFTMeasurements, ScriptWindowsAreNumberedByTheClass)
 
 TEST_F(DualFFTMeasurements, ClosingWhileManyMeasurementsAnalyseLeavesNothingBehind)
 {
-    // The measurements' analysis threads report spectra into the window
+    // The measurements' analyses, on the pool, report spectra into the window
     // being closed. The paced loopback loses no input: a free-running one
     // outpaces the worker, and input frames lost before the first pair leave
     // the channels unable to pair until the engine tells them what it dropped.

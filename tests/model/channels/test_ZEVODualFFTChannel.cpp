@@ -605,7 +605,7 @@ TEST(ZEVODualFFTChannel, ExportLayoutsHoldEveryStructureWithItsRows)
 
 TEST(ZEVODualFFTChannel, PairsReplacedWhileTheAnalysisIsBusyAreCountedAsLosses)
 {
-    // Four pairs complete while the analysis thread is held up by the first:
+    // Four pairs complete while the analysis is held up by the first:
     // each newer pair replaces the one still waiting, so one is analysed
     // and three are lost.
     const std::uint32_t N = 256;
