@@ -4,7 +4,8 @@
 // measurements (each takes both sides of every block), with the 1024-point
 // analyses on the channels' shared analysis pool. The window plays no excitation
 // of its own (the device's I/O is off), so it takes input at once. Then the
-// paced redraws while blocks come at the audio's pace.
+// paced redraws while blocks come at the audio's pace, and what one thread
+// wake costs on this machine, which every such block that completes pairs pays.
 //
 //   bench_ZEVODualFFTAnalyzer [--benchmark_filter=...]
 // Uses QT_QPA_PLATFORM=offscreen when there is no display.
@@ -29,8 +30,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -124,13 +129,14 @@ void BM_DualFFTBlocks(benchmark::State& state)
 }
 BENCHMARK(BM_DualFFTBlocks)->Arg(1)->Arg(16)->Unit(benchmark::kMicrosecond);
 
-// Blocks at the pace of the audio for three seconds, the main loop turning
-// between them: "draws_per_s" is the window's paced redraws per second, to
-// be at most about 31, against "analyses_per_s" that come in. At this pace
-// the analyses keep up, so "block_us_mean" and "block_us_p99" are the
-// worker's own cost of one block of each side, to be under 10 µs with 16
+// Blocks at the pace of the audio for three seconds, fed from a thread of
+// their own as the device's worker feeds them, while the main loop turns:
+// "draws_per_s" is the window's paced redraws per second, to be at most
+// about 31, against "analyses_per_s" that come in. At this pace the
+// analyses keep up, so "block_us_mean" and "block_us_p99" are the worker's
+// own cost of one block of each side, to be under 10 µs with 16
 // measurements. (BM_DualFFTBlocks feeds faster than the analyses run, so
-// the worker waits for them there.)
+// there the worker competes with every pool thread at once.)
 void BM_DualFFTDrawRate(benchmark::State& state)
 {
     RunningWindow running(state, static_cast<std::uint32_t>(state.range(0)));
@@ -139,18 +145,25 @@ void BM_DualFFTDrawRate(benchmark::State& state)
     for (auto _ : state) {
         const std::uint64_t drawnBefore = running.window->drawnCycles();
         const std::uint64_t pairsBefore = running.window->measurement(0)->completedPairCount();
-        const auto begin = std::chrono::steady_clock::now();
         const int blocks = static_cast<int>(kSeconds * kRate / kBlockFrames);
         std::vector<double> micros;
         micros.reserve(static_cast<std::size_t>(blocks));
-        for (int k = 0; k < blocks; ++k) {
-            const auto fed = std::chrono::steady_clock::now();
-            running.feed();
-            micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - fed).count());
-            const auto due = begin + std::chrono::duration_cast<std::chrono::steady_clock::duration>(period * (k + 1));
-            while (std::chrono::steady_clock::now() < due)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        }
+        std::atomic<bool> done {false};
+        const auto begin = std::chrono::steady_clock::now();
+        std::thread worker([&] {
+            for (int k = 0; k < blocks; ++k) {
+                const auto fed = std::chrono::steady_clock::now();
+                running.feed();
+                micros.push_back(
+                    std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - fed).count());
+                std::this_thread::sleep_until(
+                    begin + std::chrono::duration_cast<std::chrono::steady_clock::duration>(period * (k + 1)));
+            }
+            done.store(true, std::memory_order_release);
+        });
+        while (!done.load(std::memory_order_acquire))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        worker.join();
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         state.counters["draws_per_s"] = double(running.window->drawnCycles() - drawnBefore) / elapsed;
         state.counters["analyses_per_s"] =
@@ -167,6 +180,42 @@ void BM_DualFFTDrawRate(benchmark::State& state)
     }
 }
 BENCHMARK(BM_DualFFTDrawRate)->Arg(1)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// What waking one sleeping thread costs the thread that wakes it on this
+// machine: a block that completes pairs while the pool's threads sleep pays
+// it once, so it bounds BM_DualFFTDrawRate's block_us_mean from below at
+// about half of it (a pair completes every second 512-frame block).
+void BM_SleepingThreadWake(benchmark::State& state)
+{
+    std::mutex lock;
+    std::condition_variable wake;
+    bool posted = false;
+    bool stop = false;
+    std::thread sleeper([&] {
+        std::unique_lock guard(lock);
+        while (!stop) {
+            wake.wait(guard, [&] { return posted || stop; });
+            posted = false;
+        }
+    });
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2)); // the sleeper is asleep again
+        state.ResumeTiming();
+        {
+            std::lock_guard guard(lock);
+            posted = true;
+        }
+        wake.notify_one();
+    }
+    {
+        std::lock_guard guard(lock);
+        stop = true;
+    }
+    wake.notify_one();
+    sleeper.join();
+}
+BENCHMARK(BM_SleepingThreadWake)->Iterations(500)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

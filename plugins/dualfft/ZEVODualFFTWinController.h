@@ -16,6 +16,7 @@
 // Traces go to the view under the drawing lock; widget work is queued to
 // the main thread.
 
+#include "ZEVOAnalysisPool.h"
 #include "ZEVODataViewWinController.h"
 #include "ZEVODualFFTExcitation.h"
 #include "ZEVODualFFTOptionRules.h"
@@ -363,6 +364,9 @@ private:
     std::uint64_t gatePass_ = 0;
     bool gateOpen_ = false;
     std::int64_t gateSkip_ = 0;
+    // The measurements' analysis pool, held so that a delivery can batch
+    // the pool's wakes.
+    std::shared_ptr<ZEVOAnalysisPool> analysisPool_ = ZEVOAnalysisPool::shared();
     // Set under the drawing lock when the window closes: the measurements
     // analyse on the analysis pool's threads, which may still report a
     // spectrum while the window's views go.

@@ -4,8 +4,9 @@
 
 #include "ZEVODualFFTWinController.h"
 
-#include "ZEVODeviceChannel.h"
+#include "UserDefaults.h"
 #include "ZEVOControlTablesController.h"
+#include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVODeviceIOEngine.h"
 #include "ZEVODualFFTDataChannel.h"
@@ -13,7 +14,6 @@
 #include "ZEVODualFFTTables.h"
 #include "ZEVOFFTToolControls.h"
 #include "ZEVOInputTriggerList.h"
-#include "UserDefaults.h"
 #include "ZEVOOpenGLDataView.h"
 
 #include <QComboBox>
@@ -93,7 +93,8 @@ void ZEVODualFFTWinController::configureNewMeasurement(ZEVODualFFTDataChannel* m
     if (controls_)
         controls_->applyOptionsToNewChannel(m);
     m->setFunctionIndex(functionSelection());
-    m->setIRWindowingSelection(static_cast<std::uint32_t>(std::max(0, IRWindowingPopup_ ? IRWindowingPopup_->currentIndex() : 0)));
+    m->setIRWindowingSelection(
+        static_cast<std::uint32_t>(std::max(0, IRWindowingPopup_ ? IRWindowingPopup_->currentIndex() : 0)));
 }
 
 ZEVODeviceChannel* ZEVODualFFTWinController::defaultReferenceChannel() const
@@ -368,6 +369,8 @@ void ZEVODualFFTWinController::setData(const float* data, ZEVODeviceChannel* cha
     triggers_->findTriggerPoints(channel, data, length, stride);
     // One block may be both sides of a measurement, or of several.
     const auto lock = lockDataPath();
+    // Closes before the lock: no measurement goes with its post unwoken.
+    const ZEVOAnalysisPool::WakeBatch wakes(*analysisPool_);
     tFeedingMeasurements = true;
     const std::size_t live = numSelectedLiveSources();
     for (std::size_t i = 0; i < live; ++i) {
@@ -452,12 +455,13 @@ bool ZEVODualFFTWinController::drawCycle()
     const auto& channels = dataChannels();
     const auto& sources = selectedDataSources();
     const std::uint32_t shown = numSelectedDataSources();
-    const std::uint32_t live = std::min<std::uint32_t>(numSelectedLiveSources(), static_cast<std::uint32_t>(channels.size()));
+    const std::uint32_t live =
+        std::min<std::uint32_t>(numSelectedLiveSources(), static_cast<std::uint32_t>(channels.size()));
     const ZEVODualFFTDataChannel* traces[kMaxShownMeasurements] = {};
     for (std::uint32_t i = 0; i < shown && i < kMaxShownMeasurements; ++i) {
-        traces[i] = i < live ? dynamic_cast<const ZEVODualFFTDataChannel*>(channels[i].get())
-                   : i < sources.size() ? dynamic_cast<const ZEVODualFFTDataChannel*>(sources[i])
-                                        : nullptr;
+        traces[i] = i < live     ? dynamic_cast<const ZEVODualFFTDataChannel*>(channels[i].get())
+            : i < sources.size() ? dynamic_cast<const ZEVODualFFTDataChannel*>(sources[i])
+                                 : nullptr;
         if (!traces[i])
             continue;
         // A measurement busy with its own analysis draws itself when done.

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -55,7 +57,8 @@ TEST(ZEVOAnalysisPool, EveryPostIsServedByARunThatStartsAfterIt)
                 if (j.served.load() != j.posted.load() || j.inside.load() != 0)
                     return false;
             return true;
-        })) << "round " << round;
+        })) << "round "
+            << round;
         if (round % 50 == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -127,6 +130,52 @@ TEST(ZEVOAnalysisPool, AQueuedJobWithdrawnBeforeItRunsLeavesTheOthersQueued)
     EXPECT_EQ(middle.runs.load(), 0);
     for (CountingJob* j : {&blocker, &first, &last})
         pool.withdraw(*j);
+}
+
+TEST(ZEVOAnalysisPool, AWakeBatchHoldsBackItsPoolsWakeAndEveryPostRunsOnceItCloses)
+{
+    ZEVOAnalysisPool pool(2);
+    ZEVOAnalysisPool other(1);
+    std::vector<CountingJob> jobs(5);
+    CountingJob elsewhere, fromAnotherThread;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // every thread asleep
+    {
+        const ZEVOAnalysisPool::WakeBatch batch(pool);
+        for (CountingJob& j : jobs)
+            pool.post(j);
+        // Another pool's posts are not held back.
+        other.post(elsewhere);
+        ASSERT_TRUE(testsupport::waitFor([&] { return elsewhere.runs.load() == 1; }));
+        // Nor are another thread's posts lost: they wait for the same wake.
+        std::thread([&] { pool.post(fromAnotherThread); }).join();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        for (const CountingJob& j : jobs)
+            EXPECT_EQ(j.runs.load(), 0) << "woken before the batch closed";
+    }
+    ASSERT_TRUE(testsupport::waitFor([&] {
+        for (const CountingJob& j : jobs)
+            if (j.runs.load() != 1)
+                return false;
+        return fromAnotherThread.runs.load() == 1;
+    }));
+    for (CountingJob& j : jobs)
+        pool.withdraw(j);
+    pool.withdraw(fromAnotherThread);
+    other.withdraw(elsewhere);
+}
+
+TEST(ZEVOAnalysisPool, JobsRunAsBatchThreadsThatDoNotPreemptTheirPoster)
+{
+    struct PolicyJob : ZEVOAnalysisPool::Job {
+        void run() override { policy.store(sched_getscheduler(0)); }
+        std::atomic<int> policy {-2};
+    } job;
+    ZEVOAnalysisPool pool(1);
+    pool.post(job);
+    ASSERT_TRUE(testsupport::waitFor([&] { return job.policy.load() != -2; }));
+    EXPECT_EQ(job.policy.load(), SCHED_BATCH);
+    EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER) << "the poster keeps its own";
+    pool.withdraw(job);
 }
 
 TEST(ZEVOAnalysisPool, ChannelsShareOnePoolWhileAnyHoldsIt)

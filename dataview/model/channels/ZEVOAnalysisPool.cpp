@@ -2,6 +2,24 @@
 
 #include <algorithm>
 
+#include <pthread.h>
+#include <sched.h>
+
+namespace {
+thread_local ZEVOAnalysisPool::WakeBatch* tWakeBatch = nullptr;
+} // namespace
+
+ZEVOAnalysisPool::WakeBatch::WakeBatch(ZEVOAnalysisPool& pool) : pool_(pool), outer_(tWakeBatch) { tWakeBatch = this; }
+
+ZEVOAnalysisPool::WakeBatch::~WakeBatch()
+{
+    tWakeBatch = outer_;
+    // The posts marked a wake as under way, so none since has woken a
+    // thread: this one must.
+    if (wake_)
+        pool_.wake_.notify_one();
+}
+
 std::shared_ptr<ZEVOAnalysisPool> ZEVOAnalysisPool::shared()
 {
     static std::mutex lock;
@@ -65,7 +83,11 @@ void ZEVOAnalysisPool::post(Job& job)
         enqueue(job);
         wake = wakeOneIfIdle();
     }
-    if (wake)
+    if (!wake)
+        return;
+    if (tWakeBatch && &tWakeBatch->pool_ == this)
+        tWakeBatch->wake_ = true;
+    else
         wake_.notify_one();
 }
 
@@ -91,6 +113,11 @@ void ZEVOAnalysisPool::withdraw(Job& job)
 
 void ZEVOAnalysisPool::runThread()
 {
+    // Analyses are throughput work. As batch threads, woken ones never
+    // preempt the thread that woke them (the device's worker, mid-delivery)
+    // for a whole analysis. Refused, they run as ordinary threads.
+    const sched_param normal {};
+    pthread_setschedparam(pthread_self(), SCHED_BATCH, &normal);
     std::unique_lock guard(lock_);
     for (;;) {
         while (!stop_ && !head_) {

@@ -4,9 +4,15 @@
 // nothing and wakes a thread only when no woken thread is already on its
 // way to the queue, so one delivery that completes pairs in a dozen
 // channels costs one wake, not a dozen. A job never runs on two threads at
-// once: posted while it runs, it runs once more afterwards.
+// once: posted while it runs, it runs once more afterwards. The threads run
+// under the batch policy, so a woken one never preempts its poster.
 //
 // Channels share one pool (shared()); it lives while any of them holds it.
+//
+// A thread that feeds many channels in one go opens a WakeBatch around it:
+// its posts to that pool still queue at once, but the wake waits for the
+// batch to close. Woken at the first post, a thread would contend for the
+// pool's lock with every later post of the same delivery.
 
 #include <condition_variable>
 #include <memory>
@@ -40,6 +46,24 @@ public:
     ZEVOAnalysisPool& operator=(const ZEVOAnalysisPool&) = delete;
 
     void post(Job& job);
+
+    // Holds back the wake of this thread's posts to pool until it goes;
+    // posts from other threads meanwhile wait for the same wake, so a batch
+    // spans one delivery, no more. The pool must outlive it. An inner batch
+    // hides the outer one until it goes.
+    class WakeBatch {
+    public:
+        explicit WakeBatch(ZEVOAnalysisPool& pool);
+        ~WakeBatch();
+        WakeBatch(const WakeBatch&) = delete;
+        WakeBatch& operator=(const WakeBatch&) = delete;
+
+    private:
+        friend class ZEVOAnalysisPool;
+        ZEVOAnalysisPool& pool_;
+        WakeBatch* outer_;
+        bool wake_ = false;
+    };
     // Takes the job off the queue and returns once it is not running; it is
     // not run again, so its owner may go.
     void withdraw(Job& job);

@@ -316,6 +316,12 @@ protected:
     // Copies this channel's state into a channel made by
     // makeChannelOfSameClass(); subclasses call this first, then add theirs.
     virtual void copyStateInto(ZEVODataChannel& copy, Clock::time_point when) const;
+    // Writes the completed block (the one not being filled) under its ping
+    // or pong key; called with the buffer lock held. A channel that moves
+    // its completed blocks elsewhere writes the one it holds.
+    virtual void encodeCompletedBlock(tsl::KeyedArchiver& archiver) const;
+    // The block's length of samples, under the key of the buffer not being filled.
+    void encodeAsCompletedBlock(tsl::KeyedArchiver& archiver, const float* samples) const;
     // The statistics without a lock, for statistics() under its lock.
     ZEVOChannelStatistics statisticsUnlocked() const;
 

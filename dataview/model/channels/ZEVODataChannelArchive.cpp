@@ -215,11 +215,7 @@ const tsl::FieldTable<ZEVODataChannel>& ZEVODataChannel::stateFields()
         t.member(kChannelIsLiveKey, FieldType::Bool, &C::isLive_);
         t.member(kBufferIsPingKey, FieldType::Bool, &C::currentBufferIsPing_).decodedAfterTheOthers();
         // The completed block: the one not being filled.
-        t.byHand(kPingDataBufferKey, [](tsl::KeyedArchiver& a, const C& c) {
-            const std::vector<float>& completed = c.currentBufferIsPing_ ? c.pongDataBuffer_ : c.pingDataBuffer_;
-            a.encodeFloatBlock(c.currentBufferIsPing_ ? kPongDataBufferKey : kPingDataBufferKey, completed.data(),
-                               c.dataBufferLength_);
-        });
+        t.byHand(kPingDataBufferKey, [](tsl::KeyedArchiver& a, const C& c) { c.encodeCompletedBlock(a); });
         // For other readers: a decoded channel finds its peaks in its block.
         t.byHand(kPeakValuesKey, [](tsl::KeyedArchiver& a, const C& c) {
             const auto pos = static_cast<float>(c.positivePeakLevel_ / c.channelSensitivity_);
@@ -275,6 +271,16 @@ void ZEVODataChannel::encode(tsl::KeyedArchiver& archiver) const
     // window's archive above.
     std::lock_guard lock(dataBufferLock_);
     stateFields().encode(archiver, *this);
+}
+
+void ZEVODataChannel::encodeCompletedBlock(tsl::KeyedArchiver& a) const
+{
+    encodeAsCompletedBlock(a, (currentBufferIsPing_ ? pongDataBuffer_ : pingDataBuffer_).data());
+}
+
+void ZEVODataChannel::encodeAsCompletedBlock(tsl::KeyedArchiver& a, const float* samples) const
+{
+    a.encodeFloatBlock(currentBufferIsPing_ ? kPongDataBufferKey : kPingDataBufferKey, samples, dataBufferLength_);
 }
 
 void ZEVODataChannel::decodeBlock(const tsl::KeyedUnarchiver& u)

@@ -439,13 +439,14 @@ void ZEVODualFFTDataChannel::appendBlock(bool measurement, const float* samples,
 {
     const std::int64_t N = dataBufferLength_;
     const std::int64_t V = std::min<std::int64_t>(bufferOverlapLength_, N - 1);
-    float* ping = measurement ? pingDataBuffer_.data() : pingRefDataBuffer_.data();
-    float* pong = measurement ? pongDataBuffer_.data() : pongRefDataBuffer_.data();
     bool& isPing = measurement ? currentBufferIsPing_ : currentRefBufferIsPing_;
     std::int32_t& filled = measurement ? numberOfSamplesInCurrentBuffer_ : numberOfSamplesInCurrentRefBuffer_;
     appendedSamples_[measurement ? 0 : 1] += count;
     std::uint32_t done = 0;
     while (done < count) {
+        // Read again after each block: a completed block leaves with its storage.
+        float* ping = measurement ? pingDataBuffer_.data() : pingRefDataBuffer_.data();
+        float* pong = measurement ? pongDataBuffer_.data() : pongRefDataBuffer_.data();
         float* W = isPing ? ping : pong;
         const int p = isPing ? 1 : 0;
         std::int64_t c = filled;
@@ -572,12 +573,14 @@ void ZEVODualFFTDataChannel::blockCompleted(bool measurement)
     const std::uint64_t number = measurement ? measurementBlocks_ : referenceBlocks_;
     CompletedBlock& mine = (measurement ? measurementHistory_ : referenceHistory_)[number % 2];
     CompletedBlock& partner = (measurement ? referenceHistory_ : measurementHistory_)[number % 2];
-    if (mine.samples.size() != N)
+    std::vector<float>& block = measurement ? (currentBufferIsPing_ ? pongDataBuffer_ : pingDataBuffer_)
+                                            : (currentRefBufferIsPing_ ? pongRefDataBuffer_ : pingRefDataBuffer_);
+    if (mine.samples.size() != N || block.size() != N)
         return; // sizes change only under the locks held here
-    const float* block = measurement
-        ? (currentBufferIsPing_ ? pongDataBuffer_.data() : pingDataBuffer_.data())
-        : (currentRefBufferIsPing_ ? pongRefDataBuffer_.data() : pingRefDataBuffer_.data());
-    std::memcpy(mine.samples.data(), block, N * sizeof(float));
+    // Moved, not copied (a copy per block and input was a large part of a
+    // delivery's cost): the buffer it leaves is written again only when the
+    // next block completes, from that block's overlap on.
+    mine.samples.swap(block);
     mine.number = number;
     if (measurement) {
         const int e = currentBufferIsPing_ ? 0 : 1;
@@ -602,10 +605,26 @@ void ZEVODualFFTDataChannel::blockCompleted(bool measurement)
         pending_.peakPos = y.peakPos;
         pending_.peakNeg = y.peakNeg;
         pending_.generation = bufferGeneration_;
+        pending_.number = number;
         pairPending_ = true;
     }
     y.number = x.number = 0;
     analysisPool_->post(analysisJob_);
+}
+
+const std::vector<float>* ZEVODualFFTDataChannel::latestCompletedMeasurement() const
+{
+    const std::uint64_t m = measurementBlocks_;
+    if (m == 0)
+        return nullptr;
+    if (const CompletedBlock& waiting = measurementHistory_[m % 2]; waiting.number == m)
+        return &waiting.samples;
+    // Paired since: with the analysis, or waiting for it.
+    if (pairPending_ && pending_.number == m)
+        return &pending_.measurement;
+    if (working_.number == m)
+        return &working_.measurement;
+    return nullptr;
 }
 
 // ---- the analysis ----------------------------------------------------------------

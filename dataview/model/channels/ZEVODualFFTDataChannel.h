@@ -315,6 +315,7 @@ public:
 protected:
     std::unique_ptr<ZEVODataChannel> makeChannelOfSameClass() const override;
     void copyStateInto(ZEVODataChannel& copy, Clock::time_point when) const override;
+    void encodeCompletedBlock(tsl::KeyedArchiver& archiver) const override;
 
 private:
     // The stored spectra and window edges; throw ArchiveError when damaged.
@@ -326,7 +327,11 @@ private:
         float peakPos = 0.0f;
         float peakNeg = 0.0f;
         std::uint64_t generation = 0;
+        std::uint64_t number = 0; // the blocks'
     };
+    // The latest completed measurement block, wherever it has moved since
+    // (nullptr after a restart); buffer, function and pair locks held.
+    const std::vector<float>* latestCompletedMeasurement() const;
 
     std::uint32_t fi() const { return functionIndex_ < numberOfFunctions ? functionIndex_ : NoFunction; }
     void initDefaults(std::uint32_t selection);
@@ -345,7 +350,7 @@ private:
     void feedLongReferenceData(const float* data, int length, int stride);
     // Takes the pending pair and analyses it; false when none was pending.
     bool analysePendingPair();
-    void analysePair(Pair& pair);
+    void analysePair(const Pair& pair);
     void syncReferenceFilters();
     void refreshStats(const float* y, const float* x);
     void applySourceCorrection(Complex* Y) const;

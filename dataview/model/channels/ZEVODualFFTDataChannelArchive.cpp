@@ -63,6 +63,13 @@ void ZEVODualFFTDataChannel::copyStateInto(ZEVODataChannel& target, Clock::time_
     auto* copy = dynamic_cast<ZEVODualFFTDataChannel*>(&target);
     if (!copy)
         return;
+    {
+        std::lock_guard pair(pairLock_);
+        if (const std::vector<float>* block = latestCompletedMeasurement()) {
+            std::vector<float>& to = copy->currentBufferIsPing_ ? copy->pongDataBuffer_ : copy->pingDataBuffer_;
+            std::copy_n(block->begin(), std::min(block->size(), to.size()), to.begin());
+        }
+    }
     dualFields().copy(*this, *copy);
     copy->name_ = isLive_ ? name_ + " " + copy->captureTime() : name_;
     copy->setLabel(label_);
@@ -165,6 +172,17 @@ const tsl::FieldTable<ZEVODualFFTDataChannel>& ZEVODualFFTDataChannel::dualField
         return t;
     }();
     return table;
+}
+
+void ZEVODualFFTDataChannel::encodeCompletedBlock(tsl::KeyedArchiver& a) const
+{
+    std::lock_guard function(functionLock_);
+    std::lock_guard pair(pairLock_);
+    const std::vector<float>* block = latestCompletedMeasurement();
+    if (block && block->size() == dataBufferLength_)
+        encodeAsCompletedBlock(a, block->data());
+    else
+        ZEVOFFTDataChannel::encodeCompletedBlock(a);
 }
 
 void ZEVODualFFTDataChannel::encode(tsl::KeyedArchiver& a) const

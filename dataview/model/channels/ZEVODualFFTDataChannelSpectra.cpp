@@ -8,13 +8,13 @@
 #include <algorithm>
 #include <cmath>
 
-void ZEVODualFFTDataChannel::analysePair(Pair& pair)
+void ZEVODualFFTDataChannel::analysePair(const Pair& pair)
 {
     const std::uint32_t N = dataBufferLength_;
     if (N == 0)
         return;
-    float* y = pair.measurement.data();
-    float* x = pair.reference.data();
+    const float* y = pair.measurement.data();
+    const float* x = pair.reference.data();
     positivePeakLevel_ = static_cast<float>(pair.peakPos * channelSensitivity_);
     negativePeakLevel_ = static_cast<float>(pair.peakNeg * channelSensitivity_);
     refreshStats(y, x);
@@ -28,14 +28,15 @@ void ZEVODualFFTDataChannel::analysePair(Pair& pair)
         std::copy_n(GyxResultBufferImag_.begin(), bins, previousGyxResultBufferImag_.begin());
     }
 
-    windowTheBuffer(y);
-    windowTheBuffer(x);
+    // Windowed into the transform's buffer, not in place: the blocks go back
+    // to the input thread, and lines written here would have to travel back
+    // to its core before it could fill them again.
     double* r = FFTRealBuffer_.data();
     Complex* Y = sourceChannelFreqDataBuffer_.data();
     Complex* X = refFreqDataBuffer_.data();
-    std::copy_n(y, N, r);
+    windowInto(y, r, N);
     kissfft_.ZEVOKissFFTreal(r, Y);
-    std::copy_n(x, N, r);
+    windowInto(x, r, N);
     kissfft_.ZEVOKissFFTreal(r, X);
     const double sy = static_cast<float>(channelSensitivity_ / N);
     const double sx = static_cast<float>(refChannelSensitivity_ / N);

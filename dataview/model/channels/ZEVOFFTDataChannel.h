@@ -204,8 +204,11 @@ public:
     bool setWindowingSelection(std::uint32_t selection);
     std::uint32_t windowingSelection() const { return dataWindow_.windowingSelection(); }
     void establishWindowingCoefficients();
-    // Multiplies N samples in place by the window (nothing for uniform).
-    void windowTheBuffer(float* block) const { dataWindow_.windowTheBuffer(block); }
+    // The window's products of N samples, written to out (a copy for uniform).
+    void windowInto(const float* block, double* out, std::size_t count) const
+    {
+        dataWindow_.windowInto(block, out, count);
+    }
     const float* windowCoefficients() const { return dataWindow_.windowCoefficients(); }
     const char* dataWindowName() const { return dataWindow_.dataWindowName(); }
     bool setDataWindowName(std::string_view name);

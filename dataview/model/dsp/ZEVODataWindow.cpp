@@ -1,5 +1,7 @@
 #include "ZEVODataWindow.h"
 
+#include <algorithm>
+
 #include <cctype>
 #include <cmath>
 #include <numbers>
@@ -90,6 +92,16 @@ void ZEVODataWindow::setLength(uint32_t newLength)
     if (newLength != windowCoefficients_.size())
         windowCoefficients_.assign(newLength, 1.0f);
     establishWindowingCoefficients();
+}
+
+void ZEVODataWindow::windowInto(const float* block, double* out, size_t count) const
+{
+    const float* w = windowCoefficients_.data();
+    const size_t n = selection == Uniform ? 0 : std::min(count, windowCoefficients_.size());
+    for (size_t i = 0; i < n; ++i)
+        out[i] = block[i] * w[i];
+    for (size_t i = n; i < count; ++i)
+        out[i] = block[i];
 }
 
 void ZEVODataWindow::establishWindowingCoefficients() { fill(selection, length(), windowCoefficients_.data()); }

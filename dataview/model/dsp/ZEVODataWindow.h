@@ -8,6 +8,7 @@
 // table; a new length allocates), then windowTheBuffer() each block, which
 // never allocates. Not thread-safe: the owner serialises rebuilds and use.
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,9 @@ public:
     // Multiplies the length() samples of block in place by the window; the
     // uniform window leaves them untouched.
     void windowTheBuffer(float* block) const;
+    // The same products written to out, leaving block as it was: count
+    // samples, those past length() copied unwindowed.
+    void windowInto(const float* block, double* out, size_t count) const;
 
     const float* windowCoefficients() const { return windowCoefficients_.data(); }
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <random>
 #include <sstream>
 
@@ -549,6 +550,60 @@ TEST(ZEVODualFFTChannel, CaptureCopiesSpectraAndReferenceButNotTheWindow)
         ASSERT_EQ(c->transferFunctionMag()[k], ch.transferFunctionMag()[k]);
     c->setFunctionIndex(14);
     EXPECT_EQ(c->verticalScaleSelection(), 16u);
+}
+
+// The measurement block not being filled, as a channel written to a project
+// or captured holds it.
+std::vector<float> completedBlock(const ZEVODataChannel& c)
+{
+    const float* b = c.currentBufferIsPing() ? c.pongDataBuffer() : c.pingDataBuffer();
+    return {b, b + c.dataBufferLength()};
+}
+
+TEST(ZEVODualFFTChannel, AProjectAndACaptureHoldTheLatestCompletedMeasurementBlock)
+{
+    // Completed blocks leave the buffers they were filled in: paired, for
+    // the analysis (waiting for it while it is held up); or waiting for the
+    // other input's block of the same time. Either way the archive and a
+    // capture hold the latest of them.
+    const std::uint32_t N = 256;
+    struct Case {
+        const char* name;
+        std::size_t referenceBlocks;
+        std::size_t measurementBlocks;
+        bool analysisHeldUp;
+    };
+    for (const Case& c :
+         {Case {"every block paired and analysed", 3, 3, false},
+          Case {"the last paired waits for the analysis", 3, 3, true},
+          Case {"the last waits for its pair", 2, 3, false}, Case {"two wait for theirs", 1, 3, false}}) {
+        SCOPED_TRACE(c.name);
+        ZEVODualFFTDataChannel ch;
+        configure(ch, N, 1, 10);
+        std::vector<float> y(3 * N);
+        for (std::size_t i = 0; i < y.size(); ++i)
+            y[i] = float(i) + 0.5f; // every sample tells where it came from
+        const std::vector<float> x = periodicNoise(N, 3, 21);
+        for (std::size_t b = 0; b < 3; ++b) {
+            if (c.analysisHeldUp && b == 1)
+                ch.stallNextAnalysis(std::chrono::milliseconds(300));
+            if (b < c.referenceBlocks)
+                ch.addReferenceData(x.data() + b * N, int(N), 1);
+            if (b < c.measurementBlocks)
+                ch.addData(y.data() + b * N, int(N), 1);
+            if (!c.analysisHeldUp)
+                ch.waitForAnalyses();
+        }
+        const std::vector<float> latest(y.end() - N, y.end());
+        const auto back = roundTrip(ch);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(completedBlock(*back), latest);
+        const std::unique_ptr<ZEVODataChannel> copy = ch.copy();
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(completedBlock(*copy), latest);
+        ch.waitForAnalyses();
+        EXPECT_EQ(ch.completedPairCount(), std::min(c.referenceBlocks, c.measurementBlocks));
+    }
 }
 
 TEST(ZEVODualFFTChannel, ExportLayoutsHoldEveryStructureWithItsRows)

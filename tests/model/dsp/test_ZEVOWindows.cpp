@@ -125,6 +125,13 @@ TEST(ZEVODataWindow, WindowsABlockInPlaceAndFollowsLengthAndSelection)
     for (size_t i = 0; i < 16; ++i)
         EXPECT_EQ(block[i], original[i] * window.windowCoefficients()[i]) << i;
     EXPECT_EQ(block[16], 1234.0f) << "wrote past the block";
+    // Into another buffer: the same float products, the block left as it
+    // was, and samples past the window's length copied as they are.
+    std::vector<double> out(17, -1.0);
+    window.windowInto(original.data(), out.data(), 17);
+    for (size_t i = 0; i < 16; ++i)
+        EXPECT_EQ(out[i], double(block[i])) << i;
+    EXPECT_EQ(out[16], 1234.0);
 
     // Uniform leaves the bits alone, NaNs included.
     window.setWindowingSelection(ZEVODataWindow::Uniform);
@@ -133,6 +140,12 @@ TEST(ZEVODataWindow, WindowsABlockInPlaceAndFollowsLengthAndSelection)
     auto before = block;
     window.windowTheBuffer(block.data());
     EXPECT_EQ(std::memcmp(block.data(), before.data(), block.size() * sizeof(float)), 0);
+    window.windowInto(block.data(), out.data(), 17);
+    EXPECT_TRUE(std::isnan(out[3]));
+    block[3] = 0.0f;
+    out[3] = 0.0;
+    for (size_t i = 0; i < 17; ++i)
+        EXPECT_EQ(out[i], double(block[i])) << i;
 
     // Choosing the window before or after the length gives the same table.
     ZEVODataWindow a, b;
