@@ -369,7 +369,7 @@ void ZEVODualFFTWinController::setData(const float* data, ZEVODeviceChannel* cha
     triggers_->findTriggerPoints(channel, data, length, stride);
     // One block may be both sides of a measurement, or of several.
     const auto lock = lockDataPath();
-    // Closes before the lock: no measurement goes with its post unwoken.
+    // The pool is woken once the delivery is through, not at the first pair.
     const ZEVOAnalysisPool::WakeBatch wakes(*analysisPool_);
     tFeedingMeasurements = true;
     const std::size_t live = numSelectedLiveSources();

@@ -572,14 +572,19 @@ TEST(ZEVODualFFTChannel, AProjectAndACaptureHoldTheLatestCompletedMeasurementBlo
         std::size_t referenceBlocks;
         std::size_t measurementBlocks;
         bool analysisHeldUp;
+        float overlapPercent = 0.0f;
+        std::uint64_t pairs = std::min(referenceBlocks, measurementBlocks);
     };
-    for (const Case& c :
-         {Case {"every block paired and analysed", 3, 3, false},
-          Case {"the last paired waits for the analysis", 3, 3, true},
-          Case {"the last waits for its pair", 2, 3, false}, Case {"two wait for theirs", 1, 3, false}}) {
+    for (const Case& c : {Case {"every block paired and analysed", 3, 3, false},
+                          Case {"the last paired waits for the analysis", 3, 3, true},
+                          Case {"the last waits for its pair", 2, 3, false},
+                          Case {"two wait for theirs", 1, 3, false},
+                          // Each block starts with the last half of the one before.
+                          Case {"half-overlapping blocks", 3, 3, false, 50.0f, 5}}) {
         SCOPED_TRACE(c.name);
         ZEVODualFFTDataChannel ch;
         configure(ch, N, 1, 10);
+        ch.setOverlapPercentage(c.overlapPercent);
         std::vector<float> y(3 * N);
         for (std::size_t i = 0; i < y.size(); ++i)
             y[i] = float(i) + 0.5f; // every sample tells where it came from
@@ -602,7 +607,7 @@ TEST(ZEVODualFFTChannel, AProjectAndACaptureHoldTheLatestCompletedMeasurementBlo
         ASSERT_NE(copy, nullptr);
         EXPECT_EQ(completedBlock(*copy), latest);
         ch.waitForAnalyses();
-        EXPECT_EQ(ch.completedPairCount(), std::min(c.referenceBlocks, c.measurementBlocks));
+        EXPECT_EQ(ch.completedPairCount(), c.pairs);
     }
 }
 
