@@ -577,8 +577,7 @@ TEST(ZEVODualFFTChannel, AProjectAndACaptureHoldTheLatestCompletedMeasurementBlo
     };
     for (const Case& c : {Case {"every block paired and analysed", 3, 3, false},
                           Case {"the last paired waits for the analysis", 3, 3, true},
-                          Case {"the last waits for its pair", 2, 3, false},
-                          Case {"two wait for theirs", 1, 3, false},
+                          Case {"the last waits for its pair", 2, 3, false}, Case {"two wait for theirs", 1, 3, false},
                           // Each block starts with the last half of the one before.
                           Case {"half-overlapping blocks", 3, 3, false, 50.0f, 5}}) {
         SCOPED_TRACE(c.name);
