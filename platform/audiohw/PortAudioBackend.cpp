@@ -70,8 +70,8 @@ bool askJack(double& rate, std::uint32_t& frames)
 PaError initializePortAudio()
 {
     PaError err = Pa_Initialize();
-    for (int attempt = 1; err == paNoError && attempt < kJackAttempts
-         && Pa_HostApiTypeIdToHostApiIndex(paJACK) < 0 && PortAudioBackend::jackServerAnswers();
+    for (int attempt = 1; err == paNoError && attempt < kJackAttempts && Pa_HostApiTypeIdToHostApiIndex(paJACK) < 0
+         && PortAudioBackend::jackServerAnswers();
          ++attempt) {
         Pa_Terminate();
         std::this_thread::sleep_for(kJackRetryPause);

@@ -8,10 +8,7 @@ namespace ZEVODualFFTAxes {
 
 namespace {
 
-bool isBipolar(std::uint32_t f)
-{
-    return ZEVODualFFTDataChannel::isPhaseFunction(f) || f == 5 || (f >= 10 && f <= 14);
-}
+bool isBipolar(std::uint32_t f) { return ZEVODualFFTDataChannel::isPhaseFunction(f) || f == 5 || (f >= 10 && f <= 14); }
 
 double stepAt(const std::vector<double>& steps, std::uint64_t q)
 {

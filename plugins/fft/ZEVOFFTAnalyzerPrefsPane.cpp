@@ -122,4 +122,3 @@ void ZEVOFFTAnalyzerPrefsPane::bindControls()
 }
 
 void ZEVOFFTAnalyzerPrefsPane::setUserDefaults() { defaults_.registerAndShow(); }
-

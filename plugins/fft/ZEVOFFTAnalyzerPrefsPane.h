@@ -27,9 +27,6 @@ public:
     QSize minSize() const override { return kSize; }
     QSize maxSize() const override { return kSize; }
 
-    // The log-top field stores the number its text reads as, then shows it
-    // in the formatter's form ("2m" and "2 m" store 0.002, shown "2.0m").
-
     QComboBox* frequencySpanPopUp() const { return frequencySpanPopUp_; }
     QLineEdit* frequencyResolutionTextField() const { return frequencyResolutionTextField_; }
     QComboBox* windowTypePopUp() const { return windowTypePopUp_; }
@@ -45,6 +42,8 @@ public:
     QComboBox* autoscaleTypePopUp() const { return autoscaleTypePopUp_; }
     QComboBox* verticalScaleLinPopUp() const { return verticalScaleLinPopUp_; }
     QComboBox* verticalScaleLogPopUp() const { return verticalScaleLogPopUp_; }
+    // The log-top field stores the number its text reads as, then shows it
+    // in the formatter's form ("2m" and "2 m" store 0.002, shown "2.0m").
     QLineEdit* maxValueLogTextField() const { return maxValueLogTextField_; }
     QComboBox* verticalScaledBPopUp() const { return verticalScaledBPopUp_; }
     QLineEdit* maxValuedBTextField() const { return maxValuedBTextField_; }

@@ -242,8 +242,9 @@ void ZEVOSigGenWinController::declareScriptProperties()
             const auto& lengths = ZEVOSigGenControlsView::kPseudorandomLengths;
             const auto found = std::find(lengths.begin(), lengths.end(), length);
             if (found == lengths.end())
-                return tsl::reportInvalidValue("Invalid value for pseudorandom noise sequence length.  Use the 'available "
-                              "pseudorandom sequence lengths property to obtain valid values.");
+                return tsl::reportInvalidValue(
+                    "Invalid value for pseudorandom noise sequence length.  Use the 'available "
+                    "pseudorandom sequence lengths property to obtain valid values.");
             if (!controlsView_) {
                 noise.setSequenceLengthPsRand(static_cast<int>(length));
                 noise.setCurrentSequencePsRand();

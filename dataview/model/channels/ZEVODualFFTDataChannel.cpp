@@ -82,15 +82,7 @@ ZEVODualFFTDataChannel::ZEVODualFFTDataChannel(tsl::DecodeTag tag) : ZEVOFFTData
     joinAnalysisPool();
 }
 
-ZEVODualFFTDataChannel::~ZEVODualFFTDataChannel()
-{
-    {
-        std::lock_guard pair(pairLock_);
-        stopAnalysis_ = true;
-    }
-    pairCondition_.notify_all();
-    analysisPool_->withdraw(analysisJob_);
-}
+ZEVODualFFTDataChannel::~ZEVODualFFTDataChannel() { analysisPool_->withdraw(analysisJob_); }
 
 void ZEVODualFFTDataChannel::initDefaults(std::uint32_t selection)
 {
@@ -664,7 +656,7 @@ void ZEVODualFFTDataChannel::performSelectedFunction() { analysePendingPair(); }
 void ZEVODualFFTDataChannel::waitForAnalyses()
 {
     std::unique_lock pair(pairLock_);
-    pairCondition_.wait(pair, [this] { return stopAnalysis_ || (!pairPending_ && !analysing_); });
+    pairCondition_.wait(pair, [this] { return !pairPending_ && !analysing_; });
 }
 
 std::uint64_t ZEVODualFFTDataChannel::completedPairCount() const

@@ -13,7 +13,7 @@
 //
 // Threads. Both inputs arrive on the device worker thread. When a block
 // completes and the other input has a completed block waiting, the two
-// blocks are copied (under dataBufferLock_) into the pending pair and the
+// blocks move (under dataBufferLock_) into the pending pair and the
 // channel's analysis is posted to the analysis pool the channels share; a
 // pool thread analyses the pair under functionLock_, never under
 // dataBufferLock_, and one channel's analyses never run side by side. A
@@ -453,7 +453,6 @@ private:
     std::array<CompletedBlock, 2> referenceHistory_;
     bool pairPending_ = false;
     bool analysing_ = false;
-    bool stopAnalysis_ = false;
     std::uint64_t completedPairs_ = 0;
     std::uint64_t analysedPairs_ = 0;
     std::uint64_t droppedPairs_ = 0;
