@@ -1,6 +1,7 @@
 #include "CustomOpenGL.h"
 
 #include "CustomOpenGLSurface.h"
+#include "ZEVOInterpolator.h"
 #include "ZEVOTraceGeometry.h"
 
 #include <QGuiApplication>
@@ -110,13 +111,12 @@ void CustomOpenGL::setDrawsGridZVO(bool draws)
 
 float CustomOpenGL::linInterp(float x, float x1, float x2, float y1, float y2)
 {
-    const float m = (y2 - y1) / (x2 - x1);
-    return x * m + (y2 - x2 * m);
+    return ZEVOInterpolator::linInterp(x, x1, x2, y1, y2);
 }
 
 std::uint8_t CustomOpenGL::linInterpUByte(float x, float x1, float x2, std::uint8_t y1, std::uint8_t y2)
 {
-    return ZEVOTraceGeometry::linInterpUByte(x, x1, x2, y1, y2);
+    return ZEVOInterpolator::linInterpUByte(x, x1, x2, y1, y2);
 }
 
 QImage CustomOpenGL::bitmapInsideRect(const QRect& rect)

@@ -1,5 +1,6 @@
 #include "ZEVOSurfaceHistory.h"
 
+#include "ZEVOInterpolator.h"
 #include "ZEVOTraceGeometry.h"
 
 #include <algorithm>
@@ -243,7 +244,7 @@ void ZEVOSurfaceHistory::computeColorBuffer(ZEVOSurfaceRGBA* dst, const float* s
             continue;
         }
         for (int e = 0; e < 3; ++e)
-            (*dst)[e] = ZEVOTraceGeometry::linInterpUByte(v, p[j - 1], p[j], c[j - 1][e], c[j][e]);
+            (*dst)[e] = ZEVOInterpolator::linInterpUByte(v, p[j - 1], p[j], c[j - 1][e], c[j][e]);
     }
 }
 

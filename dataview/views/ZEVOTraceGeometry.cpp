@@ -5,15 +5,6 @@
 
 namespace ZEVOTraceGeometry {
 
-std::uint8_t linInterpUByte(float x, float x1, float x2, std::uint8_t y1, std::uint8_t y2)
-{
-    const float m = static_cast<float>(static_cast<int>(y2) - static_cast<int>(y1)) / (x2 - x1);
-    const float value = x * m + (static_cast<float>(y2) - x2 * m);
-    if (!(std::fabs(value) < 9.0e18f))
-        return 0;
-    return static_cast<std::uint8_t>(static_cast<std::int64_t>(value) & 0xFF);
-}
-
 float nextZoomLevel(float level, bool zoomIn)
 {
     if (zoomIn && level > 0.0f)

@@ -56,11 +56,6 @@ std::vector<GridLine> linearGridLines(double camera, double zoom);
 // that is not positive and increasing.
 std::vector<GridLine> logGridLines(float minValue, float maxValue, float firstCandidate);
 
-// The value at x of the line through (x1, y1) and (x2, y2) between two
-// 8-bit values, truncated; the low 8 bits (0 where nothing meaningful is
-// left, out of the 64-bit range or NaN).
-std::uint8_t linInterpUByte(float x, float x1, float x2, std::uint8_t y1, std::uint8_t y2);
-
 // The first candidates of the two axes' logarithmic grids.
 constexpr float kLogGridFirstX = 1e-4f;
 constexpr float kLogGridFirstY = 1e-20f;
