@@ -324,6 +324,8 @@ void ZEVOLinePlot::sizeBarScratch(std::size_t samples)
         steppedStrokes_.resize(slotCount);
     }
     const std::size_t colorVertices = std::max(barVertexCount_, 2 * slotCount);
+    if (traceVertexBuffer_.size() < 2 * 2 * slotCount)
+        traceVertexBuffer_.resize(2 * 2 * slotCount, 0.0f);
     if (barColorData_.size() < 4 * colorVertices)
         barColorData_.resize(4 * colorVertices, 0.0f);
     const std::size_t records = ZEVOBarGradientRecordCount(colorMap_.size(), slotCount);

@@ -60,8 +60,9 @@ std::size_t ZEVOLinePlot::makeSteppedVertices(const ZEVOTrace& trace)
     if (barVertexCount_ == 0)
         return 0;
     const ZEVOBarInput in = barInput(trace, false);
-    const std::size_t capacity =
-        std::min({traceVertexCount_, traceVertexBuffer_.size() / 2, barColorData_.size() / 4});
+    // Two vertices a sample: more than traceVertexCount allows a trace of
+    // that length, so the storage, sized for it with the trace list, limits.
+    const std::size_t capacity = std::min(traceVertexBuffer_.size() / 2, barColorData_.size() / 4);
     return ZEVOSteppedVertices(in, traceVertexBuffer_.data(), barColorData_.data(), capacity);
 }
 
