@@ -53,10 +53,7 @@ struct Trace {
         in.logScaleX = logX;
         return in;
     }
-    std::size_t plotPass(bool logX)
-    {
-        return ZEVOTracePathVertices(input(logX), out.data(), out.size() / 2);
-    }
+    std::size_t plotPass(bool logX) { return ZEVOTracePathVertices(input(logX), out.data(), out.size() / 2); }
     std::size_t referencePass()
     {
         ZEVOTraceVertexInput in;

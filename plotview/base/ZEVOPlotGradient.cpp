@@ -13,8 +13,9 @@ QLinearGradient ZEVOGradient(const QPointF& start, const QPointF& end, const dou
     for (double t : {0.0, 1.0}) {
         double rgba[4];
         ZEVOCalculateGradientValues(colors, t, rgba);
-        gradient.setColorAt(t, QColor::fromRgbF(static_cast<float>(rgba[0]), static_cast<float>(rgba[1]),
-                                                static_cast<float>(rgba[2]), 1.0f));
+        gradient.setColorAt(t,
+                            QColor::fromRgbF(static_cast<float>(rgba[0]), static_cast<float>(rgba[1]),
+                                             static_cast<float>(rgba[2]), 1.0f));
     }
     // The segment is clipped to its rectangle; nothing is painted past it.
     gradient.setSpread(QGradient::PadSpread);

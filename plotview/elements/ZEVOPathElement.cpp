@@ -2,10 +2,7 @@
 
 #include <algorithm>
 
-QColor ZEVOPathElement::pathColor() const
-{
-    return pathColor_.isValid() ? pathColor_.toRgb() : QColor();
-}
+QColor ZEVOPathElement::pathColor() const { return pathColor_.isValid() ? pathColor_.toRgb() : QColor(); }
 
 double ZEVOPathElement::pathOpacity()
 {

@@ -17,7 +17,9 @@ bool hasMap(const ZEVOBarInput& in)
 class ColoredWriter {
 public:
     ColoredWriter(float* xy, float* rgba, std::size_t capacity)
-        : xy_(xy), rgba_(rgba), capacity_(xy && rgba ? capacity : 0)
+        : xy_(xy),
+          rgba_(rgba),
+          capacity_(xy && rgba ? capacity : 0)
     {
     }
 
@@ -99,8 +101,7 @@ ZEVOPlotRGBA ZEVOColorOfValue(const ZEVOColorMapView& map, float v)
     return opaque(map.colors[map.count - 1]);
 }
 
-std::size_t ZEVOBarStripVertices(const ZEVOBarInput& in, std::size_t bar, float* xy, float* rgba,
-                                 std::size_t capacity)
+std::size_t ZEVOBarStripVertices(const ZEVOBarInput& in, std::size_t bar, float* xy, float* rgba, std::size_t capacity)
 {
     if (!hasMap(in) || bar >= in.count)
         return 0;
@@ -206,7 +207,8 @@ std::size_t ZEVOSteppedStrokes(const ZEVOBarInput& in, ZEVOSteppedStroke* out, s
         const float v = in.values[i];
         stroke.color = ZEVOColorOfValue(in.map, v);
         if (in.vertical) {
-            const float points[6] = {in.left[i], v, in.right[i], v, in.right[i], i + 1 < in.count ? in.values[i + 1] : v};
+            const float points[6] = {in.left[i], v,           in.right[i],
+                                     v,          in.right[i], i + 1 < in.count ? in.values[i + 1] : v};
             std::copy(points, points + 6, stroke.xy);
             stroke.points = i + 1 < in.count ? 3 : 2;
         } else {

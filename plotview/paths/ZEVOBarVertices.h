@@ -46,8 +46,7 @@ ZEVOPlotRGBA ZEVOColorOfValue(const ZEVOColorMapView& map, float v);
 // Bar `bar` as one triangle strip of pairs across its slot: xy two floats
 // and rgba four floats a vertex, at most `capacity` vertices; answers the
 // number written. Nothing without a map.
-std::size_t ZEVOBarStripVertices(const ZEVOBarInput& in, std::size_t bar, float* xy, float* rgba,
-                                 std::size_t capacity);
+std::size_t ZEVOBarStripVertices(const ZEVOBarInput& in, std::size_t bar, float* xy, float* rgba, std::size_t capacity);
 
 // The stepped trace as 2n vertices, a pair across each uninset slot at the
 // sample's value in its colour, for one strip. Nothing without a map.

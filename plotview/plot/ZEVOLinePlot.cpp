@@ -192,8 +192,8 @@ ZEVOWindowLimits ZEVOLinePlot::vertLimits() const
 void ZEVOLinePlot::reportHorizontalWindow()
 {
     if (delegate_)
-        delegate_->updateHorizontalScrollBar(ZEVOLinePlotGeometry::horzScrollerPosition(camera_.viewPos.x, horzLimits()),
-                                             horzZoomLevel_);
+        delegate_->updateHorizontalScrollBar(
+            ZEVOLinePlotGeometry::horzScrollerPosition(camera_.viewPos.x, horzLimits()), horzZoomLevel_);
 }
 
 void ZEVOLinePlot::reportVerticalWindow()
@@ -348,8 +348,9 @@ void ZEVOLinePlot::setColorMap(const std::vector<QColor>& colors)
     for (std::size_t i = 0; i < n; ++i) {
         const ZEVOPlotRGBA c = colorRGBA(colors[i]);
         colorMapRGBA_[i] = {c[0], c[1], c[2], 1.0f};
-        colorMapDivPoints_[i] =
-            n == 1 ? static_cast<float>(m) : static_cast<float>(m + static_cast<double>(i) * r / static_cast<double>(n - 1));
+        colorMapDivPoints_[i] = n == 1
+            ? static_cast<float>(m)
+            : static_cast<float>(m + static_cast<double>(i) * r / static_cast<double>(n - 1));
     }
     if (barVertexCount_ < kBarVerticesPerColor * n) {
         barVertexCount_ = kBarVerticesPerColor * n;

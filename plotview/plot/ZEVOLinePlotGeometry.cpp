@@ -166,9 +166,8 @@ std::size_t sampleIndexAt(double px, const ZEVOLinePlotCamera& camera, const ZEV
     return clampIndex(static_cast<double>(rounded), traceLength);
 }
 
-std::size_t logSampleIndexAt(double px, const ZEVOLinePlotCamera& camera, const ZEVOPlotRange& range,
-                             double horzZoom, std::size_t bufferLength, std::size_t traceLength, bool hasX,
-                             float secondX)
+std::size_t logSampleIndexAt(double px, const ZEVOLinePlotCamera& camera, const ZEVOPlotRange& range, double horzZoom,
+                             std::size_t bufferLength, std::size_t traceLength, bool hasX, float secondX)
 {
     if (!hasX || traceLength == 0 || bufferLength < 2)
         return 0;

@@ -104,9 +104,8 @@ std::size_t sampleIndexAt(double px, const ZEVOLinePlotCamera& camera, const ZEV
 // x1 = 10^secondX and N = L − 1, v = 10^((log10(N·x1) − log10 x1)·u/2 +
 // log10 x1)/x1, and v − 1 rounded with exact halves downwards. Clamped to
 // 0 … n − 1; 0 without X samples.
-std::size_t logSampleIndexAt(double px, const ZEVOLinePlotCamera& camera, const ZEVOPlotRange& range,
-                             double horzZoom, std::size_t bufferLength, std::size_t traceLength, bool hasX,
-                             float secondX);
+std::size_t logSampleIndexAt(double px, const ZEVOLinePlotCamera& camera, const ZEVOPlotRange& range, double horzZoom,
+                             std::size_t bufferLength, std::size_t traceLength, bool hasX, float secondX);
 
 // Rounded in single precision, halves away from zero, never below 0.
 std::size_t roundedIndex(double value);

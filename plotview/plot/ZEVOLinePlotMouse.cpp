@@ -84,8 +84,8 @@ std::size_t ZEVOLinePlot::indexUnderPointer(double px, const ZEVOTrace& trace, b
     const bool hasX = trace.traceXPoints() != nullptr;
     const std::size_t b = trace.traceBufferLength();
     if (logarithmic)
-        return ZEVOLinePlotGeometry::logSampleIndexAt(px, camera_, range_, horzZoomLevel_, b, trace.traceLength(),
-                                                      hasX, hasX && x.size() > 1 ? x[1] : 0.0f);
+        return ZEVOLinePlotGeometry::logSampleIndexAt(px, camera_, range_, horzZoomLevel_, b, trace.traceLength(), hasX,
+                                                      hasX && x.size() > 1 ? x[1] : 0.0f);
     const bool usable = hasX && b > 0 && x.size() >= b;
     return ZEVOLinePlotGeometry::sampleIndexAt(px, camera_, range_, horzZoomLevel_, b, trace.traceLength(), usable,
                                                usable ? x[0] : 0.0f, usable ? x[b - 1] : 0.0f);
@@ -117,8 +117,8 @@ void ZEVOLinePlot::mouseReleaseEvent(QMouseEvent* event)
 void ZEVOLinePlot::wheelEvent(QWheelEvent* event)
 {
     // A notch of the wheel is one line; a touchpad gives pixels.
-    const QPointF delta = event->pixelDelta().isNull() ? QPointF(event->angleDelta()) / 120.0
-                                                       : QPointF(event->pixelDelta());
+    const QPointF delta =
+        event->pixelDelta().isNull() ? QPointF(event->angleDelta()) / 120.0 : QPointF(event->pixelDelta());
     panInX(4.0 * delta.x(), 4.0 * delta.y());
     requestDisplay();
     event->accept();
@@ -129,8 +129,8 @@ void ZEVOLinePlot::leftMouseDown(const QPointF& widgetPoint, Qt::KeyboardModifie
     const QPointF p = viewPoint(widgetPoint);
     switch (mouseCursorMode_) {
     case ZoomMode: {
-        const auto data = ZEVOLinePlotGeometry::dataPointAt(p.x(), p.y(), camera_, range_, horzZoomLevel_,
-                                                            vertZoomLevel_);
+        const auto data =
+            ZEVOLinePlotGeometry::dataPointAt(p.x(), p.y(), camera_, range_, horzZoomLevel_, vertZoomLevel_);
         mouseDownLocation_ = mouseSelectionBegin_ = QPointF(data.x, data.y);
         gZoom_ = true;
         gSelection_ = gDolly_ = gPan_ = gDragZoom_ = false;
@@ -365,7 +365,8 @@ void ZEVOLinePlot::moveCursor(std::size_t c, std::ptrdiff_t steps)
     if (cursor.shouldDraw()) {
         const std::size_t i = std::min(s->indexForCursor(which), length - 1);
         if (steps >= 0)
-            index = static_cast<std::size_t>(steps) >= length - 1 - i ? length - 1 : i + static_cast<std::size_t>(steps);
+            index =
+                static_cast<std::size_t>(steps) >= length - 1 - i ? length - 1 : i + static_cast<std::size_t>(steps);
         else
             index = i < static_cast<std::size_t>(-steps) ? 0 : i - static_cast<std::size_t>(-steps);
     } else {

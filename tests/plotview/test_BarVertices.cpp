@@ -12,8 +12,7 @@ namespace {
 
 constexpr float kGuard = -777.0f;
 
-const ZEVOPlotRGBA kBlue {0, 0, 1, 1}, kCyan {0, 1, 1, 1}, kGreen {0, 1, 0, 1}, kYellow {1, 1, 0, 1},
-    kRed {1, 0, 0, 1};
+const ZEVOPlotRGBA kBlue {0, 0, 1, 1}, kCyan {0, 1, 1, 1}, kGreen {0, 1, 0, 1}, kYellow {1, 1, 0, 1}, kRed {1, 0, 0, 1};
 
 struct Map {
     std::vector<ZEVOPlotRGBA> colors;
@@ -59,7 +58,8 @@ std::vector<Vertex> strip(const ZEVOBarInput& in, std::size_t bar, std::size_t c
     EXPECT_TRUE(rgba.guardIntact());
     std::vector<Vertex> out;
     for (std::size_t i = 0; i < n; ++i)
-        out.push_back({xy.data[2 * i], xy.data[2 * i + 1],
+        out.push_back({xy.data[2 * i],
+                       xy.data[2 * i + 1],
                        {rgba.data[4 * i], rgba.data[4 * i + 1], rgba.data[4 * i + 2], rgba.data[4 * i + 3]}});
     return out;
 }

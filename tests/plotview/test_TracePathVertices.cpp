@@ -77,8 +77,7 @@ std::vector<Pair> referenceBlocks(const std::vector<float>& y, std::uint32_t d, 
     }
     std::ostringstream args;
     args << tsl::test::shellQuote(file) << ' ' << d << ' ' << minY << ' ' << maxY;
-    const tsl::test::CommandResult run =
-        tsl::test::runReferenceScript("tests/plotview/block_extremes.py", args.str());
+    const tsl::test::CommandResult run = tsl::test::runReferenceScript("tests/plotview/block_extremes.py", args.str());
     EXPECT_EQ(run.exitCode, 0) << run.output;
     std::vector<Pair> blocks;
     std::istringstream lines(run.output);

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-using plottest::RecordingDelegate;
 using plottest::addTrace;
+using plottest::RecordingDelegate;
 using plottest::shownPlot;
 
 namespace {
@@ -110,8 +110,8 @@ TEST(LinePlotMouse, ClicksPlaceCursorsOnEveryTrace)
         Qt::KeyboardModifiers mods;
         std::size_t cursor;
     };
-    const Case cases[] = {{Qt::LeftButton, Qt::ShiftModifier, 1}, {Qt::RightButton, {}, 1},
-                          {Qt::RightButton, Qt::ShiftModifier, 0}};
+    const Case cases[] = {
+        {Qt::LeftButton, Qt::ShiftModifier, 1}, {Qt::RightButton, {}, 1}, {Qt::RightButton, Qt::ShiftModifier, 0}};
     double x = 40;
     for (const Case& c : cases) {
         QTest::mouseClick(plot.get(), c.button, c.mods, at(x, 5));
