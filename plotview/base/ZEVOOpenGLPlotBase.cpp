@@ -1,10 +1,8 @@
 #include "ZEVOOpenGLPlotBase.h"
 
 #include "CustomOpenGL.h"
-#include "ZEVOPlotSurface.h"
 
 #include <QPainter>
-#include <QResizeEvent>
 
 #include <algorithm>
 
@@ -12,10 +10,8 @@ ZEVOOpenGLPlotBase::ZEVOOpenGLPlotBase(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
-    if (CustomOpenGL::isOpenGLAvailable()) {
-        surface_ = new ZEVOPlotSurface(this);
-        surface_->setGeometry(rect());
-    }
+    if (CustomOpenGL::isOpenGLAvailable())
+        surface_ = new CustomOpenGLSurface(this, *this);
 }
 
 ZEVOOpenGLPlotBase::~ZEVOOpenGLPlotBase() = default;
@@ -89,19 +85,8 @@ void ZEVOOpenGLPlotBase::paintEvent(QPaintEvent*)
     drawWithPainter(painter, QRectF(rect()));
 }
 
-void ZEVOOpenGLPlotBase::resizeEvent(QResizeEvent* event)
+void ZEVOOpenGLPlotBase::surfaceGLFailed()
 {
-    if (surface_)
-        surface_->setGeometry(QRect(QPoint(0, 0), event->size()));
-    QWidget::resizeEvent(event);
-}
-
-void ZEVOOpenGLPlotBase::openGLFailed()
-{
-    if (!surface_)
-        return;
-    surface_->hide();
-    surface_->deleteLater();
     surface_ = nullptr;
     update();
 }

@@ -9,6 +9,7 @@
 // the same picture with QPainter itself. The plot takes every mouse, wheel
 // and key event either way. Main thread only.
 
+#include "CustomOpenGLSurface.h"
 #include "ZEVOPlotRGBA.h"
 
 #include <QImage>
@@ -20,9 +21,8 @@
 class QOpenGLFunctions_2_1;
 class QOpenGLWidget;
 class QPainter;
-class ZEVOPlotSurface;
 
-class ZEVOOpenGLPlotBase : public QWidget {
+class ZEVOOpenGLPlotBase : public QWidget, private CustomOpenGLSurface::Client {
     Q_OBJECT
 public:
     static constexpr std::size_t kMaxGridLines = 50;
@@ -90,12 +90,12 @@ protected:
     virtual void drawWithPainter(QPainter& painter, const QRectF& target) = 0;
 
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    friend class ZEVOPlotSurface;
-    // The surface found no usable context after all: paint with QPainter.
-    void openGLFailed();
+    void prepareSurfaceGL(QOpenGLFunctions_2_1& gl) override { prepareOpenGL(gl); }
+    void drawSurfaceGL(QOpenGLFunctions_2_1& gl, int w, int h) override { drawOpenGL(gl, w, h); }
+    // No usable context after all: paint with QPainter.
+    void surfaceGLFailed() override;
 
     ZEVOPlotRGBA backgroundColor_ {};
     ZEVOPlotRGBA textColor_ {};
@@ -112,5 +112,5 @@ private:
     float outlineWidth_ = 0.0f;
     std::recursive_mutex viewLock_;
 
-    ZEVOPlotSurface* surface_ = nullptr;
+    CustomOpenGLSurface* surface_ = nullptr;
 };

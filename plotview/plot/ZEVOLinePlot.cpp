@@ -3,6 +3,7 @@
 #include "ColorDefaults.h"
 #include "UserDefaults.h"
 #include "ZEVOLinePlotDelegate.h"
+#include "ZEVOSceneGLRenderer.h"
 
 #include <QOpenGLFunctions_2_1>
 #include <QPainter>
@@ -89,16 +90,8 @@ void ZEVOLinePlot::prepareOpenGL(QOpenGLFunctions_2_1& gl)
     {
         std::lock_guard<std::recursive_mutex> lock(viewLock());
         // The swap interval is the surface format's (1: swaps wait for the
-        // display refresh). Depth is tested, but every fragment passes, so
-        // the drawing order alone decides what is on top.
-        gl.glEnable(GL_DEPTH_TEST);
-        gl.glDepthFunc(GL_ALWAYS);
-        gl.glEnable(GL_BLEND);
-        gl.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        gl.glEnable(GL_LINE_SMOOTH);
-        gl.glShadeModel(GL_SMOOTH);
-        gl.glFrontFace(GL_CCW);
-        gl.glPolygonOffset(1.0f, 1.0f);
+        // display refresh); the rest is the trace views' frame state.
+        ZEVOSceneGLRenderer::prepare(gl);
         gl.glEnableClientState(GL_VERTEX_ARRAY);
         const ZEVOPlotRGBA& bg = backgroundColor();
         gl.glClearColor(bg[0], bg[1], bg[2], bg[3]);
