@@ -151,6 +151,12 @@ TEST(TracePathVertices, EmptyAndSingleSampleTraces)
     ASSERT_EQ(single.size(), 1u);
     EXPECT_TRUE(std::isfinite(single[0].x));
     EXPECT_TRUE(points(evenly(one, 4, true)).empty()) << "the envelope of one sample";
+    // A trace no longer than one block has no spacing over L − D; its points
+    // stay within reach of the range instead of at infinity.
+    const std::vector<float> five {0.1f, 0.9f, -0.4f, 0.3f, 0.2f};
+    for (std::uint32_t d : {4u, 9u})
+        for (const Point& p : points(evenly(five, d, true)))
+            EXPECT_TRUE(std::isfinite(p.x) && p.x >= 0.0f && p.x <= 8.0f) << d << ": " << p.x;
 }
 
 TEST(TracePathVertices, EnvelopeMatchesNumpysBlockExtremes)
