@@ -128,6 +128,14 @@ TEST(LinePlotMouse, ClicksPlaceCursorsOnEveryTrace)
     EXPECT_EQ(first->cursorIndex1(), before);
     EXPECT_EQ(delegate.cursorReports, 4);
 
+    // On a logarithmic axis a trace without X samples cannot take a cursor:
+    // the click hides it and reports nothing.
+    plot->cursor(0).setPeakTrackIndex(0);
+    plot->setLogScaleX(true);
+    QTest::mouseClick(plot.get(), Qt::LeftButton, {}, at(80, 5));
+    EXPECT_FALSE(plot->cursor(0).shouldDraw());
+    EXPECT_EQ(delegate.cursorReports, 4);
+
     // No traces: no report either.
     RecordingDelegate emptyDelegate;
     auto empty = shownPlot(emptyDelegate);
