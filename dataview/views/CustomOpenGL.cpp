@@ -12,7 +12,6 @@
 #include <QOpenGLFunctions_2_1>
 #include <QOpenGLVersionFunctionsFactory>
 #include <QPainter>
-#include <QResizeEvent>
 #include <QSurfaceFormat>
 #include <QThread>
 
@@ -65,10 +64,8 @@ CustomOpenGL::CustomOpenGL(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
-    if (isOpenGLAvailable()) {
-        surface_ = new CustomOpenGLSurface(this);
-        surface_->setGeometry(rect());
-    }
+    if (isOpenGLAvailable())
+        surface_ = new CustomOpenGLSurface(this, *this);
 }
 
 CustomOpenGL::~CustomOpenGL() = default;
@@ -174,19 +171,8 @@ void CustomOpenGL::paintEvent(QPaintEvent*)
     drawWithPainter(painter, QRectF(rect()));
 }
 
-void CustomOpenGL::resizeEvent(QResizeEvent* event)
+void CustomOpenGL::surfaceGLFailed()
 {
-    if (surface_)
-        surface_->setGeometry(QRect(QPoint(0, 0), event->size()));
-    QWidget::resizeEvent(event);
-}
-
-void CustomOpenGL::openGLFailed()
-{
-    if (!surface_)
-        return;
-    surface_->hide();
-    surface_->deleteLater();
     surface_ = nullptr;
     update();
 }

@@ -10,6 +10,7 @@
 // The view itself takes every mouse, wheel and key event either way.
 
 #include "ColorDefaults.h"
+#include "CustomOpenGLSurface.h"
 
 #include <QWidget>
 
@@ -17,7 +18,6 @@
 #include <cstdint>
 #include <mutex>
 
-class CustomOpenGLSurface;
 class QOpenGLFunctions_2_1;
 class QOpenGLWidget;
 class QSurfaceFormat;
@@ -25,7 +25,7 @@ class QSurfaceFormat;
 // r, g, b, a as 32-bit floats.
 using ZEVOColorRGBA = std::array<float, 4>;
 
-class CustomOpenGL : public QWidget {
+class CustomOpenGL : public QWidget, private CustomOpenGLSurface::Client {
     Q_OBJECT
 public:
     explicit CustomOpenGL(QWidget* parent = nullptr);
@@ -95,7 +95,6 @@ protected:
     virtual void drawWithPainter(QPainter& painter, const QRectF& target) = 0;
 
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
     ZEVOColorRGBA backgroundColor_ {};
     ZEVOColorRGBA textColor_ {};
@@ -108,9 +107,10 @@ protected:
     bool logScaleY_ = false;
 
 private:
-    friend class CustomOpenGLSurface;
-    // The surface found no usable context after all: paint with QPainter.
-    void openGLFailed();
+    void prepareSurfaceGL(QOpenGLFunctions_2_1& gl) override { prepareOpenGL(gl); }
+    void drawSurfaceGL(QOpenGLFunctions_2_1& gl, int w, int h) override { drawOpenGL(gl, w, h); }
+    // No usable context after all: paint with QPainter.
+    void surfaceGLFailed() override;
 
     CustomOpenGLSurface* surface_ = nullptr;
 };

@@ -2,15 +2,25 @@
 
 #include "CustomOpenGL.h"
 
+#include <QEvent>
 #include <QMetaObject>
 #include <QOpenGLFunctions_2_1>
 #include <QOpenGLVersionFunctionsFactory>
 
-CustomOpenGLSurface::CustomOpenGLSurface(CustomOpenGL* owner) : QOpenGLWidget(owner), owner_(owner)
+CustomOpenGLSurface::CustomOpenGLSurface(QWidget* parent, Client& client) : QOpenGLWidget(parent), client_(client)
 {
     setFormat(CustomOpenGL::surfaceFormat());
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
+    setGeometry(parent->rect());
+    parent->installEventFilter(this);
+}
+
+bool CustomOpenGLSurface::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        setGeometry(QRect(QPoint(0, 0), parentWidget()->size()));
+    return QOpenGLWidget::eventFilter(watched, event);
 }
 
 void CustomOpenGLSurface::initializeGL()
@@ -18,12 +28,19 @@ void CustomOpenGLSurface::initializeGL()
     gl_ = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_2_1>(context());
     if (!gl_ || !gl_->initializeOpenGLFunctions()) {
         gl_ = nullptr;
-        // Not from inside the surface's own GL call: it is deleted there.
+        // Not from inside the surface's own GL call.
         QMetaObject::invokeMethod(
-            owner_, [owner = owner_] { owner->openGLFailed(); }, Qt::QueuedConnection);
+            this,
+            [this] {
+                hide();
+                parentWidget()->removeEventFilter(this);
+                client_.surfaceGLFailed();
+                deleteLater();
+            },
+            Qt::QueuedConnection);
         return;
     }
-    owner_->prepareOpenGL(*gl_);
+    client_.prepareSurfaceGL(*gl_);
 }
 
 void CustomOpenGLSurface::paintGL()
@@ -31,5 +48,5 @@ void CustomOpenGLSurface::paintGL()
     if (!gl_)
         return;
     const qreal ratio = devicePixelRatioF();
-    owner_->drawOpenGL(*gl_, static_cast<int>(width() * ratio), static_cast<int>(height() * ratio));
+    client_.drawSurfaceGL(*gl_, static_cast<int>(width() * ratio), static_cast<int>(height() * ratio));
 }

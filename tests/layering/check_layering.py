@@ -10,8 +10,8 @@ resolved to the one file of that name in the tree. The rooms, lowest first:
   dataview/model/devices, dataview/model/export
   dataview/model/channels, dataview/model/generators
   dataview/files
-  dataview/views, plotview
-  dataview/window
+  dataview/views
+  dataview/window, plotview
   plugins/shared
   plugins/<tool>, app (shell and devices: one room, since main.cpp hands
                       the delegate the devices window the shell declares)
@@ -37,7 +37,7 @@ RANKS = [
     ("dataview/model", 4),
     ("dataview/files", 5),
     ("dataview/views", 6),
-    ("plotview", 6),
+    ("plotview", 7),
     ("dataview/window", 7),
     ("dataview", 7),
     ("plugins/shared", 8),
