@@ -37,8 +37,9 @@ struct Harness {
             ZVOToolKind::Meter, ZVOToolKind::Dosimeter, ZVOToolKind::Scope});
         // A "lnch" never reaches the desktop.
         handler = std::make_unique<ZVORemoteMessageHandler>(*link, *application, [](const QUrl& url) {
+            // QUrl keeps a scheme in lower case.
             const QString scheme = url.scheme();
-            if (scheme != QLatin1String("Halvix") && scheme != QLatin1String("Pelmora"))
+            if (scheme != QLatin1String("halvix") && scheme != QLatin1String("pelmora"))
                 std::abort();
             return true;
         });
