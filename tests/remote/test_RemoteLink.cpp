@@ -286,3 +286,25 @@ TEST(RemoteLinkWithoutDaemon, RunsUnadvertised)
     EXPECT_TRUE(peer.connected());
     EXPECT_TRUE(pumpUntil([&] { return delegate.made == 1; }));
 }
+
+TEST(RemoteMessageHandler, RoomValuesSayWhatArrived)
+{
+    tsl::test::RecordingDnsSdService::Log dnssd;
+    ZVOBonjourConnection link(std::make_unique<tsl::test::RecordingDnsSdService>(dnssd));
+    ZVOBonjourConnection other(std::make_unique<tsl::test::RecordingDnsSdService>(dnssd));
+    tsl::test::RemoteApplicationDouble application({ZVOToolKind::Room});
+    ZVORemoteMessageHandler handler(link, application, [](const QUrl&) { return true; });
+    auto* room = application.proxy(ZVOToolKind::Room);
+
+    testing::internal::CaptureStdout();
+    handler.receivedMsgRspForTool(&link, "Room", "RmPV", std::string("12.34567"));
+    handler.receivedMsgRspForTool(&link, "Room", "ETCt", std::nullopt);
+    // Calls about another link are not ours.
+    handler.receivedMsgRspForTool(&other, "Room", "RmPm", std::string("EDT"));
+    handler.receivedMsgCmd(&other, "rfrs", std::string("all"));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "paramVal = 12.346\nroomTool (ETCt): no valid value\n");
+    EXPECT_EQ(room->values["RmPV"], ZVOValue(12.34567));
+    EXPECT_EQ(room->stores, 1);
+    EXPECT_FALSE(handler.reporting());
+}
