@@ -98,39 +98,69 @@ void BM_RemoteNameAnswer(benchmark::State& state)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 
     // The bare echo: what arrives on one end goes straight back, from the
-    // same event loop.
+    // same event loop. Over a socket pair (the goal's reference), and for
+    // comparison over TCP on 127.0.0.1 as the link's bytes go.
     int pair[2];
     socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
-    QSocketNotifier echo(pair[1], QSocketNotifier::Read);
-    QObject::connect(&echo, &QSocketNotifier::activated, [&] {
-        char buffer[4096];
-        const ssize_t n = recv(pair[1], buffer, sizeof buffer, MSG_DONTWAIT);
-        if (n > 0)
-            send(pair[1], buffer, static_cast<std::size_t>(n), MSG_NOSIGNAL);
-    });
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in echoAddress {};
+    echoAddress.sin_family = AF_INET;
+    echoAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof echoAddress;
+    bind(listener, reinterpret_cast<const sockaddr*>(&echoAddress), sizeof echoAddress);
+    listen(listener, 1);
+    getsockname(listener, reinterpret_cast<sockaddr*>(&echoAddress), &length);
+    const int tcpPeer = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    setsockopt(tcpPeer, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    ::connect(tcpPeer, reinterpret_cast<const sockaddr*>(&echoAddress), sizeof echoAddress);
+    const int tcpEcho = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    setsockopt(tcpEcho, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    const auto echoOn = [](int fd) {
+        auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
+        QObject::connect(notifier, &QSocketNotifier::activated, [fd] {
+            char buffer[4096];
+            const ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n > 0)
+                send(fd, buffer, static_cast<std::size_t>(n), MSG_NOSIGNAL);
+        });
+        return std::unique_ptr<QSocketNotifier>(notifier);
+    };
+    const auto pairEcho = echoOn(pair[1]);
+    const auto tcpEchoNotifier = echoOn(tcpEcho);
 
+    const auto pause = std::chrono::milliseconds(ZVORemoteControlDefaultGapMs + 5);
     std::vector<double> linkTimes;
     std::vector<double> echoTimes;
+    std::vector<double> tcpTimes;
     for (auto _ : state) {
+        // Each after the same pause, so that neither finds the other's caches.
         const double l = roundTrip(peer, kAnswer.size());
+        std::this_thread::sleep_for(pause);
         const double e = roundTrip(pair[0], kRequest.size());
-        if (l < 0 || e < 0) {
+        std::this_thread::sleep_for(pause);
+        const double t = roundTrip(tcpPeer, kRequest.size());
+        if (l < 0 || e < 0 || t < 0) {
             state.SkipWithError("a round trip failed");
             break;
         }
         linkTimes.push_back(l);
         echoTimes.push_back(e);
+        tcpTimes.push_back(t);
         state.SetIterationTime(l);
-        std::this_thread::sleep_for(std::chrono::milliseconds(ZVORemoteControlDefaultGapMs + 5));
+        std::this_thread::sleep_for(pause);
     }
     const double linkMedian = median(linkTimes);
     const double echoMedian = median(echoTimes);
     state.counters["link_us"] = linkMedian * 1e6;
     state.counters["echo_us"] = echoMedian * 1e6;
+    state.counters["tcp_echo_us"] = median(tcpTimes) * 1e6;
     state.counters["vs_echo"] = echoMedian > 0 ? linkMedian / echoMedian : 0.0;
     ::close(peer);
     ::close(pair[0]);
     ::close(pair[1]);
+    ::close(tcpPeer);
+    ::close(tcpEcho);
+    ::close(listener);
 }
 
 } // namespace
