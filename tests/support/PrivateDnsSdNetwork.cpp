@@ -15,6 +15,8 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,6 +79,18 @@ int runQuietly(const std::vector<std::string>& argv)
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool busAccepts()
+{
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, "/run/dbus/system_bus_socket");
+    const bool accepted = fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0)
+        close(fd);
+    return accepted;
 }
 
 std::string readFile(const std::string& path)
@@ -158,9 +172,10 @@ void PrivateDnsSdNetwork::start()
     if (bus_ <= 0)
         throw std::runtime_error("cannot run dbus-daemon");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!std::filesystem::exists("/run/dbus/system_bus_socket")) {
+    // The socket's file exists a moment before the bus listens on it.
+    while (!busAccepts()) {
         if (std::chrono::steady_clock::now() > deadline)
-            throw std::runtime_error("dbus-daemon made no socket");
+            throw std::runtime_error("dbus-daemon does not listen");
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 
