@@ -17,7 +17,6 @@
 // "RemoteControlMessageGap", milliseconds). Main thread.
 
 #include <QElapsedTimer>
-#include <QHostAddress>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
