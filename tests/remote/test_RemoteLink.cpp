@@ -308,3 +308,18 @@ TEST(RemoteMessageHandler, RoomValuesSayWhatArrived)
     EXPECT_EQ(room->stores, 1);
     EXPECT_FALSE(handler.reporting());
 }
+
+TEST(RemoteLinkListener, AMistypedAddressListensNowhere)
+{
+    // Not every interface instead: the user asked for one.
+    tsl::UserDefaults& defaults = tsl::UserDefaults::standard();
+    tsl::test::RecordingDnsSdService::Log dnssd;
+    ZVOBonjourConnection link(std::make_unique<tsl::test::RecordingDnsSdService>(dnssd));
+    defaults.setString("127.0.0.256", ZVORemoteControlAddressKey);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(link.initialize());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Remote control address is not an address: 127.0.0.256\n");
+    defaults.removeObjectForKey(ZVORemoteControlAddressKey);
+    EXPECT_FALSE(link.isListening());
+    EXPECT_TRUE(dnssd.calls.empty()) << "nothing advertised";
+}
