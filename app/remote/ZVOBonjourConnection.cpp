@@ -41,6 +41,7 @@ ZVOBonjourConnection::ZVOBonjourConnection(std::unique_ptr<tsl::DnsSdService> ad
       advertiser_(std::move(advertiser))
 {
     gapTimer_.setSingleShot(true);
+    gapTimer_.setTimerType(Qt::PreciseTimer);
     connect(&gapTimer_, &QTimer::timeout, this, &ZVOBonjourConnection::writeNext);
     advertiser_->setEvents({
         [this](const std::string& name) {

@@ -32,6 +32,8 @@ ZVORemoteMessageHandler::ZVORemoteMessageHandler(ZVOBonjourConnection& link, ZVO
     if (!opener_)
         opener_ = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     pace_.setSingleShot(true);
+    // Never early: the pace is what keeps two reports out of one read.
+    pace_.setTimerType(Qt::PreciseTimer);
     pace_.setInterval(FullReportPaceMs);
     connect(&pace_, &QTimer::timeout, this, &ZVORemoteMessageHandler::sendNextReport);
 }

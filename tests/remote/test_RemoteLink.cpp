@@ -66,6 +66,7 @@ TEST_F(RemoteLinkTest, FullReportIsPacedWithoutStallingTheLoop)
     sinceTick.start();
     ticker.start(10);
 
+    const auto asked = std::chrono::steady_clock::now();
     send(*peer, "crfrs\0ALL\0"s);
     ASSERT_TRUE(pumpUntil([&] { return peer->readCount() >= 5; }));
     pumpFor(500);
@@ -73,16 +74,17 @@ TEST_F(RemoteLinkTest, FullReportIsPacedWithoutStallingTheLoop)
     const auto reads = peer->reads();
     ASSERT_EQ(reads.size(), 5u) << "the application, the device, then each tool";
 
-    EXPECT_EQ(reads[0].bytes.substr(0, 6), "raprp\0"s);
     EXPECT_EQ(reads[0].bytes, "raprp\0name\0Tessaline\0tool\0\0rnng\0NO\0sgnm\0SigGen\0ocnm\0Octave\0dfnm\0DFFT\0"s);
     EXPECT_EQ(reads[1].bytes.substr(0, 18), "RAudioDevice\0tprp\0"s);
     EXPECT_EQ(reads[2].bytes.substr(0, 13), "RSigGen\0tprp\0"s);
     EXPECT_EQ(reads[3].bytes.substr(0, 13), "ROctave\0tprp\0"s);
     EXPECT_EQ(reads[4].bytes.substr(0, 11), "RDFFT\0tprp\0"s);
+    // The pace's timer never fires early, so report i cannot arrive before
+    // i paces after the request, however late any of them is delivered.
     for (std::size_t i = 1; i < reads.size(); ++i) {
-        const auto apart = std::chrono::duration_cast<std::chrono::milliseconds>(reads[i].at - reads[i - 1].at);
-        // A coarse timer may fire up to 5 % early.
-        EXPECT_GE(apart.count(), 330) << "report " << i;
+        const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(reads[i].at - asked);
+        EXPECT_GE(after.count(), static_cast<long>(i) * ZVORemoteMessageHandler::FullReportPaceMs - 1)
+            << "report " << i;
     }
     for (ZVOToolKind kind : {ZVOToolKind::AudioDevice, ZVOToolKind::SigGen, ZVOToolKind::DFFT})
         EXPECT_EQ(application.proxy(kind)->refreshes, 1);
@@ -214,6 +216,7 @@ TEST_F(RemoteLinkTest, QueuedMessagesNeverShareARead)
 {
     tsl::UserDefaults::standard().setInteger(150, ZVORemoteControlMessageGapKey);
     auto peer = connectPeer();
+    const auto sent = std::chrono::steady_clock::now();
     for (int i = 0; i < 4; ++i)
         link->sendMsgRsp("rnng", i % 2 ? "YES" : "NO");
     EXPECT_GT(link->queuedMessages(), 0u) << "waiting, not dropped";
@@ -224,10 +227,9 @@ TEST_F(RemoteLinkTest, QueuedMessagesNeverShareARead)
     ASSERT_EQ(reads.size(), 4u);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(reads[i].bytes, i % 2 ? "rrnng\0YES\0"s : "rrnng\0NO\0"s);
-        if (i > 0) {
-            EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(reads[i].at - reads[i - 1].at).count(),
-                      140);
-        }
+        // Message i leaves no sooner than i gaps after the first, however
+        // late any of them is delivered.
+        EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(reads[i].at - sent).count(), i * 145);
     }
 }
 
