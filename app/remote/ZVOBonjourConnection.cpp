@@ -4,6 +4,7 @@
 #include "UserDefaults.h"
 #include "ZVOBonjourConnectionDelegate.h"
 #include "ZVOBonjourConnectionListener.h"
+#include "ZVORemoteDiagnostics.h"
 #include "ZVORemoteFraming.h"
 
 #include <QTcpServer>
@@ -13,12 +14,6 @@
 #include <cstdio>
 
 namespace {
-
-void say(const char* format, const std::string& text)
-{
-    std::printf(format, text.c_str());
-    std::fflush(stdout);
-}
 
 void sayType(const char* format, char type)
 {
@@ -50,7 +45,7 @@ ZVOBonjourConnection::ZVOBonjourConnection(std::unique_ptr<tsl::DnsSdService> ad
             if (delegate_)
                 delegate_->connectionServerDidStart(this);
         },
-        [](const std::string& message) { say("Remote control is not advertised: %s\n", message); },
+        [](const std::string& message) { ZVORemoteSay("Remote control is not advertised: %s\n", message); },
     });
 }
 
@@ -69,12 +64,12 @@ bool ZVOBonjourConnection::initialize()
         QHostAddress address(QHostAddress::Any);
         // A mistyped address must not widen the listener to every interface.
         if (!addressText.empty() && !address.setAddress(QString::fromStdString(addressText))) {
-            say("Remote control address is not an address: %s\n", addressText);
+            ZVORemoteSay("Remote control address is not an address: %s\n", addressText);
             return false;
         }
         const std::int64_t port = defaults.integerForKey(ZVORemoteControlPortKey);
         if (!server_->listen(address, port > 0 && port <= 65535 ? static_cast<quint16>(port) : 0)) {
-            say("Remote control cannot listen: %s\n", server_->errorString().toStdString());
+            ZVORemoteSay("Remote control cannot listen: %s\n", server_->errorString().toStdString());
             return false;
         }
         if (!published_) {
@@ -136,7 +131,8 @@ void ZVOBonjourConnection::acceptConnection()
     while (QTcpSocket* socket = server_->nextPendingConnection()) {
         if (socket_) {
             // One connection at a time; the refused peer is nobody's news.
-            say("Remote control refused a second connection from %s\n", socket->peerAddress().toString().toStdString());
+            ZVORemoteSay("Remote control refused a second connection from %s\n",
+                         socket->peerAddress().toString().toStdString());
             socket->abort();
             socket->deleteLater();
             continue;

@@ -1,6 +1,7 @@
 #include "ZVORemoteMessageHandler.h"
 
 #include "ZVOBonjourConnection.h"
+#include "ZVORemoteDiagnostics.h"
 #include "ZVORemoteFraming.h"
 #include "ZVORemoteModel.h"
 
@@ -13,12 +14,6 @@ namespace {
 constexpr ZVOToolKind kToolReportOrder[] = {ZVOToolKind::SigGen, ZVOToolKind::Octave, ZVOToolKind::DFFT,
                                             ZVOToolKind::Room,   ZVOToolKind::Meter,  ZVOToolKind::Dosimeter,
                                             ZVOToolKind::Scope};
-
-void say(const char* format, const std::string& text)
-{
-    std::printf(format, text.c_str());
-    std::fflush(stdout);
-}
 
 } // namespace
 
@@ -55,7 +50,7 @@ void ZVORemoteMessageHandler::receivedMsgCmd(ZVOBonjourConnection* link, const s
 {
     if (link != &link_)
         return;
-    say("cmd = %s\n", code);
+    ZVORemoteSay("cmd = %s\n", code);
     if (code == ZVOCommandLaunch)
         launch(value);
     else if (code == ZVOCommandRefresh)
@@ -69,7 +64,7 @@ void ZVORemoteMessageHandler::launch(const std::optional<std::string>& name)
         return;
     // Only the companions' own schemes: a peer never picks what the desktop opens.
     if (!ZVOIsCompanionApplication(*name)) {
-        say("lnch: not a companion application, ignored: %s\n", *name);
+        ZVORemoteSay("lnch: not a companion application, ignored: %s\n", *name);
         return;
     }
     opener_(QUrl(QString::fromStdString(*name) + QStringLiteral("://vorlaneappctl")));
@@ -201,12 +196,12 @@ void ZVORemoteMessageHandler::storeParameter(const std::string& tool, const std:
         return;
     if (!value) {
         if (proxy->kind() == ZVOToolKind::Room)
-            say("roomTool (%s): no valid value\n", parameter);
+            ZVORemoteSay("roomTool (%s): no valid value\n", parameter);
         return;
     }
     ZVOValue stored = ZVOReceiveValue(*spec, *value);
     if (proxy->kind() == ZVOToolKind::Room && spec->code == "RmPV")
-        say("paramVal = %s\n", ZVOFormatNumber(std::get<double>(stored), 3));
+        ZVORemoteSay("paramVal = %s\n", ZVOFormatNumber(std::get<double>(stored), 3));
     proxy->store(*spec, std::move(stored));
 }
 
