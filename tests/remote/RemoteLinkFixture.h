@@ -1,56 +1,28 @@
 #pragma once
 // A link on 127.0.0.1 with a stand-in for DNS-SD, its message handler over
 // the application double (an audio device and three tools), a recording
-// delegate and desktop, and event-loop waits.
+// delegate and desktop.
 
-#include "ConditionWait.h"
 #include "RecordingDnsSdService.h"
 #include "RemoteApplicationDouble.h"
+#include "RemoteLinkDoubles.h"
 #include "RemoteTestPeer.h"
 #include "ZVOBonjourConnection.h"
-#include "ZVOBonjourConnectionDelegate.h"
 #include "ZVORemoteMessageHandler.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace remotetest {
 
-// Runs the event loop until pred holds or the generous deadline passes.
-inline bool pumpUntil(const std::function<bool()>& pred,
-                      std::chrono::milliseconds limit = testsupport::kGenerousDeadline)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred() && timer.elapsed() < limit.count())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return pred();
-}
-
-inline void pumpFor(int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-struct RecordingDelegate : ZVOBonjourConnectionDelegate {
-    void connectionServerDidStart(ZVOBonjourConnection*) override { ++started; }
-    void connectionWasMade(ZVOBonjourConnection*) override { ++made; }
-    void connectionEnded(ZVOBonjourConnection*) override { ++ended; }
-    int started = 0;
-    int made = 0;
-    int ended = 0;
-};
+using tsl::test::pumpFor;
+using tsl::test::pumpUntil;
+using RecordingDelegate = tsl::test::RecordingLinkDelegate;
 
 class RemoteLinkTest : public ::testing::Test {
 protected:

@@ -8,13 +8,10 @@
 #include "DnsSdBrowser.h"
 #include "DnsSdService.h"
 #include "PrivateDnsSdNetwork.h"
+#include "RemoteLinkDoubles.h"
 #include "RemoteTestPeer.h"
 #include "ShellCommand.h"
 #include "ZVOBonjourConnection.h"
-#include "ZVOBonjourConnectionDelegate.h"
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -25,15 +22,8 @@
 namespace {
 
 using tsl::test::PrivateDnsSdNetwork;
-
-bool pumpUntil(const std::function<bool()>& pred)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred() && timer.elapsed() < testsupport::kGenerousDeadline.count() * 1000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return pred();
-}
+using tsl::test::pumpUntil;
+using Delegate = tsl::test::RecordingLinkDelegate;
 
 // The resolved lines of avahi-browse for our type: "name;address;port".
 std::vector<std::string> browsed()
@@ -85,15 +75,6 @@ protected:
     }
 
     std::unique_ptr<PrivateDnsSdNetwork> network;
-};
-
-struct Delegate : ZVOBonjourConnectionDelegate {
-    void connectionServerDidStart(ZVOBonjourConnection*) override { ++started; }
-    void connectionWasMade(ZVOBonjourConnection*) override { ++made; }
-    void connectionEnded(ZVOBonjourConnection*) override { ++ended; }
-    int started = 0;
-    int made = 0;
-    int ended = 0;
 };
 
 } // namespace
