@@ -5,7 +5,8 @@ Headers are included by their bare names, so each quoted include is
 resolved to the one file of that name in the tree. The rooms, lowest first:
 
   platform/foundation
-  platform/<other rooms>               (foundation only)
+  platform/<other rooms>               (foundation only; dnssd, the DNS-SD
+                                        layer, needs nothing of ours)
   dataview/model/core, dataview/model/dsp
   dataview/model/devices, dataview/model/export
   dataview/model/channels, dataview/model/generators
@@ -13,6 +14,8 @@ resolved to the one file of that name in the tree. The rooms, lowest first:
   dataview/views
   dataview/window, plotview
   plugins/shared
+  app/remote         (the remote-control link: the shell will serve it as
+                      its delegate, and it needs nothing of the tools)
   plugins/<tool>, app (shell and devices: one room, since main.cpp hands
                       the delegate the devices window the shell declares)
 
@@ -27,6 +30,7 @@ import sys
 
 RANKS = [
     ("platform/foundation", 0),
+    ("platform/dnssd", 1),
     ("platform/*", 1),
     ("dataview/model/core", 2),
     ("dataview/model/dsp", 2),
@@ -41,8 +45,9 @@ RANKS = [
     ("dataview/window", 7),
     ("dataview", 7),
     ("plugins/shared", 8),
-    ("plugins/*", 9),
-    ("app", 9),
+    ("app/remote", 9),
+    ("plugins/*", 10),
+    ("app", 10),
 ]
 CHECKED = ("platform", "dataview", "plotview", "plugins", "app")
 SOURCE_SUFFIXES = (".h", ".hh", ".hpp", ".cpp", ".cc")

@@ -1,20 +1,14 @@
 #include "PrivateSessionBus.h"
 
-#include "EndsWithTest.h"
+#include "ChildProcess.h"
 
-#include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
-#include <thread>
-#include <vector>
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -66,26 +60,14 @@ void PrivateSessionBus::start()
     const std::string configPath = directory_ + "/session.conf";
     std::ofstream(configPath) << config;
 
-    // Our own child, not forked away, so that it is reaped when stopped.
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0)
         throw std::runtime_error("cannot make a pipe for dbus-daemon");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     // Its complaints about limits it may not raise here are noise.
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const std::string configArgument = "--config-file=" + configPath;
-    std::vector<std::string> args =
-        tsl::test::endingWithTest({"dbus-daemon", configArgument, "--print-address=1", "--nofork", "--nosyslog"});
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const int spawned = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    pid_ = spawnChild({"dbus-daemon", "--config-file=" + configPath, "--print-address=1", "--nofork", "--nosyslog"},
+                      out[1], -1);
     close(out[1]);
-    if (spawned != 0) {
+    if (pid_ <= 0) {
         close(out[0]);
         pid_ = -1;
         throw std::runtime_error("cannot run dbus-daemon");
@@ -116,21 +98,6 @@ PrivateSessionBus::~PrivateSessionBus()
     std::filesystem::remove_all(directory_, ignored);
 }
 
-void PrivateSessionBus::stop()
-{
-    if (pid_ <= 0)
-        return;
-    kill(pid_, SIGTERM);
-    for (int i = 0; i < 300; ++i) {
-        if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-            pid_ = -1;
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-}
+void PrivateSessionBus::stop() { stopChild(pid_); }
 
 } // namespace tsl::test

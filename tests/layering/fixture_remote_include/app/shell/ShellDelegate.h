@@ -1,0 +1,2 @@
+// The shell serves the link as its delegate.
+#include "RemoteLink.h"
