@@ -9,6 +9,11 @@ decay T60 RATE
     double precision and (keys ending in "f") as single-precision running
     sums. Prints "key value" lines.
 
+write FILE CHANNELS FRAMES RATE
+    A 32-bit float file (by its extension) whose channel c holds
+    (c + 1) * ((k % 100) / 100 - 0.5) at frame k, written by
+    python-soundfile.
+
 decimate FILE
     The float32 samples in FILE through the fifth-order decimation low-pass
     (scipy.signal.lfilter), every second sample from the first; one value a
@@ -73,9 +78,18 @@ def decimate(path):
         print(repr(float(v)))
 
 
+def write(path, channels, frames, rate):
+    import soundfile
+    k = np.arange(frames)
+    data = np.stack([(c + 1) * ((k % 100) / 100.0 - 0.5) for c in range(channels)], axis=1)
+    soundfile.write(path, data.astype(np.float32), rate, subtype="FLOAT")
+
+
 def main():
     if sys.argv[1] == "decay":
         decay(float(sys.argv[2]), float(sys.argv[3]))
+    elif sys.argv[1] == "write":
+        write(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5]))
     elif sys.argv[1] == "decimate":
         decimate(sys.argv[2])
     else:
