@@ -65,6 +65,7 @@ void ZEVORoomAnalyzer::computeFilteredIRs()
         return;
 
     const bool third = filterBandwidth_ == 1;
+    tableIsThirdOctave_ = third;
     ZEVOOctaveBandFilter filter;
     filter.setValidSampleRateSelection(selection);
     filter.setBandwidth(third ? ZEVOOctaveBandFilter::ThirdOctave : ZEVOOctaveBandFilter::Octave);
@@ -131,6 +132,8 @@ void ZEVORoomAnalyzer::setTeCutoff(float seconds)
 
 ZEVORoomCalculator* ZEVORoomAnalyzer::calculatorFor(const std::string& key) const
 {
+    if (tableIsThirdOctave_ != (filterBandwidth_ == 1) && key != kFullBandwidth)
+        return nullptr;
     const auto it = filteredRoomResponses_.find(key);
     return it == filteredRoomResponses_.end() ? nullptr : it->second.get();
 }

@@ -149,6 +149,10 @@ private:
     ZEVORoomImpulseResponse roomResponse_;
     double samplePeriod_ = 0.0;
     std::map<std::string, std::unique_ptr<ZEVORoomCalculator>> filteredRoomResponses_;
+    // The bandwidth the band table was made for. Ten octave keys are also
+    // third-octave keys ("1 k"), so a table of the other bandwidth must not
+    // answer for them.
+    bool tableIsThirdOctave_ = false;
     std::int64_t filterBandwidth_ = 0;
     std::int64_t DecayIntegralLeftIndex_ = 0;
     std::int64_t DecayIntegralRightIndex_ = 0;
