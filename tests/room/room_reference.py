@@ -14,6 +14,15 @@ write FILE CHANNELS FRAMES RATE
     (c + 1) * ((k % 100) / 100 - 0.5) at frame k, written by
     python-soundfile.
 
+loadmat FILE
+    Every variable of a MAT-file as scipy.io.loadmat reads it, nested
+    structures walked: "path class shape first-values" lines, the fields
+    separated by tabs (field names may hold blanks).
+
+readaudio FILE
+    "rate channels subtype frames peak" of an audio file, then its samples,
+    as python-soundfile reads them.
+
 decimate FILE
     The float32 samples in FILE through the fifth-order decimation low-pass
     (scipy.signal.lfilter), every second sample from the first; one value a
@@ -85,11 +94,45 @@ def write(path, channels, frames, rate):
     soundfile.write(path, data.astype(np.float32), rate, subtype="FLOAT")
 
 
+def loadmat(path):
+    from scipy import io
+
+    def walk(name, value):
+        if value.dtype.names:
+            print(name, "struct", "x".join(map(str, value.shape)), ",".join(value.dtype.names), sep="\t")
+            for field in value.dtype.names:
+                walk(name + "." + field, value[field][0, 0])
+        elif value.dtype.kind == "U":
+            text = "".join(value.ravel())
+            print(name, "char", len(text), text, sep="\t")
+        else:
+            flat = value.ravel()
+            print(name, value.dtype, "x".join(map(str, value.shape)),
+                  ",".join(repr(float(v)) for v in flat[:40]), sep="\t")
+
+    content = io.loadmat(path, squeeze_me=False, chars_as_strings=True)
+    for name in sorted(k for k in content if not k.startswith("__")):
+        walk(name, content[name])
+
+
+def readaudio(path):
+    import soundfile
+    info = soundfile.info(path)
+    data, rate = soundfile.read(path, dtype="float64", always_2d=True)
+    print(rate, info.channels, info.subtype, data.shape[0], repr(float(np.abs(data).max())))
+    for v in data[:, 0]:
+        print(repr(float(v)))
+
+
 def main():
     if sys.argv[1] == "decay":
         decay(float(sys.argv[2]), float(sys.argv[3]))
     elif sys.argv[1] == "write":
         write(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5]))
+    elif sys.argv[1] == "loadmat":
+        loadmat(sys.argv[2])
+    elif sys.argv[1] == "readaudio":
+        readaudio(sys.argv[2])
     elif sys.argv[1] == "decimate":
         decimate(sys.argv[2])
     else:
