@@ -34,9 +34,23 @@ std::uint32_t ZEVORoomAnalyzer::decimateInputData(double* data, std::uint32_t n,
     return ZEVOOctaveDecimator::decimate(data, n, data, decimationFilterHistory_[std::size_t(step)], phase);
 }
 
+ZEVORoomAnalyzer::Inputs ZEVORoomAnalyzer::inputsOf(const ZEVORoomCalculator& c)
+{
+    const auto n = std::int64_t(c.numberOfIRSamples());
+    std::int64_t right = c.DecayIntegralRightIndex();
+    if (right < 0 || right > n - 1)
+        right = std::max<std::int64_t>(n - 1, 0);
+    // A detected truncation point does not depend on the one given.
+    if (c.detectDecayIntegralRightIndex())
+        right = -1;
+    return {std::max<std::int64_t>(c.DecayIntegralLeftIndex(), 0), right, c.detectDecayIntegralRightIndex(),
+            c.teCutoff()};
+}
+
 void ZEVORoomAnalyzer::computeFilteredIRs()
 {
     filteredRoomResponses_.clear();
+    computedWith_.clear();
     const ZEVODataStore& store = roomResponse_.responseData();
     const std::int64_t length = store.dataLength();
     const double rate = roomResponse_.nominalSampleRate();
@@ -55,6 +69,7 @@ void ZEVORoomAnalyzer::computeFilteredIRs()
     full->setSamplePeriod(samplePeriod_);
     full->setTeCutoff(teCutoff_);
     std::memcpy(full->IRData().data(), store.samples(), n0 * sizeof(float));
+    computedWith_[full.get()] = inputsOf(*full);
     full->computeDecayCurve();
     full->computeRoomParameters();
     const double fullOnset = double(full->IRTimeZeroIndex()) * samplePeriod_;
@@ -97,6 +112,7 @@ void ZEVORoomAnalyzer::computeFilteredIRs()
         std::memcpy(c->IRData().data(), filter.filteredFloatData(), std::size_t(n) * sizeof(float));
         c->setIRTimeZeroMinValue(fullOnset);
         c->setFilterDelay(delays[std::size_t(band)] * 0.001);
+        computedWith_[c.get()] = inputsOf(*c);
         c->computeDecayCurve();
         c->computeRoomParameters();
         filteredRoomResponses_[keys[std::size_t(band) + 1]] = std::move(c);
@@ -113,7 +129,10 @@ void ZEVORoomAnalyzer::computeRoomParameters()
         c->setDecayIntegralLeftIndex(std::int64_t(std::floor(ratio * double(DecayIntegralLeftIndex_))));
         c->setDecayIntegralRightIndex(std::int64_t(std::ceil(ratio * double(DecayIntegralRightIndex_))));
         c->setDetectDecayIntegralRightIndex(detectDecayIntegralRightIndex_);
-        if (c->numberOfIRSamples() > 0) {
+        const Inputs inputs = inputsOf(*c);
+        auto& last = computedWith_[c];
+        if (c->numberOfIRSamples() > 0 && !(last == inputs)) {
+            last = inputs;
             c->computeDecayCurve();
             c->computeRoomParameters();
         }

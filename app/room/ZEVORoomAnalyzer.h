@@ -141,6 +141,17 @@ public:
 
 private:
     ZEVORoomCalculator* calculatorFor(const std::string& key) const;
+    // What a calculator's last computation was given. Computing again with
+    // the same gives the same results, so the second pass leaves it.
+    struct Inputs {
+        std::int64_t left = 0;
+        std::int64_t right = 0;
+        bool detect = false;
+        float te = 0.0f;
+        bool operator==(const Inputs&) const = default;
+    };
+    static Inputs inputsOf(const ZEVORoomCalculator& c);
+    std::map<const ZEVORoomCalculator*, Inputs> computedWith_;
     const std::vector<std::string>& rangeKeys(Range range) const;
     // The formatted values of one row of the parameter table.
     std::vector<std::string> bandRow(const std::string& key) const;

@@ -6,36 +6,92 @@
 
 namespace {
 
+// Running sums of a line fit through levels l[i] (dB) at times i·dt.
+struct FitSums {
+    double n = 0.0, t = 0.0, l = 0.0, tl = 0.0, tt = 0.0, ll = 0.0;
+
+    void add(double time, double level)
+    {
+        n += 1.0;
+        t += time;
+        l += level;
+        tl += time * level;
+        tt += time * time;
+        ll += level * level;
+    }
+
+    // The slope; the intercept and the nonlinearity through the pointers.
+    // The regression's sum of squares follows from the sums in closed form.
+    double line(double* intercept, double* nonlinearity) const
+    {
+        if (n < 2.0) {
+            *intercept = std::numeric_limits<double>::quiet_NaN();
+            *nonlinearity = std::numeric_limits<double>::quiet_NaN();
+            return std::numeric_limits<double>::quiet_NaN();
+        }
+        const double slope = (n * tl - t * l) / (n * tt - t * t);
+        const double mean = l / n;
+        *intercept = mean - (t / n) * slope;
+        const double total = ll - n * mean * mean;
+        const double regression = slope * slope * (tt - t * t / n);
+        *nonlinearity = (1.0 - regression / total) * 1000.0;
+        return slope;
+    }
+};
+
+// 10·log10 of a decay curve taken sample by sample. Neighbouring samples of
+// a decay differ little, so the step between their levels comes from the
+// series of ln(1 + x), exact to double precision for |x| below 1e-3; other
+// steps, and every 1024th sample (so that rounding cannot build up), take
+// the logarithm itself.
+class DecayLevels {
+public:
+    double next(float value)
+    {
+        const double v = double(value);
+        const double x = v / previous_ - 1.0;
+        if (count_++ % 1024 == 0 || !(std::fabs(x) < 1e-3))
+            level_ = 10.0 * std::log10(v);
+        else
+            level_ += kDecibelsPerNeper * (x * (1.0 - x * (0.5 - x * (1.0 / 3.0 - x * 0.25))));
+        previous_ = v;
+        return level_;
+    }
+
+private:
+    static constexpr double kDecibelsPerNeper = 4.342944819032518; // 10 / ln 10
+    double previous_ = 1.0;
+    double level_ = 0.0;
+    std::uint64_t count_ = 0;
+};
+
 template <typename T> double fitDecay(const T* y, std::int64_t n, double dt, double* intercept, double* nonlinearity)
 {
-    if (n < 2) {
-        *intercept = std::numeric_limits<double>::quiet_NaN();
-        *nonlinearity = std::numeric_limits<double>::quiet_NaN();
-        return std::numeric_limits<double>::quiet_NaN();
+    FitSums sums;
+    for (std::int64_t i = 0; i < n; ++i)
+        sums.add(double(i) * dt, 10.0 * std::log10(double(y[i])));
+    return sums.line(intercept, nonlinearity);
+}
+
+// Largest and smallest value in independent lanes, which vectorise.
+void foldExtremes(const float* x, std::int64_t n, float& maximum, float& minimum)
+{
+    constexpr int kLanes = 8;
+    float hi[kLanes], lo[kLanes];
+    for (int j = 0; j < kLanes; ++j)
+        hi[j] = lo[j] = x[0];
+    std::int64_t i = 0;
+    for (; i + kLanes <= n; i += kLanes)
+        for (int j = 0; j < kLanes; ++j) {
+            hi[j] = std::max(hi[j], x[i + j]);
+            lo[j] = std::min(lo[j], x[i + j]);
+        }
+    for (; i < n; ++i) {
+        hi[0] = std::max(hi[0], x[i]);
+        lo[0] = std::min(lo[0], x[i]);
     }
-    double sumT = 0.0, sumL = 0.0, sumTL = 0.0, sumTT = 0.0;
-    for (std::int64_t i = 0; i < n; ++i) {
-        const double t = double(i) * dt;
-        const double l = 10.0 * std::log10(double(y[i]));
-        sumT += t;
-        sumL += l;
-        sumTL += t * l;
-        sumTT += t * t;
-    }
-    const double count = double(n);
-    const double slope = (count * sumTL - sumT * sumL) / (count * sumTT - sumT * sumT);
-    const double mean = sumL / count;
-    *intercept = mean - (sumT / count) * slope;
-    double total = 0.0, regression = 0.0;
-    for (std::int64_t i = 0; i < n; ++i) {
-        const double t = double(i) * dt;
-        const double l = 10.0 * std::log10(double(y[i]));
-        total += (l - mean) * (l - mean);
-        const double r = slope * t + *intercept - mean;
-        regression += r * r;
-    }
-    *nonlinearity = (1.0 - regression / total) * 1000.0;
-    return slope;
+    maximum = *std::max_element(hi, hi + kLanes);
+    minimum = *std::min_element(lo, lo + kLanes);
 }
 
 } // namespace
@@ -94,12 +150,11 @@ void ZEVORoomCalculator::computeIRExtremes()
     const std::int64_t n = std::int64_t(numberOfIRSamples_);
     if (n == 0)
         return;
-    const auto lo = std::min_element(IRData_.begin(), IRData_.begin() + n);
-    const auto first = std::max_element(IRData_.begin(), IRData_.begin() + n);
-    IRMaxValue_ = *first;
-    IRMaxValueIndex_ = std::uint64_t(first - IRData_.begin());
-    IRMinValue_ = *lo;
-    IRMinValueIndex_ = std::uint64_t(lo - IRData_.begin());
+    foldExtremes(IRData_.data(), n, IRMaxValue_, IRMinValue_);
+    // The first of equal extremes.
+    const auto end = IRData_.begin() + n;
+    IRMaxValueIndex_ = std::uint64_t(std::find(IRData_.begin(), end, IRMaxValue_) - IRData_.begin());
+    IRMinValueIndex_ = std::uint64_t(std::find(IRData_.begin(), end, IRMinValue_) - IRData_.begin());
     IRAbsMaxValueIndex_ = std::fabs(IRMinValue_) > std::fabs(IRMaxValue_) ? IRMinValueIndex_ : IRMaxValueIndex_;
 }
 
@@ -208,8 +263,16 @@ void ZEVORoomCalculator::normalizeDecayCurve()
     static constexpr float kDrops[] = {5.0f, 10.0f, 25.0f, 35.0f, 65.0f};
     std::int64_t* const crossings[] = {&down5dBIndex_, &down10dBIndex_, &down25dBIndex_, &down35dBIndex_,
                                        &down65dBIndex_};
+    // Samples clearly above the next threshold (by 0.01 dB, far beyond the
+    // rounding of the drop) are passed over without a logarithm.
+    const auto nearEnergy = [&](int crossing) {
+        return double(peakEnergy_) * std::pow(10.0, -(double(kDrops[crossing]) - 0.01) / 10.0);
+    };
     int next = 0;
+    double skipAbove = nearEnergy(0);
     for (std::int64_t k = 0; k < n && k <= DecayIntegralRightIndex_ && next < 5; ++k) {
+        if (double(d[k]) > skipAbove)
+            continue;
         const float drop = levelPeak - float(10.0 * std::log10(double(d[k])));
         while (next < 5 && drop >= kDrops[next]) {
             *crossings[next] = k;
@@ -222,6 +285,8 @@ void ZEVORoomCalculator::normalizeDecayCurve()
             }
             ++next;
         }
+        if (next < 5)
+            skipAbove = nearEnergy(next);
     }
 }
 
@@ -266,12 +331,23 @@ void ZEVORoomCalculator::computeReverbTime()
         {T30IsValid_, down35dBIndex_, &T30_, &T30Slope_, &T30Intercept_, &T30Nonlinearity_},
         {T60IsValid_, down65dBIndex_, &T60_, &T60Slope_, &T60Intercept_, &T60Nonlinearity_},
     };
-    for (const Fit& f : fits) {
-        if (!f.valid)
-            continue;
-        *f.slope = slopeForLinearLSFit(DecayData_.data() + down5dBIndex_, f.end - down5dBIndex_ + 1, samplePeriod_,
-                                       f.intercept, f.nonlinearity);
-        *f.time = float(-60.0 / *f.slope);
+    // The three lines start at the 5 dB point: one pass over the levels
+    // gives each its sums where it ends.
+    std::int64_t last = -1;
+    for (const Fit& f : fits)
+        if (f.valid)
+            last = std::max(last, f.end);
+    const float* d = DecayData_.data() + down5dBIndex_;
+    FitSums sums;
+    DecayLevels levels;
+    for (std::int64_t i = 0; i <= last - down5dBIndex_; ++i) {
+        sums.add(double(i) * samplePeriod_, levels.next(d[i]));
+        for (const Fit& f : fits) {
+            if (!f.valid || f.end - down5dBIndex_ != i)
+                continue;
+            *f.slope = sums.line(f.intercept, f.nonlinearity);
+            *f.time = float(-60.0 / *f.slope);
+        }
     }
 }
 
