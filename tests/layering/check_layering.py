@@ -10,7 +10,8 @@ resolved to the one file of that name in the tree. The rooms, lowest first:
   dataview/model/devices, dataview/model/export
   dataview/model/channels, dataview/model/generators
   dataview/files
-  dataview/views, plotview
+  dataview/views, plotview, app/room    (the room analyzer's engine: model
+                                       and data files only)
   dataview/window
   plugins/shared
   plugins/<tool>, app (shell and devices: one room, since main.cpp hands
@@ -38,6 +39,7 @@ RANKS = [
     ("dataview/files", 5),
     ("dataview/views", 6),
     ("plotview", 6),
+    ("app/room", 6),
     ("dataview/window", 7),
     ("dataview", 7),
     ("plugins/shared", 8),
