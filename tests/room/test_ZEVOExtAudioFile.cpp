@@ -2,6 +2,7 @@
 
 #include "RoomTestSupport.h"
 #include "TempDir.h"
+#include "WithoutRoot.h"
 #include "ZEVOExtAudioFile.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +12,6 @@
 #include <vector>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -35,21 +34,6 @@ protected:
     tsl::test::TempDir dir_ {"tessaline-room"};
     std::string path_;
 };
-
-// Runs body in a child without root's rights (root reads anything) and
-// answers what it answered.
-bool withoutRoot(const std::function<bool()>& body)
-{
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const bool dropped = ::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0);
-        ::_exit(dropped && body() ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 } // namespace
 
@@ -120,7 +104,7 @@ TEST_F(ZEVOExtAudioFileTest, AFileThatMayNotBeReadAnswersPermissionDenied)
     ASSERT_EQ(::chmod(path_.c_str(), 0), 0);
     ::chmod(dir_.path().c_str(), 0755);
     const std::string path = path_;
-    EXPECT_TRUE(withoutRoot([path] {
+    EXPECT_TRUE(tsl::test::runWithoutRoot([path] {
         ::testing::internal::CaptureStdout();
         ZEVOExtAudioFile file(path);
         ::testing::internal::GetCapturedStdout();

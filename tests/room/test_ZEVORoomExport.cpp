@@ -5,6 +5,7 @@
 #include "RoomTestSupport.h"
 #include "TempDir.h"
 #include "Version.h"
+#include "WithoutRoot.h"
 #include "ZEVOChannelExport.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +16,6 @@
 #include <sstream>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -82,20 +81,6 @@ protected:
 const std::string kHeading = "Frequency Band (Hz)\tT20 (s)\tT20 \xCE\xBE (\xE2\x80\xB0)\tT30 (s)\tT30 \xCE\xBE "
                              "(\xE2\x80\xB0)\tT60 (s)\tT60 \xCE\xBE (\xE2\x80\xB0)\tEDT (s)\tEDT \xCE\xBE "
                              "(\xE2\x80\xB0)\tTs (s)\tC50 (dB)\tC80 (dB)\tCte (dB)\tD50\tD80\tDte";
-
-// Runs body in a child without root's rights (root writes anywhere).
-bool withoutRoot(const std::function<bool()>& body)
-{
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const bool dropped = ::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0);
-        ::_exit(dropped && body() ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 struct RecordingPresenter : ZEVOChannelExport::FailurePresenter {
     int shown = 0;
@@ -272,7 +257,7 @@ TEST_F(ZEVORoomExportTest, AnUnwritableTargetAnswersNoAndKeepsTheOldFile)
     ZEVOChannelExport::setFailurePresenter(&presenter);
     ZEVORoomAnalyzer& engine = engine_;
     const std::string dir = dir_.path();
-    EXPECT_TRUE(withoutRoot([&] {
+    EXPECT_TRUE(tsl::test::runWithoutRoot([&] {
         bool allRefused = true;
         for (const char* name : {"old.txt", "old.csv", "old.mat", "old.wav", "new.txt", "new.wav"})
             allRefused = !engine.writeDataToFile(dir + "/" + name) && allRefused;
