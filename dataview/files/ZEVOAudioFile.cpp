@@ -418,6 +418,7 @@ bool ZEVOAudioFile::writeAudioDataAsync()
 
 std::int64_t ZEVOAudioFile::getData(float* data, std::uint32_t channel, std::int64_t frames, int stride)
 {
+    lastReadError_.reset();
     if (!reader_ || !data || frames <= 0 || stride < 1 || std::int64_t(channel) >= fileChannelCount_)
         return 0;
     const std::int64_t n = std::min(frames, fileSampleLength_);
@@ -428,6 +429,7 @@ std::int64_t ZEVOAudioFile::getData(float* data, std::uint32_t channel, std::int
         got = reader_->read(readBuffer_.data(), n);
     } catch (const tsl::AudioFileError& e) {
         logLine("getData", e.what());
+        lastReadError_ = e;
         return 0;
     }
     for (std::int64_t k = 0; k < got; ++k)

@@ -126,6 +126,9 @@ public:
     bool isRecording() const { return recording_.load(std::memory_order_acquire); }
     // The last failure of creating, closing or opening for reading.
     const std::optional<tsl::AudioFileError>& lastError() const { return lastError_; }
+    // Why the last getData() failed; none when it read (also 0 frames at
+    // the end of the file).
+    const std::optional<tsl::AudioFileError>& lastReadError() const { return lastReadError_; }
 
     // Blocks, on the worker thread. Lengths and strides count floats.
     // Copies `length` values taken `stride` apart (already interleaved when
@@ -206,6 +209,7 @@ private:
     std::shared_ptr<ReportSink> reports_;
 
     std::unique_ptr<tsl::AudioFileReader> reader_;
+    std::optional<tsl::AudioFileError> lastReadError_;
     std::vector<float> readBuffer_;
     std::string fileName_;
     std::int64_t fileChannelCount_ = 0;

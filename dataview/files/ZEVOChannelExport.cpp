@@ -240,11 +240,11 @@ ZEVOChannelExport& ZEVOChannelExport::installed()
 
 void ZEVOChannelExport::setFailurePresenter(FailurePresenter* presenter) { gPresenter.store(presenter); }
 
-std::string ZEVOChannelExport::getSanitizedMatStructName(const std::string& name)
+std::string ZEVOChannelExport::getSanitizedMatStructName(const std::string& name, const std::string& prefix)
 {
     std::string s = name;
     if (s.empty() || static_cast<signed char>(s.front()) <= '@')
-        s.insert(0, "OV");
+        s.insert(0, prefix);
 
     std::string out;
     for (std::size_t i = 0; i < s.size();) {
@@ -264,7 +264,7 @@ std::string ZEVOChannelExport::getSanitizedMatStructName(const std::string& name
         }
     }
     if (out.empty() || !isAsciiLetter(out.front()))
-        out.insert(0, "OV");
+        out.insert(0, prefix);
     if (out.size() > kMaximumMatNameLength)
         out.resize(kMaximumMatNameLength);
     return out;
@@ -286,6 +286,16 @@ bool ZEVOChannelExport::writeMatFile(const std::string& path, const std::string&
         top->addStructure(makeStructure("Data", structure.data));
     for (const ZEVOExportSubStructure& sub : structure.further)
         top->addStructure(makeStructure(sub.name, sub.fields));
+    std::string error;
+    if (!file.writeMatFile(path, ZEVOMatFile::AtomicWrite, &error))
+        return reportFailure(path, error);
+    return true;
+}
+
+bool ZEVOChannelExport::writeMatFileObject(const ZEVOMatFile& file, const std::string& path)
+{
+    if (const std::string fault = pathFault(path); !fault.empty())
+        return reportFailure(path, fault);
     std::string error;
     if (!file.writeMatFile(path, ZEVOMatFile::AtomicWrite, &error))
         return reportFailure(path, error);

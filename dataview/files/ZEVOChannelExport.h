@@ -18,6 +18,8 @@
 
 #include <string>
 
+class ZEVOMatFile;
+
 class ZEVOChannelExport final : public ZEVOChannelExportWriter {
 public:
     class FailurePresenter {
@@ -34,12 +36,17 @@ public:
     static void setFailurePresenter(FailurePresenter* presenter);
 
     // A valid MAT variable name from a file's name without folder and
-    // extension: "OV" in front of a name whose first byte (as a signed
-    // char) is at most '@'; blanks, '+', '\'', ';', '&', '.', '@' and '?'
-    // dropped; ':', '-', '/' and '*' made '_'; every other character outside
-    // [A-Za-z0-9_] made one '_'; "OV" in front again when the result does
-    // not begin with a letter; at most 63 characters.
-    static std::string getSanitizedMatStructName(const std::string& name);
+    // extension: the prefix ("OV" for channels, "VX" for the room analyzer)
+    // in front of a name whose first byte (as a signed char) is at most
+    // '@'; blanks, '+', '\'', ';', '&', '.', '@' and '?' dropped; ':', '-',
+    // '/' and '*' made '_'; every other character outside [A-Za-z0-9_] made
+    // one '_'; the prefix in front again when the result does not begin with
+    // a letter; at most 63 characters.
+    static std::string getSanitizedMatStructName(const std::string& name, const std::string& prefix = "OV");
+    // Writes a MAT-file made elsewhere as the channel exports write theirs:
+    // to an absolute path, atomically, a failure shown through the
+    // presenter. Answers whether it was written.
+    static bool writeMatFileObject(const ZEVOMatFile& file, const std::string& path);
 
     bool writeMatFile(const std::string& path, const std::string& headerLine,
                       const ZEVOExportStructure& structure) override;

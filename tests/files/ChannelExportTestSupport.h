@@ -12,6 +12,7 @@
 #include "ShellCommand.h"
 #include "UnfedDataChannel.h"
 #include "Version.h"
+#include "WithoutRoot.h"
 #include "ZEVOChannelExport.h"
 #include "ZEVODataChannel.h"
 #include "ZEVODataChannelClient.h"
@@ -416,18 +417,6 @@ inline std::set<std::string> tree(const std::string& dir)
     return names;
 }
 
-// Runs body in a child process without root's rights (root may write
-// anywhere); answers what body answered.
-inline bool runWithoutRoot(const std::function<bool()>& body)
-{
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const bool dropped = ::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0);
-        ::_exit(dropped && body() ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using tsl::test::runWithoutRoot;
 
 } // namespace exporttest

@@ -11,7 +11,8 @@ resolved to the one file of that name in the tree. The rooms, lowest first:
   dataview/model/devices, dataview/model/export
   dataview/model/channels, dataview/model/generators
   dataview/files
-  dataview/views
+  dataview/views, app/room    (the room analyzer's engine: model and data
+                              files only)
   dataview/window, plotview
   plugins/shared
   app/remote         (the remote-control link: the shell will serve it as
@@ -42,6 +43,7 @@ RANKS = [
     ("dataview/files", 5),
     ("dataview/views", 6),
     ("plotview", 7),
+    ("app/room", 6),
     ("dataview/window", 7),
     ("dataview", 7),
     ("plugins/shared", 8),

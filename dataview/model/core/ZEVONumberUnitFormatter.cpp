@@ -10,6 +10,7 @@
 namespace {
 
 const char* const kMicroSign = "\xC2\xB5";
+const char* const kGreekMu = "\xCE\xBC";
 
 // One prefix range. The bounds sit just below the powers of ten so that a
 // value that would round up to 1000 in one range is written with the next
@@ -95,7 +96,7 @@ double suffixMultiplier(std::string_view rest)
     case 'G': return 1e9;
     default: break;
     }
-    return rest.starts_with(kMicroSign) ? 1e-6 : 1.0;
+    return rest.starts_with(kMicroSign) || rest.starts_with(kGreekMu) ? 1e-6 : 1.0;
 }
 
 } // namespace
@@ -122,6 +123,29 @@ std::string ZEVONumberUnitFormatter::getUnitLabelAndScaleFactor(float* scale, fl
     if (scale)
         *scale = row.scale;
     return stringBeforeSuffix_ + row.prefix;
+}
+
+std::string ZEVONumberUnitFormatter::stringForValue(float value, std::int64_t significantDigits) const
+{
+    const int n = significantDigits < 1 ? 1 : conversionPrecision(significantDigits);
+    const double x = static_cast<double>(value);
+    const float a = std::fabs(value);
+    std::string number;
+    std::size_t width = 1;
+    if (!(a < 1e7f)) {
+        number = printNumber(x, true, 0);
+        width = static_cast<std::size_t>(n);
+    } else if (a < std::pow(10.0f, static_cast<float>(1 - n))) {
+        number = printNumber(x, true, n - 1);
+    } else {
+        int k = 1;
+        while (k < 7 && !(a < std::pow(10.0f, static_cast<float>(k))))
+            ++k;
+        number = printNumber(x, false, std::max(n - k, 0));
+    }
+    if (number.size() < width)
+        number.append(width - number.size(), ' ');
+    return number + stringBeforeSuffix_;
 }
 
 float ZEVONumberUnitFormatter::valueForFormattedString(const std::string& text) const

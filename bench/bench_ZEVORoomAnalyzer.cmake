@@ -1,0 +1,1 @@
+tessaline_link_static(bench_ZEVORoomAnalyzer PRIVATE tessaline_room ZEVODataViewFiles)
