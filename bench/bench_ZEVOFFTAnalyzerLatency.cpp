@@ -14,24 +14,40 @@
 //       core);
 //   redraws_per_s   redraw requests of all eight windows together;
 //   main_cpu_pct, paints_per_s  the main thread and the trace views' paints;
-//   samples, late_deliveries, unmatched  latencies measured, deliveries
-//       that carried more than one I/O block (the worker fell behind), and
-//       redraws whose block had no cycle time (should stay 0).
+//   samples, unmatched  latencies measured, and redraws whose block had no
+//       cycle time (should stay 0);
+//   late_deliveries, most_blocks_per_delivery, longest_wait_ms  deliveries
+//       that carried more than one I/O block (the worker fell behind; one
+//       late pass counts once at each of the eight inputs), the most blocks
+//       one carried, and the longest a delivery's oldest block waited for
+//       the worker;
+//   lost_frames, device_lost_frames, fewest_blocks_behind  frames the
+//       device reported lost to the windows' inputs (summed over the eight),
+//       every frame the device counts lost (its lostFrames, clock slips
+//       included), and the fewest blocks the windows were behind the
+//       callback right after a delivery (0 or 1 whenever the worker catches
+//       up; higher only if blocks vanished uncounted).
+// A late delivery is a figure, not a failure: the run goes on. It stops only
+// when a probe has more frames than the device's cycles brought, where its
+// latencies would be matched to the wrong cycles.
 //
-// How it is measured, without hooks in the tool: a destination on output 1
-// notes the time of each I/O cycle (outputs get their destinations' calls
-// inside the callback, right after the input is stored); beside each window
-// a destination on the same input, registered after it, is called on the
-// worker thread just after the window took the block. Counting frames from
-// the device's start gives the cycle of the newest delivered block, and a
+// How it is measured, without hooks in the tool (CycleTiming.h): a data
+// source on output 1 notes the time of each I/O cycle inside the callback,
+// before the cycle's input is stored; beside each window a destination on
+// the same input, registered after it, is called on the worker thread just
+// after the window took the block. Counting frames from the device's start,
+// lost ones included, gives the cycle of the newest delivered block, and a
 // step of the window's drawnCycles() means the window asked for a redraw
 // while it took this block. With 512-frame blocks and a hop of 4096 frames
-// every spectrum ends exactly at a block's end.
+// every spectrum ends exactly at a block's end. When the bench ends, every
+// frame the callback brought must have reached each probe or been reported
+// lost; else it says so and exits with status 1.
 //
 //   bench_ZEVOFFTAnalyzerLatency --benchmark_min_time=5
 // Uses QT_QPA_PLATFORM=offscreen when there is no display.
 
 #include "AudioHardware.h"
+#include "CycleTiming.h"
 #include "LoopbackOnlyProcess.h"
 #include "LoopbackSettings.h"
 #include "SineSource.h"
@@ -41,6 +57,7 @@
 #include "ZEVODataProtocols.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
+#include "ZEVODeviceIOEngine.h"
 #include "ZEVODeviceSetupWindowController.h"
 #include "ZEVOFFTToolControls.h"
 #include "ZEVOFFTWinController.h"
@@ -81,12 +98,6 @@ constexpr int kHannWindow = 5;
 constexpr const char* kOverlap = "50";
 constexpr auto kSlice = std::chrono::milliseconds(500);
 
-std::int64_t nowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 double cpuSeconds(clockid_t clock)
 {
     timespec t {};
@@ -94,40 +105,6 @@ double cpuSeconds(clockid_t clock)
         return 0.0;
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
-
-// On an output channel: the time of every I/O cycle since the device
-// started, kept for the last kSlots cycles. Lock-free; the callback writes.
-class CycleClock : public ZEVODataDestination {
-public:
-    static constexpr std::uint64_t kSlots = 4096;
-
-    void setData(const float*, ZEVODeviceChannel*, int length, int) override
-    {
-        const std::uint64_t cycle = cycles_.load(std::memory_order_relaxed);
-        if (cycle == 0)
-            frames_.store(static_cast<std::uint32_t>(length), std::memory_order_relaxed);
-        times_[cycle % kSlots].store(nowNs(), std::memory_order_relaxed);
-        cycles_.store(cycle + 1, std::memory_order_release);
-    }
-
-    // The start time of cycle `cycle`, while it is among the last kSlots.
-    bool timeOfCycle(std::uint64_t cycle, std::int64_t& time) const
-    {
-        const std::uint64_t count = cycles_.load(std::memory_order_acquire);
-        if (cycle >= count || cycle + kSlots <= count)
-            return false;
-        time = times_[cycle % kSlots].load(std::memory_order_relaxed);
-        // Overwritten meanwhile by a cycle kSlots later.
-        return cycles_.load(std::memory_order_acquire) < cycle + kSlots;
-    }
-    std::uint64_t cycles() const { return cycles_.load(std::memory_order_acquire); }
-    std::uint32_t framesPerCycle() const { return frames_.load(std::memory_order_relaxed); }
-
-private:
-    std::array<std::atomic<std::int64_t>, kSlots> times_ {};
-    std::atomic<std::uint64_t> cycles_ {0};
-    std::atomic<std::uint32_t> frames_ {0};
-};
 
 // A single-producer, single-consumer queue of latencies (ns).
 class LatencyQueue {
@@ -163,11 +140,16 @@ private:
 // thread right after the window took each block.
 class RedrawProbe : public ZEVODataDestination {
 public:
-    RedrawProbe(const ZEVOFFTWinController* window, const CycleClock* clock) : window_(window), clock_(clock) {}
-
-    void setData(const float*, ZEVODeviceChannel*, int length, int) override
+    RedrawProbe(const ZEVOFFTWinController* window, const tsl::test::CycleClock* clock)
+        : tally(*clock),
+          window_(window),
+          clock_(clock)
     {
-        const std::int64_t now = nowNs();
+    }
+
+    void setData(const float* data, ZEVODeviceChannel* channel, int length, int stride) override
+    {
+        const std::int64_t now = tsl::test::steadyNowNs();
         if (!hasCpuClock_.load(std::memory_order_relaxed)) {
             clockid_t id {};
             if (pthread_getcpuclockid(pthread_self(), &id) == 0) {
@@ -175,22 +157,20 @@ public:
                 hasCpuClock_.store(true, std::memory_order_release);
             }
         }
-        frames_.fetch_add(static_cast<std::uint64_t>(length), std::memory_order_relaxed);
-        const std::uint32_t block = clock_->framesPerCycle();
-        if (block > 0 && static_cast<std::uint32_t>(length) > block)
-            lateDeliveries_.fetch_add(1, std::memory_order_relaxed);
+        tally.setData(data, channel, length, stride);
         const std::uint64_t drawn = window_->drawnCycles();
         if (drawn == lastDrawn_)
             return;
         lastDrawn_ = drawn;
         std::int64_t entered = 0;
-        const std::uint64_t frames = frames_.load(std::memory_order_relaxed);
-        if (block == 0 || !clock_->timeOfCycle((frames - 1) / block, entered)) {
+        std::uint64_t cycle = 0;
+        if (!tally.newestCycle(cycle) || !clock_->timeOfCycle(cycle, entered)) {
             unmatched_.fetch_add(1, std::memory_order_relaxed);
             return;
         }
         latencies.push(now - entered);
     }
+    void dataDropped(ZEVODeviceChannel* channel, std::uint64_t frames) override { tally.dataDropped(channel, frames); }
 
     bool cpuClock(clockid_t& id) const
     {
@@ -199,18 +179,15 @@ public:
         id = cpuClock_.load(std::memory_order_relaxed);
         return true;
     }
-    std::uint64_t frames() const { return frames_.load(std::memory_order_relaxed); }
-    std::uint64_t lateDeliveries() const { return lateDeliveries_.load(std::memory_order_relaxed); }
     std::uint64_t unmatched() const { return unmatched_.load(std::memory_order_relaxed); }
 
+    tsl::test::DeliveryTally tally;
     LatencyQueue latencies;
 
 private:
     const ZEVOFFTWinController* window_;
-    const CycleClock* clock_;
+    const tsl::test::CycleClock* clock_;
     std::uint64_t lastDrawn_ = 0;
-    std::atomic<std::uint64_t> frames_ {0};
-    std::atomic<std::uint64_t> lateDeliveries_ {0};
     std::atomic<std::uint64_t> unmatched_ {0};
     std::atomic<bool> hasCpuClock_ {false};
     std::atomic<clockid_t> cpuClock_ {};
@@ -301,7 +278,7 @@ public:
             sines_.push_back(std::make_unique<tsl::test::SineSource>());
             outputs[k]->addDataSource(sines_.back().get());
         }
-        outputs[0]->addDataDestination(&clock_);
+        outputs[0]->addDataSource(&clock_);
         for (std::uint32_t k = 0; k < kWindows; ++k) {
             probes_.push_back(std::make_unique<RedrawProbe>(windows_[k].get(), &clock_));
             inputs[k]->addDataDestination(probes_.back().get());
@@ -334,10 +311,21 @@ public:
         return checkProbeOrder();
     }
 
-    void stop()
+    // Empty when every frame the callback brought reached each probe or
+    // was reported lost to it; else what went missing.
+    std::string stop()
     {
+        std::string missing;
         if (controller_)
             controller_->StopAllDevices();
+        if (device_) {
+            device_->ioEngine().drain();
+            for (std::size_t k = 0; k < probes_.size(); ++k)
+                if (probes_[k]->tally.frames() != clock_.frames())
+                    missing = "window " + std::to_string(k + 1) + "'s input got "
+                        + std::to_string(probes_[k]->tally.frames()) + " frames, delivered or reported lost, of the "
+                        + std::to_string(clock_.frames()) + " its device's cycles brought";
+        }
         for (auto& window : windows_)
             window->closeModule(&delegate_);
         windows_.clear();
@@ -353,7 +341,7 @@ public:
                 outputs[k]->waitForReaders();
             }
             if (!outputs.empty()) {
-                outputs[0]->removeDataDestination(&clock_);
+                outputs[0]->removeDataSource(&clock_);
                 outputs[0]->waitForReaders();
             }
         }
@@ -364,6 +352,7 @@ public:
         controller_.reset();
         tsl::AudioHardware::instance().flushNotifications();
         runEventLoop(std::chrono::milliseconds(20));
+        return missing;
     }
 
     // One run of the benchmark: what came before is dropped.
@@ -374,12 +363,16 @@ public:
             probe->latencies.drain([](std::int64_t) {});
         drawnAtStart_ = drawnCycles();
         paintsAtStart_ = paintCounter_.paints;
-        lateAtStart_ = lateDeliveries();
+        lateAtStart_ = sumOverProbes(&tsl::test::DeliveryTally::lateDeliveries);
+        droppedAtStart_ = sumOverProbes(&tsl::test::DeliveryTally::droppedFrames);
         unmatchedAtStart_ = unmatched();
+        deviceLostAtStart_ = device_->losses().lostFrames();
+        for (auto& probe : probes_)
+            probe->tally.takeExtremes();
         hasWorkerClock_ = probes_.front()->cpuClock(workerClock_);
         workerCpuAtStart_ = hasWorkerClock_ ? cpuSeconds(workerClock_) : 0.0;
         mainCpuAtStart_ = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-        wallAtStart_ = nowNs();
+        wallAtStart_ = tsl::test::steadyNowNs();
     }
 
     void runSlice()
@@ -392,17 +385,21 @@ public:
     std::string endRun(benchmark::State& state)
     {
         collect();
-        const double wall = double(nowNs() - wallAtStart_) * 1e-9;
+        const double wall = double(tsl::test::steadyNowNs() - wallAtStart_) * 1e-9;
         const double workerCpu = hasWorkerClock_ ? cpuSeconds(workerClock_) - workerCpuAtStart_ : 0.0;
         const double mainCpu = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - mainCpuAtStart_;
         if (std::string wrong = checkProbeOrder(); !wrong.empty())
             return wrong;
-        // Every probe has had every cycle but the last few: the frame counts
-        // still line up with the clock's cycles.
-        const std::uint64_t clockFrames = clock_.cycles() * std::uint64_t(clock_.framesPerCycle());
         for (const auto& probe : probes_)
-            if (probe->frames() > clockFrames || clockFrames - probe->frames() > 16 * kBlockFrames)
-                return "a probe's frames no longer line up with the I/O cycles";
+            if (probe->tally.framesAheadOfClock() > 0)
+                return "a probe counted more frames than the device's cycles brought";
+        tsl::test::DeliveryTally::Extremes extremes;
+        for (auto& probe : probes_) {
+            const tsl::test::DeliveryTally::Extremes e = probe->tally.takeExtremes();
+            extremes.mostCyclesInADelivery = std::max(extremes.mostCyclesInADelivery, e.mostCyclesInADelivery);
+            extremes.longestWaitNs = std::max(extremes.longestWaitNs, e.longestWaitNs);
+            extremes.smallestLagFrames = std::min(extremes.smallestLagFrames, e.smallestLagFrames);
+        }
         if (latencies_.empty())
             return "no redraw measured";
 
@@ -414,8 +411,17 @@ public:
         state.counters["main_cpu_pct"] = wall > 0 ? 100.0 * mainCpu / wall : 0.0;
         state.counters["paints_per_s"] = wall > 0 ? double(paintCounter_.paints - paintsAtStart_) / wall : 0.0;
         state.counters["samples"] = double(latencies_.size());
-        state.counters["late_deliveries"] = double(lateDeliveries() - lateAtStart_);
         state.counters["unmatched"] = double(unmatched() - unmatchedAtStart_);
+        state.counters["late_deliveries"] =
+            double(sumOverProbes(&tsl::test::DeliveryTally::lateDeliveries) - lateAtStart_);
+        state.counters["most_blocks_per_delivery"] = double(extremes.mostCyclesInADelivery);
+        state.counters["longest_wait_ms"] = double(extremes.longestWaitNs) * 1e-6;
+        state.counters["lost_frames"] =
+            double(sumOverProbes(&tsl::test::DeliveryTally::droppedFrames) - droppedAtStart_);
+        state.counters["device_lost_frames"] = double(device_->losses().lostFrames() - deviceLostAtStart_);
+        state.counters["fewest_blocks_behind"] = extremes.smallestLagFrames == tsl::test::DeliveryTally::kNoLag
+            ? -1.0
+            : double(extremes.smallestLagFrames) / double(kBlockFrames);
         return {};
     }
 
@@ -453,12 +459,12 @@ private:
             drawn += window->drawnCycles();
         return drawn;
     }
-    std::uint64_t lateDeliveries() const
+    std::uint64_t sumOverProbes(std::uint64_t (tsl::test::DeliveryTally::*figure)() const) const
     {
-        std::uint64_t late = 0;
+        std::uint64_t sum = 0;
         for (const auto& probe : probes_)
-            late += probe->lateDeliveries();
-        return late;
+            sum += (probe->tally.*figure)();
+        return sum;
     }
     std::uint64_t unmatched() const
     {
@@ -476,7 +482,7 @@ private:
     ZEVODeviceChannelSetup* device_ = nullptr;
     std::vector<std::unique_ptr<ZEVOFFTWinController>> windows_;
     std::vector<std::unique_ptr<tsl::test::SineSource>> sines_;
-    CycleClock clock_;
+    tsl::test::CycleClock clock_;
     std::vector<std::unique_ptr<RedrawProbe>> probes_;
     PaintCounter paintCounter_;
 
@@ -484,6 +490,8 @@ private:
     std::uint64_t drawnAtStart_ = 0;
     std::uint64_t paintsAtStart_ = 0;
     std::uint64_t lateAtStart_ = 0;
+    std::uint64_t droppedAtStart_ = 0;
+    std::uint64_t deviceLostAtStart_ = 0;
     std::uint64_t unmatchedAtStart_ = 0;
     bool hasWorkerClock_ = false;
     clockid_t workerClock_ {};
@@ -528,9 +536,12 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
-    if (gRig)
-        gRig->stop();
+    const std::string missing = gRig ? gRig->stop() : std::string();
     gRig.reset();
     benchmark::Shutdown();
+    if (!missing.empty()) {
+        std::fprintf(stderr, "bench_ZEVOFFTAnalyzerLatency: %s\n", missing.c_str());
+        return 1;
+    }
     return 0;
 }

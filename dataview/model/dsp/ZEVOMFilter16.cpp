@@ -3,6 +3,7 @@
 #include "ZEVOVectorClones.h"
 
 #include <cstddef>
+#include <cstring>
 
 namespace {
 
@@ -215,42 +216,89 @@ constexpr int kPhases = 16;
 constexpr int kTapsPerPhase = kMFilter16Length / kPhases;
 static_assert(kTapsPerPhase * kPhases == kMFilter16Length);
 
-// The 16 branch sums of Outputs consecutive outputs from x on. Branch p sums
-// the taps p, p + 16, p + 32, ... in order: independent lanes the compiler
-// keeps in vector registers, several outputs at once so that the additions
-// do not wait for each other.
-template <int Outputs> inline void decimateBlock(const double* h, const double* x, double* y)
+// Branches side by side in explicit vectors rather than left to the
+// vectoriser: at -O3 GCC otherwise vectorises across the outputs of a block
+// and transposes the accumulators at every tap, spilling them to the stack.
+// Four lanes where a register holds them (AVX2), else two.
+using Quad = double __attribute__((vector_size(4 * sizeof(double))));
+using Pair = double __attribute__((vector_size(2 * sizeof(double))));
+
+// By reference: a vector return value would change the ABI between targets.
+template <class Lanes> [[gnu::always_inline]] inline void load(Lanes& v, const double* p)
 {
-    double branch[Outputs][kPhases] = {};
+    std::memcpy(&v, p, sizeof v);
+}
+
+// The 16 branch sums of Outputs consecutive outputs from x on. Branch p sums
+// the taps p, p + 16, p + 32, ... in order, and the sums are added pairwise:
+// p gets p + 8, then p + 4, p + 2 and p + 1, whatever the lane width. Outputs
+// is chosen so that the accumulators stay in registers; the outputs'
+// additions do not wait for each other.
+template <class Lanes, int Outputs>
+[[gnu::always_inline]] inline void decimateBlock(const double* h, const double* x, double* y)
+{
+    constexpr int lanes = sizeof(Lanes) / sizeof(double);
+    constexpr int groups = kPhases / lanes;
+    Lanes branch[Outputs][groups] = {};
     for (int j = 0; j < kTapsPerPhase; ++j) {
         const double* hj = h + kPhases * j;
+#pragma GCC unroll 8
+        for (int g = 0; g < groups; ++g) {
+            Lanes taps;
+            load(taps, hj + lanes * g);
 #pragma GCC unroll 4
-        for (int o = 0; o < Outputs; ++o) {
-            const double* xj = x + kPhases * (o + j);
-#pragma GCC unroll 16
-            for (int p = 0; p < kPhases; ++p)
-                branch[o][p] += hj[p] * xj[p];
+            for (int o = 0; o < Outputs; ++o) {
+                Lanes samples;
+                load(samples, x + kPhases * (o + j) + lanes * g);
+                branch[o][g] += taps * samples;
+            }
         }
     }
+#pragma GCC unroll 4
     for (int o = 0; o < Outputs; ++o) {
-        double* b = branch[o];
-        for (int width = kPhases / 2; width > 0; width /= 2)
-            for (int p = 0; p < width; ++p)
-                b[p] += b[p + width];
-        y[o] = b[0];
+        Lanes* b = branch[o];
+#pragma GCC unroll 4
+        for (int width = groups / 2; width > 0; width /= 2)
+#pragma GCC unroll 4
+            for (int g = 0; g < width; ++g)
+                b[g] += b[g + width];
+        double sum[lanes];
+        std::memcpy(sum, b, sizeof sum);
+#pragma GCC unroll 2
+        for (int width = lanes / 2; width > 0; width /= 2)
+#pragma GCC unroll 2
+            for (int l = 0; l < width; ++l)
+                sum[l] += sum[l + width];
+        y[o] = sum[0];
     }
+}
+
+template <class Lanes, int Outputs>
+[[gnu::always_inline]] inline void decimateAll(const double* x, int outputs, double* y)
+{
+    const double* h = MFilter16.data();
+    int k = 0;
+    for (; k + Outputs <= outputs; k += Outputs)
+        decimateBlock<Lanes, Outputs>(h, x + std::size_t(kPhases) * std::size_t(k), y + k);
+    for (; k < outputs; ++k)
+        decimateBlock<Lanes, 1>(h, x + std::size_t(kPhases) * std::size_t(k), y + k);
+}
+
+// Two outputs of four-lane branches keep 8 of AVX2's 16 registers; SSE2's 16
+// hold the 8 two-lane branches of one output. The lanes are the same
+// branches, so every version gives the same bits.
+#if TESSALINE_HAS_AVX2_CLONES
+__attribute__((target("avx2"))) void decimate(const double* x, int outputs, double* y)
+{
+    decimateAll<Quad, 2>(x, outputs, y);
+}
+__attribute__((target("default")))
+#endif
+void decimate(const double* x, int outputs, double* y)
+{
+    decimateAll<Pair, 1>(x, outputs, y);
 }
 
 } // namespace
 
-// AVX2 takes 4 lanes at a time instead of SSE2's 2; the lanes are the same
-// branches, so both give the same bits.
-TESSALINE_AVX2_CLONES void MFilter16Decimate(const double* x, int outputs, double* y)
-{
-    const double* h = MFilter16.data();
-    int k = 0;
-    for (; k + 2 <= outputs; k += 2)
-        decimateBlock<2>(h, x + std::size_t(kPhases) * std::size_t(k), y + k);
-    for (; k < outputs; ++k)
-        decimateBlock<1>(h, x + std::size_t(kPhases) * std::size_t(k), y + k);
-}
+void MFilter16Decimate(const double* x, int outputs, double* y) { decimate(x, outputs, y); }

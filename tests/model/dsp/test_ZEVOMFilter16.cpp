@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <vector>
 
 namespace {
 
@@ -77,6 +78,26 @@ TEST(ZEVOMFilter16, LinearPhaseDelayOf183AndAHalfSamples)
         }
         EXPECT_NEAR(double(im), 0.0, 1e-15) << double(f);
         EXPECT_GT(double(re), 0.99) << double(f);
+    }
+}
+
+TEST(ZEVOMFilter16, DecimationEqualsTheDirectFormSummedInLongDouble)
+{
+    // Counts that end on a whole block of outputs and on a lone last one;
+    // the outputs past the count stay untouched.
+    for (int outputs : {0, 1, 2, 3, 64, 65}) {
+        std::vector<double> x(std::size_t(16 * outputs + kMFilter16Length - 1));
+        for (std::size_t i = 0; i < x.size(); ++i)
+            x[i] = std::sin(0.0137 * double(i * i % 9973)) - 0.4 * std::cos(0.9 * double(i));
+        std::vector<double> y(std::size_t(outputs) + 1, 7.0);
+        MFilter16Decimate(x.data(), outputs, y.data());
+        for (int k = 0; k < outputs; ++k) {
+            long double direct = 0;
+            for (int l = 0; l < kMFilter16Length; ++l)
+                direct += (long double)MFilter16[l] * x[std::size_t(16 * k + l)];
+            ASSERT_NEAR(y[std::size_t(k)], double(direct), 1e-14) << outputs << " outputs, output " << k;
+        }
+        EXPECT_EQ(y[std::size_t(outputs)], 7.0) << outputs << " outputs";
     }
 }
 
