@@ -46,9 +46,11 @@ std::string safeBundleName(const std::string& label)
 
 } // namespace
 
-ZVOAUViewController::ZVOAUViewController(QWidget* parent)
-    : QMainWindow(parent), uniqueID_(calculateNewUniqueID())
+ZVOAUViewController::ZVOAUViewController(QWidget* parent) : QMainWindow(parent), OVRAElement(tsl::decodeTag)
 {
+    setUniqueID(calculateNewUniqueID());
+    setContainer(nullptr, "audioUnits");
+    declareScriptProperties();
     setName("Untitled " + std::to_string(++untitledCounter));
     auto* toolbar = toolbar_ = addToolBar(QString::fromLatin1(kToolbarIdentifier));
     toolbar->setObjectName(QString::fromLatin1(kToolbarIdentifier));
@@ -98,7 +100,7 @@ std::string ZVOAUViewController::calculateNewUniqueID()
 
 void ZVOAUViewController::setName(const std::string& name)
 {
-    name_ = name;
+    OVRAElement::setName(name);
     setWindowTitle(QString::fromStdString(name));
 }
 
@@ -109,7 +111,7 @@ void ZVOAUViewController::showCocoaViewForAU(std::vector<tsl::LV2Instance*> inst
     chosenPreset_.clear();
     if (!instances_.empty()) {
         for (int i = 0; i < static_cast<int>(instances_.front()->parameters().size()); ++i)
-            parameters_.emplace_back(instances_, i);
+            parameters_.push_back(std::make_unique<ZVOAUParameter>(this, instances_, i));
     }
     refreshPresets();
     setAUCocoaView(makeGenericView(), true, true);
@@ -130,7 +132,8 @@ QWidget* ZVOAUViewController::makeGenericView()
     auto* form = new QFormLayout(view);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     bool meters = false;
-    for (ZVOAUParameter& parameter : parameters_) {
+    for (const std::unique_ptr<ZVOAUParameter>& owned : parameters_) {
+        ZVOAUParameter& parameter = *owned;
         const tsl::LV2Parameter& info = parameter.info();
         QString label = QString::fromStdString(info.name);
         if (!info.unit.empty())
@@ -192,7 +195,7 @@ void ZVOAUViewController::updateMeters()
     if (!view_)
         return;
     for (QProgressBar* meter : view_->findChildren<QProgressBar*>()) {
-        const ZVOAUParameter& p = parameters_[static_cast<std::size_t>(meter->property(kMeterProperty).toInt())];
+        const ZVOAUParameter& p = *parameters_[static_cast<std::size_t>(meter->property(kMeterProperty).toInt())];
         const float range = p.maxValue() - p.minValue();
         meter->setValue(range > 0 ? int(std::lround((p.value() - p.minValue()) / range * kSliderSteps)) : 0);
     }

@@ -83,7 +83,7 @@ TEST_F(Editor, GenericViewEditsTheParameters)
     EXPECT_EQ(editor.viewMenu()->count(), 1);
     EXPECT_EQ(editor.viewMenu()->itemText(0), "Generic View");
     ASSERT_EQ(editor.parameters().size(), 1u);
-    const ZVOAUParameter& p = editor.parameters().front();
+    const ZVOAUParameter& p = *editor.parameters().front();
     EXPECT_EQ(p.name(), "Gain");
     EXPECT_EQ(p.uniqueID(), "0");
     EXPECT_EQ(p.flags(), (std::vector<std::string> {"Readable", "Writable"}));
@@ -91,7 +91,7 @@ TEST_F(Editor, GenericViewEditsTheParameters)
     ASSERT_NE(slider, nullptr);
     slider->setValue(slider->maximum() / 2);
     EXPECT_FLOAT_EQ(gain->parameterValue(0), 5.0f);
-    ZVOAUParameter writable({gain.get()}, 0);
+    ZVOAUParameter writable(nullptr, {gain.get()}, 0);
     EXPECT_TRUE(writable.setStringValue("2.5"));
     EXPECT_FLOAT_EQ(gain->parameterValue(0), 2.5f);
     EXPECT_FALSE(writable.setStringValue("loud"));
