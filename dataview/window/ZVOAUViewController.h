@@ -25,7 +25,13 @@
 #include <string>
 #include <vector>
 
+class QAction;
 class QComboBox;
+class QDialog;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
 class QTimer;
 class QToolBar;
 
@@ -83,6 +89,30 @@ public:
     // Saves the current settings as a user preset named `label` in a bundle
     // of a name made safe from it under ~/.lv2; false when it cannot.
     bool saveUserPreset(const std::string& label);
+    // The same in the machine's LV2 folder; false where there is none that
+    // can be written.
+    bool saveLocalPreset(const std::string& label);
+    // The machine's LV2 folder when it exists and can be written, else empty.
+    static std::string localPresetFolder();
+
+    // The presets drawer, on the window's right edge.
+    void openAUPresetsDrawer();
+    void closeAUPresetsDrawer();
+    void toggleAUPresetsDrawer();
+    bool auPresetsDrawerIsVisible() const { return drawerVisible_; }
+    void setAUPresetsDrawerIsVisible(bool visible);
+    QWidget* presetsDrawer() const { return drawer_; }
+    QAction* showHidePresetsAction() const { return showHidePresets_; }
+    // The save-preset sheet; OK saves under its name in the chosen location.
+    void iaAUSavePresetAction();
+    QDialog* savePresetSheet() const { return saveSheet_; }
+    void saveAUPresetSheetOKAction();
+    void saveAUPresetSheetCancelAction();
+    // Reads the preset folders again.
+    void iaAURefreshPresets();
+    // Shows the folder of the preset chosen in the drawer.
+    void iaAUShowPresetInFinder();
+    QPushButton* showPresetInFinderButton() const { return showInFolder_; }
     int errorNumber() const { return errorNumber_; }
     const std::string& errorMessage() const { return errorMessage_; }
     // The user's LV2 folder, where presets are saved.
@@ -103,7 +133,12 @@ protected:
 
 private:
     QWidget* makeGenericView();
+    void applyWindowSize();
+    void buildPresetsDrawer();
+    void buildSavePresetSheet();
+    bool savePresetIn(const std::string& label, const std::string& folder, const char* domain);
     void refreshPresets();
+    void drawerSelectionChanged();
     void updateMeters();
     bool fail(const char* message);
     void declareScriptProperties();
@@ -122,6 +157,15 @@ private:
         std::string uri;
     };
     std::vector<Offered> presets_;
+    QWidget* drawer_ = nullptr;
+    QListWidget* presetsList_ = nullptr;
+    QPushButton* showInFolder_ = nullptr;
+    QAction* showHidePresets_ = nullptr;
+    bool drawerVisible_ = false;
+    QDialog* saveSheet_ = nullptr;
+    QLineEdit* saveName_ = nullptr;
+    QRadioButton* saveUser_ = nullptr;
+    QRadioButton* saveLocal_ = nullptr;
     std::string chosenPreset_;
     int errorNumber_ = 0;
     std::string errorMessage_;

@@ -20,6 +20,7 @@ tsl::ScriptParameter texts(const std::vector<std::string>& list)
 ZEVOSigGenProcessorsElement::ZEVOSigGenProcessorsElement(ZVOAUProcessingViewController& chain) : chain_(chain)
 {
     setName(ZVOAUProcessingViewController::kChainName);
+    setUniqueID(chain.uniqueID());
     for (int slot = 0; slot < ZEVOEffectChain::kSlotCount; ++slot)
         chain.viewController(slot)->setContainer(this, "audioUnits");
     properties_.addProperty("auProcessors", {tsl::ScriptType::List, [&chain] { return texts(chain.auProcessors()); },
