@@ -191,7 +191,7 @@ void ZEVODataChannel::setDataBufferLength(std::uint32_t length)
     bufferOverlapLength_ = 0;
     resetAllPeaks();
     peakReset_ = true;
-    fullBuffer_ = false;
+    emptyCompletedBlocks();
     lastNumberOfSamplesInDisplayBuffer_ = std::min(lastNumberOfSamplesInDisplayBuffer_, static_cast<std::int32_t>(N));
     updateDisplayBufferOffset();
     resetCurrentBuffer();

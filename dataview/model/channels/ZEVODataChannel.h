@@ -286,6 +286,7 @@ public:
     // a live channel the label "<label> <time>".
     std::unique_ptr<ZEVODataChannel> copy() const { return copyAt(Clock::now()); }
     std::unique_ptr<ZVODataChannelCore> captureCopy() const override { return copy(); }
+    bool hasCompleteData() const override;
     std::unique_ptr<ZEVODataChannel> copyAt(Clock::time_point when) const;
 
     // ---- routed destinations (kept, never fed) --------------------------
@@ -310,6 +311,12 @@ public:
     static const tsl::FieldTable<ZEVODataChannel>& stateFields();
 
 protected:
+    // Under the buffer lock, where new buffers replace the completed blocks.
+    void emptyCompletedBlocks()
+    {
+        awaitingCompleteBlock_ = awaitingCompleteBlock_ || fullBuffer_;
+        fullBuffer_ = false;
+    }
     // The empty channel of the same class that copyAt() fills: subclasses
     // answer their own class, made with this window and index.
     virtual std::unique_ptr<ZEVODataChannel> makeChannelOfSameClass() const;
@@ -391,6 +398,9 @@ protected:
     std::int32_t lastNumberOfSamplesInDisplayBuffer_ = 0;
     bool currentBufferIsPing_ = true;
     bool fullBuffer_ = false;
+    // The completed blocks were emptied since the last one (see
+    // hasCompleteData); under dataBufferLock_.
+    bool awaitingCompleteBlock_ = false;
     std::atomic<bool> channelIsRunning_ {true};
     bool drawChannel_ = true;
     ZEVOInputTrigger* trigger_ = nullptr;

@@ -95,6 +95,12 @@ std::unique_ptr<ZEVODataChannel> ZEVODataChannel::copyAt(Clock::time_point when)
     return copy;
 }
 
+bool ZEVODataChannel::hasCompleteData() const
+{
+    std::lock_guard lock(dataBufferLock_);
+    return fullBuffer_ || !awaitingCompleteBlock_;
+}
+
 std::unique_ptr<ZEVODataChannel> ZEVODataChannel::makeChannelOfSameClass() const
 {
     return std::make_unique<ZEVODataChannel>(viewController_, channelIndex_);
