@@ -444,8 +444,7 @@ void ZEVODataChannel::tellViewInstrumentChanged()
 void ZEVODataChannel::updateSamplesToAppend(std::int32_t from, std::int32_t to, bool tellViewToDraw)
 {
     const int j = partialPlot_ ? currentPeakElement() : 1 - currentPeakElement();
-    positivePeakLevel_ = static_cast<float>(channelSensitivity_ * peakValuePos_[j]);
-    negativePeakLevel_ = static_cast<float>(channelSensitivity_ * peakValueNeg_[j]);
+    setPeakLevels(peakValuePos_[j], peakValueNeg_[j]);
 
     const double scaleBefore = verticalScaleFactor_;
     if (autoScale_ != AutoScaleOff)
@@ -498,8 +497,7 @@ void ZEVODataChannel::updateDisplayYBuffer()
 {
     std::lock_guard lock(dataBufferLock_);
     const int j = partialPlot_ ? currentPeakElement() : 1 - currentPeakElement();
-    positivePeakLevel_ = static_cast<float>(channelSensitivity_ * peakValuePos_[j]);
-    negativePeakLevel_ = static_cast<float>(channelSensitivity_ * peakValueNeg_[j]);
+    setPeakLevels(peakValuePos_[j], peakValueNeg_[j]);
     if (autoScale_ != AutoScaleOff)
         autoSetVerticalScale();
 

@@ -247,6 +247,9 @@ public:
 
     // ---- statistics (calibrated, of the block shown) --------------------
     float positivePeakLevel() const { return positivePeakLevel_; }
+    // False while the block shown holds no sample: the peak levels are then
+    // the extremes' reset values, no value (statistics() answers 0).
+    bool peakLevelsKnown() const { return peakLevelsKnown_; }
     float negativePeakLevel() const { return negativePeakLevel_; }
     float peakLevel() const;
     float peakToPeakLevel() const { return positivePeakLevel_ - negativePeakLevel_; }
@@ -311,6 +314,14 @@ public:
     static const tsl::FieldTable<ZEVODataChannel>& stateFields();
 
 protected:
+    // The calibrated levels of a block's raw extremes; extremes still at
+    // their reset values (maximum below minimum) are no value.
+    void setPeakLevels(float maximum, float minimum)
+    {
+        peakLevelsKnown_ = maximum >= minimum;
+        positivePeakLevel_ = static_cast<float>(channelSensitivity_ * maximum);
+        negativePeakLevel_ = static_cast<float>(channelSensitivity_ * minimum);
+    }
     // Under the buffer lock, where new buffers replace the completed blocks.
     void emptyCompletedBlocks()
     {
@@ -414,6 +425,7 @@ protected:
     float peakValuePos_[2] = {-100.0f, -100.0f};
     float peakValueNeg_[2] = {100.0f, 100.0f};
     bool peakReset_ = true;
+    bool peakLevelsKnown_ = false;
     float positivePeakLevel_ = 0.0f;
     float negativePeakLevel_ = 0.0f;
     float rmsValue_ = 0.0f;

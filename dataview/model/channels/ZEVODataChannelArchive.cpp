@@ -144,6 +144,7 @@ void ZEVODataChannel::copyStateInto(ZEVODataChannel& copy, Clock::time_point whe
     copy.triggerPointIndex_[0] = triggerPointIndex_[0];
     copy.triggerPointIndex_[1] = triggerPointIndex_[1];
 
+    copy.peakLevelsKnown_ = peakLevelsKnown_;
     const auto pos = static_cast<float>(positivePeakLevel_ / channelSensitivity_);
     const auto neg = static_cast<float>(negativePeakLevel_ / channelSensitivity_);
     copy.peakValuePos_[0] = copy.peakValuePos_[1] = pos;
