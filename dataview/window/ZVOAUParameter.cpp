@@ -2,21 +2,12 @@
 
 #include "LV2Instance.h"
 #include "ScriptErrors.h"
+#include "ZEVOScriptTextList.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-
-namespace {
-tsl::ScriptParameter texts(const std::vector<std::string>& list)
-{
-    tsl::Array values;
-    for (const std::string& text : list)
-        values.emplace_back(text);
-    return tsl::ScriptParameter(tsl::Value(std::move(values)));
-}
-} // namespace
 
 ZVOAUParameter::ZVOAUParameter(tsl::ScriptableObject* container, std::vector<tsl::LV2Instance*> instances, int index)
     : OVRAElement(tsl::decodeTag),
@@ -120,7 +111,8 @@ void ZVOAUParameter::declareScriptProperties()
     properties_.addReal("minValue", [this] { return double(minValue()); });
     properties_.addReal("maxValue", [this] { return double(maxValue()); });
     properties_.addReal("defaultValue", [this] { return double(defaultValue()); });
-    properties_.addProperty("flags", {tsl::ScriptType::List, [this] { return texts(flags()); }, {}});
-    properties_.addProperty("availableIndexedValues",
-                            {tsl::ScriptType::List, [this] { return texts(availableIndexedValues()); }, {}});
+    properties_.addProperty("flags", {tsl::ScriptType::List, [this] { return ZEVOScriptTextList(flags()); }, {}});
+    properties_.addProperty(
+        "availableIndexedValues",
+        {tsl::ScriptType::List, [this] { return ZEVOScriptTextList(availableIndexedValues()); }, {}});
 }

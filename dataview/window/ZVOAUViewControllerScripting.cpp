@@ -5,16 +5,7 @@
 
 #include "LV2Instance.h"
 #include "ScriptCommand.h"
-
-namespace {
-tsl::ScriptParameter texts(const std::vector<std::string>& list)
-{
-    tsl::Array values;
-    for (const std::string& text : list)
-        values.emplace_back(text);
-    return tsl::ScriptParameter(tsl::Value(std::move(values)));
-}
-} // namespace
+#include "ZEVOScriptTextList.h"
 
 std::string ZVOAUViewController::manufacturer() const
 {
@@ -44,7 +35,7 @@ void ZVOAUViewController::declareScriptProperties()
                     command->setScriptError(errorNumber(), errorMessage());
         });
     properties_.addProperty("availablePresets",
-                            {tsl::ScriptType::List, [this] { return texts(availablePresets()); }, {}});
+                            {tsl::ScriptType::List, [this] { return ZEVOScriptTextList(availablePresets()); }, {}});
     tsl::ScriptElementsDefinition parameters;
     parameters.list = [this] {
         std::vector<tsl::ScriptableObject*> list;

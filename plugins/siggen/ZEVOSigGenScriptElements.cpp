@@ -2,20 +2,11 @@
 
 #include "ScriptCommand.h"
 #include "ScriptErrors.h"
+#include "ZEVOScriptTextList.h"
 #include "ZVOAUProcessingViewController.h"
 #include "ZVOAUViewController.h"
 
 #include <QComboBox>
-
-namespace {
-tsl::ScriptParameter texts(const std::vector<std::string>& list)
-{
-    tsl::Array values;
-    for (const std::string& text : list)
-        values.emplace_back(text);
-    return tsl::ScriptParameter(tsl::Value(std::move(values)));
-}
-} // namespace
 
 ZEVOSigGenProcessorsElement::ZEVOSigGenProcessorsElement(ZVOAUProcessingViewController& chain) : chain_(chain)
 {
@@ -23,16 +14,17 @@ ZEVOSigGenProcessorsElement::ZEVOSigGenProcessorsElement(ZVOAUProcessingViewCont
     setUniqueID(chain.uniqueID());
     for (int slot = 0; slot < ZEVOEffectChain::kSlotCount; ++slot)
         chain.viewController(slot)->setContainer(this, "audioUnits");
-    properties_.addProperty("auProcessors", {tsl::ScriptType::List, [&chain] { return texts(chain.auProcessors()); },
-                                             [&chain](const tsl::ScriptParameter& value) {
-                                                 std::vector<std::string> titles;
-                                                 if (const tsl::Array* list = value.value().array())
-                                                     for (const tsl::Value& title : *list)
-                                                         titles.push_back(title.toString());
-                                                 else
-                                                     titles.push_back(value.value().toString());
-                                                 chain.setAuProcessors(titles);
-                                             }});
+    properties_.addProperty("auProcessors",
+                            {tsl::ScriptType::List, [&chain] { return ZEVOScriptTextList(chain.auProcessors()); },
+                             [&chain](const tsl::ScriptParameter& value) {
+                                 std::vector<std::string> titles;
+                                 if (const tsl::Array* list = value.value().array())
+                                     for (const tsl::Value& title : *list)
+                                         titles.push_back(title.toString());
+                                 else
+                                     titles.push_back(value.value().toString());
+                                 chain.setAuProcessors(titles);
+                             }});
     properties_.addProperty("availableAudioUnits",
                             {tsl::ScriptType::List,
                              [&chain] {
@@ -40,7 +32,7 @@ ZEVOSigGenProcessorsElement::ZEVOSigGenProcessorsElement(ZVOAUProcessingViewCont
                                  const QComboBox* popup = chain.slotPopup(0);
                                  for (int i = 0; i < popup->count(); ++i)
                                      titles.push_back(popup->itemText(i).toStdString());
-                                 return texts(titles);
+                                 return ZEVOScriptTextList(titles);
                              },
                              {}});
     properties_.addInteger("maxAudioUnits", [] { return std::int64_t {ZEVOEffectChain::kSlotCount}; });
