@@ -5,10 +5,10 @@
 #include "CAHALAudioStream.h"
 #include "UIStrings.h"
 #include "ZEVOButtonCell.h"
-#include "ZEVOChannelCalibrationWindow.h"
+#include "ZEVOChannelCalibrationWinController.h"
 #include "ZEVOCustomChannelConfigurationController.h"
 #include "ZEVOCustomDeviceChannel.h"
-#include "ZEVODeviceCalibrationWindow.h"
+#include "ZEVODeviceCalibrationWindowController.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelDataSource.h"
 #include "ZEVODeviceChannelSetup.h"
@@ -762,10 +762,10 @@ void ZEVODeviceSetupWindow::setGainOfSelectedChannel(int sliderValue)
     markProjectChanged();
 }
 
-ZEVODeviceCalibrationWindow& ZEVODeviceSetupWindow::deviceCalibrationWindow()
+ZEVODeviceCalibrationWindowController& ZEVODeviceSetupWindow::deviceCalibrationWindow()
 {
     if (!deviceCalibration_)
-        deviceCalibration_ = std::make_unique<ZEVODeviceCalibrationWindow>(controller_);
+        deviceCalibration_ = std::make_unique<ZEVODeviceCalibrationWindowController>(controller_);
     return *deviceCalibration_;
 }
 
@@ -781,10 +781,10 @@ void ZEVODeviceSetupWindow::followWithCalibrationWindow()
         calibrateDeviceSensitivity(nullptr);
 }
 
-ZEVOChannelCalibrationWindow& ZEVODeviceSetupWindow::channelCalibrationWindow()
+ZEVOChannelCalibrationWinController& ZEVODeviceSetupWindow::channelCalibrationWindow()
 {
     if (!channelCalibration_)
-        channelCalibration_ = std::make_unique<ZEVOChannelCalibrationWindow>(controller_);
+        channelCalibration_ = std::make_unique<ZEVOChannelCalibrationWinController>(controller_);
     return *channelCalibration_;
 }
 

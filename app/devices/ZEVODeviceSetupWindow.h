@@ -29,9 +29,9 @@ class QTreeView;
 class ZEVOButtonCell;
 class ZEVODeviceChannel;
 class ZEVODeviceChannelDataSource;
-class ZEVOChannelCalibrationWindow;
+class ZEVOChannelCalibrationWinController;
 class ZEVOCustomChannelConfigurationController;
-class ZEVODeviceCalibrationWindow;
+class ZEVODeviceCalibrationWindowController;
 class ZEVODeviceChannelSetup;
 class ZEVODeviceSetupWindowController;
 class ZEVODeviceTableModel;
@@ -83,8 +83,8 @@ public:
     void setVolumeChangedInternally(bool changed) override;
     bool channelCalibrationWindowIsVisible() const override;
 
-    ZEVODeviceCalibrationWindow& deviceCalibrationWindow();
-    ZEVOChannelCalibrationWindow& channelCalibrationWindow();
+    ZEVODeviceCalibrationWindowController& deviceCalibrationWindow();
+    ZEVOChannelCalibrationWinController& channelCalibrationWindow();
 
     // The device of the table's selected row; selects row 0 when none is.
     ZEVODeviceChannelSetup* selectedDevice();
@@ -163,8 +163,8 @@ private:
     // The outline's Calibrate, Edit and Delete columns.
     std::vector<ZEVOButtonCell*> outlineButtons_;
     QTimer* actualRateTimer_ = nullptr;
-    std::unique_ptr<ZEVODeviceCalibrationWindow> deviceCalibration_;
-    std::unique_ptr<ZEVOChannelCalibrationWindow> channelCalibration_;
+    std::unique_ptr<ZEVODeviceCalibrationWindowController> deviceCalibration_;
+    std::unique_ptr<ZEVOChannelCalibrationWinController> channelCalibration_;
     std::unique_ptr<ZEVOCustomChannelConfigurationController> channelConfiguration_;
 
     int currentRateRangeIndex_ = 0;

@@ -2,6 +2,8 @@
 
 #include "ZEVODataViewWinController.h"
 
+#include "ScriptErrors.h"
+
 #include "UIStrings.h"
 #include "UserDefaults.h"
 #include "ZEVODeviceChannelSetup.h"
@@ -107,7 +109,8 @@ void ZEVODataViewWinController::captureCurrentData(QObject*)
     const bool wasRunning = toolIsRunning();
     if (wasRunning)
         stopTool();
-    selection_.captureLive();
+    if (selection_.captureLive() > 0)
+        tsl::reportToCurrentCommand("A channel has no complete data to capture yet; it was left out.");
     if (ZEVOPlugInHost* application = ZEVOPlugInHost::shared())
         application->refreshProjectOutlineView();
     if (wasRunning)

@@ -300,12 +300,18 @@ std::unique_ptr<ZVODataChannelCore> ZEVOSourceSelection::replaceLive(std::size_t
     return old;
 }
 
-void ZEVOSourceSelection::captureLive()
+std::uint32_t ZEVOSourceSelection::captureLive()
 {
     std::lock_guard lock(dataPathLock_);
     const std::uint32_t live = std::min<std::uint32_t>(live_, static_cast<std::uint32_t>(channels_.size()));
-    for (std::uint32_t i = 0; i < live; ++i)
-        channels_.push_back(channels_[i]->captureCopy());
+    std::uint32_t skipped = 0;
+    for (std::uint32_t i = 0; i < live; ++i) {
+        if (channels_[i]->hasCompleteData())
+            channels_.push_back(channels_[i]->captureCopy());
+        else
+            ++skipped;
+    }
+    return skipped;
 }
 
 void ZEVOSourceSelection::adoptCaptured(std::unique_ptr<ZVODataChannelCore> channel)

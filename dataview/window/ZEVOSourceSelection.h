@@ -106,7 +106,9 @@ public:
     // and source; the old one is answered, not yet destroyed.
     std::unique_ptr<ZVODataChannelCore> replaceLive(std::size_t index, std::unique_ptr<ZVODataChannelCore> channel);
     // A frozen copy of every live channel joins the captured copies.
-    void captureLive();
+    // Answers how many live channels had nothing complete to copy (their
+    // blocks emptied by a new rate or length); those are left out.
+    std::uint32_t captureLive();
     void adoptCaptured(std::unique_ptr<ZVODataChannelCore> channel);
     // A captured copy leaves the shown sources and the channels; answered so
     // the caller frees it outside the lock. nullptr when it is not ours.

@@ -1,22 +1,29 @@
 #include "ZVOAUParameter.h"
 
 #include "LV2Instance.h"
+#include "ScriptErrors.h"
+#include "ZEVOScriptTextList.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
-ZVOAUParameter::ZVOAUParameter(std::vector<tsl::LV2Instance*> instances, int index)
-    : instances_(std::move(instances)), index_(index)
+ZVOAUParameter::ZVOAUParameter(tsl::ScriptableObject* container, std::vector<tsl::LV2Instance*> instances, int index)
+    : OVRAElement(tsl::decodeTag),
+      instances_(std::move(instances)),
+      index_(index)
 {
+    setContainer(container, "parameters");
+    setName(info().name);
+    setUniqueID(std::to_string(static_cast<unsigned>(info().portIndex)));
+    declareScriptProperties();
 }
 
 const tsl::LV2Parameter& ZVOAUParameter::info() const
 {
     return instances_.front()->parameters()[static_cast<std::size_t>(index_)];
 }
-
-std::string ZVOAUParameter::uniqueID() const { return std::to_string(info().portIndex); }
 
 float ZVOAUParameter::value() const { return instances_.front()->parameterValue(index_); }
 
@@ -77,4 +84,35 @@ std::vector<std::string> ZVOAUParameter::flagsFor(const tsl::LV2Parameter& param
     if (!parameter.isOutput)
         texts.emplace_back("Writable");
     return texts;
+}
+
+// Scripts get a refusal where the editor's controls would clamp: a value
+// outside the port's range, not a number, or any value for a meter.
+void ZVOAUParameter::declareScriptProperties()
+{
+    properties_.addReal(
+        "value", [this] { return double(value()); },
+        [this](double v) {
+            if (isReadOnly() || !(v >= minValue() && v <= maxValue()) || !setValue(float(v)))
+                tsl::reportInvalidValue(kInvalidValueMessage);
+        });
+    properties_.addText(
+        "stringValue", [this] { return stringValue(); },
+        [this](const std::string& text) {
+            const std::vector<std::string> labels = availableIndexedValues();
+            char* end = nullptr;
+            const double v = std::strtod(text.c_str(), &end);
+            const bool number = !text.empty() && end != text.c_str() && *end == '\0';
+            const bool label = std::find(labels.begin(), labels.end(), text) != labels.end();
+            if (isReadOnly() || (!label && !(number && v >= minValue() && v <= maxValue())) || !setStringValue(text))
+                tsl::reportInvalidValue(kInvalidValueMessage);
+        });
+    properties_.addText("units", [this] { return units(); });
+    properties_.addReal("minValue", [this] { return double(minValue()); });
+    properties_.addReal("maxValue", [this] { return double(maxValue()); });
+    properties_.addReal("defaultValue", [this] { return double(defaultValue()); });
+    properties_.addProperty("flags", {tsl::ScriptType::List, [this] { return ZEVOScriptTextList(flags()); }, {}});
+    properties_.addProperty(
+        "availableIndexedValues",
+        {tsl::ScriptType::List, [this] { return ZEVOScriptTextList(availableIndexedValues()); }, {}});
 }

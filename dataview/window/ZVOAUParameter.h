@@ -3,9 +3,12 @@
 // over every instance that plays the plug-in (two for a mono effect on a
 // stereo chain): values are read from the first and set on all. The flag
 // texts are those scripts know from the editor's parameters, mapped from
-// the port's properties. Main thread.
+// the port's properties. A script element of its editor ("parameters"),
+// named by the port's name, identified by the port's index. Main thread.
 
 #include "LV2PluginInfo.h"
+#include "OVRAElement.h"
+#include "ScriptProperties.h"
 
 #include <string>
 #include <vector>
@@ -14,15 +17,14 @@ namespace tsl {
 class LV2Instance;
 }
 
-class ZVOAUParameter {
+class ZVOAUParameter : public OVRAElement, public tsl::ScriptPropertyOwner {
 public:
-    ZVOAUParameter(std::vector<tsl::LV2Instance*> instances, int index);
+    static constexpr const char* kInvalidValueMessage = "Invalid value for audio unit parameter.";
+
+    ZVOAUParameter(tsl::ScriptableObject* container, std::vector<tsl::LV2Instance*> instances, int index);
 
     const tsl::LV2Parameter& info() const;
     int index() const { return index_; }
-    // The parameter's number, as its unique identifier: the port index.
-    std::string uniqueID() const;
-    const std::string& name() const { return info().name; }
     const std::string& units() const { return info().unit; }
     float minValue() const { return info().minimum; }
     float maxValue() const { return info().maximum; }
@@ -41,7 +43,13 @@ public:
     std::vector<std::string> flags() const;
     static std::vector<std::string> flagsFor(const tsl::LV2Parameter& parameter);
 
+    std::string scriptingClassName() const override { return "audioUnitParameter"; }
+    const tsl::ScriptProperties& scriptProperties() const override { return properties_; }
+
 private:
+    void declareScriptProperties();
+
     std::vector<tsl::LV2Instance*> instances_;
     int index_;
+    tsl::ScriptProperties properties_;
 };

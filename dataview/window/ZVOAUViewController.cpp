@@ -6,11 +6,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDesktopServices>
-#include <QDir>
-#include <QInputDialog>
-#include <QLineEdit>
-#include <QUrl>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,7 +16,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <unistd.h>
@@ -34,21 +28,13 @@ std::atomic<long> uniqueIDCounter {0};
 constexpr int kSliderSteps = 1000;
 const char* const kMeterProperty = "tsl_meter_index";
 
-// A bundle folder name from a preset's label: letters, digits, '-' and '_'
-// kept, everything else (path separators, dots) made '_'.
-std::string safeBundleName(const std::string& label)
-{
-    std::string name;
-    for (char c : label)
-        name += (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') ? c : '_';
-    return (name.empty() ? std::string("Preset") : name) + ".preset.lv2";
-}
-
 } // namespace
 
-ZVOAUViewController::ZVOAUViewController(QWidget* parent)
-    : QMainWindow(parent), uniqueID_(calculateNewUniqueID())
+ZVOAUViewController::ZVOAUViewController(QWidget* parent) : QMainWindow(parent), OVRAElement(tsl::decodeTag)
 {
+    setUniqueID(calculateNewUniqueID());
+    setContainer(nullptr, "audioUnits");
+    declareScriptProperties();
     setName("Untitled " + std::to_string(++untitledCounter));
     auto* toolbar = toolbar_ = addToolBar(QString::fromLatin1(kToolbarIdentifier));
     toolbar->setObjectName(QString::fromLatin1(kToolbarIdentifier));
@@ -64,25 +50,22 @@ ZVOAUViewController::ZVOAUViewController(QWidget* parent)
     presetsMenu_->setToolTip(QStringLiteral("Work with AU presets."));
     presetsMenu_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     toolbar->addWidget(presetsMenu_);
-    toolbar->addAction(QStringLiteral("Save Preset…"), this, [this] {
-        bool ok = false;
-        const QString label = QInputDialog::getText(this, QStringLiteral("Save Preset"), QStringLiteral("Preset name:"),
-                                                    QLineEdit::Normal, QString(), &ok);
-        if (ok && !label.trimmed().isEmpty())
-            saveUserPreset(label.trimmed().toStdString());
-    });
-    toolbar->addAction(QStringLiteral("Show Presets Folder"), this, [] {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(userPresetFolder())));
-    });
+    showHidePresets_ = toolbar->addAction(QStringLiteral("Show Presets"), this, [this] { toggleAUPresetsDrawer(); });
     connect(presetsMenu_, &QComboBox::activated, this, [this](int index) {
         if (index > 0)
             setPreset(presetsMenu_->itemText(index).toStdString());
     });
-    box_ = new QWidget(this);
-    setCentralWidget(box_);
+    auto* central = new QWidget(this);
+    auto* row = new QHBoxLayout(central);
+    row->setContentsMargins(0, 0, 0, 0);
+    box_ = new QWidget(central);
+    row->addWidget(box_, 1);
+    setCentralWidget(central);
     meterTimer_ = new QTimer(this);
     meterTimer_->setInterval(100);
     connect(meterTimer_, &QTimer::timeout, this, [this] { updateMeters(); });
+    buildPresetsDrawer();
+    buildSavePresetSheet();
     refreshPresets();
     setAUCocoaView(new QWidget, true, true);
 }
@@ -98,7 +81,7 @@ std::string ZVOAUViewController::calculateNewUniqueID()
 
 void ZVOAUViewController::setName(const std::string& name)
 {
-    name_ = name;
+    OVRAElement::setName(name);
     setWindowTitle(QString::fromStdString(name));
 }
 
@@ -109,7 +92,7 @@ void ZVOAUViewController::showCocoaViewForAU(std::vector<tsl::LV2Instance*> inst
     chosenPreset_.clear();
     if (!instances_.empty()) {
         for (int i = 0; i < static_cast<int>(instances_.front()->parameters().size()); ++i)
-            parameters_.emplace_back(instances_, i);
+            parameters_.push_back(std::make_unique<ZVOAUParameter>(this, instances_, i));
     }
     refreshPresets();
     setAUCocoaView(makeGenericView(), true, true);
@@ -130,7 +113,8 @@ QWidget* ZVOAUViewController::makeGenericView()
     auto* form = new QFormLayout(view);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     bool meters = false;
-    for (ZVOAUParameter& parameter : parameters_) {
+    for (const std::unique_ptr<ZVOAUParameter>& owned : parameters_) {
+        ZVOAUParameter& parameter = *owned;
         const tsl::LV2Parameter& info = parameter.info();
         QString label = QString::fromStdString(info.name);
         if (!info.unit.empty())
@@ -192,7 +176,7 @@ void ZVOAUViewController::updateMeters()
     if (!view_)
         return;
     for (QProgressBar* meter : view_->findChildren<QProgressBar*>()) {
-        const ZVOAUParameter& p = parameters_[static_cast<std::size_t>(meter->property(kMeterProperty).toInt())];
+        const ZVOAUParameter& p = *parameters_[static_cast<std::size_t>(meter->property(kMeterProperty).toInt())];
         const float range = p.maxValue() - p.minValue();
         meter->setValue(range > 0 ? int(std::lround((p.value() - p.minValue()) / range * kSliderSteps)) : 0);
     }
@@ -212,30 +196,21 @@ void ZVOAUViewController::setAUCocoaView(QWidget* view, bool resizesWidth, bool 
     view_ = view;
     box_->setMinimumSize(sizing_.content);
     box_->setMaximumSize(sizing_.maximum);
-    const int toolbarHeight = toolbar_->sizeHint().height();
-    setMinimumSize(sizing_.content.width(), sizing_.content.height() + toolbarHeight);
-    setMaximumSize(sizing_.maximum.width(), std::min(sizing_.maximum.height() + toolbarHeight, QWIDGETSIZE_MAX));
-    resize(sizing_.content.width(), sizing_.content.height() + toolbarHeight);
+    applyWindowSize();
 }
 
-void ZVOAUViewController::refreshPresets()
+// The content's size, with the toolbar above it and the open drawer beside.
+void ZVOAUViewController::applyWindowSize()
 {
-    presets_.clear();
-    if (!instances_.empty()) {
-        const std::string userPrefix = "file://" + userPresetFolder();
-        for (const tsl::LV2Preset& preset : instances_.front()->presets()) {
-            const bool user = preset.uri.rfind(userPrefix, 0) == 0;
-            // A '/' in a label would make the text read as a longer path.
-            std::string label = preset.label;
-            std::replace(label.begin(), label.end(), '/', '_');
-            presets_.push_back({std::string(user ? "user/" : "factory/") + label, preset.uri});
-        }
-    }
-    presetsMenu_->clear();
-    presetsMenu_->addItem(chosenPreset_.empty() ? QString::fromLatin1(kUntitledPreset)
-                                                : QString::fromStdString(chosenPreset_.substr(chosenPreset_.find('/') + 1)));
-    for (const Offered& offered : presets_)
-        presetsMenu_->addItem(QString::fromStdString(offered.text));
+    const int toolbarHeight = toolbar_->sizeHint().height();
+    const QSize drawer = drawerVisible_ ? drawer_->minimumSizeHint() : QSize(0, 0);
+    const int spacing = drawerVisible_ ? centralWidget()->layout()->spacing() : 0;
+    const int extra = drawer.width() + spacing;
+    const int height = std::max(sizing_.content.height(), drawer.height());
+    setMinimumSize(sizing_.content.width() + extra, height + toolbarHeight);
+    setMaximumSize(std::min(sizing_.maximum.width() + extra, QWIDGETSIZE_MAX),
+                   std::min(std::max(sizing_.maximum.height(), height) + toolbarHeight, QWIDGETSIZE_MAX));
+    resize(sizing_.content.width() + extra, height + toolbarHeight);
 }
 
 std::string ZVOAUViewController::preset() const { return chosenPreset_.empty() ? "None" : chosenPreset_; }
@@ -274,27 +249,6 @@ bool ZVOAUViewController::setPreset(const std::string& value)
     chosenPreset_ = value;
     refreshPresets();
     setAUCocoaView(makeGenericView(), true, true);
-    return true;
-}
-
-std::string ZVOAUViewController::userPresetFolder()
-{
-    return QDir::homePath().toStdString() + "/.lv2";
-}
-
-bool ZVOAUViewController::saveUserPreset(const std::string& label)
-{
-    if (instances_.empty() || label.empty())
-        return false;
-    try {
-        instances_.front()->savePreset(label, userPresetFolder() + "/" + safeBundleName(label));
-    } catch (const tsl::LV2Error&) {
-        return false;
-    }
-    std::string text = label;
-    std::replace(text.begin(), text.end(), '/', '_');
-    chosenPreset_ = "user/" + text;
-    refreshPresets();
     return true;
 }
 

@@ -246,6 +246,11 @@ void ZEVOFFTWinController::encode(tsl::KeyedArchiver& archiver) const
 
     std::vector<const tsl::Archivable*> all;
     std::vector<const tsl::Archivable*> live;
+    // A window decoded but never loaded still holds its live channels as read.
+    for (const auto& channel : archivedLiveChannels_) {
+        all.push_back(channel.get());
+        live.push_back(channel.get());
+    }
     for (unsigned i = 0; i < dataChannelCount(); ++i) {
         all.push_back(dataChannel(i));
         if (i < numSelectedLiveSources())

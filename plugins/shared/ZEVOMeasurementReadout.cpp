@@ -80,11 +80,16 @@ void ZEVOAppendStatisticsLines(std::string& text, const ZEVOChannelStatistics& s
     Writer w {text, options, formatter};
     formatter.setPrecision(3);
     const double absolutePeak = std::max(std::fabs(s.positivePeak), std::fabs(s.negativePeak));
+    const auto noValue = [&](std::size_t row) {
+        text += format("\t%s--%s\n", w.prefix(row).c_str(), w.suffix(row).c_str());
+    };
     const auto line = [&](std::size_t row, double dB, const std::string& dBUnit, double plain) {
         if (!w.shown(row))
             return;
         const std::string& p = w.prefix(row);
         const std::string& x = w.suffix(row);
+        if (row <= 3 && !s.hasPeaks)
+            return noValue(row);
         if (w.indB(row))
             text += format("\t%s%1.4g dB%s%s\n", p.c_str(), dB, dBUnit.c_str(), x.c_str());
         else
@@ -97,7 +102,9 @@ void ZEVOAppendStatisticsLines(std::string& text, const ZEVOChannelStatistics& s
     line(4, s.rmsdB, unitdB, s.rms);
     // The crest factor has no unit; the variance's is squared.
     if (w.shown(5)) {
-        if (w.indB(5))
+        if (!s.hasPeaks)
+            noValue(5);
+        else if (w.indB(5))
             text += format("\t%s%1.4g dB%s\n", w.prefix(5).c_str(), double(s.crestFactordB), w.suffix(5).c_str());
         else
             text += format("\t%s%s%s\n", w.prefix(5).c_str(), w.value(s.crestFactor).c_str(), w.suffix(5).c_str());

@@ -133,6 +133,7 @@ void ZEVOSigGenWinController::awakeFromNib()
 
     generatorEditor_ = std::make_unique<ZVOAUViewController>();
     generatorEditor_->setCloseHandler([this] { auWindowClosed(); });
+    generatorEditor_->setContainer(this, "audioUnits");
     output_->auGenerator().setAUViewController(generatorEditor_.get());
     controlsView_ = new ZEVOSigGenControlsView;
 

@@ -89,7 +89,9 @@ void ZEVOSigGenWinController::encode(tsl::KeyedArchiver& archiver) const
     archivedProcessors_ = std::make_unique<ZEVOSigGenProcessorsState>();
     archivedGeneratorEditor_ = std::make_unique<ZEVOSigGenUnitState>();
     std::string unitTitle = kNoUnit;
+    archivedProcessors_->name = ZVOAUProcessingViewController::kChainName;
     if (controlsView_ && processing_) {
+        archivedProcessors_->uniqueID = processing_->uniqueID();
         for (int slot = 0; slot < 3; ++slot) {
             archivedProcessors_->titles[slot] = processing_->chain().slotTitle(slot);
             if (ZVOAUViewController* editor = processing_->viewController(slot))
@@ -101,6 +103,7 @@ void ZEVOSigGenWinController::encode(tsl::KeyedArchiver& archiver) const
         *archivedGeneratorEditor_ =
             ZEVOSigGenUnitState::of(*generatorEditor_, instancesOf(output_->auGenerator().currentAU()));
     } else if (restored_) {
+        archivedProcessors_->uniqueID = restored_->processors.uniqueID;
         archivedProcessors_->titles = restored_->processors.titles;
         archivedProcessors_->editors = restored_->processors.editors;
         unitTitle = restored_->selectedAUTitle.empty() ? std::string(kNoUnit) : restored_->selectedAUTitle;

@@ -1,5 +1,6 @@
 #include "ZVOAUProcessingViewController.h"
 
+#include "OVRAElement.h"
 #include "ScriptCommand.h"
 #include "ZEVOPlugInHost.h"
 #include "ZVOAUViewController.h"
@@ -18,7 +19,9 @@ ZVOAUProcessingViewController::ZVOAUProcessingViewController(QWidget* parent)
 }
 
 ZVOAUProcessingViewController::ZVOAUProcessingViewController(tsl::LV2World& world, QWidget* parent)
-    : QWidget(parent), chain_(std::make_unique<ZEVOEffectChain>(world))
+    : QWidget(parent),
+      chain_(std::make_unique<ZEVOEffectChain>(world)),
+      uniqueID_(OVRAElement::calculateNewUniqueID())
 {
     build();
 }

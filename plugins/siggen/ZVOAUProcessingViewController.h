@@ -26,6 +26,8 @@ public:
     ~ZVOAUProcessingViewController() override;
 
     ZEVOEffectChain& chain() { return *chain_; }
+    // The chain's identity as a script element, made once.
+    const std::string& uniqueID() const { return uniqueID_; }
     bool hasActiveAUs() const { return chain_->hasActiveAUs(); }
     // Hosts the slots again at the rate; their editors follow.
     void setSampleRate(double rate);
@@ -60,6 +62,7 @@ private:
     void updateSlotControls(int slot);
 
     std::unique_ptr<ZEVOEffectChain> chain_;
+    std::string uniqueID_;
     std::array<QComboBox*, ZEVOEffectChain::kSlotCount> popups_ {};
     std::array<QToolButton*, ZEVOEffectChain::kSlotCount> buttons_ {};
     std::array<std::unique_ptr<ZVOAUViewController>, ZEVOEffectChain::kSlotCount> editors_;

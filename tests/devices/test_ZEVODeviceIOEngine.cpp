@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <condition_variable>
 #include <functional>
@@ -710,4 +711,53 @@ TEST_F(Engine, DestinationsLearnOfDroppedFramesInTheirPlaceInTheStream)
     EXPECT_EQ(engine->losses().droppedFrames, 8192u);
     for (auto& channel : in)
         channel->removeDataDestination(&d);
+}
+
+namespace {
+
+// Makes a stereo frame's two samples together, as the signal generator
+// does: the first channel's request renders the next frames of both sides,
+// the other channel's request is served from them.
+struct StereoPairSource : ZEVODataSource {
+    explicit StereoPairSource(ZEVODeviceChannel* left) : left_(left) {}
+    void getData(float* data, ZEVODeviceChannel* channel, int length, int stride) override
+    {
+        if (channel == left_) {
+            for (int i = 0; i < length; ++i) {
+                block_[std::size_t(i)] = {float(next_ + std::uint64_t(i)), -float(next_ + std::uint64_t(i))};
+            }
+            next_ += std::uint64_t(length);
+        }
+        for (int i = 0; i < length; ++i)
+            data[std::ptrdiff_t(i) * stride] = channel == left_ ? block_[std::size_t(i)][0] : block_[std::size_t(i)][1];
+    }
+    ZEVODeviceChannel* left_;
+    std::uint64_t next_ = 0;
+    std::array<std::array<float, 2>, ZEVODeviceIOEngine::kCapacityFrames> block_ {};
+};
+
+} // namespace
+
+// A block longer than the scratch is asked for piece by piece, each piece
+// from every channel before the next: a stereo source plays both of its
+// channels whole and in step at any buffer length.
+TEST_F(Engine, LongBlocksReachAStereoSourcesChannelsInStep)
+{
+    makeChannels(0, 2);
+    start({});
+    for (const std::uint32_t frames : {512u, 16385u, 40000u}) {
+        auto pair = std::make_unique<StereoPairSource>(out[0].get());
+        out[0]->addDataSource(pair.get());
+        out[1]->addDataSource(pair.get());
+        HardwareBuffers hw({2}, frames);
+        cycle(nullptr, &hw.list());
+        for (std::uint32_t j = 0; j < frames; ++j) {
+            ASSERT_EQ(hw.at(0, j, 0), float(j)) << frames << " frames, left " << j;
+            ASSERT_EQ(hw.at(0, j, 1), -float(j)) << frames << " frames, right " << j;
+        }
+        out[0]->removeDataSource(pair.get());
+        out[1]->removeDataSource(pair.get());
+        out[0]->waitForReaders();
+        out[1]->waitForReaders();
+    }
 }

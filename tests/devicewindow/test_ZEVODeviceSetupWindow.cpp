@@ -4,7 +4,7 @@
 #include "AudioHardware.h"
 #include "UIStrings.h"
 #include "ZEVOButtonCell.h"
-#include "ZEVOChannelCalibrationWindow.h"
+#include "ZEVOChannelCalibrationWinController.h"
 #include "ZEVOCustomChannelConfigurationController.h"
 #include "ZEVOCustomDeviceChannel.h"
 #include "ZEVODeviceChannel.h"

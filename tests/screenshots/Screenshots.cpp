@@ -16,7 +16,7 @@
 #include "UserDefaults.h"
 #include "ZEVOApplicationDelegate.h"
 #include "ZEVODataViewWinController.h"
-#include "ZEVODeviceCalibrationWindow.h"
+#include "ZEVODeviceCalibrationWindowController.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVODeviceSetupWindow.h"

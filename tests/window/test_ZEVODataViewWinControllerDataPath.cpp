@@ -249,3 +249,31 @@ TEST_F(WindowDataPath, WhatTheInputsLostIsReadByScriptsAndGivesAnInfoRow)
     EXPECT_EQ(lossRows(), (std::vector<ZEVOInfoRow> {{"Lost input:", summary}}));
     window->runAnalyzerToolbarItem()->trigger();
 }
+
+// A new rate empties a channel's blocks: a capture then copies nothing of
+// that channel and says so, and captures again once a block is complete.
+TEST_F(WindowDataPath, CaptureRightAfterARateChangeCopiesNoEmptiedBlocks)
+{
+    tsl::UserDefaults::standard().setInteger(0, ZEVODataViewWinController::kModuleStartDeviceKey);
+    window->toggleAnalyzer(window->runAnalyzerToolbarItem());
+    ASSERT_TRUE(waitFor([&] { return window->dataChannel(0)->fullBuffer(); }));
+    window->stopTool();
+    ZEVODataChannel* channel = window->dataChannel(0);
+    channel->setChannelSampleRate(channel->channelSampleRate() * 2);
+    {
+        tsl::ScriptCommand command("capture");
+        tsl::ScriptCommand::Execution running(command);
+        window->captureCurrentData(window);
+        EXPECT_EQ(window->numberOfCapturedDataStores(), 0u);
+        EXPECT_NE(command.errorNumber(), 0);
+        EXPECT_NE(command.errorString().find("no complete data"), std::string::npos) << command.errorString();
+    }
+    channel->setChannelSampleRate(channel->channelSampleRate() / 2);
+    window->startTool();
+    ASSERT_TRUE(waitFor([&] { return channel->fullBuffer(); }));
+    tsl::ScriptCommand command("capture");
+    tsl::ScriptCommand::Execution running(command);
+    window->captureCurrentData(window);
+    EXPECT_EQ(command.errorNumber(), 0);
+    EXPECT_EQ(window->numberOfCapturedDataStores(), 1u);
+}

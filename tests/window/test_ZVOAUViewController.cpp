@@ -10,7 +10,12 @@
 #include "LV2World.h"
 #include "TempDir.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QSlider>
 
 #include <gtest/gtest.h>
@@ -83,7 +88,7 @@ TEST_F(Editor, GenericViewEditsTheParameters)
     EXPECT_EQ(editor.viewMenu()->count(), 1);
     EXPECT_EQ(editor.viewMenu()->itemText(0), "Generic View");
     ASSERT_EQ(editor.parameters().size(), 1u);
-    const ZVOAUParameter& p = editor.parameters().front();
+    const ZVOAUParameter& p = *editor.parameters().front();
     EXPECT_EQ(p.name(), "Gain");
     EXPECT_EQ(p.uniqueID(), "0");
     EXPECT_EQ(p.flags(), (std::vector<std::string> {"Readable", "Writable"}));
@@ -91,7 +96,7 @@ TEST_F(Editor, GenericViewEditsTheParameters)
     ASSERT_NE(slider, nullptr);
     slider->setValue(slider->maximum() / 2);
     EXPECT_FLOAT_EQ(gain->parameterValue(0), 5.0f);
-    ZVOAUParameter writable({gain.get()}, 0);
+    ZVOAUParameter writable(nullptr, {gain.get()}, 0);
     EXPECT_TRUE(writable.setStringValue("2.5"));
     EXPECT_FLOAT_EQ(gain->parameterValue(0), 2.5f);
     EXPECT_FALSE(writable.setStringValue("loud"));
@@ -150,6 +155,56 @@ TEST_F(Editor, EditorWindowIsReadable)
     editor.showCocoaViewForAU({gain.get()});
     for (const auto& problem : tsl::test::readabilityProblemsWhenShown(&editor))
         ADD_FAILURE() << problem;
+}
+
+// The drawer opens and closes from its toolbar item, whose title follows;
+// it lists the offered presets, and it and the save sheet read at their
+// default sizes. The sheet's OK saves under the typed name.
+TEST_F(Editor, PresetsDrawerAndSaveSheet)
+{
+    namespace fs = std::filesystem;
+    tsl::test::TempDir root;
+    const char* old = std::getenv("HOME");
+    const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+    setenv("HOME", root.path().c_str(), 1);
+    editor.showCocoaViewForAU({gain.get()});
+    EXPECT_FALSE(editor.auPresetsDrawerIsVisible());
+    EXPECT_EQ(editor.showHidePresetsAction()->text(), "Show Presets");
+    editor.showHidePresetsAction()->trigger();
+    EXPECT_TRUE(editor.auPresetsDrawerIsVisible());
+    EXPECT_EQ(editor.showHidePresetsAction()->text(), "Hide Presets");
+    for (const auto& problem : tsl::test::readabilityProblemsWhenShown(&editor))
+        ADD_FAILURE() << "with the drawer: " << problem;
+
+    editor.iaAUSavePresetAction();
+    QDialog* sheet = editor.savePresetSheet();
+    ASSERT_TRUE(sheet->isVisible());
+    for (const auto& problem : tsl::test::readabilityProblemsWhenShown(sheet))
+        ADD_FAILURE() << "the save sheet: " << problem;
+    sheet->findChild<QLineEdit*>()->setText("Quiet");
+    editor.saveAUPresetSheetOKAction();
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(editor.preset(), "user/Quiet");
+    auto* list = editor.presetsDrawer()->findChild<QListWidget*>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), "user/Quiet");
+    EXPECT_FALSE(editor.showPresetInFinderButton()->isEnabled());
+    list->setCurrentRow(0);
+    EXPECT_TRUE(editor.showPresetInFinderButton()->isEnabled()) << "a preset file of the user's";
+
+    editor.toggleAUPresetsDrawer();
+    EXPECT_FALSE(editor.auPresetsDrawerIsVisible());
+    EXPECT_EQ(editor.showHidePresetsAction()->text(), "Show Presets");
+    editor.openAUPresetsDrawer();
+    editor.removeAUView();
+    EXPECT_FALSE(editor.auPresetsDrawerIsVisible()) << "no plug-in, no presets";
+    EXPECT_FALSE(editor.showHidePresetsAction()->isEnabled());
+    editor.close();
+    if (saved)
+        setenv("HOME", saved->c_str(), 1);
+    else
+        unsetenv("HOME");
 }
 
 TEST(ZVOAUViewControllerIdentity, UniqueIDsAndNames)

@@ -11,11 +11,12 @@
 ZEVOChannelStatistics ZEVODataChannel::statisticsUnlocked() const
 {
     ZEVOChannelStatistics s;
-    s.positivePeak = positivePeakLevel();
-    s.negativePeak = negativePeakLevel();
-    s.peakToPeak = peakToPeakLevel();
+    s.hasPeaks = peakLevelsKnown();
+    s.positivePeak = s.hasPeaks ? positivePeakLevel() : 0;
+    s.negativePeak = s.hasPeaks ? negativePeakLevel() : 0;
+    s.peakToPeak = s.hasPeaks ? peakToPeakLevel() : 0;
     s.rms = rmsLevel();
-    s.crestFactor = crestFactor();
+    s.crestFactor = s.hasPeaks ? crestFactor() : 0;
     s.mean = mean();
     s.standardDeviation = standardDeviation();
     s.variance = variance();

@@ -9,4 +9,7 @@ struct ZEVOChannelStatistics {
     float positivePeakdB = 0, negativePeakdB = 0, peakToPeakdB = 0, rmsdB = 0, crestFactordB = 0;
     float meandB = 0, standardDeviationdB = 0, variancedB = 0;
     float dBReference = 1;
+    // False while the block holds no sample: the peaks and the crest
+    // factor are then no value.
+    bool hasPeaks = false;
 };

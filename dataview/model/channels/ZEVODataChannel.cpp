@@ -191,7 +191,7 @@ void ZEVODataChannel::setDataBufferLength(std::uint32_t length)
     bufferOverlapLength_ = 0;
     resetAllPeaks();
     peakReset_ = true;
-    fullBuffer_ = false;
+    emptyCompletedBlocks();
     lastNumberOfSamplesInDisplayBuffer_ = std::min(lastNumberOfSamplesInDisplayBuffer_, static_cast<std::int32_t>(N));
     updateDisplayBufferOffset();
     resetCurrentBuffer();
@@ -444,8 +444,7 @@ void ZEVODataChannel::tellViewInstrumentChanged()
 void ZEVODataChannel::updateSamplesToAppend(std::int32_t from, std::int32_t to, bool tellViewToDraw)
 {
     const int j = partialPlot_ ? currentPeakElement() : 1 - currentPeakElement();
-    positivePeakLevel_ = static_cast<float>(channelSensitivity_ * peakValuePos_[j]);
-    negativePeakLevel_ = static_cast<float>(channelSensitivity_ * peakValueNeg_[j]);
+    setPeakLevels(peakValuePos_[j], peakValueNeg_[j]);
 
     const double scaleBefore = verticalScaleFactor_;
     if (autoScale_ != AutoScaleOff)
@@ -498,8 +497,7 @@ void ZEVODataChannel::updateDisplayYBuffer()
 {
     std::lock_guard lock(dataBufferLock_);
     const int j = partialPlot_ ? currentPeakElement() : 1 - currentPeakElement();
-    positivePeakLevel_ = static_cast<float>(channelSensitivity_ * peakValuePos_[j]);
-    negativePeakLevel_ = static_cast<float>(channelSensitivity_ * peakValueNeg_[j]);
+    setPeakLevels(peakValuePos_[j], peakValueNeg_[j]);
     if (autoScale_ != AutoScaleOff)
         autoSetVerticalScale();
 

@@ -247,6 +247,9 @@ public:
 
     // ---- statistics (calibrated, of the block shown) --------------------
     float positivePeakLevel() const { return positivePeakLevel_; }
+    // False while the block shown holds no sample: the peak levels are then
+    // the extremes' reset values, no value (statistics() answers 0).
+    bool peakLevelsKnown() const { return peakLevelsKnown_; }
     float negativePeakLevel() const { return negativePeakLevel_; }
     float peakLevel() const;
     float peakToPeakLevel() const { return positivePeakLevel_ - negativePeakLevel_; }
@@ -286,6 +289,7 @@ public:
     // a live channel the label "<label> <time>".
     std::unique_ptr<ZEVODataChannel> copy() const { return copyAt(Clock::now()); }
     std::unique_ptr<ZVODataChannelCore> captureCopy() const override { return copy(); }
+    bool hasCompleteData() const override;
     std::unique_ptr<ZEVODataChannel> copyAt(Clock::time_point when) const;
 
     // ---- routed destinations (kept, never fed) --------------------------
@@ -310,6 +314,20 @@ public:
     static const tsl::FieldTable<ZEVODataChannel>& stateFields();
 
 protected:
+    // The calibrated levels of a block's raw extremes; extremes still at
+    // their reset values (maximum below minimum) are no value.
+    void setPeakLevels(float maximum, float minimum)
+    {
+        peakLevelsKnown_ = maximum >= minimum;
+        positivePeakLevel_ = static_cast<float>(channelSensitivity_ * maximum);
+        negativePeakLevel_ = static_cast<float>(channelSensitivity_ * minimum);
+    }
+    // Under the buffer lock, where new buffers replace the completed blocks.
+    void emptyCompletedBlocks()
+    {
+        awaitingCompleteBlock_ = awaitingCompleteBlock_ || fullBuffer_;
+        fullBuffer_ = false;
+    }
     // The empty channel of the same class that copyAt() fills: subclasses
     // answer their own class, made with this window and index.
     virtual std::unique_ptr<ZEVODataChannel> makeChannelOfSameClass() const;
@@ -391,6 +409,9 @@ protected:
     std::int32_t lastNumberOfSamplesInDisplayBuffer_ = 0;
     bool currentBufferIsPing_ = true;
     bool fullBuffer_ = false;
+    // The completed blocks were emptied since the last one (see
+    // hasCompleteData); under dataBufferLock_.
+    bool awaitingCompleteBlock_ = false;
     std::atomic<bool> channelIsRunning_ {true};
     bool drawChannel_ = true;
     ZEVOInputTrigger* trigger_ = nullptr;
@@ -404,6 +425,7 @@ protected:
     float peakValuePos_[2] = {-100.0f, -100.0f};
     float peakValueNeg_[2] = {100.0f, 100.0f};
     bool peakReset_ = true;
+    bool peakLevelsKnown_ = false;
     float positivePeakLevel_ = 0.0f;
     float negativePeakLevel_ = 0.0f;
     float rmsValue_ = 0.0f;

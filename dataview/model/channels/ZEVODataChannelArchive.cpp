@@ -95,6 +95,12 @@ std::unique_ptr<ZEVODataChannel> ZEVODataChannel::copyAt(Clock::time_point when)
     return copy;
 }
 
+bool ZEVODataChannel::hasCompleteData() const
+{
+    std::lock_guard lock(dataBufferLock_);
+    return fullBuffer_ || !awaitingCompleteBlock_;
+}
+
 std::unique_ptr<ZEVODataChannel> ZEVODataChannel::makeChannelOfSameClass() const
 {
     return std::make_unique<ZEVODataChannel>(viewController_, channelIndex_);
@@ -138,6 +144,7 @@ void ZEVODataChannel::copyStateInto(ZEVODataChannel& copy, Clock::time_point whe
     copy.triggerPointIndex_[0] = triggerPointIndex_[0];
     copy.triggerPointIndex_[1] = triggerPointIndex_[1];
 
+    copy.peakLevelsKnown_ = peakLevelsKnown_;
     const auto pos = static_cast<float>(positivePeakLevel_ / channelSensitivity_);
     const auto neg = static_cast<float>(negativePeakLevel_ / channelSensitivity_);
     copy.peakValuePos_[0] = copy.peakValuePos_[1] = pos;

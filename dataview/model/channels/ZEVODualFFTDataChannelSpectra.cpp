@@ -15,8 +15,7 @@ void ZEVODualFFTDataChannel::analysePair(const Pair& pair)
         return;
     const float* y = pair.measurement.data();
     const float* x = pair.reference.data();
-    positivePeakLevel_ = static_cast<float>(pair.peakPos * channelSensitivity_);
-    negativePeakLevel_ = static_cast<float>(pair.peakNeg * channelSensitivity_);
+    setPeakLevels(pair.peakPos, pair.peakNeg);
     refreshStats(y, x);
 
     const std::uint32_t bins = N / 2 + 1;

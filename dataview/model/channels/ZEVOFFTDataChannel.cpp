@@ -238,7 +238,7 @@ void ZEVOFFTDataChannel::setDataBufferLength(std::uint32_t length)
     applyOverlap();
     resetFFTPeaks(0);
     resetFFTPeaks(1);
-    fullBuffer_ = false;
+    emptyCompletedBlocks();
     isReadyForDisplay_ = false;
     displayBufferLength_ = static_cast<std::int32_t>(binCount());
     updateDisplayBufferOffset();

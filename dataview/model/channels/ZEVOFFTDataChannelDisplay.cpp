@@ -153,8 +153,7 @@ void ZEVOFFTDataChannel::rebuildDisplayY()
         return;
     // The time-domain peaks of the analysed block (the one not being filled).
     const int j = 1 - currentPeakElement();
-    positivePeakLevel_ = static_cast<float>(channelSensitivity_ * peakValuePos_[j]);
-    negativePeakLevel_ = static_cast<float>(channelSensitivity_ * peakValueNeg_[j]);
+    setPeakLevels(peakValuePos_[j], peakValueNeg_[j]);
 
     const float* R = functionResultBuffer_.data();
     const std::int32_t shown = displayBufferLength();

@@ -51,4 +51,7 @@ public:
 
     // The capture: a frozen copy (not live) for the window's captured data.
     virtual std::unique_ptr<ZVODataChannelCore> captureCopy() const = 0;
+    // False while the blocks a capture would copy were emptied (a new rate
+    // or length) after data had come, until a new block is complete.
+    virtual bool hasCompleteData() const { return true; }
 };

@@ -12,6 +12,13 @@
 
 namespace {
 
+// Where one output channel's samples go in the hardware's buffer list.
+struct Place {
+    float* base;
+    int stride;
+    int frames;
+};
+
 constexpr std::uint32_t kBytesPerSample = sizeof(float);
 
 std::atomic<bool> failWorkerStart {false};
@@ -245,39 +252,52 @@ std::uint32_t ZEVODeviceIOEngine::fillOutput(tsl::AudioBufferList& output)
     float* scratch = scratch_.get();
     std::uint32_t staged = 0;
     std::fill_n(outputStaged_.get(), outputChannelCount_, false);
+    const auto placeOf = [&](ZEVODeviceChannel* channel) -> std::optional<Place> {
+        if (!channel || channel->chanIndex() == 0)
+            return std::nullopt;
+        const auto where = bufferIndexForChannel(output, channel->chanIndex() - 1);
+        if (!where)
+            return std::nullopt;
+        tsl::AudioBuffer& buffer = output.buffer(where->buffer);
+        const int stride = static_cast<int>(buffer.mNumberChannels);
+        return Place {buffer.mData + where->offset, stride,
+                      static_cast<int>(buffer.mDataByteSize / (buffer.mNumberChannels * kBytesPerSample))};
+    };
     try {
-        for (std::size_t c = 0; c < outputs_.size(); ++c) {
-            ZEVODeviceChannel* channel = outputs_[c].get();
-            if (!channel || channel->chanIndex() == 0)
-                continue;
-            const auto where = bufferIndexForChannel(output, channel->chanIndex() - 1);
-            if (!where)
-                continue;
-            tsl::AudioBuffer& buffer = output.buffer(where->buffer);
-            const int stride = static_cast<int>(buffer.mNumberChannels);
-            const int frames = static_cast<int>(buffer.mDataByteSize / (buffer.mNumberChannels * kBytesPerSample));
-            float* base = buffer.mData + where->offset;
-            const ZEVODeviceChannel::SourceSnapshot sources = channel->dataSourcesSnapshot();
-
-            for (ZEVODataSource* source : sources) {
-                if (!source)
+        int longest = 0;
+        for (const auto& channel : outputs_)
+            if (const std::optional<Place> place = placeOf(channel.get()))
+                longest = std::max(longest, place->frames);
+        // Blocks longer than the scratch are asked for in consecutive pieces,
+        // every channel's piece before the next: a source that makes its
+        // channels' samples together (a stereo generator) stays in step.
+        for (int start = 0; start == 0 || start < longest; start += static_cast<int>(kCapacityFrames)) {
+            for (const auto& owned : outputs_) {
+                ZEVODeviceChannel* channel = owned.get();
+                const std::optional<Place> place = placeOf(channel);
+                if (!place || (start > 0 && start >= place->frames))
                     continue;
-                if (frames == 0) {
-                    source->getData(scratch, channel, 0, 1);
-                    continue;
-                }
-                // Each source adds its share; blocks longer than the scratch
-                // are asked for in consecutive pieces.
-                for (int start = 0; start < frames; start += static_cast<int>(kCapacityFrames)) {
-                    const int length = std::min(frames - start, static_cast<int>(kCapacityFrames));
+                const int length = std::min(place->frames - start, static_cast<int>(kCapacityFrames));
+                float* out = place->base + static_cast<std::ptrdiff_t>(start) * place->stride;
+                for (ZEVODataSource* source : channel->dataSourcesSnapshot()) {
+                    if (!source)
+                        continue;
                     source->getData(scratch, channel, length, 1);
-                    float* out = base + static_cast<std::ptrdiff_t>(start) * stride;
                     for (int j = 0; j < length; ++j)
-                        out[static_cast<std::ptrdiff_t>(j) * stride] += scratch[j];
+                        out[static_cast<std::ptrdiff_t>(j) * place->stride] += scratch[j];
                 }
             }
+        }
 
-            if (!sources.empty() && channel->invertPolarity()) {
+        for (std::size_t c = 0; c < outputs_.size(); ++c) {
+            ZEVODeviceChannel* channel = outputs_[c].get();
+            const std::optional<Place> place = placeOf(channel);
+            if (!place)
+                continue;
+            const int frames = place->frames;
+            float* base = place->base;
+            const int stride = place->stride;
+            if (!channel->dataSourcesSnapshot().empty() && channel->invertPolarity()) {
                 for (int j = 0; j < frames; ++j)
                     base[static_cast<std::ptrdiff_t>(j) * stride] = -base[static_cast<std::ptrdiff_t>(j) * stride];
             }

@@ -678,3 +678,36 @@ TEST_F(FFTAnalyzerProject, AnOldProjectShowsTheLinesOfItsPositionInTheOldLists)
         close(w);
     }
 }
+
+// A window read from a project and saved again before it was ever shown
+// writes back the live channels it read: shown later, they are the same
+// channels with their own settings.
+TEST_F(FFTAnalyzerKeptProject, ANeverShownWindowSavesTheLiveChannelsItRead)
+{
+    const tsl::Data kept = golden::read(kGoldenProject);
+    if (kept.empty())
+        GTEST_SKIP() << "the project is written by the test above";
+    const auto decoded = [](const tsl::Data& bytes) {
+        tsl::KeyedUnarchiver unarchiver(bytes);
+        return unarchiver.decodeOwnedObject<ZEVOFFTWinController>("FFT 1");
+    };
+    ZEVOFFTWinController* shownFirst = show(decoded(kept), nullptr);
+    ASSERT_EQ(shownFirst->numSelectedLiveSources(), 2u);
+    std::vector<std::string> ids;
+    std::vector<int> lines;
+    for (unsigned i = 0; i < 2; ++i) {
+        ids.push_back(shownFirst->dataChannel(i)->uniqueID());
+        lines.push_back(shownFirst->dataChannel(i)->displayBufferLength());
+    }
+    close(shownFirst);
+
+    tsl::KeyedArchiver project;
+    const std::unique_ptr<ZEVOFFTWinController> neverShown = decoded(kept);
+    project.encodeObject("FFT 1", neverShown.get());
+    ZEVOFFTWinController* again = show(decoded(project.encodedData()), nullptr);
+    ASSERT_EQ(again->numSelectedLiveSources(), 2u);
+    for (unsigned i = 0; i < 2; ++i) {
+        EXPECT_EQ(again->dataChannel(i)->uniqueID(), ids[i]) << "channel " << i;
+        EXPECT_EQ(again->dataChannel(i)->displayBufferLength(), lines[i]) << "channel " << i;
+    }
+}

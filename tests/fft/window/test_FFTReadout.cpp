@@ -88,6 +88,7 @@ TEST(FFTReadout, UnitAfterDecibelsLineByLine)
     pa.label = "Mic";
     pa.unit = "Pa";
     ZEVOChannelStatistics& s = pa.statistics;
+    s.hasPeaks = true;
     s.positivePeak = 2.0f;
     s.negativePeak = -4.0f;
     s.peakToPeak = 6.0f;
@@ -118,6 +119,14 @@ TEST(FFTReadout, UnitAfterDecibelsLineByLine)
                              "\t6.000 Pa pk-pk", "\t1.000 Pa rms", "\tCrest Factor: 4.000 ", "\tMean: 500.000 mPa",
                              "\tStd Dev: 250.000 mPa", "\tVariance: 2.000 Pa^2"})
         EXPECT_TRUE(hasLine(plain, line)) << line << " in\n" << plain;
+
+    // A block without samples has no peaks: no numbers on their lines.
+    s.hasPeaks = false;
+    const std::string empty = readoutOf(withOneTrace(pa), AllRows(false));
+    for (const char* line : {"\t-- peak (abs)", "\t-- peak (max)", "\t-- peak (min)", "\t-- pk-pk"})
+        EXPECT_TRUE(hasLine(empty, line)) << line << " in\n" << empty;
+    EXPECT_TRUE(hasLine(empty, "\t1.000 Pa rms")) << empty;
+    s.hasPeaks = true;
 
     // Volts have no SPL: the unit itself after every "dB".
     ZEVOReadoutTrace volts = pa;

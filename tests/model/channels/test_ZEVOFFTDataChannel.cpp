@@ -570,3 +570,36 @@ TEST(ZEVOFFTDataChannelThreads, FeedingWhileTheMainThreadChangesSettings)
 }
 
 } // namespace
+
+// Before a sample arrives, a channel's display may be computed (a scale
+// change, a window showing it): the peaks then read as no value, not as the
+// extremes' reset values times the sensitivity.
+TEST(ZEVOFFTDataChannelStatistics, PeaksAreNoValueUntilASampleArrives)
+{
+    chantest::useMemoryDefaults();
+    ZEVODataChannel scope;
+    ZEVOFFTDataChannel spectrum;
+    for (ZEVODataChannel* channel : std::initializer_list<ZEVODataChannel*> {&scope, &spectrum}) {
+        SCOPED_TRACE(channel == &scope ? "time domain" : "spectrum");
+        channel->setChannelSampleRate(48000);
+        channel->setChannelSensitivity(2.5);
+        channel->updateDisplayYBuffer();
+        const ZEVOChannelStatistics fresh = channel->statistics();
+        EXPECT_FALSE(fresh.hasPeaks);
+        EXPECT_EQ(fresh.positivePeak, 0.0f);
+        EXPECT_EQ(fresh.negativePeak, 0.0f);
+        EXPECT_FALSE(channel->copy()->statistics().hasPeaks) << "nor does a capture of it";
+    }
+    // The time-domain channel's first block gives them.
+    {
+        ZEVODataChannel* channel = &scope;
+        const std::vector<float> block =
+            tsl::test::sine(1000, 48000, 0.4, std::max<std::size_t>(channel->dataBufferLength(), 48000) * 2);
+        channel->addData(block.data(), static_cast<int>(block.size()), 1);
+        channel->updateDisplayYBuffer();
+        const ZEVOChannelStatistics measured = channel->statistics();
+        EXPECT_TRUE(measured.hasPeaks);
+        EXPECT_NEAR(measured.positivePeak, 1.0, 0.01);
+        EXPECT_NEAR(measured.negativePeak, -1.0, 0.01);
+    }
+}

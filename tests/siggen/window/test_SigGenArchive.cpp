@@ -328,3 +328,122 @@ TEST_F(SigGenArchive, AUnitNoLongerInstalledReopensAsNone)
     EXPECT_FALSE(re->controlsView()->showHideAUButton->isEnabled());
     closeRestored(re);
 }
+
+// The effect chain's record and its editors' records carry their script
+// identities and the editors' choices under their own keys, as a reader
+// we did not write finds them; the drawer, preset, view and the units'
+// settings reopen.
+TEST_F(SigGenArchive, EffectEditorsWriteTheirKeysAndReopen)
+{
+    namespace fs = std::filesystem;
+    const fs::path home = fs::path(dir.path()) / "home";
+    fs::create_directory(home);
+    const char* old = std::getenv("HOME");
+    const std::optional<std::string> savedHome = old ? std::optional<std::string>(old) : std::nullopt;
+    setenv("HOME", home.c_str(), 1);
+    ZVOAUProcessingViewController* chain = window->auProcessingController();
+    if (!chain->selectSlot(0, "Test Stereo Gain") || !chain->selectSlot(1, "Test Mono Offset"))
+        GTEST_SKIP() << "LV2_PATH does not hold the test effects";
+    ZVOAUViewController* editor = chain->viewController(0);
+    chain->chain().slotInstances(0).front()->setParameterValue(0, 7.0f);
+    ASSERT_TRUE(editor->saveUserPreset("Seven"));
+    chain->chain().slotInstances(0).front()->setParameterValue(0, 3.0f);
+    for (tsl::LV2Instance* instance : chain->chain().slotInstances(1))
+        instance->setParameterValue(0, -0.5f);
+    editor->openAUPresetsDrawer();
+
+    const tsl::Data bytes = save(*window);
+    const std::string binary = dir.path() + "/project.plist";
+    std::ofstream(binary, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    const CommandResult listed =
+        runCommand("/usr/bin/python3 -c "
+                   + shellQuote("import plistlib, sys\n"
+                                "a = plistlib.load(open(sys.argv[1], 'rb'))\n"
+                                "objects = a['$objects']\n"
+                                "for o in objects:\n"
+                                "    if isinstance(o, dict) and str(o.get('$class', '')).startswith('ZVOAU'):\n"
+                                "        keys = [k for k in o if k != '$class']\n"
+                                "        print(o['$class'], o['OVRA_Element_Name_Key'], ' '.join(keys))\n")
+                   + " " + shellQuote(binary));
+    ASSERT_EQ(listed.exitCode, 0) << listed.output;
+    EXPECT_NE(listed.output.find("ZVOAUProcessingViewController SigGen Output Processor OVRA_Element_Name_Key "
+                                 "OVRA_Element_Unique_ID_Key OVRA_Element_Container_Property_Key "
+                                 "ZEVOAUViewWinControllersKey ZEVOAUSelectionTitlesKey\n"),
+              std::string::npos)
+        << listed.output;
+    EXPECT_NE(listed.output.find("ZVOAUViewController Processor 1: Test Stereo Gain OVRA_Element_Name_Key "
+                                 "OVRA_Element_Unique_ID_Key AUPresetsDrawerVisibleKey AUSelectedPresetDomainKey "
+                                 "AUSelectedPresetKey AUViewSelectionKey ZEVOAUStateKey\n"),
+              std::string::npos)
+        << listed.output;
+    EXPECT_NE(listed.output.find("ZVOAUViewController Processor 2: Test Mono Offset OVRA_Element_Name_Key "
+                                 "OVRA_Element_Unique_ID_Key AUPresetsDrawerVisibleKey AUViewSelectionKey "
+                                 "ZEVOAUStateKey\n"),
+              std::string::npos)
+        << "no preset chosen: no preset keys\n"
+        << listed.output;
+    EXPECT_EQ(listed.output.find("ZEVOAUPreset"), std::string::npos) << "no earlier keys";
+
+    window->closeModule(&delegate);
+    window.reset();
+    auto re = reopen(bytes);
+    ZVOAUProcessingViewController* back = re->auProcessingController();
+    EXPECT_EQ(back->auProcessors(), (std::vector<std::string> {"Test Stereo Gain", "Test Mono Offset", "None"}));
+    EXPECT_EQ(back->viewController(0)->preset(), "user/Seven");
+    EXPECT_TRUE(back->viewController(0)->auPresetsDrawerIsVisible());
+    EXPECT_FALSE(back->viewController(1)->auPresetsDrawerIsVisible());
+    EXPECT_FLOAT_EQ(back->chain().slotInstances(0).front()->parameterValue(0), 3.0f);
+    for (tsl::LV2Instance* instance : back->chain().slotInstances(1))
+        EXPECT_FLOAT_EQ(instance->parameterValue(0), -0.5f);
+    EXPECT_EQ(back->viewController(0)->viewMenu()->currentIndex(), 0);
+    closeRestored(re);
+    if (savedHome)
+        setenv("HOME", savedHome->c_str(), 1);
+    else
+        unsetenv("HOME");
+}
+
+// A window written by a build before these keys (committed as written):
+// slots, the slot's preset and the units' settings come back.
+TEST_F(SigGenArchive, EffectSlotsOfAnEarlierBuildReopen)
+{
+    namespace fs = std::filesystem;
+    const fs::path home = fs::path(dir.path()) / "home";
+    fs::create_directory(home);
+    const char* old = std::getenv("HOME");
+    const std::optional<std::string> savedHome = old ? std::optional<std::string>(old) : std::nullopt;
+    setenv("HOME", home.c_str(), 1);
+    ZVOAUProcessingViewController* chain = window->auProcessingController();
+    if (!chain->selectSlot(0, "Test Stereo Gain"))
+        GTEST_SKIP() << "LV2_PATH does not hold the test effects";
+    // The preset the earlier window had chosen, in this user's folder.
+    chain->chain().slotInstances(0).front()->setParameterValue(0, 7.0f);
+    ASSERT_TRUE(chain->viewController(0)->saveUserPreset("Seven"));
+    window->closeModule(&delegate);
+    window.reset();
+
+    std::ifstream file(TESSALINE_SOURCE_DIR "/tests/siggen/window/fixtures/effects_before_element_keys.archive",
+                       std::ios::binary);
+    const tsl::Data bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    auto re = reopen(bytes);
+    ZVOAUProcessingViewController* back = re->auProcessingController();
+    EXPECT_EQ(back->auProcessors(), (std::vector<std::string> {"Test Stereo Gain", "None", "Test Mono Offset"}));
+    EXPECT_EQ(back->viewController(0)->preset(), "user/Seven");
+    EXPECT_FLOAT_EQ(back->chain().slotInstances(0).front()->parameterValue(0), 5.0f);
+    ASSERT_EQ(back->chain().slotInstances(2).size(), 2u);
+    for (tsl::LV2Instance* instance : back->chain().slotInstances(2))
+        EXPECT_FLOAT_EQ(instance->parameterValue(0), 0.25f);
+    // Saved again, it writes this build's keys and reopens the same.
+    const tsl::Data again = save(*re);
+    closeRestored(re);
+    auto third = reopen(again);
+    EXPECT_EQ(third->auProcessingController()->viewController(0)->preset(), "user/Seven");
+    EXPECT_FLOAT_EQ(third->auProcessingController()->chain().slotInstances(0).front()->parameterValue(0), 5.0f);
+    closeRestored(third);
+    if (savedHome)
+        setenv("HOME", savedHome->c_str(), 1);
+    else
+        unsetenv("HOME");
+}

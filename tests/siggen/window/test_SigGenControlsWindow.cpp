@@ -6,11 +6,12 @@
 #include "SigGenWindowFixture.h"
 
 #include "ArchiveClassRegistry.h"
+#include "LV2Instance.h"
 #include "ReadabilityCheck.h"
 #include "ScriptCommand.h"
+#include "ScriptProperties.h"
 #include "ShellCommand.h"
 #include "TempDir.h"
-#include "ScriptProperties.h"
 #include "UserDefaults.h"
 #include "ZEVOAUGenerator.h"
 #include "ZEVOMasterOutput.h"
@@ -19,6 +20,7 @@
 #include "ZEVOSigGenControlsView.h"
 #include "ZEVOSigGenPrefsPane.h"
 #include "ZEVOSweptSine.h"
+#include "ZVOAUProcessingViewController.h"
 #include "ZVOAUViewController.h"
 
 #include <QAbstractButton>
@@ -489,4 +491,112 @@ TEST_F(SigGenControls, ScriptsListTheEffectChainAndTheChosenUnitsEditor)
     const std::vector<tsl::ScriptableObject*> editors = window->scriptingElements("audioUnits");
     ASSERT_EQ(editors.size(), 1u);
     EXPECT_EQ(editors[0]->scriptingName(), "AU Generator: " + units->itemText(1).toStdString());
+}
+
+namespace {
+
+tsl::ScriptProperties const& propertiesOf(tsl::ScriptableObject* object)
+{
+    auto* owner = dynamic_cast<tsl::ScriptPropertyOwner*>(object);
+    EXPECT_NE(owner, nullptr);
+    static const tsl::ScriptProperties none;
+    return owner ? owner->scriptProperties() : none;
+}
+
+Answer setOn(tsl::ScriptableObject* object, const std::string& name, const tsl::Value& value)
+{
+    tsl::ScriptCommand command("set");
+    tsl::ScriptCommand::Execution running(command);
+    const tsl::ScriptPropertyDefinition* property = propertiesOf(object).property(name);
+    if (!property || !property->set) {
+        ADD_FAILURE() << name << " cannot be set";
+        return {};
+    }
+    property->set(tsl::ScriptParameter(value));
+    return {command.errorNumber(), command.errorString()};
+}
+
+tsl::Value getOn(tsl::ScriptableObject* object, const std::string& name)
+{
+    const tsl::ScriptPropertyDefinition* property = propertiesOf(object).property(name);
+    EXPECT_NE(property, nullptr) << name;
+    return property ? property->get().value() : tsl::Value();
+}
+
+} // namespace
+
+// A slot's editor is the chain's element, named by its window and giving
+// its plug-in's identity; its elements are the unit's control ports, whose
+// values scripts set within their ranges only, on every instance that
+// plays the unit, and find again by their port numbers.
+TEST_F(SigGenControls, ScriptsReachTheEffectsEditorsAndTheirParameters)
+{
+    tsl::ScriptableObject* chain = window->scriptingElements("processors").at(0);
+    EXPECT_EQ(getOn(chain, "maxAudioUnits"), tsl::Value(std::int64_t {3}));
+    const tsl::Value offered = getOn(chain, "availableAudioUnits");
+    ASSERT_NE(offered.array(), nullptr);
+    ASSERT_FALSE(offered.array()->empty());
+    EXPECT_EQ(offered.array()->front().toString(), "None");
+    EXPECT_TRUE(chain->scriptingElements("audioUnits").empty());
+    ZVOAUProcessingViewController* processing = window->auProcessingController();
+    if (!processing->selectSlot(1, "Test Mono Offset") || !processing->selectSlot(2, "Test Stereo Gain"))
+        GTEST_SKIP() << "LV2_PATH does not hold the test effects";
+
+    const std::vector<tsl::ScriptableObject*> editors = chain->scriptingElements("audioUnits");
+    ASSERT_EQ(editors.size(), 2u) << "the filled slots, in slot order";
+    EXPECT_EQ(editors[0]->scriptingName(), "Processor 2: Test Mono Offset");
+    EXPECT_EQ(getOn(editors[1], "component"), tsl::Value("Test Stereo Gain"));
+    EXPECT_EQ(getOn(editors[1], "manufacturer"), tsl::Value("Tessaline Tests"));
+    EXPECT_EQ(getOn(editors[1], "info"), tsl::Value("Test Stereo Gain by Tessaline Tests"));
+
+    const std::vector<tsl::ScriptableObject*> parameters = editors[0]->scriptingElements("parameters");
+    const std::vector<tsl::LV2Instance*> instances = processing->chain().slotInstances(1);
+    ASSERT_EQ(instances.size(), 2u) << "a mono effect plays once per channel";
+    ASSERT_EQ(parameters.size(), instances.front()->parameters().size());
+    tsl::ScriptableObject* offset = parameters.front();
+    EXPECT_EQ(offset->scriptingName(), "Offset");
+    EXPECT_EQ(offset->scriptingUniqueID(), "0");
+    const tsl::ObjectSpecifier where = offset->objectSpecifier();
+    EXPECT_EQ(where.key(), "parameters");
+    EXPECT_EQ(where.uniqueID(), "0");
+    ASSERT_NE(where.container(), nullptr);
+    EXPECT_EQ(where.container()->key(), "audioUnits");
+    EXPECT_EQ(where.container()->uniqueID(), editors[0]->scriptingUniqueID());
+    ASSERT_NE(where.container()->container(), nullptr);
+    EXPECT_EQ(where.container()->container()->key(), "processors");
+    EXPECT_EQ(getOn(offset, "minValue"), tsl::Value(-1.0));
+    EXPECT_EQ(getOn(offset, "maxValue"), tsl::Value(1.0));
+    EXPECT_EQ(getOn(offset, "defaultValue"), tsl::Value(0.0));
+    EXPECT_EQ(getOn(offset, "units"), tsl::Value(""));
+    EXPECT_EQ(getOn(offset, "flags"), tsl::Value(tsl::Array {"Readable", "Writable"}));
+    EXPECT_EQ(getOn(offset, "availableIndexedValues"), tsl::Value(tsl::Array {}));
+
+    struct Case {
+        tsl::Value value;
+        int error;
+        float after;
+    };
+    const Case cases[] = {
+        {0.5, 0, 0.5f},      {-1.0, 0, -1.0f},    {1.0, 0, 1.0f},
+        {1.01, -1708, 1.0f}, {-7.0, -1708, 1.0f}, {std::numeric_limits<double>::quiet_NaN(), -1708, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.toDouble());
+        const Answer a = setOn(offset, "value", c.value);
+        EXPECT_EQ(a.error, c.error);
+        if (c.error) {
+            EXPECT_EQ(a.message, "Invalid value for audio unit parameter.");
+        }
+        for (tsl::LV2Instance* instance : instances)
+            EXPECT_FLOAT_EQ(instance->parameterValue(0), c.after);
+        EXPECT_EQ(getOn(offset, "value"), tsl::Value(double(c.after)));
+    }
+    EXPECT_EQ(setOn(offset, "stringValue", tsl::Value("0.25")).error, 0);
+    EXPECT_EQ(getOn(offset, "stringValue"), tsl::Value("0.25"));
+    EXPECT_EQ(setOn(offset, "stringValue", tsl::Value("2")).error, -1708);
+    EXPECT_EQ(setOn(offset, "stringValue", tsl::Value("loud")).error, -1708);
+    EXPECT_FLOAT_EQ(instances.back()->parameterValue(0), 0.25f);
+
+    EXPECT_TRUE(processing->selectSlot(1, "None"));
+    EXPECT_EQ(chain->scriptingElements("audioUnits").size(), 1u);
 }

@@ -243,7 +243,7 @@ TEST_F(SigGenWindow, SlotEditorFollowsTheUnitsAcrossARateChange)
     EXPECT_EQ(chain->viewController(1)->name(), "Processor 2: Test Stereo Gain");
     chain->setSampleRate(96000);
     ASSERT_EQ(chain->viewController(1)->parameters().size(), 1u);
-    ZVOAUParameter gain = chain->viewController(1)->parameters().front();
+    ZVOAUParameter& gain = *chain->viewController(1)->parameters().front();
     EXPECT_TRUE(gain.setValue(4.0f));
     EXPECT_EQ(chain->chain().slotInstances(1).front()->parameterValue(0), 4.0f);
     EXPECT_EQ(chain->chain().slotInstances(1).front()->sampleRate(), 96000);

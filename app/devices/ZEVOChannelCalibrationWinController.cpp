@@ -1,9 +1,9 @@
-#include "ZEVOChannelCalibrationWindow.h"
+#include "ZEVOChannelCalibrationWinController.h"
 
 #include "ZEVOCalibrationLevels.h"
 #include "ZEVOCalibrationRefusal.h"
 #include "ZEVOCalibrationTap.h"
-#include "ZEVODeviceCalibrationWindow.h"
+#include "ZEVODeviceCalibrationWindowController.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVODeviceSetupWindowController.h"
@@ -40,9 +40,10 @@ std::optional<double> leadingNumber(const QString& text)
 
 } // namespace
 
-ZEVOChannelCalibrationWindow::ZEVOChannelCalibrationWindow(ZEVODeviceSetupWindowController& controller,
-                                                           QWidget* parent)
-    : QWidget(parent, Qt::Window), controller_(controller)
+ZEVOChannelCalibrationWinController::ZEVOChannelCalibrationWinController(ZEVODeviceSetupWindowController& controller,
+                                                                         QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      controller_(controller)
 {
     tap_ = std::make_unique<ZEVOCalibrationTap>([this] {
         QMetaObject::invokeMethod(
@@ -60,17 +61,17 @@ ZEVOChannelCalibrationWindow::ZEVOChannelCalibrationWindow(ZEVODeviceSetupWindow
     setWindowTitle(tr("Channel Calibration"));
     buildControls();
     displayTimer_ = new QTimer(this);
-    displayTimer_->setInterval(ZEVODeviceCalibrationWindow::kDisplayIntervalMs);
-    connect(displayTimer_, &QTimer::timeout, this, &ZEVOChannelCalibrationWindow::updateLevelDisplay);
+    displayTimer_->setInterval(ZEVODeviceCalibrationWindowController::kDisplayIntervalMs);
+    connect(displayTimer_, &QTimer::timeout, this, &ZEVOChannelCalibrationWinController::updateLevelDisplay);
 }
 
-ZEVOChannelCalibrationWindow::~ZEVOChannelCalibrationWindow()
+ZEVOChannelCalibrationWinController::~ZEVOChannelCalibrationWinController()
 {
     displayTimer_->stop();
     detach();
 }
 
-void ZEVOChannelCalibrationWindow::buildControls()
+void ZEVOChannelCalibrationWinController::buildControls()
 {
     auto* layout = new QVBoxLayout(this);
     box_ = new QGroupBox;
@@ -117,12 +118,13 @@ void ZEVOChannelCalibrationWindow::buildControls()
     form->addRow(QString(), calibrateButton_);
     layout->addWidget(box_);
 
-    connect(channelPopUp_, qOverload<int>(&QComboBox::activated), this, &ZEVOChannelCalibrationWindow::chooseChannel);
+    connect(channelPopUp_, qOverload<int>(&QComboBox::activated), this,
+            &ZEVOChannelCalibrationWinController::chooseChannel);
     connect(referenceField_, &QLineEdit::editingFinished, this, [this] { enterReference(referenceField_->text()); });
     connect(sensitivityField_, &QLineEdit::editingFinished, this,
             [this] { enterSensitivity(sensitivityField_->text()); });
-    connect(calibrateButton_, &QPushButton::clicked, this, &ZEVOChannelCalibrationWindow::calibrate);
-    connect(startOutputButton_, &QPushButton::toggled, this, &ZEVOChannelCalibrationWindow::setToneOn);
+    connect(calibrateButton_, &QPushButton::clicked, this, &ZEVOChannelCalibrationWinController::calibrate);
+    connect(startOutputButton_, &QPushButton::toggled, this, &ZEVOChannelCalibrationWinController::setToneOn);
     connect(peakSineField_, &QLineEdit::editingFinished, this, [this] {
         bool ok = false;
         const double peak = peakSineField_->text().toDouble(&ok);
@@ -141,7 +143,7 @@ void ZEVOChannelCalibrationWindow::buildControls()
     });
 }
 
-ZEVODeviceChannel* ZEVOChannelCalibrationWindow::channel() const
+ZEVODeviceChannel* ZEVOChannelCalibrationWinController::channel() const
 {
     if (!channel_)
         return nullptr;
@@ -155,7 +157,7 @@ ZEVODeviceChannel* ZEVOChannelCalibrationWindow::channel() const
     return nullptr;
 }
 
-void ZEVOChannelCalibrationWindow::showWindowWithChannel(ZEVODeviceChannel* c)
+void ZEVOChannelCalibrationWinController::showWindowWithChannel(ZEVODeviceChannel* c)
 {
     if (!c || !c->parent())
         return;
@@ -186,7 +188,7 @@ void ZEVOChannelCalibrationWindow::showWindowWithChannel(ZEVODeviceChannel* c)
     raise();
 }
 
-void ZEVOChannelCalibrationWindow::attach(ZEVODeviceChannel* c)
+void ZEVOChannelCalibrationWinController::attach(ZEVODeviceChannel* c)
 {
     channel_ = c;
     if (input_)
@@ -195,7 +197,7 @@ void ZEVOChannelCalibrationWindow::attach(ZEVODeviceChannel* c)
         c->addDataSource(tap_.get());
 }
 
-void ZEVOChannelCalibrationWindow::detach()
+void ZEVOChannelCalibrationWinController::detach()
 {
     if (ZEVODeviceChannel* c = channel()) {
         c->removeDataDestination(tap_.get());
@@ -205,7 +207,7 @@ void ZEVOChannelCalibrationWindow::detach()
     channel_ = nullptr;
 }
 
-void ZEVOChannelCalibrationWindow::chooseChannel(int index)
+void ZEVOChannelCalibrationWinController::chooseChannel(int index)
 {
     if (!channel() || index < 0)
         return;
@@ -218,7 +220,7 @@ void ZEVOChannelCalibrationWindow::chooseChannel(int index)
         attach(next);
 }
 
-void ZEVOChannelCalibrationWindow::updateCalibrationControls()
+void ZEVOChannelCalibrationWinController::updateCalibrationControls()
 {
     box_->setTitle(input_ ? tr("Input Channel Calibration") : tr("Output Channel Calibration"));
     peakLabel_->setText(tr("Peak Input Level (FS):"));
@@ -230,13 +232,13 @@ void ZEVOChannelCalibrationWindow::updateCalibrationControls()
     peakBar_->setVisible(input_);
 }
 
-std::string ZEVOChannelCalibrationWindow::unitText() const
+std::string ZEVOChannelCalibrationWinController::unitText() const
 {
     const std::string& unit = channel_->channelUnitLabel();
     return unit == "Default" || unit.empty() ? device_->deviceUnitLabel() : unit;
 }
 
-void ZEVOChannelCalibrationWindow::updateSensitivityField()
+void ZEVOChannelCalibrationWinController::updateSensitivityField()
 {
     ZEVODeviceChannel* c = channel();
     if (!c)
@@ -259,7 +261,7 @@ void ZEVOChannelCalibrationWindow::updateSensitivityField()
     calibrateButton_->setEnabled(calibratable);
 }
 
-void ZEVOChannelCalibrationWindow::updateReferenceField(std::optional<double> value)
+void ZEVOChannelCalibrationWinController::updateReferenceField(std::optional<double> value)
 {
     if (!channel_)
         return;
@@ -272,7 +274,7 @@ void ZEVOChannelCalibrationWindow::updateReferenceField(std::optional<double> va
                                                         + unitText() + "rms"));
 }
 
-std::optional<double> ZEVOChannelCalibrationWindow::typedReference() const
+std::optional<double> ZEVOChannelCalibrationWinController::typedReference() const
 {
     if (isPascal(channel_->channelUnitLabel())) {
         const std::optional<double> dB = leadingNumber(referenceField_->text());
@@ -284,7 +286,7 @@ std::optional<double> ZEVOChannelCalibrationWindow::typedReference() const
     return ZEVOCalibrationLevels::isUsableLevel(value) ? std::optional(value) : std::nullopt;
 }
 
-void ZEVOChannelCalibrationWindow::enterReference(const QString& text)
+void ZEVOChannelCalibrationWinController::enterReference(const QString& text)
 {
     if (!channel())
         return;
@@ -299,7 +301,7 @@ void ZEVOChannelCalibrationWindow::enterReference(const QString& text)
                              : std::optional(double(formatter_.valueForFormattedString(text.toStdString()))));
 }
 
-void ZEVOChannelCalibrationWindow::enterSensitivity(const QString& text)
+void ZEVOChannelCalibrationWinController::enterSensitivity(const QString& text)
 {
     ZEVODeviceChannel* c = channel();
     if (!c)
@@ -317,7 +319,7 @@ void ZEVOChannelCalibrationWindow::enterSensitivity(const QString& text)
     updateSensitivityField();
 }
 
-void ZEVOChannelCalibrationWindow::setToneOn(bool on)
+void ZEVOChannelCalibrationWinController::setToneOn(bool on)
 {
     tap_->setToneOn(on);
     const QSignalBlocker block(startOutputButton_);
@@ -325,7 +327,7 @@ void ZEVOChannelCalibrationWindow::setToneOn(bool on)
     startOutputButton_->setText(on ? tr("Stop") : tr("Start"));
 }
 
-void ZEVOChannelCalibrationWindow::calibrate()
+void ZEVOChannelCalibrationWinController::calibrate()
 {
     ZEVODeviceChannel* c = channel();
     if (!c)
@@ -354,7 +356,7 @@ void ZEVOChannelCalibrationWindow::calibrate()
         host->setProjectNeedsSave(true);
 }
 
-void ZEVOChannelCalibrationWindow::updateLevelDisplay()
+void ZEVOChannelCalibrationWinController::updateLevelDisplay()
 {
     ZEVODeviceChannel* c = channel();
     if (!c) {
@@ -374,9 +376,9 @@ void ZEVOChannelCalibrationWindow::updateLevelDisplay()
             QString::fromStdString(formatter_.formattedStringForValue(float(level)) + unitText() + "rms"));
 }
 
-void ZEVOChannelCalibrationWindow::refuse(const QString& what) { ZEVORefuseCalibrationValue(this, what); }
+void ZEVOChannelCalibrationWinController::refuse(const QString& what) { ZEVORefuseCalibrationValue(this, what); }
 
-void ZEVOChannelCalibrationWindow::closeEvent(QCloseEvent* event)
+void ZEVOChannelCalibrationWinController::closeEvent(QCloseEvent* event)
 {
     displayTimer_->stop();
     setToneOn(false);

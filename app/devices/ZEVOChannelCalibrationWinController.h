@@ -27,11 +27,12 @@ class ZEVODeviceChannelOwner;
 class ZEVODeviceSetupWindowController;
 class ZEVOOpenGLBarMeterView;
 
-class ZEVOChannelCalibrationWindow : public QWidget {
+class ZEVOChannelCalibrationWinController : public QWidget {
     Q_OBJECT
 public:
-    explicit ZEVOChannelCalibrationWindow(ZEVODeviceSetupWindowController& controller, QWidget* parent = nullptr);
-    ~ZEVOChannelCalibrationWindow() override;
+    explicit ZEVOChannelCalibrationWinController(ZEVODeviceSetupWindowController& controller,
+                                                 QWidget* parent = nullptr);
+    ~ZEVOChannelCalibrationWinController() override;
 
     // nullptr: nothing happens.
     void showWindowWithChannel(ZEVODeviceChannel* channel);

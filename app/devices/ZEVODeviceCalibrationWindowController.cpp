@@ -1,4 +1,4 @@
-#include "ZEVODeviceCalibrationWindow.h"
+#include "ZEVODeviceCalibrationWindowController.h"
 
 #include "ZEVOCalibrationLevels.h"
 #include "ZEVOCalibrationRefusal.h"
@@ -22,7 +22,7 @@
 
 #include <cmath>
 
-struct ZEVODeviceCalibrationWindow::Direction {
+struct ZEVODeviceCalibrationWindowController::Direction {
     QGroupBox* box = nullptr;
     QLineEdit* referenceField = nullptr; // typed reference (input) or measured level (output)
     QComboBox* channelPopUp = nullptr;
@@ -32,15 +32,16 @@ struct ZEVODeviceCalibrationWindow::Direction {
     ZEVODeviceChannel* channel = nullptr;
 };
 
-ZEVODeviceCalibrationWindow::ZEVODeviceCalibrationWindow(ZEVODeviceSetupWindowController& controller,
-                                                         QWidget* parent)
+ZEVODeviceCalibrationWindowController::ZEVODeviceCalibrationWindowController(
+    ZEVODeviceSetupWindowController& controller, QWidget* parent)
     : QWidget(parent, Qt::Window),
       controller_(controller),
       input_(std::make_unique<Direction>()),
       output_(std::make_unique<Direction>())
 {
     tap_ = std::make_unique<ZEVOCalibrationTap>([this] {
-        QMetaObject::invokeMethod(this, [this] { showPeak(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { showPeak(); }, Qt::QueuedConnection);
     });
     formatter_.setStringBeforeSuffix(" ");
     formatter_.setPrecision(3);
@@ -48,16 +49,16 @@ ZEVODeviceCalibrationWindow::ZEVODeviceCalibrationWindow(ZEVODeviceSetupWindowCo
     buildControls();
     displayTimer_ = new QTimer(this);
     displayTimer_->setInterval(kDisplayIntervalMs);
-    connect(displayTimer_, &QTimer::timeout, this, &ZEVODeviceCalibrationWindow::updateLevelDisplays);
+    connect(displayTimer_, &QTimer::timeout, this, &ZEVODeviceCalibrationWindowController::updateLevelDisplays);
 }
 
-ZEVODeviceCalibrationWindow::~ZEVODeviceCalibrationWindow()
+ZEVODeviceCalibrationWindowController::~ZEVODeviceCalibrationWindowController()
 {
     displayTimer_->stop();
     detach();
 }
 
-void ZEVODeviceCalibrationWindow::buildControls()
+void ZEVODeviceCalibrationWindowController::buildControls()
 {
     auto* layout = new QVBoxLayout(this);
     for (bool input : {true, false}) {
@@ -101,7 +102,7 @@ void ZEVODeviceCalibrationWindow::buildControls()
                     [this] { enterPeakSineOutput(peakSineField_->text()); });
             connect(frequencyField_, &QLineEdit::editingFinished, this,
                     [this] { enterSineFrequency(frequencyField_->text()); });
-            connect(startOutputButton_, &QPushButton::toggled, this, &ZEVODeviceCalibrationWindow::setToneOn);
+            connect(startOutputButton_, &QPushButton::toggled, this, &ZEVODeviceCalibrationWindowController::setToneOn);
         }
         form->addRow(QString(), d.calibrateButton);
         layout->addWidget(d.box);
@@ -114,12 +115,12 @@ void ZEVODeviceCalibrationWindow::buildControls()
     }
 }
 
-ZEVODeviceCalibrationWindow::Direction& ZEVODeviceCalibrationWindow::side(bool input) const
+ZEVODeviceCalibrationWindowController::Direction& ZEVODeviceCalibrationWindowController::side(bool input) const
 {
     return input ? *input_ : *output_;
 }
 
-ZEVODeviceChannelSetup* ZEVODeviceCalibrationWindow::device() const
+ZEVODeviceChannelSetup* ZEVODeviceCalibrationWindowController::device() const
 {
     if (!device_)
         return nullptr;
@@ -128,7 +129,7 @@ ZEVODeviceChannelSetup* ZEVODeviceCalibrationWindow::device() const
     return i >= 0 && list[std::size_t(i)] == device_ ? device_ : nullptr;
 }
 
-void ZEVODeviceCalibrationWindow::showWindowWithDeviceSetup(ZEVODeviceChannelSetup* device)
+void ZEVODeviceCalibrationWindowController::showWindowWithDeviceSetup(ZEVODeviceChannelSetup* device)
 {
     if (!device)
         return;
@@ -159,7 +160,7 @@ void ZEVODeviceCalibrationWindow::showWindowWithDeviceSetup(ZEVODeviceChannelSet
         show();
 }
 
-void ZEVODeviceCalibrationWindow::detach()
+void ZEVODeviceCalibrationWindowController::detach()
 {
     // Channels of a device that left went with it.
     if (device()) {
@@ -174,7 +175,7 @@ void ZEVODeviceCalibrationWindow::detach()
     input_->channel = output_->channel = nullptr;
 }
 
-void ZEVODeviceCalibrationWindow::attach()
+void ZEVODeviceCalibrationWindowController::attach()
 {
     ZEVODeviceChannelSetup* d = device();
     if (!d)
@@ -187,14 +188,14 @@ void ZEVODeviceCalibrationWindow::attach()
         output_->channel->addDataSource(tap_.get());
 }
 
-void ZEVODeviceCalibrationWindow::chooseChannels()
+void ZEVODeviceCalibrationWindowController::chooseChannels()
 {
     detach();
     tap_->resetPhase();
     attach();
 }
 
-void ZEVODeviceCalibrationWindow::updateChannelPopup(bool input)
+void ZEVODeviceCalibrationWindowController::updateChannelPopup(bool input)
 {
     ZEVODeviceChannelSetup* d = device();
     QComboBox* popUp = side(input).channelPopUp;
@@ -208,7 +209,7 @@ void ZEVODeviceCalibrationWindow::updateChannelPopup(bool input)
     popUp->setCurrentIndex(selected < popUp->count() ? selected : 0);
 }
 
-void ZEVODeviceCalibrationWindow::updateSignalLevelUI(bool input)
+void ZEVODeviceCalibrationWindowController::updateSignalLevelUI(bool input)
 {
     ZEVODeviceChannelSetup* d = device();
     if (!d)
@@ -220,15 +221,14 @@ void ZEVODeviceCalibrationWindow::updateSignalLevelUI(bool input)
         peakSineField_->setText(QString::number(tap_->amplitude()));
 }
 
-void ZEVODeviceCalibrationWindow::updateDeviceSensitivity(bool input)
+void ZEVODeviceCalibrationWindowController::updateDeviceSensitivity(bool input)
 {
     ZEVODeviceChannelSetup* d = device();
     Direction& s = side(input);
     const bool volts = d && d->defaultUnitsPopupIndex() == ZEVODeviceChannelSetup::kUnitsVolts;
     if (volts)
-        s.sensitivityField->setText(QString::fromStdString(formatter_.formattedStringForValue(
-                                        float(d->sensitivityForUnitsAtIndex(ZEVODeviceChannelSetup::kUnitsVolts,
-                                                                            input))))
+        s.sensitivityField->setText(QString::fromStdString(formatter_.formattedStringForValue(float(
+                                        d->sensitivityForUnitsAtIndex(ZEVODeviceChannelSetup::kUnitsVolts, input))))
                                     + QStringLiteral("V/FS"));
     else
         s.sensitivityField->setText(QStringLiteral("1.0 FS/FS"));
@@ -236,7 +236,7 @@ void ZEVODeviceCalibrationWindow::updateDeviceSensitivity(bool input)
     s.calibrateButton->setEnabled(volts);
 }
 
-void ZEVODeviceCalibrationWindow::enterReferenceLevel(bool input, const QString& text)
+void ZEVODeviceCalibrationWindowController::enterReferenceLevel(bool input, const QString& text)
 {
     ZEVODeviceChannelSetup* d = device();
     if (!d)
@@ -252,7 +252,7 @@ void ZEVODeviceCalibrationWindow::enterReferenceLevel(bool input, const QString&
     updateSignalLevelUI(input);
 }
 
-void ZEVODeviceCalibrationWindow::enterSensitivity(bool input, const QString& text)
+void ZEVODeviceCalibrationWindowController::enterSensitivity(bool input, const QString& text)
 {
     ZEVODeviceChannelSetup* d = device();
     if (!d)
@@ -268,7 +268,7 @@ void ZEVODeviceCalibrationWindow::enterSensitivity(bool input, const QString& te
     changed(input);
 }
 
-void ZEVODeviceCalibrationWindow::enterPeakSineOutput(const QString& text)
+void ZEVODeviceCalibrationWindowController::enterPeakSineOutput(const QString& text)
 {
     bool ok = false;
     const double peak = text.toDouble(&ok);
@@ -280,7 +280,7 @@ void ZEVODeviceCalibrationWindow::enterPeakSineOutput(const QString& text)
     tap_->setAmplitude(peak);
 }
 
-void ZEVODeviceCalibrationWindow::enterSineFrequency(const QString& text)
+void ZEVODeviceCalibrationWindowController::enterSineFrequency(const QString& text)
 {
     bool ok = false;
     const double frequency = text.toDouble(&ok);
@@ -291,7 +291,7 @@ void ZEVODeviceCalibrationWindow::enterSineFrequency(const QString& text)
     tap_->setFrequency(frequency);
 }
 
-void ZEVODeviceCalibrationWindow::setToneOn(bool on)
+void ZEVODeviceCalibrationWindowController::setToneOn(bool on)
 {
     tap_->setToneOn(on);
     const QSignalBlocker block(startOutputButton_);
@@ -299,7 +299,7 @@ void ZEVODeviceCalibrationWindow::setToneOn(bool on)
     startOutputButton_->setText(on ? tr("Stop") : tr("Start"));
 }
 
-void ZEVODeviceCalibrationWindow::calibrate(bool input)
+void ZEVODeviceCalibrationWindowController::calibrate(bool input)
 {
     ZEVODeviceChannelSetup* d = device();
     if (!d)
@@ -307,8 +307,8 @@ void ZEVODeviceCalibrationWindow::calibrate(bool input)
     const std::uint32_t units = d->defaultUnitsPopupIndex();
     std::optional<double> sensitivity;
     if (input) {
-        sensitivity = ZEVOCalibrationLevels::inputSensitivity(d->calLevelForUnitsAtIndex(units, true),
-                                                             tap_->inputMeanSquare());
+        sensitivity =
+            ZEVOCalibrationLevels::inputSensitivity(d->calLevelForUnitsAtIndex(units, true), tap_->inputMeanSquare());
         if (!sensitivity && tap_->inputMeanSquare() > 0.0f)
             refuse(tr("The reference level must be a number above 0."));
     } else {
@@ -329,7 +329,7 @@ void ZEVODeviceCalibrationWindow::calibrate(bool input)
     changed(input);
 }
 
-void ZEVODeviceCalibrationWindow::changed(bool input)
+void ZEVODeviceCalibrationWindowController::changed(bool input)
 {
     controller_.reloadChannelData(std::uint32_t(std::max(0, side(input).channelPopUp->currentIndex())), input);
     controller_.notifyModulesOfDeviceParametersChange();
@@ -337,7 +337,7 @@ void ZEVODeviceCalibrationWindow::changed(bool input)
         host->setProjectNeedsSave(true);
 }
 
-void ZEVODeviceCalibrationWindow::updateLevelDisplays()
+void ZEVODeviceCalibrationWindowController::updateLevelDisplays()
 {
     ZEVODeviceChannelSetup* d = device();
     if (!d) {
@@ -364,19 +364,19 @@ void ZEVODeviceCalibrationWindow::updateLevelDisplays()
         output_->levelField->setText(QStringLiteral("0.0 Vrms"));
 }
 
-void ZEVODeviceCalibrationWindow::showPeak() { setPeakBar(tap_->takePeak()); }
+void ZEVODeviceCalibrationWindowController::showPeak() { setPeakBar(tap_->takePeak()); }
 
-void ZEVODeviceCalibrationWindow::setPeakBar(float peak)
+void ZEVODeviceCalibrationWindowController::setPeakBar(float peak)
 {
     peakBar_->setBarData(&peak, 0, 1, 1);
     peakBar_->requestDisplay();
 }
 
-float ZEVODeviceCalibrationWindow::shownPeak() const { return peakBar_->barValue(0); }
+float ZEVODeviceCalibrationWindowController::shownPeak() const { return peakBar_->barValue(0); }
 
-void ZEVODeviceCalibrationWindow::refuse(const QString& what) { ZEVORefuseCalibrationValue(this, what); }
+void ZEVODeviceCalibrationWindowController::refuse(const QString& what) { ZEVORefuseCalibrationValue(this, what); }
 
-void ZEVODeviceCalibrationWindow::closeEvent(QCloseEvent* event)
+void ZEVODeviceCalibrationWindowController::closeEvent(QCloseEvent* event)
 {
     displayTimer_->stop();
     setToneOn(false);

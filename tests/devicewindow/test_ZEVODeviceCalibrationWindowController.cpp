@@ -6,7 +6,7 @@
 #include "LoopbackSettings.h"
 #include "UserDefaults.h"
 #include "ZEVOCalibrationTap.h"
-#include "ZEVODeviceCalibrationWindow.h"
+#include "ZEVODeviceCalibrationWindowController.h"
 #include "ZEVODeviceChannelSetup.h"
 
 #include <QCoreApplication>
@@ -42,15 +42,15 @@ protected:
         tsl::UserDefaults::standard().setDouble(1.0, tsl::kLoopbackGainKey);
         WindowFixture::TearDown();
     }
-    ZEVODeviceCalibrationWindow* open(ZEVODeviceChannelSetup* on)
+    ZEVODeviceCalibrationWindowController* open(ZEVODeviceChannelSetup* on)
     {
-        window = std::make_unique<ZEVODeviceCalibrationWindow>(*controller);
+        window = std::make_unique<ZEVODeviceCalibrationWindowController>(*controller);
         window->showWindowWithDeviceSetup(on);
         return window.get();
     }
     QLineEdit* field(const char* name) const { return window->findChild<QLineEdit*>(QString::fromLatin1(name)); }
 
-    std::unique_ptr<ZEVODeviceCalibrationWindow> window;
+    std::unique_ptr<ZEVODeviceCalibrationWindowController> window;
 };
 
 TEST_F(DeviceCalibrationWindowTest, LoopedToneCalibratesInputAndOutput)
@@ -74,20 +74,20 @@ TEST_F(DeviceCalibrationWindowTest, LoopedToneCalibratesInputAndOutput)
     ASSERT_TRUE(runUntil([&] {
         return near(window->tap().inputMeanSquare(), inputMS, 0.01)
             && near(window->tap().outputMeanSquare(), outputMS, 0.01);
-    })) << window->tap().inputMeanSquare() << " " << window->tap().outputMeanSquare();
+    })) << window->tap().inputMeanSquare()
+        << " " << window->tap().outputMeanSquare();
     runUntil([&] { return field("InputLevel")->text().endsWith(QStringLiteral("Vrms")); }, 5000);
     EXPECT_TRUE(field("InputLevel")->text().endsWith(QStringLiteral("Vrms")));
     // The peak bar follows the input's block peak on the main thread.
-    EXPECT_TRUE(runUntil([&] { return near(window->shownPeak(), kAmplitude * kGain, 0.05); }))
-        << window->shownPeak();
+    EXPECT_TRUE(runUntil([&] { return near(window->shownPeak(), kAmplitude * kGain, 0.05); })) << window->shownPeak();
 
     window->enterReferenceLevel(true, QStringLiteral("1.0"));
     ASSERT_TRUE(runUntil([&] { return near(window->tap().inputMeanSquare(), inputMS, 0.01); }));
     // Stopped, so no block refills the mean square before it is read back.
     loop->StopIO();
     window->calibrate(true);
-    EXPECT_NEAR(loop->sensitivityForUnitsAtIndex(ZEVODeviceChannelSetup::kUnitsVolts, true),
-                1.0 / std::sqrt(inputMS), 0.01 / std::sqrt(inputMS));
+    EXPECT_NEAR(loop->sensitivityForUnitsAtIndex(ZEVODeviceChannelSetup::kUnitsVolts, true), 1.0 / std::sqrt(inputMS),
+                0.01 / std::sqrt(inputMS));
     EXPECT_EQ(window->tap().inputMeanSquare(), 0.0f) << "the mean square starts again";
 
     window->findChild<QLineEdit*>(QStringLiteral("OutputReference"))->setText(QStringLiteral("1.414"));

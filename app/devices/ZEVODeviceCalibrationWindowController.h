@@ -25,13 +25,14 @@ class ZEVODeviceChannelSetup;
 class ZEVODeviceSetupWindowController;
 class ZEVOOpenGLBarMeterView;
 
-class ZEVODeviceCalibrationWindow : public QWidget {
+class ZEVODeviceCalibrationWindowController : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kDisplayIntervalMs = 200;
 
-    explicit ZEVODeviceCalibrationWindow(ZEVODeviceSetupWindowController& controller, QWidget* parent = nullptr);
-    ~ZEVODeviceCalibrationWindow() override;
+    explicit ZEVODeviceCalibrationWindowController(ZEVODeviceSetupWindowController& controller,
+                                                   QWidget* parent = nullptr);
+    ~ZEVODeviceCalibrationWindowController() override;
 
     // Attaches to the device's first selected channels and comes on screen.
     void showWindowWithDeviceSetup(ZEVODeviceChannelSetup* device);

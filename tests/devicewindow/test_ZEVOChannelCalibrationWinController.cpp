@@ -2,7 +2,7 @@
 #include "WindowFixture.h"
 
 #include "ZEVOCalibrationTap.h"
-#include "ZEVOChannelCalibrationWindow.h"
+#include "ZEVOChannelCalibrationWinController.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
 
@@ -26,9 +26,9 @@ protected:
         window.reset();
         WindowFixture::TearDown();
     }
-    ZEVOChannelCalibrationWindow* open(ZEVODeviceChannel* channel)
+    ZEVOChannelCalibrationWinController* open(ZEVODeviceChannel* channel)
     {
-        window = std::make_unique<ZEVOChannelCalibrationWindow>(*controller);
+        window = std::make_unique<ZEVOChannelCalibrationWinController>(*controller);
         window->showWindowWithChannel(channel);
         return window.get();
     }
@@ -44,7 +44,7 @@ protected:
         }
     }
 
-    std::unique_ptr<ZEVOChannelCalibrationWindow> window;
+    std::unique_ptr<ZEVOChannelCalibrationWinController> window;
 };
 
 TEST_F(ChannelCalibrationWindowTest, MicrophoneChannelAgainstADecibelReference)
