@@ -244,6 +244,7 @@ std::uint32_t ZEVODeviceIOEngine::fillOutput(tsl::AudioBufferList& output)
 {
     float* scratch = scratch_.get();
     std::uint32_t staged = 0;
+    const std::uint64_t cycle = ++outputCycles_;
     std::fill_n(outputStaged_.get(), outputChannelCount_, false);
     try {
         for (std::size_t c = 0; c < outputs_.size(); ++c) {
@@ -263,14 +264,14 @@ std::uint32_t ZEVODeviceIOEngine::fillOutput(tsl::AudioBufferList& output)
                 if (!source)
                     continue;
                 if (frames == 0) {
-                    source->getData(scratch, channel, 0, 1);
+                    source->getCycleData(scratch, channel, 0, 1, {this, cycle, 0});
                     continue;
                 }
                 // Each source adds its share; blocks longer than the scratch
                 // are asked for in consecutive pieces.
                 for (int start = 0; start < frames; start += static_cast<int>(kCapacityFrames)) {
                     const int length = std::min(frames - start, static_cast<int>(kCapacityFrames));
-                    source->getData(scratch, channel, length, 1);
+                    source->getCycleData(scratch, channel, length, 1, {this, cycle, start});
                     float* out = base + static_cast<std::ptrdiff_t>(start) * stride;
                     for (int j = 0; j < length; ++j)
                         out[static_cast<std::ptrdiff_t>(j) * stride] += scratch[j];
