@@ -415,7 +415,9 @@ void ZEVOScriptingModel::route(tsl::ScriptCommand& command, bool attach)
         return;
     }
     const std::vector<tsl::ScriptableObject*> objects = directObjects(command);
-    // Every object is checked before any is routed: a refusal changes nothing.
+    // Every object's kind is checked before any is routed, so a wrong kind
+    // changes nothing; a tool that refuses its channel stops the command
+    // there, the objects before it routed.
     for (tsl::ScriptableObject* object : objects) {
         if (dynamic_cast<ZEVODataViewWinController*>(object)) {
             if (toChannel)
