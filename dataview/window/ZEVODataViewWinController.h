@@ -278,10 +278,20 @@ public:
     // Each object through updateDataSourceSelectionWithItem(), after the
     // live selection is dropped.
     void setSelectedChannels(const std::vector<tsl::ScriptableObject*>& channels);
+    // A script's route (attach) or unroute of a device channel into this
+    // tool ("route tool FromChannel channel"): true when the tool now reads
+    // (no longer reads) the channel, as its own source selection gives;
+    // otherwise the running command's error says why and nothing changed.
+    virtual bool routeSourceByScript(ZEVODeviceChannel* channel, bool attach);
+    // Whether a live data channel of the tool reads channel.
+    virtual bool readsSourceChannel(const ZEVODeviceChannel* channel) const;
     ZVODataChannelCore* getDataChannelForSourceChannel(const ZEVODeviceChannel* channel) const;
     // The window stays a destination of a device channel while this is
     // above 0: the data channels fed by it and the tool's other uses.
     std::uint32_t deviceChannelUseCount(const ZEVODeviceChannel* channel) const;
+    // Whether channel is one of the selected device's channels; otherwise
+    // the running command's error says so.
+    bool isRoutableByScript(const ZEVODeviceChannel* channel) const;
     // Analyser channels: added by a button, then given a source.
     void addAnalyzerChannelAction();
     void removeSelectedDataSourceForAnalyzer(ZVODataChannelCore* channel);

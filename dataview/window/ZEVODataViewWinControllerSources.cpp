@@ -3,6 +3,7 @@
 
 #include "ZEVODataViewWinController.h"
 
+#include "ScriptErrors.h"
 #include "ZEVOCapturedChannelOutline.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelDataSource.h"
@@ -321,6 +322,40 @@ void ZEVODataViewWinController::setSelectedChannels(const std::vector<tsl::Scrip
     removeChannelSelections();
     for (tsl::ScriptableObject* object : channels)
         updateDataSourceSelectionWithItem(dynamic_cast<OVRAElement*>(object));
+}
+
+bool ZEVODataViewWinController::isRoutableByScript(const ZEVODeviceChannel* channel) const
+{
+    const std::vector<ZEVODeviceChannel*> all = selectedDeviceChannels();
+    if (channel && std::find(all.begin(), all.end(), channel) != all.end())
+        return true;
+    tsl::reportInvalidValue("Invalid value for FromChannel: the channel is not one of the tool's device's channels.");
+    return false;
+}
+
+bool ZEVODataViewWinController::readsSourceChannel(const ZEVODeviceChannel* channel) const
+{
+    return selection_.channelForSource(channel) != nullptr;
+}
+
+bool ZEVODataViewWinController::routeSourceByScript(ZEVODeviceChannel* channel, bool attach)
+{
+    if (!isRoutableByScript(channel))
+        return false;
+    const bool reads = readsSourceChannel(channel);
+    if (attach && reads)
+        return true;
+    if (!attach && !reads) {
+        tsl::reportInvalidValue("Invalid value for FromChannel: the tool does not read the channel.");
+        return false;
+    }
+    // The outline's own toggle: a new live channel on it, or those on it go.
+    updateDataSourceSelectionWithItem(channel);
+    if (readsSourceChannel(channel) == attach)
+        return true;
+    tsl::reportInvalidValue(attach ? "Invalid value for FromChannel: the tool takes no further input."
+                                   : "Invalid value for FromChannel: the tool keeps its only input.");
+    return false;
 }
 
 ZVODataChannelCore* ZEVODataViewWinController::getDataChannelForSourceChannel(const ZEVODeviceChannel* channel) const

@@ -12,7 +12,11 @@
 //                                         and benchmarks)
 //
 // Output k then comes back on input k as
-//   in(t) = gain · Σ h[i] · out(t − delay − i) + noise(t).
+//   in(t) = gain · Σ h[i] · out(t − delay − i) + noise(t),
+// t counted from what the output played: a cycle's output block comes back
+// in the next cycle's input, so a wire's round trip is the delay plus one
+// I/O buffer (delay 37 at 512 frames: 549 samples). A dual FFT
+// measurement's reference delay set to that lines the wire up.
 
 #include "UserDefaults.h"
 

@@ -91,6 +91,11 @@ public:
     // The measurement or reference channel of a live measurement, by its
     // place in the device's channel list.
     void setMeasurementSourceChannel(std::size_t index, std::uint32_t selection);
+    // A script's route of an input adds a measurement on it (the default
+    // reference, as the add button gives); its unroute removes the
+    // measurements on it. An output is refused: the excitation's output is
+    // the window's excitation channel.
+    bool routeSourceByScript(ZEVODeviceChannel* channel, bool attach) override;
     void setMeasurementReferenceChannel(std::size_t index, std::uint32_t selection);
     ZEVODualFFTDataChannel* measurement(std::size_t index) const;
     std::vector<ZEVODualFFTDataChannel*> liveMeasurements() const;

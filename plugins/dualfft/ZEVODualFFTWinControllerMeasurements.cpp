@@ -4,6 +4,7 @@
 
 #include "ZEVODualFFTWinController.h"
 
+#include "ScriptErrors.h"
 #include "UserDefaults.h"
 #include "ZEVOControlTablesController.h"
 #include "ZEVODeviceChannel.h"
@@ -141,6 +142,39 @@ void ZEVODualFFTWinController::setMeasurementSourceChannel(std::size_t index, st
         applyDBReference(m);
     }
     updateDataChannels();
+}
+
+bool ZEVODualFFTWinController::routeSourceByScript(ZEVODeviceChannel* channel, bool attach)
+{
+    if (!isRoutableByScript(channel))
+        return false;
+    if (!channel->isInputChannel()) {
+        tsl::reportInvalidValue("Invalid value for FromChannel: a measurement reads an input channel; the excitation "
+                                "plays on the excitation channel.");
+        return false;
+    }
+    if (!attach) {
+        std::vector<ZEVODualFFTDataChannel*> on;
+        for (ZEVODualFFTDataChannel* m : liveMeasurements())
+            if (m->sourceChannel() == channel)
+                on.push_back(m);
+        if (on.empty()) {
+            tsl::reportInvalidValue("Invalid value for FromChannel: no measurement reads the channel.");
+            return false;
+        }
+        for (ZEVODualFFTDataChannel* m : on)
+            removeMeasurement(m);
+        return true;
+    }
+    if (readsSourceChannel(channel))
+        return true;
+    if (!addMeasurementAction()) {
+        tsl::reportInvalidValue(lastNotice_.empty() ? "Invalid value for FromChannel: no measurement can be added."
+                                                    : "Invalid value for FromChannel: " + lastNotice_);
+        return false;
+    }
+    setMeasurementSourceChannel(numSelectedLiveSources() - 1, selectionOf(channel));
+    return true;
 }
 
 void ZEVODualFFTWinController::setMeasurementReferenceChannel(std::size_t index, std::uint32_t selection)

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace ZEVOFFTScriptProperties {
 
@@ -232,18 +233,34 @@ void addCursor(tsl::ScriptProperties& p, Host& host, int cursor, const char* noI
                    {}});
 }
 
+// The channel's fixed lengths and those of the window's line list for its
+// device, which a new window starts from: every length the window can run
+// at is one a script can set again.
+std::vector<std::uint32_t> settableFFTLengths(const ZEVOFFTScriptingHost& host)
+{
+    std::vector<std::uint32_t> lengths = ZEVOFFTDataChannel::availableFFTLengths();
+    if (const ZEVOFFTToolControls* controls = host.scriptOptionControls()) {
+        const std::vector<std::uint32_t> listed = controls->listedFFTLengths();
+        lengths.insert(lengths.end(), listed.begin(), listed.end());
+    }
+    std::sort(lengths.begin(), lengths.end());
+    lengths.erase(std::unique(lengths.begin(), lengths.end()), lengths.end());
+    return lengths;
+}
+
 } // namespace
 
 void add(tsl::ScriptProperties& p, ZEVOFFTScriptingHost& host)
 {
-    p.addProperty("availableFFTLengths", {ScriptType::List,
-                                          [] {
-                                              tsl::Array lengths;
-                                              for (std::uint32_t length : ZEVOFFTDataChannel::availableFFTLengths())
-                                                  lengths.emplace_back(static_cast<long long>(length));
-                                              return ScriptParameter(Value(std::move(lengths)));
-                                          },
-                                          {}});
+    p.addProperty("availableFFTLengths",
+                  {ScriptType::List,
+                   [&host] {
+                       tsl::Array lengths;
+                       for (std::uint32_t length : settableFFTLengths(host))
+                           lengths.emplace_back(static_cast<long long>(length));
+                       return ScriptParameter(Value(std::move(lengths)));
+                   },
+                   {}});
 
     p.addInteger(
         "fftLength",
@@ -255,7 +272,7 @@ void add(tsl::ScriptProperties& p, ZEVOFFTScriptingHost& host)
             ZEVOFFTToolControls* controls = host.scriptOptionControls();
             if (!controls || length == controls->FFTLength())
                 return;
-            const auto& available = ZEVOFFTDataChannel::availableFFTLengths();
+            const std::vector<std::uint32_t> available = settableFFTLengths(host);
             if (std::find(available.begin(), available.end(), length) == available.end()) {
                 tsl::reportInvalidValue("Invalid value for FFT length.");
                 return;

@@ -210,6 +210,18 @@ void ZEVOFFTToolControls::recomputeFFTLength()
                            : 0;
 }
 
+std::vector<std::uint32_t> ZEVOFFTToolControls::listedFFTLengths() const
+{
+    std::vector<std::uint32_t> lengths;
+    for (int i = 0; i < spectralLinesComboBox_->count(); ++i) {
+        const std::uint64_t length = ZEVOFFTDataChannel::FFTLengthForSpectralLines(
+            spectralLinesComboBox_->itemText(i).toULongLong(), guardbanding());
+        if (length > 0)
+            lengths.push_back(static_cast<std::uint32_t>(length));
+    }
+    return lengths;
+}
+
 void ZEVOFFTToolControls::forEachShown(const std::function<void(ZEVOFFTDataChannel*)>& f) const
 {
     for (ZEVOFFTDataChannel* channel : host_->liveFFTChannels())

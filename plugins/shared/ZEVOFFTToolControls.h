@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QBoxLayout;
 class QCheckBox;
@@ -54,6 +55,8 @@ public:
 
     // ---- values -----------------------------------------------------------
     std::uint32_t FFTLength() const { return FFTLength_; }
+    // The FFT lengths of the line counts the list offers, in its order.
+    std::vector<std::uint32_t> listedFFTLengths() const;
     std::int64_t spectralLines() const;
     std::string spectralLinesText() const;
     void setSpectralLinesText(const std::string& text);

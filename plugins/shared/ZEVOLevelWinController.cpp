@@ -92,6 +92,12 @@ void ZEVOLevelWinController::forgetCaptured()
     }
 }
 
+bool ZEVOLevelWinController::readsSourceChannel(const ZEVODeviceChannel* channel) const
+{
+    const ZEVOSLMDataChannel* live = liveLevelChannel();
+    return channel && live && live->sourceChannel() == channel;
+}
+
 void ZEVOLevelWinController::updateDataSourceSelectionWithItem(OVRAElement* item)
 {
     if (!item)

@@ -48,6 +48,8 @@ public:
     // ---- operations every level window answers ----------------------------
     long isDataSourceInUse(const OVRAElement* item) const override;
     void updateDataSourceSelectionWithItem(OVRAElement* item) override;
+    // One live channel: a route moves it to the channel.
+    bool readsSourceChannel(const ZEVODeviceChannel* channel) const override;
     void capturedDataWasRemoved(OVRAElement* capturedData) override;
     void removeCapturedDataChannel(ZEVOSLMDataChannel* channel) override;
     void setData(const float* data, ZEVODeviceChannel* channel, int length, int stride) override;

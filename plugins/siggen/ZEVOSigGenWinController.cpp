@@ -1,5 +1,6 @@
 #include "ZEVOSigGenWinController.h"
 
+#include "ScriptErrors.h"
 #include "UserDefaults.h"
 #include "ZEVOAUGenerator.h"
 #include "ZEVODeviceChannel.h"
@@ -384,6 +385,12 @@ void ZEVOSigGenWinController::updateDataSourceSelectionWithItemForIndex(ZEVODevi
 }
 
 long ZEVOSigGenWinController::isDataSourceInUse(const OVRAElement*) const { return 0; }
+
+bool ZEVOSigGenWinController::routeSourceByScript(ZEVODeviceChannel*, bool)
+{
+    tsl::reportInvalidValue("Invalid value for FromChannel: the signal generator reads no channel.");
+    return false;
+}
 
 void ZEVOSigGenWinController::updateDataSourceSelectionWithItem(OVRAElement* item)
 {

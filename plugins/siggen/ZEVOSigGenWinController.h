@@ -136,6 +136,8 @@ public:
     // The base's input selection has no meaning here.
     long isDataSourceInUse(const OVRAElement* item) const override;
     void updateDataSourceSelectionWithItem(OVRAElement* item) override;
+    // The generator reads no channel: a script's route into it is refused.
+    bool routeSourceByScript(ZEVODeviceChannel* channel, bool attach) override;
     // ZEVOOutputChannelSelectionOwner: the two lists' "Select" column.
     long isDataSourceInUse(const OVRAElement* item, const ZEVODeviceChannelDataSource* outline) const override;
     void updateDataSourceSelectionWithItem(OVRAElement* item, const ZEVODeviceChannelDataSource* outline) override;

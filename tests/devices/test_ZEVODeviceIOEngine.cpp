@@ -6,9 +6,11 @@
 #include "ZEVOCustomDeviceChannel.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceIOEngine.h"
+#include "ZEVOSineGenerator.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <condition_variable>
@@ -183,6 +185,45 @@ TEST_F(Engine, SumsEveryOutputSourceAtAnyBufferLength)
         EXPECT_EQ(asked, int(frames));
         out[1]->removeDataSource(&ramp);
         out[1]->removeDataSource(&constant);
+        out[1]->waitForReaders();
+    }
+}
+
+TEST_F(Engine, AToneOnSeveralRoutesIsRenderedOncePerCycle)
+{
+    // A 1 kHz tone of amplitude 0.25 at 48 kHz: each route of it plays the
+    // same continuous sine, a channel routed twice plays it twice over.
+    struct Case {
+        const char* name;
+        std::vector<std::uint32_t> routes; // output positions, in order
+    };
+    const Case cases[] = {
+        {"outputs 1 and 2", {0, 1}},
+        {"twice to output 1", {0, 0}},
+        {"output 1, output 2, output 1", {0, 1, 0}},
+    };
+    makeChannels(0, 2);
+    start({});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZEVOSineGenerator tone(1000.0, 0.25, 1.0 / 48000.0);
+        for (std::uint32_t r : c.routes)
+            out[r]->addDataSource(&tone);
+        std::uint64_t n = 0;
+        for (const std::uint32_t frames : {512u, 333u, 512u, 16384u, 64u}) {
+            HardwareBuffers hw({2}, frames);
+            cycle(nullptr, &hw.list());
+            for (std::uint32_t j = 0; j < frames; ++j, ++n) {
+                const double sine = 0.25 * std::sin(2.0 * M_PI * 1000.0 * double(n) / 48000.0);
+                for (std::uint32_t channel = 0; channel < 2; ++channel) {
+                    const auto routes = std::count(c.routes.begin(), c.routes.end(), channel);
+                    ASSERT_NEAR(hw.at(0, j, channel), routes * sine, 1e-6) << "frame " << n << ", output " << channel;
+                }
+            }
+        }
+        for (std::uint32_t r : c.routes)
+            out[r]->removeDataSourceFirstInstance(&tone);
+        out[0]->waitForReaders();
         out[1]->waitForReaders();
     }
 }

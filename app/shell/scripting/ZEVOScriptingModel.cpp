@@ -7,6 +7,8 @@
 #include "ScriptingApplication.h"
 #include "ZEVOApplicationDelegate.h"
 #include "ZEVODataExport.h"
+#include "ZEVODataViewWinController.h"
+#include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVOExportFileNames.h"
 #include "ZEVOExportableModule.h"
@@ -34,6 +36,10 @@ const char* const kNotOnItsOwn = "The application can only be exported on its ow
 const char* const kNoApplicationDisplay = "The application has no display of its own to grab: grab its tools.";
 const char* const kInvalidProjectPath = "The project file must be given as an absolute path to a file.";
 const char* const kUntitledProject = "The project has never been saved: use \"save project as\" with an absolute path.";
+const char* const kToolPlaysNoOutput = "Invalid value for ToChannel: a tool window plays no samples into a channel.";
+const char* const kToolReadsDeviceChannels = "Invalid value for FromChannel: a tool window reads device channels.";
+const char* const kPlaysNoSamples = "Invalid value for ToChannel: the object plays no samples.";
+const char* const kTakesNoSamples = "Invalid value for FromChannel: the object takes no samples.";
 const char* const kNoRemoteControl = "Remote devices are not available: this Tessaline has no remote control.";
 
 tsl::ScriptingApplication& application() { return tsl::ScriptingApplication::shared(); }
@@ -408,7 +414,33 @@ void ZEVOScriptingModel::route(tsl::ScriptCommand& command, bool attach)
         fail(command, tsl::kScriptErrorInvalidValue, ZEVODataSourceList::kTakesNoSources);
         return;
     }
-    for (tsl::ScriptableObject* object : directObjects(command)) {
+    const std::vector<tsl::ScriptableObject*> objects = directObjects(command);
+    // Every object's kind is checked before any is routed, so a wrong kind
+    // changes nothing; a tool that refuses its channel stops the command
+    // there, the objects before it routed.
+    for (tsl::ScriptableObject* object : objects) {
+        if (dynamic_cast<ZEVODataViewWinController*>(object)) {
+            if (toChannel)
+                return void(fail(command, tsl::kScriptErrorInvalidValue, kToolPlaysNoOutput));
+            if (fromChannel && !dynamic_cast<ZEVODeviceChannel*>(fromChannel))
+                return void(fail(command, tsl::kScriptErrorInvalidValue, kToolReadsDeviceChannels));
+            continue;
+        }
+        if (toChannel && !dynamic_cast<ZEVODataSource*>(object))
+            return void(fail(command, tsl::kScriptErrorInvalidValue, kPlaysNoSamples));
+        if (fromChannel && !dynamic_cast<ZEVODataDestination*>(object))
+            return void(fail(command, tsl::kScriptErrorInvalidValue, kTakesNoSamples));
+    }
+    for (tsl::ScriptableObject* object : objects) {
+        // A tool reads a channel through its own source selection: being the
+        // channel's destination alone would hand its blocks to no analysis.
+        if (auto* tool = dynamic_cast<ZEVODataViewWinController*>(object)) {
+            if (fromChannel && !tool->routeSourceByScript(dynamic_cast<ZEVODeviceChannel*>(fromChannel), attach)) {
+                command.setResult(tsl::Value(false));
+                return;
+            }
+            continue;
+        }
         if (auto* source = dynamic_cast<ZEVODataSource*>(object); toChannel && source) {
             if (attach)
                 toChannel->addDataSource(source);

@@ -4,6 +4,7 @@
 #include "ZEVODualFFTDataChannel.h"
 
 #include "NotificationCenter.h"
+#include "ScriptErrors.h"
 #include "ZEVODataChannelClient.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVOSampleExtremes.h"
@@ -251,12 +252,33 @@ void ZEVODualFFTDataChannel::setReferenceTimeDelay(double seconds)
     {
         std::lock_guard buffer(dataBufferLock_);
         const double t = seconds > 0.0 ? seconds : 0.0; // also NaN → 0
-        const double samples = std::min(std::floor(t * channelSampleRate_), double(dataBufferLength_));
+        // A time given as samples / rate may land a hair below its sample.
+        const double samples = std::min(std::floor(t * channelSampleRate_ + 1e-6), double(dataBufferLength_));
         referenceDelayInSamples_ = samples > 0.0 ? static_cast<std::uint32_t>(samples) : 0;
         referenceTimeDelay_ = referenceDelayInSamples_ * channelPeriod_;
         referenceDelaySamplesRemaining_ = referenceDelayInSamples_;
     }
     tsl::NotificationCenter::defaultCenter().postNotification(referenceDelayChangedNotification, this);
+}
+
+const tsl::ScriptProperties& ZEVODualFFTDataChannel::scriptProperties() const
+{
+    if (!scriptProperties_) {
+        scriptProperties_ = std::make_unique<tsl::ScriptProperties>();
+        auto* self = const_cast<ZEVODualFFTDataChannel*>(this);
+        scriptProperties_->addReal(
+            "referenceTimeDelay", [self] { return self->referenceTimeDelay(); },
+            [self](double seconds) {
+                const double block = double(self->dataBufferLength()) * self->channelPeriod();
+                if (!std::isfinite(seconds) || seconds < 0.0 || seconds > block * (1.0 + 1e-9)) {
+                    tsl::reportInvalidValue("Invalid value for referenceTimeDelay: a time in seconds from 0 to one "
+                                            "FFT block.");
+                    return;
+                }
+                self->setReferenceTimeDelay(seconds);
+            });
+    }
+    return *scriptProperties_;
 }
 
 // ---- input ---------------------------------------------------------------------

@@ -35,6 +35,7 @@
 // 14 cross-correlation; each with its own scale type, steps, autoscale mode
 // and offset.
 
+#include "ScriptProperties.h"
 #include "ZEVOAnalysisPool.h"
 #include "ZEVOChannelExportWriter.h"
 #include "ZEVODualFFTSourceCorrectionMenu.h"
@@ -44,11 +45,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
-class ZEVODualFFTDataChannel : public ZEVOFFTDataChannel {
+class ZEVODualFFTDataChannel : public ZEVOFFTDataChannel, public tsl::ScriptPropertyOwner {
 public:
     static constexpr std::uint32_t numberOfFunctions = 15;
     static constexpr const char* referenceDelayChangedNotification = "ZEVODFFTReferenceDelayChanged";
@@ -137,6 +139,9 @@ public:
     // Posts referenceDelayChangedNotification with the channel as sender.
     void setReferenceTimeDelay(double seconds);
     double referenceTimeDelay() const { return referenceTimeDelay_; }
+    // Scripts read and set "referenceTimeDelay" (seconds); a value that is
+    // not a finite time from 0 to one block is refused and changes nothing.
+    const tsl::ScriptProperties& scriptProperties() const override;
     std::uint32_t referenceDelayInSamples() const { return referenceDelayInSamples_; }
     std::uint32_t referenceDelaySamplesRemaining() const { return referenceDelaySamplesRemaining_; }
 
@@ -381,6 +386,8 @@ private:
     bool sourceChannelReady_ = false;
     bool referenceReady_ = false;
     double referenceTimeDelay_ = 0.0;
+    // Made on first use, on the main thread.
+    mutable std::unique_ptr<tsl::ScriptProperties> scriptProperties_;
     std::uint32_t referenceDelayInSamples_ = 0;
     std::uint32_t referenceDelaySamplesRemaining_ = 0;
     std::array<std::uint32_t, numberOfFunctions> verticalScaleTypes_ {};

@@ -87,13 +87,23 @@ void ZEVODualFFTDataChannel::computeCrossCorrelation(float* B)
         return;
     Complex* F = frequencyDataBuffer_.data();
     F[0] = 0.0;
-    for (std::uint32_t k = 1; k < N / 2; ++k)
+    // The energies of the windowed inputs over the same lines, each its own
+    // correlation at lag 0: normalised by them, the correlation of windowed
+    // blocks never exceeds 1 (the blocks' σ would not hold the window's
+    // weight).
+    double energyX = 0.0, energyY = 0.0;
+    for (std::uint32_t k = 1; k < N / 2; ++k) {
         F[k] = Complex(GxyResultBuffer_[k], GxyResultBufferImag_[k]);
+        energyX += GxxResultBuffer_[k];
+        energyY += GyyResultBuffer_[k];
+    }
     // Nyquist carries no lag information worth keeping; zero, like DC.
     F[N / 2] = 0.0;
     double* r = FFTRealBuffer_.data();
     kissifft_.ZEVOKissIFFTreal(F, r);
-    const double s = 1.0 / (double(standardDeviation_) * double(refStandardDeviation_));
+    // The inverse transform counts each line and its mirror: twice the sums.
+    const double energies = 2.0 * std::sqrt(energyX * energyY);
+    const double s = energies > 0.0 ? 1.0 / energies : 0.0;
     for (std::uint32_t i = 0; i < N / 2; ++i) {
         B[N / 2 + i] = static_cast<float>(r[i] * s);
         B[i] = static_cast<float>(r[N / 2 + i] * s);

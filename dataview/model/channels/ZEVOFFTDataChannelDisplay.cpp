@@ -439,6 +439,17 @@ float ZEVOFFTDataChannel::THD(std::uint32_t fundamental, std::int32_t harmonics)
     return static_cast<float>(100.0 * std::sqrt(sum) / R[f]);
 }
 
+// The power of the lines from `first` to `last` that lie within 1 … M.
+static double linePower(const float* R, std::int64_t first, std::int64_t last, std::int64_t M)
+{
+    double sum = 0.0;
+    for (std::int64_t i = std::max<std::int64_t>(first, 1); i <= std::min(last, M); ++i)
+        sum += double(R[i]) * R[i];
+    return sum;
+}
+
+// A tone's power is that of the lines its window's main lobe fills: one line
+// under the uniform window, so its measures stay those of the single line.
 float ZEVOFFTDataChannel::THDN(std::uint32_t fundamental) const
 {
     std::lock_guard function(functionLock_);
@@ -447,10 +458,9 @@ float ZEVOFFTDataChannel::THDN(std::uint32_t fundamental) const
         return 0.0f;
     const std::int64_t M = std::min<std::int64_t>(horizontalScaleType_ == AxisLinear ? D - 1 : D, binCount() - 1);
     const float* R = functionResultBuffer_.data();
-    double total = 0.0;
-    for (std::int64_t i = 1; i <= M; ++i)
-        total += double(R[i]) * R[i];
-    const double signal = double(R[fundamental]) * R[fundamental];
+    const std::int64_t w = dataWindow_.mainLobeSideLines();
+    const double total = linePower(R, 1, M, M);
+    const double signal = linePower(R, fundamental - w, fundamental + w, M);
     return static_cast<float>(100.0 * (total - signal) / total);
 }
 
@@ -458,19 +468,23 @@ float ZEVOFFTDataChannel::SNR(std::uint32_t fundamental, std::int32_t harmonics)
 {
     std::lock_guard function(functionLock_);
     const std::int64_t D = displayBufferLength();
-    const std::uint64_t f = fundamental;
-    if (f == 0 || std::int64_t(f) >= D)
+    const std::int64_t f = fundamental;
+    if (f == 0 || f >= D)
         return 0.0f;
     const std::int64_t M = std::min<std::int64_t>(horizontalScaleType_ == AxisLinear ? D - 1 : D, binCount() - 1);
     const float* R = functionResultBuffer_.data();
-    double remainder = 0.0;
-    for (std::int64_t i = 1; i <= M; ++i)
-        remainder += double(R[i]) * R[i];
+    const std::int64_t w = dataWindow_.mainLobeSideLines();
+    double remainder = linePower(R, 1, M, M);
     if (harmonics >= 0) {
-        for (std::uint64_t k = 1; k <= std::uint64_t(harmonics) + 1 && std::int64_t(k * f) < D; ++k)
-            remainder -= double(R[k * f]) * R[k * f];
+        // Where the lobes of neighbouring harmonics overlap, a line counts once.
+        std::int64_t next = 1;
+        for (std::int64_t k = 1; k <= std::int64_t(harmonics) + 1 && k * f < D; ++k) {
+            const std::int64_t first = std::max(k * f - w, next);
+            remainder -= linePower(R, first, k * f + w, M);
+            next = k * f + w + 1;
+        }
     }
-    const double signal = double(R[f]) * R[f];
+    const double signal = linePower(R, f - w, f + w, M);
     return static_cast<float>(10.0 * std::log10(signal / remainder));
 }
 

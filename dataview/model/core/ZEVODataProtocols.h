@@ -7,6 +7,15 @@
 
 class ZEVODeviceChannel;
 
+// Where a request for output samples lies: the cycle of the device that
+// asks (the clock that runs it and its cycle count) and the place of the
+// request's first frame in that cycle.
+struct ZEVOOutputCycle {
+    const void* clock = nullptr;
+    std::uint64_t cycle = 0;
+    int frame = 0;
+};
+
 // Supplies an output channel's samples, on the audio I/O thread.
 class ZEVODataSource {
 public:
@@ -14,6 +23,15 @@ public:
     // Writes exactly length samples at data, data + stride, ..., overwriting
     // what is there; length may be 0.
     virtual void getData(float* data, ZEVODeviceChannel* channel, int length, int stride) = 0;
+    // The device's request, with its place in the cycle. A source attached to
+    // several channels, or to one several times, is asked once per
+    // attachment: one that renders a signal of its own answers every request
+    // of a cycle's frames with the same samples. By default getData().
+    virtual void getCycleData(float* data, ZEVODeviceChannel* channel, int length, int stride,
+                              const ZEVOOutputCycle& /*at*/)
+    {
+        getData(data, channel, length, stride);
+    }
 };
 
 // Receives a channel's samples on the device's worker thread: new input, and

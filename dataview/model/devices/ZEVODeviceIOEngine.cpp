@@ -251,6 +251,7 @@ std::uint32_t ZEVODeviceIOEngine::fillOutput(tsl::AudioBufferList& output)
 {
     float* scratch = scratch_.get();
     std::uint32_t staged = 0;
+    const std::uint64_t cycle = ++outputCycles_;
     std::fill_n(outputStaged_.get(), outputChannelCount_, false);
     const auto placeOf = [&](ZEVODeviceChannel* channel) -> std::optional<Place> {
         if (!channel || channel->chanIndex() == 0)
@@ -282,7 +283,7 @@ std::uint32_t ZEVODeviceIOEngine::fillOutput(tsl::AudioBufferList& output)
                 for (ZEVODataSource* source : channel->dataSourcesSnapshot()) {
                     if (!source)
                         continue;
-                    source->getData(scratch, channel, length, 1);
+                    source->getCycleData(scratch, channel, length, 1, {this, cycle, start});
                     for (int j = 0; j < length; ++j)
                         out[static_cast<std::ptrdiff_t>(j) * place->stride] += scratch[j];
                 }

@@ -225,6 +225,9 @@ private:
     // Per input channel: frames a combined channel computed this pass, or -1.
     std::vector<int> combinedFrames_;
     std::unique_ptr<float[]> scratch_;
+    // The output walks made, on the I/O thread: each is one cycle of the
+    // sources.
+    std::uint64_t outputCycles_ = 0;
 
     // One mono block of kCapacityFrames per output channel: the callback
     // stages its finished blocks in outputStage_ and stores them in

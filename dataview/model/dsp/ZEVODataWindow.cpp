@@ -11,6 +11,13 @@ namespace {
 constexpr const char* names[ZEVODataWindow::numberOfWindows] = {
     "Uniform (Rect)", "Bartlett", "Blackman", "Flat Top", "Hamming", "Hann", "Rife-Vincent 2"};
 
+// Lines on either side of a tone's strongest line that its window's main lobe
+// can reach: the lobe of a K-term cosine window runs out to its first zeros K
+// bins from the tone, that of the triangle (sinc²) two bins, and a tone lies
+// within half a bin of its strongest line. The uniform window counts the one
+// line alone.
+constexpr uint32_t lobeSideLines[ZEVODataWindow::numberOfWindows] = {0, 2, 3, 5, 2, 2, 3};
+
 // Raw (unscaled) value of a window at sample n of N.
 double rawWindow(uint32_t selection, uint32_t n, uint32_t N)
 {
@@ -120,6 +127,11 @@ bool ZEVODataWindow::setDataWindowName(std::string_view name)
 {
     uint32_t chosen = 0;
     return windowSelectionForName(name, chosen) && setWindowingSelection(chosen);
+}
+
+uint32_t ZEVODataWindow::mainLobeSideLines(uint32_t selection)
+{
+    return selection < numberOfWindows ? lobeSideLines[selection] : 0;
 }
 
 const char* ZEVODataWindow::dataWindowName(uint32_t selection)

@@ -54,6 +54,12 @@ public:
     // name changes nothing and answers false.
     bool setDataWindowName(std::string_view name);
 
+    // Lines on either side of a tone's strongest line that its main lobe
+    // reaches (0 for the uniform window and a selection outside 0 … 6): the
+    // power of a tone is that of these 2·n + 1 lines.
+    static uint32_t mainLobeSideLines(uint32_t selection);
+    uint32_t mainLobeSideLines() const { return mainLobeSideLines(selection); }
+
     // "Uniform (Rect)" for a selection outside 0 … 6.
     static const char* dataWindowName(uint32_t selection);
     static bool windowSelectionForName(std::string_view name, uint32_t& selection);

@@ -87,6 +87,32 @@ void ZEVOSineGenerator::getData(float* data, ZEVODeviceChannel*, int length, int
         getData(data, static_cast<unsigned>(length), static_cast<unsigned>(stride < 0 ? 0 : stride));
 }
 
+void ZEVOSineGenerator::getCycleData(float* data, ZEVODeviceChannel*, int length, int stride, const ZEVOOutputCycle& at)
+{
+    if (length <= 0)
+        return;
+    const unsigned step = static_cast<unsigned>(stride < 0 ? 0 : stride);
+    if (at.clock != cycleClock_ || at.cycle != cycle_) {
+        cycleClock_ = at.clock;
+        cycle_ = at.cycle;
+        cycleFrames_ = 0;
+    }
+    const int end = at.frame + length;
+    // A piece past what the cycle keeps, or after a gap in it, is rendered
+    // straight on.
+    if (at.frame < 0 || at.frame > cycleFrames_ || end > kCycleFrames) {
+        getData(data, static_cast<unsigned>(length), step);
+        return;
+    }
+    if (end > cycleFrames_) {
+        getData(cycleSamples_.get() + cycleFrames_, static_cast<unsigned>(end - cycleFrames_), 1);
+        cycleFrames_ = end;
+    }
+    const float* from = cycleSamples_.get() + at.frame;
+    for (int i = 0; i < length; ++i)
+        data[std::size_t(i) * step] = from[i];
+}
+
 void ZEVOSineGenerator::setFrequency(double frequency)
 {
     frequency_ = frequency;

@@ -18,6 +18,9 @@
 #include "ZEVODataProtocols.h"
 #include "ZEVOGeneratorValue.h"
 
+#include <cstdint>
+#include <memory>
+
 class ZEVOSineGenerator : public OVRAElement, public ZEVODataSource, public tsl::ScriptPropertyOwner {
 public:
     static constexpr double kTwoPi = 6.28318530717959;
@@ -38,6 +41,10 @@ public:
     void getData(float* data, unsigned length, unsigned stride);
     // The data source entry; the channel plays no part.
     void getData(float* data, ZEVODeviceChannel* channel, int length, int stride) override;
+    // The device's entry: a cycle is rendered once, and every route of the
+    // generator (other channels, or the same one again) plays its samples.
+    void getCycleData(float* data, ZEVODeviceChannel* channel, int length, int stride,
+                      const ZEVOOutputCycle& at) override;
 
     double frequency() const { return frequency_; }
     void setFrequency(double frequency);
@@ -69,4 +76,13 @@ private:
     ZEVOGeneratorValue<double> phaseInc_;
     ZEVOGeneratorValue<double> effectivePhaseInc_;
     ZEVOGeneratorValue<double> amplitude_;
+
+    // The frames of the current cycle rendered so far, on the I/O thread
+    // only; the engine asks for at most this many frames of a cycle in one
+    // piece, and a cycle longer than this renders its later pieces afresh.
+    static constexpr int kCycleFrames = 16384;
+    std::unique_ptr<float[]> cycleSamples_ {std::make_unique<float[]>(kCycleFrames)};
+    const void* cycleClock_ = nullptr;
+    std::uint64_t cycle_ = 0;
+    int cycleFrames_ = 0;
 };

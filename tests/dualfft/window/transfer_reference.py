@@ -20,6 +20,10 @@
       the file alone), and the largest |H1| change in dB between them
   transfer_reference.py bin MAT K
       |H1| in dB at line K of the MAT export
+  transfer_reference.py flat MAT FMIN FMAX
+      the largest deviation in dB of |H1| from the unit ratio (the ratio of
+      the sensitivities the file names) on the lines from FMIN to FMAX: a
+      wire's measurement
   transfer_reference.py at FREQUENCY MAT DELAY GAIN
       the comparison of check for H1 at the line nearest FREQUENCY only (a
       measurement excited by a tone there): magnitude_dB and phase_deg.
@@ -107,6 +111,16 @@ def emphasis(before, after, fmin, fmax):
     print("h1_change_dB=%.6g" % np.max(np.abs(h1[1] - h1[0])))
 
 
+def flat(path, fmin, fmax):
+    s = structure(scipy.io.loadmat(path, squeeze_me=True, struct_as_record=False))
+    tf = s.TransferFunctionData
+    f = np.asarray(tf.Frequency, dtype=float)
+    band = (f >= fmin) & (f <= fmax)
+    unit = 20.0 * np.log10(file_gain(s, "mat"))
+    print("bins=%d" % int(np.count_nonzero(band)))
+    print("deviation_dB=%.6g" % np.max(np.abs(np.asarray(tf.TF1_Mag_dB, dtype=float)[band] - unit)))
+
+
 def line(path, k):
     s = structure(scipy.io.loadmat(path, squeeze_me=True, struct_as_record=False))
     print("tf1_dB=%.9g" % float(np.asarray(s.TransferFunctionData.TF1_Mag_dB, dtype=float)[k]))
@@ -135,6 +149,8 @@ if __name__ == "__main__":
         emphasis(sys.argv[2], sys.argv[3], float(sys.argv[4]), float(sys.argv[5]))
     elif sys.argv[1] == "bin":
         line(sys.argv[2], int(sys.argv[3]))
+    elif sys.argv[1] == "flat":
+        flat(sys.argv[2], float(sys.argv[3]), float(sys.argv[4]))
     elif sys.argv[1] == "fir":
         for tap in fir():
             print(repr(float(tap)))

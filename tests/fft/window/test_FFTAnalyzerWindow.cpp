@@ -10,6 +10,8 @@
 #include "FFTChannelProbe.h"
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
+#include "ScriptCommand.h"
+#include "ScriptProperties.h"
 #include "ZEVOControlTablesController.h"
 #include "ZEVOFFTToolControls.h"
 #include "ZEVOFFTToolControlsHost.h"
@@ -122,6 +124,41 @@ TEST_F(FFTAnalyzerWindow, ANewWindowHasOneTriggerJoinedToOneLiveChannel)
     // The lists follow the device's 48 kHz.
     EXPECT_EQ(window->controls()->frequencySpanPopup()->itemText(0), QStringLiteral("24000.0 Hz"));
     EXPECT_EQ(window->controls()->spectralLinesComboBox()->itemText(2), QStringLiteral("2400"));
+}
+
+TEST_F(FFTAnalyzerWindow, ANewWindowsLengthIsOneScriptsListAndSetAgain)
+{
+    // At 48 kHz a new window starts from the third entry of its line list
+    // (2400 lines), which the channel's fixed lengths lack.
+    const tsl::ScriptProperties& p = window->scriptProperties();
+    const auto get = [&](const char* name) {
+        tsl::ScriptCommand command("get");
+        tsl::ScriptCommand::Execution current(command);
+        return p.property(name)->get().value();
+    };
+    const auto set = [&](long long length) {
+        tsl::ScriptCommand command("set");
+        tsl::ScriptCommand::Execution current(command);
+        p.property("fftLength")->set(tsl::ScriptParameter(tsl::Value(length)));
+        return command.errorString();
+    };
+    const long long start = get("fftLength").toInt();
+    ASSERT_EQ(start, 4800);
+    std::vector<long long> lengths;
+    const tsl::Value available = get("availableFFTLengths");
+    ASSERT_NE(available.array(), nullptr);
+    for (const tsl::Value& v : *available.array())
+        lengths.push_back(v.toInt());
+    EXPECT_NE(std::find(lengths.begin(), lengths.end(), start), lengths.end());
+    EXPECT_NE(std::find(lengths.begin(), lengths.end(), 1024), lengths.end()) << "the fixed lengths stay";
+    EXPECT_TRUE(std::is_sorted(lengths.begin(), lengths.end()));
+    EXPECT_EQ(set(1024), "");
+    ASSERT_EQ(get("fftLength").toInt(), 1024);
+    EXPECT_EQ(set(start), "");
+    EXPECT_EQ(get("fftLength").toInt(), start);
+    EXPECT_EQ(fftLength(window->liveChannel(0)), 4800u);
+    EXPECT_EQ(set(4802), "Invalid value for FFT length.");
+    EXPECT_EQ(get("fftLength").toInt(), start);
 }
 
 TEST_F(FFTAnalyzerWindow, OptionsReachTheLiveChannelsAndBadValuesKeepThePrevious)

@@ -82,6 +82,54 @@ TEST(ZEVODualFFTAnalysis, PureDelayGivesGroupDelayImpulseAndCorrelationPeak)
     }
 }
 
+TEST(ZEVODualFFTAnalysis, CorrelationOfWindowedBlocksIsACoefficient)
+{
+    // Non-periodic white noise of unit power, so every window weighs what it
+    // cuts. A gain g with independent noise of σ on the measurement reads
+    // g / sqrt(g² + σ²) at its lag; a lag of d keeps of a block's weight
+    // Σ w[n]·w[n + d] / Σ w[n]² (1 − d/N under the uniform window), the rest
+    // of the block pairing with samples of other times.
+    struct Case {
+        std::uint32_t lag;
+        double gain, noise, tolerance;
+    };
+    const Case cases[] = {
+        {0, 1.0, 0.0, 1e-3},
+        {3, 0.5, 0.0, 1e-3},
+        {0, 1.0, 1.0, 0.02},
+    };
+    for (std::uint32_t window = 0; window < ZEVODataWindow::numberOfWindows; ++window) {
+        std::vector<double> w(N);
+        ZEVODataWindow::coefficients(window, N, w.data());
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << ZEVODataWindow::dataWindowName(window) << ", lag " << c.lag << ", noise " << c.noise);
+            double overlap = 0.0, energy = 0.0;
+            for (std::uint32_t n = 0; n < N; ++n) {
+                energy += w[n] * w[n];
+                if (n + c.lag < N)
+                    overlap += w[n] * w[n + c.lag];
+            }
+            const double peak = overlap / energy * c.gain / std::sqrt(c.gain * c.gain + c.noise * c.noise);
+
+            const std::vector<float> x = tsl::test::gaussianNoise(16 * N, 1.0, 21);
+            const std::vector<float> n = tsl::test::gaussianNoise(16 * N, c.noise, 22);
+            std::vector<float> y(x.size(), 0.0f);
+            for (std::size_t i = c.lag; i < y.size(); ++i)
+                y[i] = static_cast<float>(c.gain * x[i - c.lag] + n[i]);
+            ZEVODualFFTDataChannel ch;
+            configure(ch, N, 1, 16, window);
+            feed(ch, x, y, {512});
+            ASSERT_EQ(ch.analysedPairCount(), 16u);
+            const auto xc = function(ch, ZEVODualFFTDataChannel::CrossCorrelation);
+            const auto top = std::max_element(xc.begin(), xc.end());
+            EXPECT_EQ(top - xc.begin(), N / 2 + c.lag);
+            EXPECT_NEAR(*top, peak, c.tolerance);
+            EXPECT_LE(*top, 1.0f + 1e-6f);
+        }
+    }
+}
+
 TEST(ZEVODualFFTAnalysis, ReferenceDelayAlignsADelayedMeasurement)
 {
     // Non-periodic noise: a pair of blocks from different times would show

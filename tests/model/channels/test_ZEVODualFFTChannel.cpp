@@ -77,6 +77,37 @@ TEST(ZEVODualFFTChannel, ReferenceDelayIsWholeSamplesWithinTheRecordAndAnnounced
     EXPECT_EQ(ch.referenceDelayInSamples(), 20u);
 }
 
+TEST(ZEVODualFFTChannel, ScriptsSetTheReferenceDelayByTheChannelsRules)
+{
+    // Whole samples (a time of samples / rate is that many samples), from 0
+    // to one block; anything else is refused and leaves the delay.
+    struct Case {
+        double seconds;
+        bool taken;
+        std::uint32_t samples;
+    };
+    const std::uint32_t N = 1024;
+    const Case cases[] = {
+        {549.0 / rate, true, 549},  {12.7 / rate, true, 12}, {0.0, true, 0},           {N / rate, true, N},
+        {(N + 1) / rate, false, N}, {-1.0 / rate, false, N}, {std::nan(""), false, N}, {HUGE_VAL, false, N},
+    };
+    ZEVODualFFTDataChannel ch;
+    configure(ch, N, 0, 1);
+    const tsl::ScriptPropertyDefinition* delay = ch.scriptProperties().property("referenceTimeDelay");
+    ASSERT_NE(delay, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        tsl::ScriptCommand command("set");
+        {
+            tsl::ScriptCommand::Execution execution(command);
+            delay->set(tsl::ScriptParameter(tsl::Value(c.seconds)));
+        }
+        EXPECT_EQ(command.errorNumber(), c.taken ? 0 : tsl::kScriptErrorInvalidValue);
+        EXPECT_EQ(ch.referenceDelayInSamples(), c.samples);
+        EXPECT_DOUBLE_EQ(delay->get().value().toDouble(), c.samples / rate);
+    }
+}
+
 TEST(ZEVODualFFTChannel, DelayDropsTheFirstMeasurementSamplesAcrossBlocksAndRearmsOnReset)
 {
     ZEVODualFFTDataChannel ch;

@@ -4,11 +4,15 @@
 // unwrapping.
 
 #include "FFTChannelTestSupport.h"
+#include "ShellCommand.h"
+#include "TempDir.h"
 #include "TestSignals.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 
 using ffttest::RecordingWindow;
 
@@ -293,6 +297,85 @@ TEST(ZEVOFFTDataChannelMeasures, DistortionAndNoiseOfConstructedSpectra)
     edge.channel.setGuardbanding(true);
     EXPECT_NEAR(edge.channel.THD(130, 3), 10.0, 1e-3);
     EXPECT_NEAR(edge.channel.THD(140, 3), 0.0, 1e-3);
+}
+
+// THD+N (dB) and the SNR without harmonics and beyond three of a block
+// under a window, from scipy's windows and its own finding of each window's
+// main lobe.
+struct ScipyDistortion {
+    double thdn = 0, snr = 0, snrBeyondThree = 0;
+};
+ScipyDistortion scipyDistortion(const std::vector<float>& x, std::uint32_t window, std::uint32_t f, std::int32_t lines)
+{
+    tsl::test::TempDir folder;
+    const std::string path = folder.path() + "/block.f32";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(x.data()), x.size() * sizeof(float));
+    char args[256];
+    std::snprintf(args, sizeof args, "%s %zu %u %u %d 0 3", tsl::test::shellQuote(path).c_str(), x.size(), window, f,
+                  lines);
+    const tsl::test::CommandResult run = tsl::test::runReferenceScript("tests/model/channels/thdn_reference.py", args);
+    ScipyDistortion d;
+    if (run.exitCode != 0 || std::sscanf(run.output.c_str(), "%lf %lf %lf", &d.thdn, &d.snr, &d.snrBeyondThree) != 3)
+        ADD_FAILURE() << run.output;
+    d.thdn = 10.0 * std::log10(d.thdn / 100.0);
+    return d;
+}
+
+TEST(ZEVOFFTDataChannelMeasures, ATonesPowerIsThatOfItsWindowsMainLobe)
+{
+    const struct Signal {
+        const char* name;
+        double fundamental; // in bins
+        double harmonic; // of twice the fundamental, relative
+        double noise; // σ
+    } signals[] = {
+        {"pure sine", 100, 0, 0},
+        {"-40 dB second harmonic", 100, 0.01, 0},
+        {"off-centre tone, harmonic and noise", 100.3, 0.003, 1e-4},
+    };
+    const double closedFormTHDN = 10.0 * std::log10(1e-4 / (1.0 + 1e-4));
+    for (std::uint32_t window = 0; window < ZEVODataWindow::numberOfWindows; ++window) {
+        for (const Signal& s : signals) {
+            SCOPED_TRACE(testing::Message() << ZEVODataWindow::dataWindowName(window) << ", " << s.name);
+            std::vector<float> x = tsl::test::sine(s.fundamental, N, 1.0, N);
+            if (s.harmonic > 0)
+                ffttest::add(x, tsl::test::sine(2 * s.fundamental, N, s.harmonic, N, 0.7));
+            if (s.noise > 0)
+                ffttest::add(x, tsl::test::gaussianNoise(N, s.noise, 11));
+            RecordingWindow w;
+            ZEVOFFTDataChannel c {&w, 0};
+            ffttest::configure(c, 48000, N);
+            ASSERT_TRUE(c.setWindowingSelection(window));
+            c.addData(x.data(), static_cast<int>(x.size()), 1);
+            const double thdn = 10.0 * std::log10(c.THDN(100) / 100.0);
+            const double snr = c.SNR(100, 0);
+            const double snrBeyondHarmonics = c.SNR(100, 3);
+
+            // Against scipy wherever the remainder is more than rounding.
+            const ScipyDistortion scipy = scipyDistortion(x, window, 100, c.displayBufferLength());
+            if (scipy.thdn > -100.0) {
+                EXPECT_NEAR(thdn, scipy.thdn, 0.05);
+            }
+            if (scipy.snr < 100.0) {
+                EXPECT_NEAR(snr, scipy.snr, 0.05);
+            }
+            if (scipy.snrBeyondThree < 100.0) {
+                EXPECT_NEAR(snrBeyondHarmonics, scipy.snrBeyondThree, 0.05);
+            }
+            // The triangle leaks even at a bin centre; every other window
+            // keeps a bin-centred tone within its lobe.
+            if (s.noise > 0 || window == ZEVODataWindow::Bartlett)
+                continue;
+            if (s.harmonic == 0) {
+                EXPECT_LT(thdn, -100.0);
+                EXPECT_GT(snr, 100.0);
+            } else {
+                EXPECT_NEAR(thdn, closedFormTHDN, 0.05);
+                EXPECT_NEAR(snr, 40.0, 0.05);
+                EXPECT_GT(snrBeyondHarmonics, 100.0);
+            }
+        }
+    }
 }
 
 TEST(ZEVOFFTDataChannelMeasures, PhaseUnwrapping)

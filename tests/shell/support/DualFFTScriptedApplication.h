@@ -1,9 +1,9 @@
 #pragma once
 // The application driving the dual FFT analyzer by tessaline-script on the
 // loopback device, whose simulated system is a band-pass FIR after a delay
-// (the FIR of transfer_reference.py): setters that must succeed, runs that
-// end by themselves under linear averaging, and MAT exports to read with
-// scipy.
+// (the FIR of transfer_reference.py) or a plain wire after it: setters that
+// must succeed, runs that end by themselves under linear averaging, and MAT
+// exports to read with scipy.
 
 #include "ScriptedApplication.h"
 
@@ -28,10 +28,12 @@ protected:
     {
         if (!std::filesystem::exists(DUALFFT_PLUGIN_PATH))
             GTEST_SKIP() << "the Dual FFT Analyzer plug-in is not built";
-        tsl::Array fir = tsl::test::loopbackFIR();
-        ASSERT_GT(fir.size(), 10u);
         tsl::Dictionary settings;
-        settings[tsl::kLoopbackImpulseResponseKey] = tsl::Value(std::move(fir));
+        if (!wire_) {
+            tsl::Array fir = tsl::test::loopbackFIR();
+            ASSERT_GT(fir.size(), 10u);
+            settings[tsl::kLoopbackImpulseResponseKey] = tsl::Value(std::move(fir));
+        }
         settings[tsl::kLoopbackDelayKey] = tsl::Value(kDelay);
         if (noiseRMS_ > 0.0)
             settings[tsl::kLoopbackNoiseRMSKey] = tsl::Value(noiseRMS_);
@@ -46,6 +48,8 @@ protected:
 
     // White noise of this RMS (full scale) on every input; none when 0.
     double noiseRMS_ = 0.0;
+    // A plain wire after the delay instead of the FIR.
+    bool wire_ = false;
 
     static void set(const char* key, const QString& value)
     {
