@@ -16,6 +16,7 @@
 namespace {
 
 const char* const kNotAbsolute = "The 'to' parameter was not an absolute path.";
+const char* const kInvalidTarget = "The 'to' parameter was invalid.";
 const char* const kUnknownObject = "An unknown object was passed in the direct parameter.";
 const char* const kNoPrintImage = "The image data could not be created for printing.";
 
@@ -202,6 +203,8 @@ bool ZEVODataViewWinController::handleGrabScriptCommand(tsl::ScriptCommand& comm
         }
         if (!std::filesystem::path(path).is_absolute())
             return fail(command, tsl::kScriptErrorInvalidValue, kNotAbsolute);
+        if (!ZEVOScriptTargetPath::namesFileInFolder(path) || path.find('\0') != std::string::npos)
+            return fail(command, tsl::kScriptErrorInvalidValue, kInvalidTarget);
         if (!display)
             return fail(command, tsl::kScriptErrorWrongKind, kUnknownObject);
         const bool written =
