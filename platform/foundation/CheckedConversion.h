@@ -4,8 +4,11 @@
 // Every such conversion goes through here and is refused before the cast,
 // so that the caller keeps its old or default value.
 
+#include "Value.h"
+
 #include <cmath>
 #include <concepts>
+#include <cstdint>
 #include <limits>
 #include <optional>
 
@@ -32,6 +35,17 @@ template <std::integral Int> std::optional<Int> checkedInteger(double value)
 template <std::integral Int> std::optional<Int> checkedRoundedInteger(double value)
 {
     return std::isfinite(value) ? checkedInteger<Int>(std::round(value)) : std::nullopt;
+}
+
+// A number's integer: a bool or an integer as it is, a real as above;
+// none for a real without one and for anything but a number.
+inline std::optional<std::int64_t> integerOf(const Value& value)
+{
+    if (value.type() == Value::Type::Real)
+        return checkedInteger<std::int64_t>(value.toDouble());
+    if (!value.isNumber())
+        return std::nullopt;
+    return value.toInt();
 }
 
 } // namespace tsl

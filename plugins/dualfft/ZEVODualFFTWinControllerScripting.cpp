@@ -7,6 +7,7 @@
 
 #include "ZEVODualFFTWinController.h"
 
+#include "CheckedConversion.h"
 #include "ScriptCommand.h"
 #include "ScriptErrors.h"
 #include "ScriptProperties.h"
@@ -75,9 +76,9 @@ std::uint32_t codeOfText(const char* text)
 // A number that is a whole integer, or nullopt.
 std::optional<std::int64_t> wholeNumber(const ScriptParameter& value)
 {
-    if (value.isObject() || value.isList() || !value.value().isNumber())
+    if (value.isObject() || value.isList())
         return std::nullopt;
-    return value.value().toInt();
+    return tsl::integerOf(value.value());
 }
 
 } // namespace
