@@ -161,6 +161,12 @@ uint32_t ZEVOSLMDataChannel::inDataBufferLength() const
     return inDataBufferLength_;
 }
 
+void ZEVOSLMDataChannel::setSourceChannel(ZEVODeviceChannel* channel)
+{
+    inputLosses_.bind(sourceChannel_, channel);
+    sourceChannel_ = channel;
+}
+
 void ZEVOSLMDataChannel::setChannelSampleRate(double rate)
 {
     std::lock_guard<std::mutex> lock(dataBufferLock);
