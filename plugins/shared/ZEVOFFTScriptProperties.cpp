@@ -118,7 +118,7 @@ void addSourceProperty(tsl::ScriptProperties& p, Host& host, const std::string& 
          [&host, cursor, source](const ScriptParameter& value) {
              QComboBox* popup = source.popup(host, cursor);
              int item = -1;
-             if (!value.isObject() && !value.isList() && value.value().isNumber()) {
+             if (!value.isObject() && !value.isList() && !value.isCode() && value.value().isNumber()) {
                  const std::optional<std::int64_t> number = tsl::integerOf(value.value());
                  if (!number) {
                      tsl::reportInvalidValue(source.wrongType[cursor]);

@@ -341,8 +341,9 @@ void ZEVOSigGenWinController::declareScriptProperties()
     running(
         "auGeneratorOutput", [unit] { return unit().isOn(); },
         [this](bool on) {
-            if (!controlsView_)
-                return;
+            // Without a unit there is nothing to start.
+            if (!controlsView_ || (on && controlsView_->auPopUp->currentIndex() <= 0))
+                return tsl::reportInvalidValue("Invalid value for AU generator output.");
             controlsView_->playStopButton->setChecked(on);
             iaPlayStopButtonPressed(controlsView_->playStopButton);
         });
@@ -426,8 +427,13 @@ void ZEVOSigGenWinController::declareScriptProperties()
                    },
                    [this](const ScriptParameter& value) {
                        const std::vector<tsl::ScriptableObject*> list = value.evaluatedObjects();
-                       for (std::size_t i = 0; i < list.size() && i < 2; ++i)
-                           updateDataSourceSelectionWithItemForIndex(dynamic_cast<ZEVODeviceChannel*>(list[i]),
-                                                                     static_cast<int>(i));
+                       std::vector<ZEVODeviceChannel*> channels;
+                       for (tsl::ScriptableObject* object : list)
+                           if (auto* channel = dynamic_cast<ZEVODeviceChannel*>(object))
+                               channels.push_back(channel);
+                       if (channels.empty() || channels.size() != list.size())
+                           return tsl::reportInvalidValue("Invalid value for selected channels.");
+                       for (std::size_t i = 0; i < channels.size() && i < 2; ++i)
+                           updateDataSourceSelectionWithItemForIndex(channels[i], static_cast<int>(i));
                    }});
 }
