@@ -124,7 +124,7 @@ TEST(SigGenControlRules, SweepDurationConvertsBetweenSecondsAndSamples)
     EXPECT_FALSE(R::sweepSamples(-1, 1, 48000));
     EXPECT_FALSE(R::sweepSamples(std::numeric_limits<double>::infinity(), 1, 48000));
     EXPECT_FALSE(R::sweepSamples(std::numeric_limits<double>::quiet_NaN(), 0, 48000));
-    EXPECT_EQ(R::sweepSamples(2147483647.0, 1, 48000), 2147483647);
+    EXPECT_FALSE(R::sweepSamples(2147483647.0, 1, 48000)) << "a 32-bit count, yet no period is built so long";
 }
 
 TEST(SigGenMenuRules, ItemsByTitle)
