@@ -14,10 +14,14 @@
 # the flags.
 include(CheckCXXCompilerFlag)
 check_cxx_compiler_flag(-fcx-limited-range TESSALINE_HAS_CX_LIMITED_RANGE)
+# GCC's flag; clang has no cost-model switch and refuses it.
+check_cxx_compiler_flag(-fvect-cost-model=dynamic TESSALINE_HAS_VECT_COST_MODEL)
 
 function(tessaline_vectorised_sources)
-  set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS -fno-math-errno -fno-trapping-math
-    -fvect-cost-model=dynamic)
+  set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS -fno-math-errno -fno-trapping-math)
+  if(TESSALINE_HAS_VECT_COST_MODEL)
+    set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS -fvect-cost-model=dynamic)
+  endif()
 endfunction()
 
 # The FFT besides: the complex multiply of std::complex checks its result

@@ -2,6 +2,7 @@
 
 #include "AudioHardwareError.h"
 #include "CAHALAudioDevice.h"
+#include "CheckedConversion.h"
 #include "UserDefaults.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
@@ -20,6 +21,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace calibration = ZEVOFactoryCalibrationData;
 
 namespace {
@@ -30,8 +33,17 @@ constexpr const char* kInvalidText =
 constexpr const char* kFailedTitle = "Download Failed";
 constexpr const char* kFailedText = "The serial number appears to valid, but the downloaded data was not. No data "
                                     "was loaded. Would you like to try again?";
+constexpr const char* kNoServerText = "No calibration server is set for this microphone, so no data was loaded. "
+                                      "Would you like to try again?";
 constexpr double kDefaultInactivitySeconds = 10.0;
 constexpr double kDefaultOverallSeconds = 30.0;
+// A time-out setting beyond this, or not above zero, is taken as the default.
+constexpr double kLongestTimeoutSeconds = 600.0;
+
+std::string failureText(const std::string& cause)
+{
+    return cause + " No data was loaded. Would you like to try again?";
+}
 
 std::string informativeText(const std::string& model, const char* where, const char* example)
 {
@@ -100,6 +112,12 @@ void ZEVOFactoryCalibrationHandler::setUserDefaults()
         {ZEVOCalibrationInactivityTimeoutKey, tsl::Value(kDefaultInactivitySeconds)},
         {ZEVOCalibrationOverallTimeoutKey, tsl::Value(kDefaultOverallSeconds)},
     });
+}
+
+int ZEVOFactoryCalibrationHandler::timeoutMilliseconds(double seconds, double fallbackSeconds)
+{
+    const double chosen = seconds > 0.0 && seconds <= kLongestTimeoutSeconds ? seconds : fallbackSeconds;
+    return std::max(1, tsl::checkedRoundedInteger<int>(chosen * 1000.0).value_or(1));
 }
 
 std::optional<QUrl> ZEVOFactoryCalibrationHandler::serverURL(const std::string& setting)
@@ -210,7 +228,10 @@ void ZEVOFactoryCalibrationHandler::downloadCalibration(ZEVODeviceChannelSetup& 
         model == calibration::kUMM6 ? ZEVOUMM6CalibrationServerKey : ZEVOUMIK1CalibrationServerKey));
     if (!path || !server) {
         device.setDeviceSerialNumber("");
-        offerRetry(uid, kInvalidTitle, kInvalidText);
+        if (path)
+            offerRetry(uid, kFailedTitle, kNoServerText);
+        else
+            offerRetry(uid, kInvalidTitle, kInvalidText);
         emit downloadFinished(QString::fromStdString(uid), false);
         return;
     }
@@ -220,7 +241,8 @@ void ZEVOFactoryCalibrationHandler::downloadCalibration(ZEVODeviceChannelSetup& 
     url.setPath(QString::fromStdString(*path));
     QNetworkRequest request(url);
     const auto& defaults = tsl::UserDefaults::standard();
-    request.setTransferTimeout(int(defaults.doubleForKey(ZEVOCalibrationInactivityTimeoutKey) * 1000.0));
+    request.setTransferTimeout(
+        timeoutMilliseconds(defaults.doubleForKey(ZEVOCalibrationInactivityTimeoutKey), kDefaultInactivitySeconds));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
     auto* download = new Download;
@@ -236,27 +258,43 @@ void ZEVOFactoryCalibrationHandler::downloadCalibration(ZEVODeviceChannelSetup& 
     });
     connect(reply, &QNetworkReply::finished, this, [this, uid, download, reply] {
         reply->deleteLater();
-        std::optional<std::string> text;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() == QNetworkReply::NoError && status == 200 && !download->tooLong) {
+        if (!download->tooLong && reply->error() == QNetworkReply::NoError && status == 200) {
             download->body += reply->readAll();
-            if (download->body.size() <= kMaximumTextBytes) {
-                QStringDecoder utf8(QStringDecoder::Utf8);
-                const QString decoded = utf8.decode(download->body);
-                if (!utf8.hasError())
-                    text = decoded.toStdString();
-            }
+            download->tooLong = download->body.size() > kMaximumTextBytes;
         }
-        finish(uid, std::move(text));
+        Outcome outcome;
+        if (download->tooLong) {
+            outcome.failure =
+                "The calibration server's answer is longer than " + std::to_string(kMaximumTextBytes / 1024) + " KB.";
+        } else if (status == 404) {
+            outcome.failure = kInvalidText;
+        } else if (status != 0 && status != 200) {
+            outcome.failure = "The calibration server answered with HTTP status " + std::to_string(status) + ".";
+        } else if (reply->error() == QNetworkReply::OperationCanceledError) {
+            outcome.failure = "The calibration server did not answer in time.";
+        } else if (reply->error() != QNetworkReply::NoError) {
+            outcome.failure = "The calibration server could not be reached: " + reply->errorString().toStdString();
+        } else {
+            QStringDecoder utf8(QStringDecoder::Utf8);
+            const QString decoded = utf8.decode(download->body);
+            // Not text at all: nothing the serial number names.
+            if (utf8.hasError())
+                outcome.failure = kInvalidText;
+            else
+                outcome.text = decoded.toStdString();
+        }
+        finish(uid, std::move(outcome));
     });
     // Owned by the reply, so it outlives its own time-out signal.
     auto* overall = new QTimer(reply);
     overall->setSingleShot(true);
     connect(overall, &QTimer::timeout, reply, &QNetworkReply::abort);
-    overall->start(int(defaults.doubleForKey(ZEVOCalibrationOverallTimeoutKey) * 1000.0));
+    overall->start(
+        timeoutMilliseconds(defaults.doubleForKey(ZEVOCalibrationOverallTimeoutKey), kDefaultOverallSeconds));
 }
 
-void ZEVOFactoryCalibrationHandler::finish(const std::string& uid, std::optional<std::string> text)
+void ZEVOFactoryCalibrationHandler::finish(const std::string& uid, Outcome outcome)
 {
     const auto found = downloads_.find(uid);
     if (found == downloads_.end())
@@ -267,13 +305,16 @@ void ZEVOFactoryCalibrationHandler::finish(const std::string& uid, std::optional
     // A device that left takes its download with it.
     if (!device)
         return;
-    if (!text) {
+    if (!outcome.text) {
         device->setDeviceSerialNumber("");
-        offerRetry(uid, kInvalidTitle, kInvalidText);
+        if (outcome.failure == kInvalidText)
+            offerRetry(uid, kInvalidTitle, kInvalidText);
+        else
+            offerRetry(uid, kFailedTitle, failureText(outcome.failure));
         emit downloadFinished(QString::fromStdString(uid), false);
         return;
     }
-    applyCalibrationText(*device, *text);
+    applyCalibrationText(*device, *outcome.text);
 }
 
 void ZEVOFactoryCalibrationHandler::applyCalibrationText(ZEVODeviceChannelSetup& device, const std::string& text)
@@ -281,7 +322,9 @@ void ZEVOFactoryCalibrationHandler::applyCalibrationText(ZEVODeviceChannelSetup&
     const std::string uid = device.deviceUID();
     ZEVOFRDParser parser;
     parser.setRawFRDString(text);
-    if (!parser.parseFRD() || !parser.hasValidData()) {
+    if (!parser.parseFRD() || !parser.hasValidData()
+        || !calibration::isPlausibleMicrophoneCalibration(parser.overallSensitivity(), parser.frequencyData(),
+                                                          parser.magnitudeData())) {
         device.setDeviceSerialNumber("");
         offerRetry(uid, kFailedTitle, kFailedText);
         emit downloadFinished(QString::fromStdString(uid), false);
@@ -310,7 +353,7 @@ void ZEVOFactoryCalibrationHandler::applyCalibrationText(ZEVODeviceChannelSetup&
     emit downloadFinished(QString::fromStdString(uid), true);
 }
 
-void ZEVOFactoryCalibrationHandler::offerRetry(const std::string& uid, const char* title, const char* message)
+void ZEVOFactoryCalibrationHandler::offerRetry(const std::string& uid, const char* title, const std::string& message)
 {
     if (runAlert(title, message, {"YES", "NO"}) == 0)
         promptLater(uid);

@@ -7,10 +7,12 @@
 //
 // The download runs on the main loop and never blocks it: one request per
 // device, dropped when the device leaves, ended by an inactivity and an
-// overall time-out (both settings). A serial number is reduced to ASCII
-// digits before it goes into a request path; the servers are settings that
-// name only a scheme (http or https), a host and a port, empty until the
-// user sets them.
+// overall time-out (both settings, kept positive and bounded). A failure's
+// alert names its cause: no server, a time-out, an answer too long, an HTTP
+// status; an answer whose numbers cannot be a microphone's is refused. A
+// serial number is reduced to ASCII digits before it goes into a request
+// path; the servers are settings that name only a scheme (http or https),
+// a host and a port, empty until the user sets them.
 //
 // Main thread.
 
@@ -43,6 +45,9 @@ public:
     // A server setting as a base URL; none unless it is http or https with a
     // host, and at most a port besides.
     static std::optional<QUrl> serverURL(const std::string& setting);
+    // A time-out setting in milliseconds: the fallback unless it lies above
+    // zero and within ten minutes.
+    static int timeoutMilliseconds(double seconds, double fallbackSeconds);
 
     ZEVOFactoryCalibrationHandler();
     ~ZEVOFactoryCalibrationHandler() override;
@@ -62,11 +67,16 @@ signals:
 
 private:
     struct Download;
+    // A download's text, or what kept it from one.
+    struct Outcome {
+        std::optional<std::string> text;
+        std::string failure;
+    };
 
-    void finish(const std::string& uid, std::optional<std::string> text);
+    void finish(const std::string& uid, Outcome outcome);
     void applyCalibrationText(ZEVODeviceChannelSetup& device, const std::string& text);
     // "YES" on a failure dialog asks for the serial number again.
-    void offerRetry(const std::string& uid, const char* title, const char* message);
+    void offerRetry(const std::string& uid, const char* title, const std::string& message);
     void promptLater(const std::string& uid);
     ZEVODeviceChannelSetup* deviceWithUID(const std::string& uid) const;
 

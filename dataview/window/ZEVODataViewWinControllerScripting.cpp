@@ -4,6 +4,7 @@
 #include "ZEVODataViewWinController.h"
 
 #include "ScriptCommand.h"
+#include "ScriptErrors.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVODisplayExport.h"
@@ -16,8 +17,11 @@
 namespace {
 
 const char* const kNotAbsolute = "The 'to' parameter was not an absolute path.";
+const char* const kInvalidTarget = "The 'to' parameter was invalid.";
 const char* const kUnknownObject = "An unknown object was passed in the direct parameter.";
 const char* const kNoPrintImage = "The image data could not be created for printing.";
+const char* const kNoPrintDialog = "A script cannot show the print dialog: it opens for a person only.";
+const char* const kNotPrinted = "The display could not be printed: no printer took the page.";
 
 std::string lowercase(std::string text)
 {
@@ -202,6 +206,8 @@ bool ZEVODataViewWinController::handleGrabScriptCommand(tsl::ScriptCommand& comm
         }
         if (!std::filesystem::path(path).is_absolute())
             return fail(command, tsl::kScriptErrorInvalidValue, kNotAbsolute);
+        if (!ZEVOScriptTargetPath::namesFileInFolder(path) || path.find('\0') != std::string::npos)
+            return fail(command, tsl::kScriptErrorInvalidValue, kInvalidTarget);
         if (!display)
             return fail(command, tsl::kScriptErrorWrongKind, kUnknownObject);
         const bool written =
@@ -222,7 +228,11 @@ bool ZEVODataViewWinController::handlePrintScriptCommand(tsl::ScriptCommand& com
     auto* printing = dynamic_cast<ZEVODisplayPrinting*>(this);
     if (!viewBorder_ || !printing)
         return fail(command, tsl::kScriptErrorInvalidValue, kNoPrintImage);
-    const bool printed = printing->printDisplay(showDialog);
-    command.setResult(tsl::Value(printed));
-    return printed;
+    // A scripted request never waits for a person.
+    if (showDialog)
+        return fail(command, tsl::kScriptErrorInvalidValue, kNoPrintDialog);
+    if (!printing->printDisplay(false))
+        return fail(command, tsl::kScriptErrorFailed, kNotPrinted);
+    command.setResult(tsl::Value(true));
+    return true;
 }

@@ -1,5 +1,7 @@
 #include "Value.h"
 
+#include "CheckedConversion.h"
+
 namespace tsl {
 
 bool Value::toBool(bool fallback) const
@@ -17,7 +19,8 @@ std::int64_t Value::toInt(std::int64_t fallback) const
     switch (type()) {
     case Type::Bool: return std::get<bool>(v_) ? 1 : 0;
     case Type::Integer: return std::get<std::int64_t>(v_);
-    case Type::Real: return static_cast<std::int64_t>(std::get<double>(v_));
+    // A real that is not finite or lies beyond 64 bits has no integer.
+    case Type::Real: return checkedInteger<std::int64_t>(std::get<double>(v_)).value_or(fallback);
     default: return fallback;
     }
 }

@@ -79,7 +79,10 @@ void describeValue(const Value& v, std::string& out)
 
 void describeInto(const ScriptParameter& p, std::string& out)
 {
-    if (const ObjectSpecifier* s = p.specifier()) {
+    const auto code = p.isCode() ? fourCharCodeText(static_cast<std::uint32_t>(p.value().toInt())) : std::nullopt;
+    if (code) {
+        out += "'" + *code + "'";
+    } else if (const ObjectSpecifier* s = p.specifier()) {
         out += ScriptSpecifierText::format(*s);
     } else if (ScriptableObject* o = p.object()) {
         out += ScriptSpecifierText::format(o->objectSpecifier());
@@ -193,6 +196,14 @@ std::optional<ScriptParameter> ScriptCoercion::coerce(const ScriptParameter& p, 
 {
     error = {};
     std::optional<ScriptParameter> result;
+    // A code is no number, no truth value and no text but its own.
+    if (p.isCode() && type != ScriptType::Code && type != ScriptType::Any && type != ScriptType::List) {
+        const auto text = fourCharCodeText(static_cast<std::uint32_t>(p.value().toInt()));
+        if (type == ScriptType::Text && text)
+            return ScriptParameter(Value(*text));
+        error = {kScriptErrorCoercion, "Can't make " + describe(p) + " into type " + scriptTypeName(type) + "."};
+        return std::nullopt;
+    }
     switch (type) {
     case ScriptType::Any: return p;
     case ScriptType::Object: result = toObject(p, error); break;

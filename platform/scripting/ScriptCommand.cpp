@@ -8,6 +8,13 @@ namespace {
 thread_local ScriptCommand* currentCommand = nullptr;
 }
 
+ScriptParameter ScriptParameter::code(std::uint32_t code)
+{
+    ScriptParameter p(Value(static_cast<long long>(code)));
+    p.code_ = true;
+    return p;
+}
+
 const Value& ScriptParameter::value() const
 {
     static const Value none;

@@ -7,6 +7,7 @@
 #include "ObjectSpecifier.h"
 #include "Value.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <variant>
@@ -32,6 +33,11 @@ public:
     ScriptParameter(ObjectSpecifier specifier) : v_(std::move(specifier)) {}
     ScriptParameter(std::vector<ScriptParameter> list) : v_(std::move(list)) {}
 
+    // A four-character code as a script sent it: its value is the code's
+    // number, yet it is taken for no number.
+    static ScriptParameter code(std::uint32_t code);
+    bool isCode() const { return code_; }
+
     bool isObject() const { return v_.index() == 1 || v_.index() == 2; }
     bool isList() const { return v_.index() == 3; }
     // The plain value; empty when the parameter is an object or a list.
@@ -50,6 +56,7 @@ public:
 
 private:
     std::variant<tsl::Value, ScriptableObject*, ObjectSpecifier, std::vector<ScriptParameter>> v_;
+    bool code_ = false;
 };
 
 class ScriptCommand {

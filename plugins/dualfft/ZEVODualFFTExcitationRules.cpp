@@ -65,6 +65,8 @@ int mlsLengthSelection(std::int32_t blockLength)
     return 15;
 }
 
+bool isValidLevel(double dB) { return std::isfinite(dB) && dB >= kLowestLeveldB && dB <= kHighestLeveldB; }
+
 double linFromdB(double dB) { return std::pow(10.0, 0.05 * dB); }
 
 double dBFromLin(double lin) { return 20.0 * std::log10(lin); }

@@ -33,6 +33,11 @@ std::optional<Choice> choiceForCode(std::uint32_t code);
 // samples: the smallest order from 8 to 20 whose period reaches B.
 int mlsLengthSelection(std::int32_t blockLength);
 
+// The excitation's levels in dBFS: never above full scale (the slider's
+// top), and no lower than the lowest a pre-emphasis may shift the slider to.
+inline constexpr double kHighestLeveldB = 0.0;
+inline constexpr double kLowestLeveldB = -120.0;
+bool isValidLevel(double dB);
 // Full-scale amplitude and dBFS.
 double linFromdB(double dB);
 double dBFromLin(double lin);

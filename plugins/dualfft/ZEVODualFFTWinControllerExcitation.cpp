@@ -250,6 +250,8 @@ void ZEVODualFFTWinController::setExcitationLevelText()
 
 void ZEVODualFFTWinController::applyExcitationAmplitude(double lin)
 {
+    // Whatever the level's source, the output stays finite and within full scale.
+    lin = std::isfinite(lin) ? std::clamp(lin, 0.0, rules::linFromdB(rules::kHighestLeveldB)) : 0.0;
     noiseSignal_->setSignalAmplitudePsRand(lin);
     noiseSignal_->setSignalAmplitudeMLS(lin);
     sweptSine_->setSignalAmplitude(lin);
@@ -268,9 +270,13 @@ void ZEVODualFFTWinController::excitationLevelSliderAction()
 void ZEVODualFFTWinController::excitationLevelTextFieldAction()
 {
     const std::string text = excitationControls_->levelTextField()->text().toStdString();
-    // An empty field (before the first level is shown) keeps the level.
-    if (!text.empty())
-        excitationLeveldB_ = excitationFormatter_.valueForFormattedString(text);
+    // An empty field (before the first level is shown) keeps the level, and
+    // so does a level the excitation cannot play.
+    if (!text.empty()) {
+        const double typed = excitationFormatter_.valueForFormattedString(text);
+        if (rules::isValidLevel(typed))
+            excitationLeveldB_ = typed;
+    }
     {
         const QSignalBlocker quiet(excitationControls_->levelSlider());
         excitationControls_->setSliderdB(excitationLeveldB_);

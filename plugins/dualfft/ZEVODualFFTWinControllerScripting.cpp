@@ -7,6 +7,7 @@
 
 #include "ZEVODualFFTWinController.h"
 
+#include "CheckedConversion.h"
 #include "ScriptCommand.h"
 #include "ScriptErrors.h"
 #include "ScriptProperties.h"
@@ -17,6 +18,7 @@
 #include "ZEVODualFFTExcitationControls.h"
 #include "ZEVODualFFTExcitationRules.h"
 #include "ZEVOExcitationOptionsWinController.h"
+#include "ZEVOFFTOptionRules.h"
 #include "ZEVOFFTToolControls.h"
 #include "ZEVOFourCharCode.h"
 
@@ -75,9 +77,9 @@ std::uint32_t codeOfText(const char* text)
 // A number that is a whole integer, or nullopt.
 std::optional<std::int64_t> wholeNumber(const ScriptParameter& value)
 {
-    if (value.isObject() || value.isList() || !value.value().isNumber())
+    if (value.isObject() || value.isList() || value.isCode())
         return std::nullopt;
-    return value.value().toInt();
+    return tsl::integerOf(value.value());
 }
 
 } // namespace
@@ -173,6 +175,10 @@ void ZEVODualFFTWinController::buildScripting()
         },
         [this](std::int64_t averages) {
             ensureWindowLoaded();
+            if (!ZEVOFFTOptionRules::isValidNumberOfAverages(averages) || averages > INT32_MAX) {
+                tsl::reportInvalidValue("Invalid value for number of averages.");
+                return;
+            }
             controls_->setNumberOfAverages(averages);
             averagesTextFieldAction(true);
         });
@@ -184,6 +190,10 @@ void ZEVODualFFTWinController::buildScripting()
         },
         [this](double percent) {
             ensureWindowLoaded();
+            if (!ZEVOFFTOptionRules::isValidOverlap(percent)) {
+                tsl::reportInvalidValue("Invalid value for overlap percentage.");
+                return;
+            }
             controls_->setOverlap(percent);
             controls_->overlapTextFieldAction();
         });
@@ -217,8 +227,13 @@ void ZEVODualFFTWinController::buildScripting()
         },
         [this](std::int64_t length) {
             ensureWindowLoaded();
-            if (length == FFTLength() || length <= 0)
+            if (length == FFTLength())
                 return;
+            const auto& available = ZEVOFFTDataChannel::availableFFTLengths();
+            if (std::find(available.begin(), available.end(), length) == available.end()) {
+                tsl::reportInvalidValue("Invalid value for FFT length.");
+                return;
+            }
             controls_->setSpectralLinesText(std::to_string(
                 ZEVOFFTDataChannel::SpectralLinesForFFTLength(static_cast<std::uint64_t>(length), controls_->guardbanding())));
             spectralLinesComboBoxAction();
@@ -325,6 +340,10 @@ void ZEVODualFFTWinController::buildExcitationScripting(tsl::ScriptProperties& p
         },
         [this](double dB) {
             ensureWindowLoaded();
+            if (!ZEVODualFFTExcitationRules::isValidLevel(dB)) {
+                tsl::reportInvalidValue("Invalid value for excitation level.");
+                return;
+            }
             setExcitationLevel(dB);
         });
     buildCorrectionScripting(p);

@@ -29,10 +29,11 @@ uint32_t extendedBandOfFrequency(uint32_t bandwidth, double x)
 {
     const bool third = bandwidth == ZEVOOctaveBandPlan::ThirdOctave;
     const auto centres = ZEVOOctaveBandPlan::centreFrequencies(third ? 1 : 0, true);
-    const double below = third ? 0.8333333333333334 : 0.6666666666666666;
     const double above = third ? 1.1 : 1.4;
+    // Neighbouring bands overlap, so the first band reaching up to x holds
+    // it; below the lowest band the lowest is nearest.
     for (uint32_t b = 0; b < centres.size(); ++b)
-        if (x >= centres[b] * below && x <= centres[b] * above)
+        if (x <= centres[b] * above)
             return b;
     return static_cast<uint32_t>(centres.size()) - 1;
 }

@@ -25,7 +25,8 @@ uint32_t lastBar(uint32_t bandwidth, bool extendedShown);
 uint32_t clampedBar(int64_t index, uint32_t bandwidth, bool extendedShown);
 // The extended band whose centre lies near x (octave: x within
 // [centre × 2/3, centre × 1.4]; third octave: [centre × 5/6, centre × 1.1]),
-// the first such band; the top band when none is.
+// the first such band; below every band the lowest, above every band the
+// top one.
 uint32_t extendedBandOfFrequency(uint32_t bandwidth, double x);
 // The bar of that band; a band below the first shown one is bar 0.
 uint32_t barOfFrequency(uint32_t bandwidth, bool extendedShown, double x);

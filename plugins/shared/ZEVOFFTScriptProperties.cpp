@@ -1,5 +1,6 @@
 #include "ZEVOFFTScriptProperties.h"
 
+#include "CheckedConversion.h"
 #include "ScriptCommand.h"
 #include "ScriptErrors.h"
 #include "ScriptProperties.h"
@@ -62,7 +63,9 @@ double frequencyResolution(const Host& host)
 
 void setCursorLine(Host& host, int cursor, std::int64_t line)
 {
-    const std::int64_t index = std::max<std::int64_t>(line - lineOffset(host), 0);
+    // Lines below the first are the first; clamped before the offset, so
+    // that the lowest 64-bit line does not overflow.
+    const std::int64_t index = std::max<std::int64_t>(std::max<std::int64_t>(line, 0) - lineOffset(host), 0);
     const ZEVOFFTToolControls* controls = host.scriptOptionControls();
     ZEVOOpenGLDataView* view = host.scriptTraceView();
     if (!controls || !view || index > controls->FFTLength() / 2) {
@@ -116,8 +119,13 @@ void addSourceProperty(tsl::ScriptProperties& p, Host& host, const std::string& 
          [&host, cursor, source](const ScriptParameter& value) {
              QComboBox* popup = source.popup(host, cursor);
              int item = -1;
-             if (!value.isObject() && !value.isList() && value.value().isNumber()) {
-                 item = static_cast<int>(std::clamp<std::int64_t>(value.value().toInt(), 0, INT32_MAX));
+             if (!value.isObject() && !value.isList() && !value.isCode() && value.value().isNumber()) {
+                 const std::optional<std::int64_t> number = tsl::integerOf(value.value());
+                 if (!number) {
+                     tsl::reportInvalidValue(source.wrongType[cursor]);
+                     return;
+                 }
+                 item = static_cast<int>(std::clamp<std::int64_t>(*number, 0, INT32_MAX));
                  const int count = popup ? popup->count() : 0;
                  if (item >= count)
                      item = count >= 2 ? 1 : 0;

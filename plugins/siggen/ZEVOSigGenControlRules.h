@@ -4,14 +4,16 @@
 // sweep duration in seconds or samples. Plain functions of the device rate
 // fs, so the window and its scripts share one rule.
 
+#include "ZEVOGenerator.h"
+
 #include <cstdint>
 #include <optional>
 
 namespace ZEVOSigGenControlRules {
 
 inline constexpr double kCoarseMaximum = 9.9;
-// Sweep lengths the swept sine can hold (its duration is a 32-bit count).
-inline constexpr double kMaximumSweepSamples = 2147483647.0;
+// The longest sweep the swept sine is given.
+inline constexpr double kMaximumSweepSamples = ZEVOGenerator::kMaximumSequenceLength;
 
 // (fine × 0.1 + coarse) × 0.05 × fs: coarse 0 … 9.9 with fine 0 … 1 span
 // 0 … fs/2.

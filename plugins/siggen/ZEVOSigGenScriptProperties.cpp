@@ -77,10 +77,12 @@ void ZEVOSigGenWinController::declareScriptProperties()
 {
     tsl::ScriptProperties& p = scriptPropertiesToExtend();
     ZEVOSigGenOutput& out = *output_;
-    ZEVOPeriodicSignal& tone = out.periodicSignal();
-    ZEVONoiseSignal& noise = out.noiseSignal();
-    ZEVOSweptSine& sweep = out.sweptSine();
-    ZEVOAUGenerator& unit = out.auGenerator();
+    // An opened project replaces the generators, so every property finds
+    // its generator when it is called.
+    const auto tone = [&out]() -> ZEVOPeriodicSignal& { return out.periodicSignal(); };
+    const auto noise = [&out]() -> ZEVONoiseSignal& { return out.noiseSignal(); };
+    const auto sweep = [&out]() -> ZEVOSweptSine& { return out.sweptSine(); };
+    const auto unit = [&out]() -> ZEVOAUGenerator& { return out.auGenerator(); };
 
     // A 0 … 1 or −1 … 1 setting shown × 100.
     const auto percent = [&p](const char* name, std::function<double()> get, std::function<void(double)> set,
@@ -116,9 +118,9 @@ void ZEVOSigGenWinController::declareScriptProperties()
           [&out](double v) { out.masterOutput().setSignalAmplitude(v); }, "Invalid value for master volume.");
     p.addCode(
         "panType",
-        [&noise]() -> std::optional<std::uint32_t> {
-            return noise.panType() == ZEVOGenerator::kPanTypeBalance ? ZEVOGenerator::kPanTypeBalanceCode
-                                                                     : ZEVOGenerator::kPanTypeSplitCode;
+        [noise]() -> std::optional<std::uint32_t> {
+            return noise().panType() == ZEVOGenerator::kPanTypeBalance ? ZEVOGenerator::kPanTypeBalanceCode
+                                                                       : ZEVOGenerator::kPanTypeSplitCode;
         },
         [this](std::uint32_t c) {
             if (c == ZEVOGenerator::kPanTypeBalanceCode)
@@ -147,88 +149,104 @@ void ZEVOSigGenWinController::declareScriptProperties()
         const ToneTexts& x = texts[static_cast<std::size_t>(t)];
         const bool a = t == 0;
         running(
-            x.output, [&tone, a] { return a ? tone.runningState() : tone.runningState2(); },
-            [&tone, a, t](bool on) {
-                a ? tone.setRunningState(on) : tone.setRunningState2(on);
-                tone.startGeneratorForSignal(t);
+            x.output, [tone, a] { return a ? tone().runningState() : tone().runningState2(); },
+            [tone, a, t](bool on) {
+                a ? tone().setRunningState(on) : tone().setRunningState2(on);
+                tone().startGeneratorForSignal(t);
             });
-        level(x.level, [&tone, a] { return a ? tone.signalAmplitude() : tone.signalAmplitude2(); },
-              [&tone, a](double v) { a ? tone.setSignalAmplitude(v) : tone.setSignalAmplitude2(v); }, x.levelText);
-        pan(x.pan, [&tone, a] { return a ? tone.panValue() : tone.panValue2(); },
-            [&tone, a](double v) { a ? tone.setPanValue(v) : tone.setPanValue2(v); }, x.panText);
-        code(x.type, kWaveforms, [&tone, a] { return a ? tone.signalType() : tone.signalType2(); },
-             [&tone, a, t](int w) {
-                 a ? tone.setSignalType(w) : tone.setSignalType2(w);
-                 switch (w) {
-                 case 0: tone.switchSignalToSine(t); break;
-                 case 1: tone.switchSignalToRect(t); break;
-                 case 2: tone.switchSignalToTriangle(t); break;
-                 default: tone.switchSignalToSawtooth(t); break;
-                 }
-             },
-             x.typeText);
+        level(
+            x.level, [tone, a] { return a ? tone().signalAmplitude() : tone().signalAmplitude2(); },
+            [tone, a](double v) { a ? tone().setSignalAmplitude(v) : tone().setSignalAmplitude2(v); }, x.levelText);
+        pan(
+            x.pan, [tone, a] { return a ? tone().panValue() : tone().panValue2(); },
+            [tone, a](double v) { a ? tone().setPanValue(v) : tone().setPanValue2(v); }, x.panText);
+        code(
+            x.type, kWaveforms, [tone, a] { return a ? tone().signalType() : tone().signalType2(); },
+            [tone, a, t](int w) {
+                a ? tone().setSignalType(w) : tone().setSignalType2(w);
+                switch (w) {
+                case 0: tone().switchSignalToSine(t); break;
+                case 1: tone().switchSignalToRect(t); break;
+                case 2: tone().switchSignalToTriangle(t); break;
+                default: tone().switchSignalToSawtooth(t); break;
+                }
+            },
+            x.typeText);
         p.addReal(
-            x.frequency, [&tone, a] { return a ? tone.fundamentalFrequency() : tone.fundamentalFrequency2(); },
-            [this, &tone, t, message = x.frequencyText](double f) {
+            x.frequency, [tone, a] { return a ? tone().fundamentalFrequency() : tone().fundamentalFrequency2(); },
+            [this, tone, t, message = x.frequencyText](double f) {
                 if (!within(f, 0, sampleRate() / 2))
                     return tsl::reportInvalidValue(message);
-                tone.setFundamentalFrequency(f, t);
+                tone().setFundamentalFrequency(f, t);
                 setPeriodicFrequency(this);
             });
-        level(x.duty, [&tone, a] { return a ? tone.rectangularDutyCycle() : tone.rectangularDutyCycle2(); },
-              [&tone, a](double v) { a ? tone.setRectangularDutyCycle(v) : tone.setRectangularDutyCycle2(v); },
-              x.dutyText);
+        level(
+            x.duty, [tone, a] { return a ? tone().rectangularDutyCycle() : tone().rectangularDutyCycle2(); },
+            [tone, a](double v) { a ? tone().setRectangularDutyCycle(v) : tone().setRectangularDutyCycle2(v); },
+            x.dutyText);
     }
     p.addReal(
-        "pBSignalPhase", [&tone] { return tone.initialPhaseB() * 360; },
-        [&tone](double degrees) {
+        "pBSignalPhase", [tone] { return tone().initialPhaseB() * 360; },
+        [tone](double degrees) {
             if (!within(degrees, -180, 180))
                 return tsl::reportInvalidValue("Invalid value for periodic signal B relative phase.");
-            tone.setInitialPhaseB(degrees / 360);
-            tone.startGeneratorForSignal(1);
+            tone().setInitialPhaseB(degrees / 360);
+            tone().startGeneratorForSignal(1);
         });
 
     // Noise.
-    running("randomNoiseOutput", [&noise] { return noise.runningState(); },
-            [&noise](bool on) { noise.setRunningState(on); });
-    level("randomNoiseLevel", [&noise] { return noise.signalAmplitude(); },
-          [&noise](double v) { noise.setSignalAmplitude(v); }, "Invalid value for random noise level.");
-    pan("randomNoisePan", [&noise] { return noise.panValue(); }, [&noise](double v) { noise.setPanValue(v); },
+    running(
+        "randomNoiseOutput", [noise] { return noise().runningState(); },
+        [noise](bool on) { noise().setRunningState(on); });
+    level(
+        "randomNoiseLevel", [noise] { return noise().signalAmplitude(); },
+        [noise](double v) { noise().setSignalAmplitude(v); }, "Invalid value for random noise level.");
+    pan(
+        "randomNoisePan", [noise] { return noise().panValue(); }, [noise](double v) { noise().setPanValue(v); },
         "Invalid value for random noise pan.");
-    code("randomNoiseFilter", kFilters, [&noise] { return noise.noiseType() == 0 ? 0 : 1; },
-         [&noise](int f) { noise.setNoiseType(f); }, "Invalid value for random noise filter.");
-    running("mlsOutput", [&noise] { return noise.runningStateMLS(); },
-            [&noise](bool on) {
-                noise.setCurrentSequenceMLS();
-                noise.setRunningStateMLS(on);
-            });
-    level("mlsLevel", [&noise] { return noise.signalAmplitudeMLS(); },
-          [&noise](double v) { noise.setSignalAmplitudeMLS(v); }, "Invalid value for mls level.");
-    pan("mlsPan", [&noise] { return noise.panValueMLS(); }, [&noise](double v) { noise.setPanValueMLS(v); },
+    code(
+        "randomNoiseFilter", kFilters, [noise] { return noise().noiseType() == 0 ? 0 : 1; },
+        [noise](int f) { noise().setNoiseType(f); }, "Invalid value for random noise filter.");
+    running(
+        "mlsOutput", [noise] { return noise().runningStateMLS(); },
+        [noise](bool on) {
+            noise().setCurrentSequenceMLS();
+            noise().setRunningStateMLS(on);
+        });
+    level(
+        "mlsLevel", [noise] { return noise().signalAmplitudeMLS(); },
+        [noise](double v) { noise().setSignalAmplitudeMLS(v); }, "Invalid value for mls level.");
+    pan(
+        "mlsPan", [noise] { return noise().panValueMLS(); }, [noise](double v) { noise().setPanValueMLS(v); },
         "Invalid value for mls pan.");
-    code("mlsFilter", kFilters, [&noise] { return noise.filterTypeMLS() == 0 ? 0 : 1; },
-         [&noise](int f) { noise.setFilterTypeMLS(f); }, "Invalid value for mls filter.");
+    code(
+        "mlsFilter", kFilters, [noise] { return noise().filterTypeMLS() == 0 ? 0 : 1; },
+        [noise](int f) { noise().setFilterTypeMLS(f); }, "Invalid value for mls filter.");
     p.addInteger(
-        "mlsLength", [&noise] { return static_cast<std::int64_t>(noise.sequenceLengthMLS()) + 5; },
-        [this, &noise](std::int64_t order) {
+        "mlsLength", [noise] { return static_cast<std::int64_t>(noise().sequenceLengthMLS()) + 5; },
+        [this, noise](std::int64_t order) {
             if (order < 5 || order > 20)
                 return tsl::reportInvalidValue("Invalid value for mls sequence order.");
-            noise.setSequenceLengthMLS(static_cast<int>(order - 5));
-            noise.setCurrentSequenceMLS();
+            noise().setSequenceLengthMLS(static_cast<int>(order - 5));
+            noise().setCurrentSequenceMLS();
             if (controlsView_)
                 controlsView_->mls.length->setCurrentIndex(static_cast<int>(order - 5));
         });
-    running("pseudorandomOutput", [&noise] { return noise.runningStatePsRand(); },
-            [&noise](bool on) {
-                noise.setCurrentSequencePsRand();
-                noise.setRunningStatePsRand(on);
-            });
-    level("pseudorandomLevel", [&noise] { return noise.signalAmplitudePsRand(); },
-          [&noise](double v) { noise.setSignalAmplitudePsRand(v); }, "Invalid value for pseudorandom noise level.");
-    pan("pseudorandomPan", [&noise] { return noise.panValuePsRand(); },
-        [&noise](double v) { noise.setPanValuePsRand(v); }, "Invalid value for pseudorandom noise pan.");
-    code("pseudorandomFilter", kFilters, [&noise] { return noise.filterTypePsRand() == 0 ? 0 : 1; },
-         [&noise](int f) { noise.setFilterTypePsRand(f); }, "Invalid value for pseudorandom noise filter.");
+    running(
+        "pseudorandomOutput", [noise] { return noise().runningStatePsRand(); },
+        [noise](bool on) {
+            noise().setCurrentSequencePsRand();
+            noise().setRunningStatePsRand(on);
+        });
+    level(
+        "pseudorandomLevel", [noise] { return noise().signalAmplitudePsRand(); },
+        [noise](double v) { noise().setSignalAmplitudePsRand(v); }, "Invalid value for pseudorandom noise level.");
+    pan(
+        "pseudorandomPan", [noise] { return noise().panValuePsRand(); },
+        [noise](double v) { noise().setPanValuePsRand(v); }, "Invalid value for pseudorandom noise pan.");
+    code(
+        "pseudorandomFilter", kFilters, [noise] { return noise().filterTypePsRand() == 0 ? 0 : 1; },
+        [noise](int f) { noise().setFilterTypePsRand(f); }, "Invalid value for pseudorandom noise filter.");
     p.addProperty("availablePseudorandomLengths", {tsl::ScriptType::List, [] {
                                                        tsl::Array lengths;
                                                        for (int length : ZEVOSigGenControlsView::kPseudorandomLengths)
@@ -237,8 +255,8 @@ void ZEVOSigGenWinController::declareScriptProperties()
                                                    },
                                                    {}});
     p.addInteger(
-        "pseudorandomLength", [&noise] { return static_cast<std::int64_t>(noise.sequenceLengthPsRand()); },
-        [this, &noise](std::int64_t length) {
+        "pseudorandomLength", [noise] { return static_cast<std::int64_t>(noise().sequenceLengthPsRand()); },
+        [this, noise](std::int64_t length) {
             const auto& lengths = ZEVOSigGenControlsView::kPseudorandomLengths;
             const auto found = std::find(lengths.begin(), lengths.end(), length);
             if (found == lengths.end())
@@ -246,8 +264,8 @@ void ZEVOSigGenWinController::declareScriptProperties()
                     "Invalid value for pseudorandom noise sequence length.  Use the 'available "
                     "pseudorandom sequence lengths property to obtain valid values.");
             if (!controlsView_) {
-                noise.setSequenceLengthPsRand(static_cast<int>(length));
-                noise.setCurrentSequencePsRand();
+                noise().setSequenceLengthPsRand(static_cast<int>(length));
+                noise().setCurrentSequencePsRand();
                 return;
             }
             controlsView_->pseudorandom.length->setCurrentIndex(static_cast<int>(found - lengths.begin()));
@@ -255,41 +273,46 @@ void ZEVOSigGenWinController::declareScriptProperties()
         });
 
     // Sweep.
-    running("sweptSineOutput", [&sweep] { return sweep.runningState(); },
-            [&sweep](bool on) { sweep.setRunningState(on); });
-    running("sweptSineRepeat", [&sweep] { return sweep.sweepRepeat(); },
-            [&sweep](bool on) { sweep.setSweepRepeat(on); });
-    level("sweptSineLevel", [&sweep] { return sweep.signalAmplitude(); },
-          [&sweep](double v) { sweep.setSignalAmplitude(v); }, "Invalid value for swept sine level.");
+    running(
+        "sweptSineOutput", [sweep] { return sweep().runningState(); },
+        [sweep](bool on) { sweep().setRunningState(on); });
+    running(
+        "sweptSineRepeat", [sweep] { return sweep().sweepRepeat(); }, [sweep](bool on) { sweep().setSweepRepeat(on); });
+    level(
+        "sweptSineLevel", [sweep] { return sweep().signalAmplitude(); },
+        [sweep](double v) { sweep().setSignalAmplitude(v); }, "Invalid value for swept sine level.");
     p.addReal(
-        "sweptSineLower", [&sweep] { return sweep.bottomFrequency(); },
-        [this, &sweep](double f) {
+        "sweptSineLower", [sweep] { return sweep().bottomFrequency(); },
+        [this, sweep](double f) {
             if (!within(f, 0, sampleRate() / 2))
                 return tsl::reportInvalidValue("Invalid value for swept sine lower frequency.");
-            sweep.setBottomFrequency(f);
+            sweep().setBottomFrequency(f);
         });
     p.addReal(
-        "sweptSineUpper", [&sweep] { return sweep.topFrequency(); },
-        [this, &sweep](double f) {
+        "sweptSineUpper", [sweep] { return sweep().topFrequency(); },
+        [this, sweep](double f) {
             if (!within(f, 0, sampleRate() / 2))
                 return tsl::reportInvalidValue("Invalid value for swept sine upper frequency.");
-            sweep.setTopFrequency(f);
+            sweep().setTopFrequency(f);
         });
-    pan("sweptSinePan", [&sweep] { return sweep.panValue(); }, [&sweep](double v) { sweep.setPanValue(v); },
+    pan(
+        "sweptSinePan", [sweep] { return sweep().panValue(); }, [sweep](double v) { sweep().setPanValue(v); },
         "Invalid value for swept sine pan.");
-    code("sweptSineType", kSweepTypes, [&sweep] { return sweep.sweepType() == 0 ? 0 : 1; },
-         [&sweep](int type) { sweep.setSweepType(type); }, "Invalid value for swept sine type.");
-    code("sweptSineDirection", kDirections, [&sweep] { return sweep.sweepDirection(); },
-         [&sweep](int d) { sweep.setSweepDirection(d); }, "Invalid value for swept sine direction.");
-    const auto setLength = [this, &sweep](std::int32_t samples, int unit) {
-        sweep.setSweepDuration(samples);
-        sweep.setSweepDurationType(unit);
-        sweep.setCurrentSequence();
+    code(
+        "sweptSineType", kSweepTypes, [sweep] { return sweep().sweepType() == 0 ? 0 : 1; },
+        [sweep](int type) { sweep().setSweepType(type); }, "Invalid value for swept sine type.");
+    code(
+        "sweptSineDirection", kDirections, [sweep] { return sweep().sweepDirection(); },
+        [sweep](int d) { sweep().setSweepDirection(d); }, "Invalid value for swept sine direction.");
+    const auto setLength = [this, sweep](std::int32_t samples, int unit) {
+        sweep().setSweepDuration(samples);
+        sweep().setSweepDurationType(unit);
+        sweep().setCurrentSequence();
         if (controlsView_)
             showSweepDuration();
     };
     p.addReal(
-        "sweptSineLengthSamples", [&sweep] { return static_cast<double>(sweep.sweepDuration()); },
+        "sweptSineLengthSamples", [sweep] { return static_cast<double>(sweep().sweepDuration()); },
         [setLength](double samples) {
             const auto length = ZEVOSigGenControlRules::sweepSamples(samples, 1, 1);
             if (!length)
@@ -297,31 +320,38 @@ void ZEVOSigGenWinController::declareScriptProperties()
             setLength(*length, 1);
         });
     p.addReal(
-        "sweptSineLengthSeconds", [this, &sweep] { return sweep.sweepDuration() / sampleRate(); },
+        "sweptSineLengthSeconds", [this, sweep] { return sweep().sweepDuration() / sampleRate(); },
         [this, setLength](double seconds) {
             const auto length = ZEVOSigGenControlRules::sweepSamples(seconds, 0, sampleRate());
             if (!length)
                 return tsl::reportInvalidValue("Invalid value for swept sine seconds.");
             setLength(*length, 0);
         });
-    running("sweptCosineOutput", [&sweep] { return sweep.runningStateCosine(); },
-            [&sweep](bool on) { sweep.setRunningStateCosine(on); });
-    level("sweptCosineLevel", [&sweep] { return sweep.signalAmplitudeCosine(); },
-          [&sweep](double v) { sweep.setSignalAmplitudeCosine(v); }, "Invalid value for swept cosine level.");
-    pan("sweptCosinePan", [&sweep] { return sweep.panValueCosine(); },
-        [&sweep](double v) { sweep.setPanValueCosine(v); }, "Invalid value for swept cosine pan.");
+    running(
+        "sweptCosineOutput", [sweep] { return sweep().runningStateCosine(); },
+        [sweep](bool on) { sweep().setRunningStateCosine(on); });
+    level(
+        "sweptCosineLevel", [sweep] { return sweep().signalAmplitudeCosine(); },
+        [sweep](double v) { sweep().setSignalAmplitudeCosine(v); }, "Invalid value for swept cosine level.");
+    pan(
+        "sweptCosinePan", [sweep] { return sweep().panValueCosine(); },
+        [sweep](double v) { sweep().setPanValueCosine(v); }, "Invalid value for swept cosine pan.");
 
     // The LV2 generator unit.
-    running("auGeneratorOutput", [&unit] { return unit.isOn(); },
-            [this](bool on) {
-                if (!controlsView_)
-                    return;
-                controlsView_->playStopButton->setChecked(on);
-                iaPlayStopButtonPressed(controlsView_->playStopButton);
-            });
-    level("auGeneratorLevel", [&unit] { return unit.signalAmplitude(); },
-          [&unit](double v) { unit.setSignalAmplitude(v); }, "Invalid value for AU generator level.");
-    pan("auGeneratorPan", [&unit] { return unit.panValue(); }, [&unit](double v) { unit.setPanValue(v); },
+    running(
+        "auGeneratorOutput", [unit] { return unit().isOn(); },
+        [this](bool on) {
+            // Without a unit there is nothing to start.
+            if (!controlsView_ || (on && controlsView_->auPopUp->currentIndex() <= 0))
+                return tsl::reportInvalidValue("Invalid value for AU generator output.");
+            controlsView_->playStopButton->setChecked(on);
+            iaPlayStopButtonPressed(controlsView_->playStopButton);
+        });
+    level(
+        "auGeneratorLevel", [unit] { return unit().signalAmplitude(); },
+        [unit](double v) { unit().setSignalAmplitude(v); }, "Invalid value for AU generator level.");
+    pan(
+        "auGeneratorPan", [unit] { return unit().panValue(); }, [unit](double v) { unit().setPanValue(v); },
         "Invalid value for AU generator pan.");
     p.addText(
         "auGeneratorUnit",
@@ -397,8 +427,13 @@ void ZEVOSigGenWinController::declareScriptProperties()
                    },
                    [this](const ScriptParameter& value) {
                        const std::vector<tsl::ScriptableObject*> list = value.evaluatedObjects();
-                       for (std::size_t i = 0; i < list.size() && i < 2; ++i)
-                           updateDataSourceSelectionWithItemForIndex(dynamic_cast<ZEVODeviceChannel*>(list[i]),
-                                                                     static_cast<int>(i));
+                       std::vector<ZEVODeviceChannel*> channels;
+                       for (tsl::ScriptableObject* object : list)
+                           if (auto* channel = dynamic_cast<ZEVODeviceChannel*>(object))
+                               channels.push_back(channel);
+                       if (channels.empty() || channels.size() != list.size())
+                           return tsl::reportInvalidValue("Invalid value for selected channels.");
+                       for (std::size_t i = 0; i < channels.size() && i < 2; ++i)
+                           updateDataSourceSelectionWithItemForIndex(channels[i], static_cast<int>(i));
                    }});
 }

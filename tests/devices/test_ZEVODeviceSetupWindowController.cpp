@@ -230,6 +230,8 @@ TEST_F(SetupController, ADeviceThatReturnsUnderANewIdentifierKeepsItsObject)
     }));
     controller->StopAllDevices();
     object->getChannelAtIndex(0, true)->removeDataDestination(&in1);
+    // The worker may still be inside a delivery to it.
+    object->getChannelAtIndex(0, true)->waitForReaders();
 }
 
 TEST_F(SetupController, KeepsTheSelectedRowWhenADeviceAheadOfItLeaves)

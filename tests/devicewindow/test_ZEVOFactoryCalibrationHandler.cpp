@@ -21,6 +21,7 @@
 #include <csignal>
 #include <deque>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -30,11 +31,28 @@ using tsl::test::WindowFixture;
 // process id.
 class LocalServer {
 public:
-    // With `silent`, a listener that accepts and never answers.
-    explicit LocalServer(const QString& folder, bool silent = false)
+    // With `silent`, a listener that accepts and never answers; with a
+    // `status`, a server that answers every request with it (and, for a
+    // redirect, a location on itself).
+    explicit LocalServer(const QString& folder, bool silent = false, int status = 0)
     {
         process_.setProgram(QStringLiteral("/usr/bin/python3"));
-        if (silent)
+        if (status != 0)
+            process_.setArguments({QStringLiteral("-u"), QStringLiteral("-c"),
+                                   QStringLiteral("import http.server, sys\n"
+                                                  "status = int(sys.argv[1])\n"
+                                                  "class H(http.server.BaseHTTPRequestHandler):\n"
+                                                  "    def do_GET(self):\n"
+                                                  "        self.send_response(status)\n"
+                                                  "        self.send_header('Location', '/elsewhere.txt')\n"
+                                                  "        self.send_header('Content-Length', '2')\n"
+                                                  "        self.end_headers()\n"
+                                                  "        self.wfile.write(b'no')\n"
+                                                  "s = http.server.HTTPServer(('127.0.0.1', 0), H)\n"
+                                                  "print('port', s.server_address[1])\n"
+                                                  "s.serve_forever()\n"),
+                                   QString::number(status)});
+        else if (silent)
             process_.setArguments({QStringLiteral("-u"), QStringLiteral("-c"),
                                    QStringLiteral("import socket, time\n"
                                                   "s = socket.socket(); s.bind(('127.0.0.1', 0)); s.listen(8)\n"
@@ -170,6 +188,7 @@ protected:
             titles.push_back(alert.title);
         return titles;
     }
+    std::string lastAlertMessage() const { return presenter.alerts.empty() ? "" : presenter.alerts.back().message; }
 
     ZEVOFactoryCalibrationHandler handler;
     ScriptedSerialPrompt prompt;
@@ -224,6 +243,11 @@ TEST_F(FactoryCalibrationTest, UnusableAnswersLeaveTheChannelsAlone)
 {
     writeFile("images/umik/1111111.txt", QByteArray("20 1\n100 \xff\xfe 2\n1000 3\n"));
     writeFile("images/umik/2222222.txt", "<html><body>Calibration not found</body></html>\n");
+    // Well formed, but no microphone's numbers.
+    writeFile("images/umik/4444444.txt", "\"Sens Factor =1e308dB, SERNO: 444 4444\"\n20 0\n1000 0\n");
+    writeFile("images/umik/5555555.txt", "20 0\n1000 1e300\n20000 -1e300\n");
+    writeFile("images/umik/6666666.txt", "20 0\n1000 0\n1000 0\n500 0\n");
+    writeFile("images/umik/7777777.txt", QByteArray(ZEVOFactoryCalibrationHandler::kMaximumTextBytes + 10, '1'));
     LocalServer server(QString::fromStdString(files.path()));
     serve(server);
     plug("UMIK-1", 1, 0);
@@ -234,16 +258,24 @@ TEST_F(FactoryCalibrationTest, UnusableAnswersLeaveTheChannelsAlone)
     struct Case {
         const char* serial;
         const char* alert;
+        const char* cause = nullptr;
     };
     const Case cases[] {
         {"3333333", "Invalid Serial Number"}, // 404
         {"1111111", "Invalid Serial Number"}, // not UTF-8
         {"2222222", "Download Failed"},
+        {"4444444", "Download Failed"},
+        {"5555555", "Download Failed"},
+        {"6666666", "Download Failed"},
+        {"7777777", "Download Failed", "The calibration server's answer is longer than 1024 KB."},
     };
     for (const Case& c : cases) {
         presenter.alerts.clear();
         EXPECT_FALSE(download(mic, std::string(c.serial))) << c.serial;
         EXPECT_EQ(alertTitles(), std::vector<std::string> {c.alert}) << c.serial;
+        if (c.cause) {
+            EXPECT_NE(lastAlertMessage().find(c.cause), std::string::npos) << lastAlertMessage();
+        }
         EXPECT_EQ(mic->deviceSerialNumber(), "") << c.serial;
         EXPECT_EQ(channel->channelUnitLabel(), "FS") << c.serial;
         EXPECT_FALSE(channel->loadedFRD()) << c.serial;
@@ -313,8 +345,45 @@ TEST_F(FactoryCalibrationTest, SilentServerTimesOutWithoutBlockingTheLoop)
     ticker.start(10);
     EXPECT_FALSE(download(mic, std::string("1382101")));
     EXPECT_GT(ticks, 10) << "the main loop kept running while the request waited";
-    EXPECT_EQ(alertTitles(), std::vector<std::string> {"Invalid Serial Number"});
+    EXPECT_EQ(alertTitles(), std::vector<std::string> {"Download Failed"});
+    EXPECT_NE(lastAlertMessage().find("did not answer in time"), std::string::npos) << lastAlertMessage();
     EXPECT_EQ(mic->deviceSerialNumber(), "");
+}
+
+TEST_F(FactoryCalibrationTest, TimeOutsStayPositiveAndBounded)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double seconds;
+        int milliseconds;
+    };
+    // A time-out of none, of the past or of ages is the default's 10 s.
+    const Case cases[] = {{0.5, 500},   {600, 600000},  {0, 10000},     {-1, 10000},
+                          {nan, 10000}, {1e308, 10000}, {600.5, 10000}, {-1e308, 10000}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ZEVOFactoryCalibrationHandler::timeoutMilliseconds(c.seconds, 10.0), c.milliseconds) << c.seconds;
+}
+
+TEST_F(FactoryCalibrationTest, FailuresNameTheirCause)
+{
+    plug("UMM-6", 1, 0);
+    makeController();
+    ZEVODeviceChannelSetup* mic = device("UMM-6");
+    EXPECT_FALSE(download(mic, std::string("1382101")));
+    EXPECT_EQ(alertTitles(), std::vector<std::string> {"Download Failed"});
+    EXPECT_NE(lastAlertMessage().find("No calibration server is set"), std::string::npos) << lastAlertMessage();
+
+    for (const int status : {500, 302, 403}) {
+        LocalServer server(QString(), false, status);
+        serve(server);
+        presenter.alerts.clear();
+        EXPECT_FALSE(download(mic, std::string("1382101"))) << status;
+        EXPECT_EQ(alertTitles(), std::vector<std::string> {"Download Failed"}) << status;
+        EXPECT_NE(lastAlertMessage().find("HTTP status " + std::to_string(status)), std::string::npos)
+            << lastAlertMessage();
+        EXPECT_EQ(mic->deviceSerialNumber(), "");
+        EXPECT_FALSE(mic->getChannelAtIndex(0, true)->loadedFRD());
+    }
 }
 
 TEST_F(FactoryCalibrationTest, MeasurementMicrophoneVolumeByModel)

@@ -50,7 +50,10 @@ TEST(OctaveBarRules, BarOfAFrequencyAndCursorLimits)
         // 4000 × 1.1 is below 5000, so the 5000 Hz band it is.
         {1, false, 5000.0, 24},
         {1, true, 5000.0, 38},
-        // Beyond every band: the top one.
+        // Below every band: the lowest; beyond every band: the top one.
+        {0, true, 0.5, 0},
+        {1, true, 0.5, 0},
+        {1, true, 0.0, 0},
         {1, true, 90000.0, 44},
         {0, false, 30.0, 0},
     };

@@ -38,8 +38,6 @@ struct HostileCase {
     std::string made = {};
 };
 
-constexpr int kAnyError = 1;
-
 } // namespace
 
 TEST_F(HostileScripts, EachAnswersAtOnceAndTheApplicationServesOn)
@@ -112,15 +110,7 @@ TEST_F(HostileScripts, EachAnswersAtOnceAndTheApplicationServesOn)
         SCOPED_TRACE(c.what);
         const ScriptAnswer a = script(c.request);
         slowest = std::max(slowest, a.milliseconds);
-        ASSERT_NE(a.status, -1) << "no answer in time, or the client died: " << a.out;
-        if (c.error == 0) {
-            EXPECT_EQ(a.status, 0) << a.out;
-        } else {
-            EXPECT_NE(a.status, 0) << a.out;
-            if (c.error != kAnyError) {
-                EXPECT_EQ(a.error, c.error) << a.out;
-            }
-        }
+        ASSERT_TRUE(expectAnswer(a, c.error));
         ASSERT_TRUE(applicationIsServing()) << "after " << c.what;
         if (!c.made.empty()) {
             EXPECT_TRUE(std::filesystem::is_directory(path(c.made.c_str())));

@@ -238,15 +238,14 @@ TEST_F(WindowDataPath, WhatTheInputsLostIsReadByScriptsAndGivesAnInfoRow)
     EXPECT_EQ(property("overruns"), 0);
     EXPECT_TRUE(lossRows().empty()) << "nothing lost, no row";
 
-    // Every live channel listens to the same device, so each counts the slip.
+    // Every live channel listens to the same device, whose slip the tool
+    // counts once, as the device does.
+    ASSERT_GT(window->numSelectedLiveSources(), 0u);
     tsl::AudioHardware::instance().slipLoopback(loop->deviceID(), 3);
     ASSERT_TRUE(waitFor([&] { return loop->losses().clockSlips == 1; }, std::chrono::seconds(120)));
-    const std::int64_t live = window->numSelectedLiveSources();
-    ASSERT_GT(live, 0);
-    EXPECT_EQ(property("lostFrames"), live * 3 * 1024);
-    EXPECT_EQ(property("overruns"), live);
-    const std::string summary = std::to_string(live * 3 * 1024) + " frames in " + std::to_string(live) + " overruns";
-    EXPECT_EQ(lossRows(), (std::vector<ZEVOInfoRow> {{"Lost input:", summary}}));
+    EXPECT_EQ(property("lostFrames"), 3 * 1024);
+    EXPECT_EQ(property("overruns"), 1);
+    EXPECT_EQ(lossRows(), (std::vector<ZEVOInfoRow> {{"Lost input:", "3072 frames in 1 overruns"}}));
     window->runAnalyzerToolbarItem()->trigger();
 }
 

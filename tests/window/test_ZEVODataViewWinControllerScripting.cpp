@@ -214,6 +214,16 @@ TEST_F(WindowScripting, GrabChoosesTheImageTypeByFormatOrExtension)
     relative->setArgument("ToDirectory", tsl::Value("d.pdf"));
     EXPECT_FALSE(window->handleGrabScriptCommand(*relative));
     EXPECT_EQ(relative->errorNumber(), -1708);
+    // A folder, or a name that puts the file beside or above its folder.
+    window->displayFiles.clear();
+    for (const std::string& outside : {std::string("/"), at("dir/"), at("dir/.."), at("dir/."), at("dir/../")}) {
+        auto c = command("grab");
+        c->setArgument("ToDirectory", tsl::Value(outside));
+        EXPECT_FALSE(window->handleGrabScriptCommand(*c)) << outside;
+        EXPECT_EQ(c->errorNumber(), -1708) << outside;
+        EXPECT_EQ(c->errorString(), "The 'to' parameter was invalid.") << outside;
+    }
+    EXPECT_TRUE(window->displayFiles.empty());
 
     auto channel = command("grab", window->dataChannel(0));
     channel->setArgument("ToDirectory", tsl::Value(at("c.pdf")));

@@ -414,19 +414,29 @@ TEST_F(DisplayImaging, AScriptPrintsToAPdfPrinterWithoutADialog)
     EXPECT_NE(info.output.find("Pages:           1\n"), std::string::npos) << info.output;
 }
 
-TEST_F(DisplayImaging, PrintingAsksThroughASheetAndWithoutAFrameSaysWhyNot)
+TEST_F(DisplayImaging, AScriptsPrintOpensNoDialogAndAnswersWhyItDidNotPrint)
 {
     showBipolarSine();
-    // The script's dialog is a sheet on the window: the answer comes at once.
-    auto print = std::make_unique<tsl::ScriptCommand>("print");
-    print->setDirectParameter(tsl::ScriptParameter(static_cast<tsl::ScriptableObject*>(window)));
-    print->setArgument("ShowPrintDialog", tsl::Value(true));
-    EXPECT_TRUE(window->handlePrintScriptCommand(*print));
-    QDialog* dialog = visibleDialog();
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
-    EXPECT_EQ(dialog->parentWidget(), window);
-    dialog->reject();
+    const auto print = [this](bool dialog) {
+        auto command = std::make_unique<tsl::ScriptCommand>("print");
+        command->setDirectParameter(tsl::ScriptParameter(static_cast<tsl::ScriptableObject*>(window)));
+        command->setArgument("ShowPrintDialog", tsl::Value(dialog));
+        EXPECT_FALSE(window->handlePrintScriptCommand(*command));
+        return command;
+    };
+    // No person answers a script's dialog: the error comes at once.
+    const auto withDialog = print(true);
+    EXPECT_EQ(withDialog->errorNumber(), -1708);
+    EXPECT_EQ(withDialog->errorString(), "A script cannot show the print dialog: it opens for a person only.");
+    EXPECT_EQ(visibleDialog(), nullptr);
+    // A printer that takes no page is an error, not a quiet false.
+    QPrinter& printer = ZEVODisplayImaging::sharedPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(at("no such folder/printed.pdf")));
+    const auto unprinted = print(false);
+    printer.setOutputFileName(QString());
+    EXPECT_EQ(unprinted->errorNumber(), -10000);
+    EXPECT_EQ(unprinted->errorString(), "The display could not be printed: no printer took the page.");
 
     ScriptedPresenter presenter;
     ZEVODisplayImaging(nullptr, window).printToolDisplay();
@@ -435,6 +445,17 @@ TEST_F(DisplayImaging, PrintingAsksThroughASheetAndWithoutAFrameSaysWhyNot)
     EXPECT_EQ(presenter.sheets[0].title, "Print Error");
     EXPECT_EQ(presenter.sheets[0].message, "Could not generate image data for printing.");
     EXPECT_EQ(presenter.sheets[0].buttons, std::vector<std::string> {"OK"});
+}
+
+TEST_F(DisplayImaging, ThePrintMenusDialogIsASheetOnTheWindow)
+{
+    showBipolarSine();
+    window->printDisplay(true);
+    QDialog* dialog = visibleDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(dialog->parentWidget(), window);
+    dialog->reject();
 }
 
 // The rows and columns of a printed page (pdftoppm at 72 dpi) that the

@@ -129,19 +129,11 @@ void ZEVODataChannel::setDeviceUID(const std::string& uid)
 
 void ZEVODataChannel::setSourceChannel(ZEVODeviceChannel* channel)
 {
-    if (channel != sourceChannel_)
-        inputLossBase_ = channel && channel->parent() ? channel->parent()->losses() : ZEVODeviceLosses {};
+    inputLosses_.bind(sourceChannel_, channel);
     sourceChannel_ = channel;
 }
 
-ZEVODeviceLosses ZEVODataChannel::inputLosses() const
-{
-    if (capturedInputLosses_)
-        return *capturedInputLosses_;
-    if (!sourceChannel_ || !sourceChannel_->parent())
-        return {};
-    return sourceChannel_->parent()->losses() - inputLossBase_;
-}
+ZEVODeviceLosses ZEVODataChannel::inputLosses() const { return inputLosses_.since(sourceChannel_); }
 
 void ZEVODataChannel::setChannelSampleRate(double rate)
 {

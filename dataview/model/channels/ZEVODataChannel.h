@@ -30,6 +30,7 @@
 #include "ZEVOChannelStatistics.h"
 #include "ZEVODataProtocols.h"
 #include "ZEVODeviceLosses.h"
+#include "ZEVOInputLossCount.h"
 #include "ZVODataChannelCore.h"
 
 #include <array>
@@ -372,8 +373,7 @@ protected:
     void decodeBlock(const tsl::KeyedUnarchiver& unarchiver);
 
     mutable std::recursive_mutex dataBufferLock_;
-    ZEVODeviceLosses inputLossBase_;
-    std::optional<ZEVODeviceLosses> capturedInputLosses_;
+    ZEVOInputLossCount inputLosses_;
     // Not taken here; the FFT channel holds it around its whole input path.
     std::recursive_mutex workerThreadLock_;
 

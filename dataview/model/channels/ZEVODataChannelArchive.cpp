@@ -112,7 +112,7 @@ void ZEVODataChannel::copyStateInto(ZEVODataChannel& copy, Clock::time_point whe
     // cannot tear it.
     std::lock_guard lock(dataBufferLock_);
     copy.setSourceChannel(sourceChannel_);
-    copy.capturedInputLosses_ = inputLosses();
+    copy.inputLosses_.keepCaptured(inputLosses());
     copy.setContainer(container(), containerProperty());
     copy.setMinDataBufferLength(minDataBufferLength_);
     copy.setDataBufferLength(dataBufferLength_);

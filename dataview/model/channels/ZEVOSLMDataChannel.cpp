@@ -1,5 +1,6 @@
 #include "ZEVOSLMDataChannel.h"
 
+#include "CheckedConversion.h"
 #include "ZEVOChannelExportFrame.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVOLevelChannelClient.h"
@@ -160,13 +161,21 @@ uint32_t ZEVOSLMDataChannel::inDataBufferLength() const
     return inDataBufferLength_;
 }
 
+void ZEVOSLMDataChannel::setSourceChannel(ZEVODeviceChannel* channel)
+{
+    inputLosses_.bind(sourceChannel_, channel);
+    sourceChannel_ = channel;
+}
+
 void ZEVOSLMDataChannel::setChannelSampleRate(double rate)
 {
     std::lock_guard<std::mutex> lock(dataBufferLock);
-    if (std::isfinite(rate) && rate > 0.0) {
+    const std::optional<int64_t> histogramBlock =
+        rate > 0.0 ? tsl::checkedInteger<int64_t>(rate * 0.0625) : std::nullopt;
+    if (histogramBlock) {
         channelSampleRate_ = rate;
         channelPeriod_ = 1.0 / rate;
-        maxBufferSizeForHistogramSampling_ = static_cast<int64_t>(rate * 0.0625);
+        maxBufferSizeForHistogramSampling_ = *histogramBlock;
     } else {
         channelSampleRate_ = 0.0;
         channelPeriod_ = 0.0;

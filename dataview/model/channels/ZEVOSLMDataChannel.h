@@ -34,6 +34,7 @@
 #include "OVRAElement.h"
 #include "ZEVOChannelExportWriter.h"
 #include "ZEVOFrequencyWeightingFilter.h"
+#include "ZEVOInputLossCount.h"
 #include "ZEVOLevelHistogram.h"
 #include "ZEVOTimeWeighting.h"
 #include "ZVODataChannelCore.h"
@@ -135,8 +136,12 @@ public:
 
     // Configuration (main thread).
     ZEVODeviceChannel* sourceChannel() const override { return sourceChannel_; }
-    // Not owned, not archived, not copied into a capture.
-    void setSourceChannel(ZEVODeviceChannel* channel) override { sourceChannel_ = channel; }
+    // Not owned, not archived, not copied into a capture; binding a new
+    // source starts the count of its input losses afresh.
+    void setSourceChannel(ZEVODeviceChannel* channel) override;
+    // What the source's device lost since this channel was bound to it; a
+    // capture keeps what its channel had lost when it was taken.
+    ZEVODeviceLosses inputLosses() const { return inputLosses_.since(sourceChannel_); }
     // Takes buffer size, sensitivities, rate, label, units, device name and
     // identifier from the source channel; nothing without one.
     void synchronizeWithSourceChannel() override;
@@ -314,6 +319,7 @@ protected:
 
     ZEVOLevelChannelClient* viewController_ = nullptr;
     ZEVODeviceChannel* sourceChannel_ = nullptr;
+    ZEVOInputLossCount inputLosses_;
     bool dataClipped_ = false;
     bool dataClippedSinceReset_ = false;
     bool dataAvailable_ = false;

@@ -92,6 +92,7 @@ void ZEVOSLMDataChannel::copyInto(ZEVOSLMDataChannel& capture) const
     // directly.
     slmFields().copy(*this, capture);
     capture.viewController_ = viewController_;
+    capture.inputLosses_.keepCaptured(inputLosses());
     capture.isLive_ = false;
     capture.setContainer(container(), containerProperty());
     capture.captureDate_ = formatNow("%A, %B %d, %Y");

@@ -94,6 +94,22 @@ std::map<std::string, double> microphoneSensitivities(double overallSensitivityD
     return {{"FS", 1.0}, {"Pa", std::pow(10.0, (overallSensitivityDB - 18.0) / 20.0)}};
 }
 
+bool isPlausibleMicrophoneCalibration(double overallSensitivityDB, const std::vector<float>& frequencies,
+                                      const std::vector<float>& magnitudes)
+{
+    constexpr double kLimitDB = 60.0;
+    if (!(std::fabs(overallSensitivityDB) <= kLimitDB) || frequencies.empty()
+        || frequencies.size() != magnitudes.size())
+        return false;
+    float previous = 0.0f;
+    for (std::size_t i = 0; i < frequencies.size(); ++i) {
+        if (!std::isfinite(frequencies[i]) || !(frequencies[i] > previous) || !(std::fabs(magnitudes[i]) <= kLimitDB))
+            return false;
+        previous = frequencies[i];
+    }
+    return true;
+}
+
 std::map<std::string, double> defaultMicrophoneSensitivities() { return {{"FS", 1.0}, {"Pa", 0.125}}; }
 
 AccelerometerRecord accelerometerRecord(const std::string& deviceName)

@@ -36,6 +36,12 @@ std::optional<std::string> downloadPath(const std::string& inputName, const std:
 float microphoneVolume(const std::string& inputName);
 // {"FS": 1, "Pa": 10^((S - 18) / 20)} for the overall sensitivity S in dB.
 std::map<std::string, double> microphoneSensitivities(double overallSensitivityDB);
+// Whether a microphone's calibration can be physical: an overall
+// sensitivity within ±60 dB, at least one point, frequencies finite, above
+// zero and rising, magnitudes within ±60 dB. A well-formed text with other
+// numbers is garbage, not a calibration.
+bool isPlausibleMicrophoneCalibration(double overallSensitivityDB, const std::vector<float>& frequencies,
+                                      const std::vector<float>& magnitudes);
 // A new microphone's channels before any download.
 std::map<std::string, double> defaultMicrophoneSensitivities();
 

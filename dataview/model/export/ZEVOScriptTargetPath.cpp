@@ -65,6 +65,13 @@ std::string ZEVOScriptTargetPath::withoutExtension(const std::string& path)
     return dot == std::string::npos ? t : t.substr(0, dot);
 }
 
+bool ZEVOScriptTargetPath::namesFileInFolder(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return !name.empty() && name != "." && name != "..";
+}
+
 std::string ZEVOScriptTargetPath::exportExtension(const tsl::ScriptCommand& command, const std::string& path)
 {
     if (command.argument("Format")) {

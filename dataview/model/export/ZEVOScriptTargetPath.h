@@ -17,6 +17,10 @@ std::string trimmed(const std::string& path);
 // The extension without its dot; empty when the last component has none.
 std::string extension(const std::string& path);
 std::string withoutExtension(const std::string& path);
+// Whether the path names a file in its folder: it ends in a name, not in
+// "/", and that name is neither "." nor "..", either of which would put
+// the file beside or above the folder given.
+bool namesFileInFolder(const std::string& path);
 // The data files' extension of an export: "txt" for the text format code
 // 'ATxF', or, without any "Format", for a path that ends in .txt; "mat"
 // otherwise.

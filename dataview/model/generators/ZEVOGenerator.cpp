@@ -114,7 +114,7 @@ const tsl::FieldTable<ZEVOGenerator>& ZEVOGenerator::generatorFields()
         tsl::FieldTable<G> t;
         t.accessor(kRunningStateKey, FieldType::Bool, &G::runningState, &G::setRunningState);
         t.accessor(kSignalAmplitudeKey, FieldType::Double, &G::signalAmplitude, &G::setSignalAmplitude)
-            .within(0, HUGE_VAL);
+            .within(0, kMaximumAmplitude);
         t.accessor(kPanValueKey, FieldType::Double, &G::panValue, &G::setPanValue).within(-1, 1);
         t.accessor(kPanTypeKey, FieldType::Int32, &G::panType, &G::setPanType);
         // Zero until a device rate is known; a period of a second is no rate.

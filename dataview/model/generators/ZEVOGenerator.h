@@ -37,6 +37,15 @@ public:
     static constexpr std::uint32_t kPanTypeSplitCode = ZEVOFourCharCode("PanS");
     static constexpr int kPanTypeBalance = 1;
     static constexpr int kPanTypeSplit = 0;
+    // The bounds every generator's controls, scripts and stored projects
+    // keep to: a level no louder than full scale, a frequency no higher than
+    // half the highest rate a device is offered at.
+    static constexpr double kMaximumAmplitude = 1.0;
+    static constexpr double kMaximumFrequency = 96000.0;
+    // The longest sweep or pseudo-random period, in samples (the dual FFT's
+    // longest block, 8 × 1228800, fits; about six minutes at 48 kHz): a
+    // period is built whole, some 80 bytes a sample.
+    static constexpr int kMaximumSequenceLength = 1 << 24;
 
     ZEVOGenerator();
     explicit ZEVOGenerator(tsl::DecodeTag);

@@ -332,7 +332,7 @@ const tsl::FieldTable<ZEVONoiseSignal>& ZEVONoiseSignal::noiseFields()
         t.accessor(kPsRndRunningStateKey, FieldType::Bool, &N::runningStatePsRand, &N::setRunningStatePsRand)
             .decodedAfterTheOthers();
         t.accessor(kPsRndSignalAmplitudeKey, FieldType::Double, &N::signalAmplitudePsRand, &N::setSignalAmplitudePsRand)
-            .within(0, HUGE_VAL)
+            .within(0, kMaximumAmplitude)
             .decodedAfterTheOthers();
         t.accessor(kPsRndPanValueKey, FieldType::Double, &N::panValuePsRand, &N::setPanValuePsRand)
             .within(-1, 1)
@@ -340,11 +340,11 @@ const tsl::FieldTable<ZEVONoiseSignal>& ZEVONoiseSignal::noiseFields()
         t.accessor(kPsRndFilterTypeKey, FieldType::Int32, &N::filterTypePsRand, &N::setFilterTypePsRand)
             .decodedAfterTheOthers();
         t.accessor(kPsRndSequenceLengthKey, FieldType::Int32, &N::sequenceLengthPsRand, &N::setSequenceLengthPsRand)
-            .within(0, INT32_MAX)
+            .within(0, kMaximumSequenceLength)
             .decodedAfterTheOthers();
         t.accessor(kMLSRunningStateKey, FieldType::Bool, &N::runningStateMLS, &N::setRunningStateMLS);
         t.accessor(kMLSSignalAmplitudeKey, FieldType::Double, &N::signalAmplitudeMLS, &N::setSignalAmplitudeMLS)
-            .within(0, HUGE_VAL);
+            .within(0, kMaximumAmplitude);
         t.accessor(kMLSPanValueKey, FieldType::Double, &N::panValueMLS, &N::setPanValueMLS).within(-1, 1);
         t.accessor(kMLSFilterTypeKey, FieldType::Int32, &N::filterTypeMLS, &N::setFilterTypeMLS);
         t.accessor(kMLSSequenceLengthKey, FieldType::Int32, &N::sequenceLengthMLS, &N::setSequenceLengthMLS)

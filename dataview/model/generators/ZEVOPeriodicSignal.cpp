@@ -443,14 +443,14 @@ const tsl::FieldTable<ZEVOPeriodicSignal>& ZEVOPeriodicSignal::periodicFields()
                 .add(
                     key, FieldType::Double, [signal](const P& g) { return tsl::Value(g.frequency_[signal]); },
                     [signal](P& g, const tsl::Value& v) { g.setFundamentalFrequency(v.toDouble(), signal); })
-                .within(0, HUGE_VAL);
+                .within(0, kMaximumFrequency);
         };
         t.accessor(kSignalTypeKey, FieldType::Int32, &P::signalType, &P::setSignalType).within(Sine, Sawtooth);
         t.accessor(kSignalType2Key, FieldType::Int32, &P::signalType2, &P::setSignalType2).within(Sine, Sawtooth);
         // Switching tone B on realigns it with A, so it comes after its values.
         t.accessor(kRunningState2Key, FieldType::Bool, &P::runningState2, &P::setRunningState2).decodedAfterTheOthers();
         t.accessor(kSignalAmplitude2Key, FieldType::Double, &P::signalAmplitude2, &P::setSignalAmplitude2)
-            .within(0, HUGE_VAL);
+            .within(0, kMaximumAmplitude);
         t.accessor(kPanValue2Key, FieldType::Double, &P::panValue2, &P::setPanValue2).within(-1, 1);
         frequency(kFrequencyKey, 0);
         frequency(kFrequency2Key, 1);
@@ -458,7 +458,8 @@ const tsl::FieldTable<ZEVOPeriodicSignal>& ZEVOPeriodicSignal::periodicFields()
             .within(0, 1);
         t.accessor(kDutyCycle2Key, FieldType::Double, &P::rectangularDutyCycle2, &P::setRectangularDutyCycle2)
             .within(0, 1);
-        t.accessor(kPhaseBKey, FieldType::Double, &P::initialPhaseB, &P::setInitialPhaseB);
+        // In periods: −180° … 180°.
+        t.accessor(kPhaseBKey, FieldType::Double, &P::initialPhaseB, &P::setInitialPhaseB).within(-0.5, 0.5);
         t.accessor(kOversampleKey, FieldType::Bool, &P::oversample, &P::setOversample).decodedAfterTheOthers();
         return t;
     }();

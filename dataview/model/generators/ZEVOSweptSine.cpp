@@ -427,18 +427,21 @@ const tsl::FieldTable<ZEVOSweptSine>& ZEVOSweptSine::sweepFields()
         t.accessor(kSweepTypeKey, FieldType::Int32, &S::sweepType, &S::setSweepType);
         t.accessor(kSynthesisDomainKey, FieldType::Int32, &S::sweepSynthesisDomain, &S::setSweepSynthesisDomain);
         t.accessor(kDirectionKey, FieldType::Int32, &S::sweepDirection, &S::setSweepDirection).within(Up, DownThenUp);
-        t.accessor(kDurationKey, FieldType::Int32, &S::sweepDuration, &S::setSweepDuration).within(0, INT32_MAX);
+        t.accessor(kDurationKey, FieldType::Int32, &S::sweepDuration, &S::setSweepDuration)
+            .within(0, kMaximumSequenceLength);
         t.accessor(kDurationTypeKey, FieldType::Int32, &S::sweepDurationType, &S::setSweepDurationType);
         t.accessor(kRepeatKey, FieldType::Bool, &S::sweepRepeat, &S::setSweepRepeat);
         t.add(
             kCurrentUpKey, FieldType::Bool, [](const S& g) { return tsl::Value(g.currentSweepUp()); },
             [](S& g, const tsl::Value& v) { g.currentSweepUp_ = v.toBool(); });
-        t.accessor(kSampleRateKey, FieldType::Double, &S::sampleRate, &S::setSampleRate).within(0, HUGE_VAL);
-        t.accessor(kBottomFreqKey, FieldType::Double, &S::bottomFrequency, &S::setBottomFrequency).within(0, HUGE_VAL);
-        t.accessor(kTopFreqKey, FieldType::Double, &S::topFrequency, &S::setTopFrequency).within(0, HUGE_VAL);
+        t.accessor(kSampleRateKey, FieldType::Double, &S::sampleRate, &S::setSampleRate)
+            .within(0, 2 * kMaximumFrequency);
+        t.accessor(kBottomFreqKey, FieldType::Double, &S::bottomFrequency, &S::setBottomFrequency)
+            .within(0, kMaximumFrequency);
+        t.accessor(kTopFreqKey, FieldType::Double, &S::topFrequency, &S::setTopFrequency).within(0, kMaximumFrequency);
         t.accessor(kCosineRunningStateKey, FieldType::Bool, &S::runningStateCosine, &S::setRunningStateCosine);
         t.accessor(kCosineAmplitudeKey, FieldType::Double, &S::signalAmplitudeCosine, &S::setSignalAmplitudeCosine)
-            .within(0, HUGE_VAL);
+            .within(0, kMaximumAmplitude);
         t.accessor(kCosinePanValueKey, FieldType::Double, &S::panValueCosine, &S::setPanValueCosine).within(-1, 1);
         return t;
     }();

@@ -63,8 +63,9 @@ public:
         case QMetaType::Short:
         case QMetaType::UShort:
         case QMetaType::Int:
-        case QMetaType::UInt:
         case QMetaType::LongLong: return ScriptParameter(Value(v.toLongLong()));
+        // Codes travel as D-Bus unsigned 32-bit integers.
+        case QMetaType::UInt: return ScriptParameter::code(v.toUInt());
         case QMetaType::ULongLong:
             if (v.toULongLong() > static_cast<qulonglong>(std::numeric_limits<qint64>::max()))
                 return fail("an integer above 9223372036854775807");

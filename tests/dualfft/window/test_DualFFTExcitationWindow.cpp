@@ -96,14 +96,22 @@ TEST_F(DualFFTExcitationWindow, TheWindowFeedsTheChosenOutputOnly)
     EXPECT_EQ(device("Small")->outputChannels()[0]->numSources(), 0u);
 }
 
-TEST_F(DualFFTExcitationWindow, ATypedLevelPassesTheSlidersEnd)
+// Below the slider's end a typed level is taken; above full scale it is
+// not, as no excitation plays louder than full scale.
+TEST_F(DualFFTExcitationWindow, ATypedLevelPassesTheSlidersLowerEndButNotFullScale)
 {
-    e->levelTextField()->setText(QStringLiteral("6"));
+    e->levelTextField()->setText(QStringLiteral("-70"));
     w->excitationLevelTextFieldAction();
-    EXPECT_NEAR(w->sweptSine().signalAmplitude(), 1.9953, 1e-4);
-    EXPECT_NEAR(w->noiseSignal().signalAmplitudePsRand(), 1.9953, 1e-4);
-    EXPECT_NEAR(w->noiseSignal().signalAmplitudeMLS(), 1.9953, 1e-4);
-    EXPECT_EQ(e->levelTextField()->text().toStdString(), "6.0 dBFS");
+    EXPECT_NEAR(w->sweptSine().signalAmplitude(), 3.1623e-4, 1e-8);
+    EXPECT_NEAR(w->noiseSignal().signalAmplitudePsRand(), 3.1623e-4, 1e-8);
+    EXPECT_NEAR(w->noiseSignal().signalAmplitudeMLS(), 3.1623e-4, 1e-8);
+    EXPECT_EQ(e->levelTextField()->text().toStdString(), "-70.0 dBFS");
+    for (const char* loud : {"6", "1e308"}) {
+        e->levelTextField()->setText(QString::fromLatin1(loud));
+        w->excitationLevelTextFieldAction();
+        EXPECT_NEAR(w->sweptSine().signalAmplitude(), 3.1623e-4, 1e-8) << loud;
+        EXPECT_EQ(e->levelTextField()->text().toStdString(), "-70.0 dBFS") << loud;
+    }
     EXPECT_EQ(e->levelSlider()->maximum(), 0);
     w->enableExcitationLevelControls(false);
     EXPECT_FALSE(e->levelSlider()->isEnabled());

@@ -229,8 +229,9 @@ TEST(ZEVOSLMDataChannel, ChannelWithoutARateReadsNoNumbersFromDivisions)
     // must give no NaN and no division by zero.
     RecordingWindow window;
     ZEVOSLMDataChannel c(&window);
-    for (double bad :
-         {0.0, -48000.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+    for (double bad : {0.0, -48000.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                       // A sixteenth of a second of it does not fit in 64 bits.
+                       1e308}) {
         c.setChannelSampleRate(bad);
         EXPECT_EQ(c.channelSampleRate(), 0.0);
         EXPECT_EQ(c.channelPeriod(), 0.0);

@@ -28,6 +28,9 @@ TEST_F(GeneratorFields, TheBaseSettings)
     fieldchecks::expectEveryKeyReadIsWritten(table, {});
     fieldchecks::expectRefusedValuesKeepThePrevious(table, *filled,
                                                     {{"ZEVOGenSignalAmplitudeKey", -0.1},
+                                                     // Louder than full scale.
+                                                     {"ZEVOGenSignalAmplitudeKey", 1000.0},
+                                                     {"ZEVOGenSignalAmplitudeKey", 1.0001},
                                                      {"ZEVOGenPanValueKey", -1.5},
                                                      {"ZEVOGenPanValueKey", 1.01},
                                                      {"ZEVOGenSamplePeriodKey", -1.0 / 48000},
@@ -50,6 +53,10 @@ TEST_F(GeneratorFields, ThePeriodicSignalsSettings)
                                                      {"ZEVOGenPerPanValueKey", 1.5},
                                                      {"ZEVOGenPerFundFrequencyKey", -440.0},
                                                      {"ZEVOGenPerFundFrequency2Key", -1.0},
+                                                     {"ZEVOGenPerFundFrequencyKey", 1e9},
+                                                     {"ZEVOGenPerSignalAmplitudeKey", 1000.0},
+                                                     {"ZEVOGenPerPhaseBKey", 1e9 / 360},
+                                                     {"ZEVOGenPerPhaseBKey", -0.51},
                                                      {"ZEVOGenPerDutyCycleKey", 1.5},
                                                      {"ZEVOGenPerDutyCycle2Key", -0.25}});
 }
@@ -65,6 +72,12 @@ TEST_F(GeneratorFields, TheSweptSinesSettings)
                                                     {{"ZEVOGenSweepDirectionKey", -1},
                                                      {"ZEVOGenSweepDirectionKey", 4},
                                                      {"ZEVOGenSweepDurationKey", -9600},
+                                                     // Beyond the longest period built.
+                                                     {"ZEVOGenSweepDurationKey", (1 << 24) + 1},
+                                                     {"ZEVOGenSweepDurationKey", 2147483647},
+                                                     {"ZEVOGenSweepTopFreqKey", 1e9},
+                                                     {"ZEVOGenSweepBottomFreqKey", 96000.5},
+                                                     {"ZEVOGenSweepSignalAmplitudeKey", 2.0},
                                                      {"ZEVOGenSweepSampleRateKey", -48000.0},
                                                      {"ZEVOGenSweepBottomFreqKey", -20.0},
                                                      {"ZEVOGenSweepTopFreqKey", -1.0},
@@ -83,6 +96,9 @@ TEST_F(GeneratorFields, TheNoiseSettings)
                                                     {{"ZEVOGenPsRndSignalAmplitudeKey", -0.1},
                                                      {"ZEVOGenPsRndPanValueKey", 2.0},
                                                      {"ZEVOGenPsRndSequenceLengthKey", -2048},
+                                                     {"ZEVOGenPsRndSequenceLengthKey", 1000000000},
+                                                     {"ZEVOGenPsRndSignalAmplitudeKey", 1000.0},
+                                                     {"ZEVOGenMLSSignalAmplitudeKey", 1.5},
                                                      {"ZEVOGenMLSSignalAmplitudeKey", -1.0},
                                                      {"ZEVOGenMLSPanValueKey", -1.5},
                                                      {"ZEVOGenMLSSequenceLengthKey", -1},

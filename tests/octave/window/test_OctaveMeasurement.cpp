@@ -3,6 +3,7 @@
 // autoscale and capture while running.
 #include "OctaveWindowFixture.h"
 
+#include "AudioHardware.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVOInfoPanel.h"
 #include "ZEVOOpenGLBarMeterView.h"
@@ -129,6 +130,24 @@ TEST_F(OctaveMeasurement, CapturingTwiceWhileRunningAddsTwoChannelsAndRunsOn)
         EXPECT_EQ(captured->numberOfBands(), 15u) << i;
         EXPECT_NEAR(captured->equivalentSoundLevelAtIndex(10), rms(), 0.5) << i;
     }
+}
+
+TEST_F(OctaveMeasurement, WhatTheInputLostIsCountedAsADataChannelCountsIt)
+{
+    loop->setDeviceIOBufferSize(1024);
+    play();
+    waitForTheSine();
+    const auto property = [&](const char* name) {
+        return window->scriptProperties().property(name)->get().value().toInt(-1);
+    };
+    EXPECT_EQ(property("lostFrames"), 0);
+    tsl::AudioHardware::instance().slipLoopback(loop->deviceID(), 3);
+    ASSERT_TRUE(waitFor([&] { return loop->losses().clockSlips == 1; }, std::chrono::seconds(120)));
+    EXPECT_EQ(property("lostFrames"), 3 * 1024);
+    EXPECT_EQ(property("overruns"), 1);
+    std::vector<ZEVOInfoRow> rows;
+    window->appendInputLossesRow(rows);
+    EXPECT_EQ(rows, (std::vector<ZEVOInfoRow> {{"Lost input:", "3072 frames in 1 overruns"}}));
 }
 
 TEST_F(OctaveMeasurement, ADeviceChangeWhileRunningGoesOnHalfASecondLater)

@@ -55,6 +55,9 @@ TEST(ScriptCoercion, MakesWhatScriptsSendIntoTheDeclaredType)
         {Value(3), ScriptType::List, Value(Array {3})},
         {Value(Array {1, "a"}), ScriptType::List, Value(Array {1, "a"})},
         {Value(nan), ScriptType::Any, Value(nan)},
+        // A code as a script sends it stays a code, and is text only as its letters.
+        {ScriptParameter::code(0x41424344), ScriptType::Code, Value(0x41424344)},
+        {ScriptParameter::code(0x41424344), ScriptType::Text, Value("ABCD")},
     };
     for (const auto& c : cases) {
         ScriptError error;
@@ -106,6 +109,10 @@ TEST(ScriptCoercion, RefusesWhatDoesNotFitWithTheCoercionError)
         {Value("x"), ScriptType::Data},
         {spec("devices[1]"), ScriptType::Integer},
         {ScriptParameter(), ScriptType::List},
+        // A code is no number: 'ABCD' is not 1094861636 samples.
+        {ScriptParameter::code(0x41424344), ScriptType::Real},
+        {ScriptParameter::code(0x41424344), ScriptType::Integer},
+        {ScriptParameter::code(0x41424344), ScriptType::Boolean},
     };
     for (const auto& c : cases) {
         ScriptError error;
@@ -116,6 +123,8 @@ TEST(ScriptCoercion, RefusesWhatDoesNotFitWithTheCoercionError)
     ScriptError error;
     ScriptCoercion::coerce(Value("abc"), ScriptType::Integer, error);
     EXPECT_EQ(error.text, "Can't make \"abc\" into type integer.");
+    ScriptCoercion::coerce(ScriptParameter::code(0x41424344), ScriptType::Real, error);
+    EXPECT_EQ(error.text, "Can't make 'ABCD' into type real.");
     ScriptCoercion::coerce(Value("devices[1"), ScriptType::Object, error);
     EXPECT_NE(error.text.find("expected \"]\""), std::string::npos)
         << "says what is wrong with the specifier: " << error.text;

@@ -108,6 +108,26 @@ protected:
         return a;
     }
 
+    // A request's expected answer: 0 for success, its error number, or
+    // kAnyError for any error. False when no answer came at all.
+    static constexpr int kAnyError = 1;
+    static bool expectAnswer(const ScriptAnswer& a, int error)
+    {
+        if (a.status == -1) {
+            ADD_FAILURE() << "no answer in time, or the client died: " << a.out;
+            return false;
+        }
+        if (error == 0) {
+            EXPECT_EQ(a.status, 0) << a.out;
+        } else {
+            EXPECT_NE(a.status, 0) << a.out;
+            if (error != kAnyError) {
+                EXPECT_EQ(a.error, error) << a.out;
+            }
+        }
+        return true;
+    }
+
     // Each change in turn on the element `specifier` names.
     template <class Changes> static void expectChanges(const char* specifier, const Changes& changes)
     {

@@ -119,10 +119,12 @@ TEST(SigGenControlRules, SweepDurationConvertsBetweenSecondsAndSamples)
     EXPECT_EQ(R::sweepSamples(72000.7, 1, 48000), 72000);
     // Lengths the sweep cannot hold are refused, never wrapped into an int.
     EXPECT_FALSE(R::sweepSamples(1e9, 0, 48000));
+    EXPECT_EQ(R::sweepSamples(R::kMaximumSweepSamples, 1, 48000), std::int32_t(R::kMaximumSweepSamples));
+    EXPECT_FALSE(R::sweepSamples(R::kMaximumSweepSamples + 1, 1, 48000)) << "longer than a period is built";
     EXPECT_FALSE(R::sweepSamples(-1, 1, 48000));
     EXPECT_FALSE(R::sweepSamples(std::numeric_limits<double>::infinity(), 1, 48000));
     EXPECT_FALSE(R::sweepSamples(std::numeric_limits<double>::quiet_NaN(), 0, 48000));
-    EXPECT_EQ(R::sweepSamples(2147483647.0, 1, 48000), 2147483647);
+    EXPECT_FALSE(R::sweepSamples(2147483647.0, 1, 48000)) << "a 32-bit count, yet no period is built so long";
 }
 
 TEST(SigGenMenuRules, ItemsByTitle)

@@ -3,6 +3,8 @@
 // brings back, a window shown on a device, and a tone on the periodic
 // generator.
 
+#include "ScriptCommand.h"
+#include "ScriptProperties.h"
 #include "ZEVODataProtocols.h"
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVOPeriodicSignal.h"
@@ -14,6 +16,9 @@
 #include <cmath>
 #include <cstddef>
 #include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
 
 namespace sigtest {
 
@@ -50,6 +55,33 @@ inline void playTone(ZEVOSigGenWinController& window, double pan)
     tone.setFundamentalFrequency(1000, 0);
     tone.setRunningState(true);
     tone.startGeneratorForSignal(0);
+}
+
+// A property set or read as a script does, with the command's answer.
+struct Answer {
+    int error = 0;
+    std::string message;
+};
+
+inline Answer setProperty(ZEVOSigGenWinController& window, const std::string& name, const tsl::Value& value)
+{
+    tsl::ScriptCommand command("set");
+    tsl::ScriptCommand::Execution running(command);
+    const tsl::ScriptPropertyDefinition* property = window.scriptProperties().property(name);
+    EXPECT_NE(property, nullptr) << name;
+    if (!property || !property->set) {
+        ADD_FAILURE() << name << " cannot be set";
+        return {};
+    }
+    property->set(tsl::ScriptParameter(value));
+    return {command.errorNumber(), command.errorString()};
+}
+
+inline tsl::Value getProperty(ZEVOSigGenWinController& window, const std::string& name)
+{
+    const tsl::ScriptPropertyDefinition* property = window.scriptProperties().property(name);
+    EXPECT_NE(property, nullptr) << name;
+    return property ? property->get().value() : tsl::Value();
 }
 
 } // namespace sigtest

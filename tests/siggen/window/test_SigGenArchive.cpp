@@ -32,6 +32,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -259,6 +260,48 @@ TEST_F(SigGenArchive, EverySettingUnitAndEffectSlotReopens)
         setenv("HOME", savedHome->c_str(), 1);
     else
         unsetenv("HOME");
+}
+
+// An opened project replaces the window's generators: its script
+// properties read and set the ones it opened, never the ones it dropped.
+TEST_F(SigGenArchive, ScriptPropertiesReachTheGeneratorsAProjectOpens)
+{
+    ZEVOSigGenOutput& out = window->output();
+    out.periodicSignal().setSignalAmplitude(0.25);
+    out.periodicSignal().setFundamentalFrequency(997, 0);
+    out.noiseSignal().setSignalAmplitude(0.4);
+    out.sweptSine().setBottomFrequency(40);
+    out.sweptSine().setSweepDuration(96000);
+    out.auGenerator().setSignalAmplitude(0.3);
+    const tsl::Data bytes = save(*window);
+    window->closeModule(&delegate);
+    window.reset();
+    auto re = reopen(bytes);
+    ZEVOSigGenOutput& back = re->output();
+
+    struct Case {
+        const char* property;
+        double saved;
+        double set;
+        std::function<double()> held;
+    };
+    const Case cases[] = {
+        {"pASignalLevel", 25, 60, [&] { return back.periodicSignal().signalAmplitude() * 100; }},
+        {"pASignalFrequency", 997, 440, [&] { return back.periodicSignal().fundamentalFrequency(); }},
+        {"randomNoiseLevel", 40, 10, [&] { return back.noiseSignal().signalAmplitude() * 100; }},
+        {"sweptSineLower", 40, 100, [&] { return back.sweptSine().bottomFrequency(); }},
+        {"sweptSineLengthSamples", 96000, 48000, [&] { return double(back.sweptSine().sweepDuration()); }},
+        {"auGeneratorLevel", 30, 70, [&] { return back.auGenerator().signalAmplitude() * 100; }},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(getProperty(*re, c.property).toDouble(), c.saved, 1e-9) << c.property;
+        const Answer answer = setProperty(*re, c.property, c.set);
+        EXPECT_EQ(answer.error, 0) << c.property << ": " << answer.message;
+        EXPECT_NEAR(c.held(), c.set, 1e-9) << c.property;
+    }
+    EXPECT_EQ(getProperty(*re, "auGeneratorOutput"), tsl::Value(false));
+    EXPECT_EQ(getProperty(*re, "randomNoiseOutput"), tsl::Value(back.noiseSignal().runningState()));
+    closeRestored(re);
 }
 
 TEST_F(SigGenArchive, OlderPseudorandomOrdersBecomeLengths)

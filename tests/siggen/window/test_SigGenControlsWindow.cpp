@@ -51,32 +51,6 @@ namespace {
 
 using View = ZEVOSigGenControlsView;
 
-struct Answer {
-    int error = 0;
-    std::string message;
-};
-
-Answer setProperty(ZEVOSigGenWinController& window, const std::string& name, const tsl::Value& value)
-{
-    tsl::ScriptCommand command("set");
-    tsl::ScriptCommand::Execution running(command);
-    const tsl::ScriptPropertyDefinition* property = window.scriptProperties().property(name);
-    EXPECT_NE(property, nullptr) << name;
-    if (!property || !property->set) {
-        ADD_FAILURE() << name << " cannot be set";
-        return {};
-    }
-    property->set(tsl::ScriptParameter(value));
-    return {command.errorNumber(), command.errorString()};
-}
-
-tsl::Value getProperty(ZEVOSigGenWinController& window, const std::string& name)
-{
-    const tsl::ScriptPropertyDefinition* property = window.scriptProperties().property(name);
-    EXPECT_NE(property, nullptr) << name;
-    return property ? property->get().value() : tsl::Value();
-}
-
 std::int64_t code(const char (&c)[5]) { return ZEVOFourCharCode(c); }
 
 // Edits a spin box as a user does: a typed value, then the end of editing.
@@ -243,6 +217,8 @@ TEST_F(SigGenControls, ScriptPropertiesScaleTakeTheirLimitsAndRefuseTheRest)
         {"sweptSineDirection", code("LogS"), "Invalid value for swept sine direction.", code("SwDU")},
         {"sweptSineLengthSamples", 4800.0, nullptr, 4800.0},
         {"sweptSineLengthSamples", -1.0, "Invalid value for swept sine samples.", 4800.0},
+        {"sweptSineLengthSamples", 1094861636.0, "Invalid value for swept sine samples.", 4800.0},
+        {"sweptSineLengthSamples", 1e308, "Invalid value for swept sine samples.", 4800.0},
         {"sweptSineLengthSeconds", 2.0, nullptr, 2.0},
         // 1e6 s at 48 kHz is beyond what the sweep's length holds.
         {"sweptSineLengthSeconds", 1e6, "Invalid value for swept sine seconds.", 2.0},
