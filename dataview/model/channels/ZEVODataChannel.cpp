@@ -67,7 +67,7 @@ void ZEVODataChannel::synchronizeWithSourceChannel()
     setChannelSensitivity(sourceChannel_->sensitivityRelative2FS());
     setTransducerSensitivity(sourceChannel_->sensitivity());
     setChannelSampleRate(sourceChannel_->nominalSampleRate());
-    setChannelUnitLabel(sourceChannel_->channelUnitLabel());
+    setChannelUnitLabel(sourceChannel_->shownUnitLabel());
     setDeviceUnitLabel(sourceChannel_->deviceUnitLabel());
     setDeviceName(sourceChannel_->deviceName());
     setDeviceUID(sourceChannel_->deviceUID());

@@ -216,7 +216,7 @@ void ZEVODualFFTDataChannel::setSourceChannel(ZEVODeviceChannel* channel)
         return;
     setChannelSensitivity(channel->sensitivityRelative2FS());
     setTransducerSensitivity(channel->sensitivity());
-    setChannelUnitLabel(channel->channelUnitLabel());
+    setChannelUnitLabel(channel->shownUnitLabel());
     setLabel(channel->label());
     setDBReference(channelUnitLabel_ == "Pa" && refChannelUnitLabel_ != "Pa" ? 0.00002f : 1.0f);
 }
@@ -234,7 +234,7 @@ void ZEVODualFFTDataChannel::setReferenceChannel(ZEVODeviceChannel* channel)
         return;
     refChannelSensitivity_ = channel->sensitivityRelative2FS();
     refTransducerSensitivity_ = channel->sensitivity();
-    refChannelUnitLabel_ = channel->channelUnitLabel();
+    refChannelUnitLabel_ = channel->shownUnitLabel();
     refChannelLabel_ = channel->label();
 }
 
@@ -726,4 +726,15 @@ ZEVODualFFTDataChannel::ReadLock ZEVODualFFTDataChannel::tryLockForReading() con
 void ZEVODualFFTDataChannel::stallNextAnalysis(std::chrono::milliseconds duration)
 {
     analysisStallMilliseconds_.store(duration.count());
+}
+
+void ZEVODualFFTDataChannel::resetLinearStepsOfFunctions(std::uint32_t functions)
+{
+    std::lock_guard buffer(dataBufferLock_);
+    std::lock_guard function(functionLock_);
+    for (std::uint32_t f = 0; f < numberOfFunctions; ++f)
+        if (functions & (1u << f))
+            verticalScaleSelections_[f] = kDefaultLinearSteps[f];
+    if (fi() < numberOfFunctions && (functions & (1u << fi())))
+        setVerticalScaleSelection(kDefaultLinearSteps[fi()]);
 }

@@ -285,6 +285,9 @@ public:
     void setVerticalOffsetFromText(double value) override;
     void setAutoScaleForAllFunctions(std::uint32_t mode);
     void setVerticalScaleSelectionForAllFunctions(std::uint32_t selection);
+    // The linear step of each function whose bit (1 << function) is set goes
+    // back to the one a new channel has.
+    void resetLinearStepsOfFunctions(std::uint32_t functions);
     void setVerticalScaleLogSelectionForAllFunctions(std::uint32_t selection);
     void setVerticalScaledBSelectionForAllFunctions(std::uint32_t selection);
     void setVerticalOffsetFromTextForAllFunctions(double value);

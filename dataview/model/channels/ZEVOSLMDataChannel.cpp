@@ -134,7 +134,7 @@ void ZEVOSLMDataChannel::synchronizeWithSourceChannel()
     setTransducerSensitivity(sourceChannel_->sensitivity());
     setChannelSampleRate(sourceChannel_->nominalSampleRate());
     setLabel(sourceChannel_->label());
-    setChannelUnitLabel(sourceChannel_->channelUnitLabel());
+    setChannelUnitLabel(sourceChannel_->shownUnitLabel());
     setDeviceUnitLabel(sourceChannel_->deviceUnitLabel());
     setDeviceName(sourceChannel_->deviceName());
     setDeviceUID(sourceChannel_->deviceUID());
