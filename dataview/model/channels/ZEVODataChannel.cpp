@@ -59,6 +59,11 @@ ZEVODataChannel::~ZEVODataChannel()
 
 // ---- binding -------------------------------------------------------------
 
+std::string ZEVODataChannel::channelUnitLabel() const
+{
+    return ZEVODeviceChannel::shownUnit(channelUnitLabel_, deviceUnitLabel_);
+}
+
 void ZEVODataChannel::synchronizeWithSourceChannel()
 {
     if (!sourceChannel_)
@@ -67,7 +72,7 @@ void ZEVODataChannel::synchronizeWithSourceChannel()
     setChannelSensitivity(sourceChannel_->sensitivityRelative2FS());
     setTransducerSensitivity(sourceChannel_->sensitivity());
     setChannelSampleRate(sourceChannel_->nominalSampleRate());
-    setChannelUnitLabel(sourceChannel_->shownUnitLabel());
+    setChannelUnitLabel(sourceChannel_->channelUnitLabel());
     setDeviceUnitLabel(sourceChannel_->deviceUnitLabel());
     setDeviceName(sourceChannel_->deviceName());
     setDeviceUID(sourceChannel_->deviceUID());

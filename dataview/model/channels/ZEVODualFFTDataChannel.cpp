@@ -216,7 +216,7 @@ void ZEVODualFFTDataChannel::setSourceChannel(ZEVODeviceChannel* channel)
         return;
     setChannelSensitivity(channel->sensitivityRelative2FS());
     setTransducerSensitivity(channel->sensitivity());
-    setChannelUnitLabel(channel->shownUnitLabel());
+    setChannelUnitLabel(channel->channelUnitLabel());
     setLabel(channel->label());
     setDBReference(channelUnitLabel_ == "Pa" && refChannelUnitLabel_ != "Pa" ? 0.00002f : 1.0f);
 }
@@ -234,7 +234,7 @@ void ZEVODualFFTDataChannel::setReferenceChannel(ZEVODeviceChannel* channel)
         return;
     refChannelSensitivity_ = channel->sensitivityRelative2FS();
     refTransducerSensitivity_ = channel->sensitivity();
-    refChannelUnitLabel_ = channel->shownUnitLabel();
+    refChannelUnitLabel_ = channel->channelUnitLabel();
     refChannelLabel_ = channel->label();
 }
 
@@ -737,4 +737,9 @@ void ZEVODualFFTDataChannel::resetLinearStepsOfFunctions(std::uint32_t functions
             verticalScaleSelections_[f] = kDefaultLinearSteps[f];
     if (fi() < numberOfFunctions && (functions & (1u << fi())))
         setVerticalScaleSelection(kDefaultLinearSteps[fi()]);
+}
+
+std::string ZEVODualFFTDataChannel::refChannelUnitLabel() const
+{
+    return ZEVODeviceChannel::shownUnit(refChannelUnitLabel_, deviceUnitLabel());
 }

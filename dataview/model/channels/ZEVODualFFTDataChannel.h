@@ -122,7 +122,8 @@ public:
     void setReferenceSelection(std::uint32_t s) { referenceSelection_ = s; }
     const std::string& refChannelLabel() const { return refChannelLabel_; }
     void setRefChannelLabel(const std::string& label) { refChannelLabel_ = label; }
-    const std::string& refChannelUnitLabel() const { return refChannelUnitLabel_; }
+    // A stored "Default" answers the device's own unit.
+    std::string refChannelUnitLabel() const;
     void setRefChannelUnitLabel(const std::string& label) { refChannelUnitLabel_ = label; }
     double refChannelSensitivity() const { return refChannelSensitivity_; }
     void setRefChannelSensitivity(double s) { refChannelSensitivity_ = s; }

@@ -300,7 +300,7 @@ void ZEVOFFTDataChannel::synchronizeWithSourceChannel()
     setChannelSensitivity(sourceChannel_->sensitivityRelative2FS());
     setTransducerSensitivity(sourceChannel_->sensitivity());
     setChannelSampleRate(sourceChannel_->nominalSampleRate());
-    setChannelUnitLabel(sourceChannel_->shownUnitLabel());
+    setChannelUnitLabel(sourceChannel_->channelUnitLabel());
     setDeviceUnitLabel(sourceChannel_->deviceUnitLabel());
     setDeviceName(sourceChannel_->deviceName());
     setDeviceUID(sourceChannel_->deviceUID());

@@ -125,6 +125,11 @@ bool ZEVOSLMDataChannel::writeDataToTextFile(const std::string& path)
 
 // ---- configuration
 
+std::string ZEVOSLMDataChannel::channelUnitLabel() const
+{
+    return ZEVODeviceChannel::shownUnit(channelUnitLabel_, deviceUnitLabel_);
+}
+
 void ZEVOSLMDataChannel::synchronizeWithSourceChannel()
 {
     if (!sourceChannel_)
@@ -134,7 +139,7 @@ void ZEVOSLMDataChannel::synchronizeWithSourceChannel()
     setTransducerSensitivity(sourceChannel_->sensitivity());
     setChannelSampleRate(sourceChannel_->nominalSampleRate());
     setLabel(sourceChannel_->label());
-    setChannelUnitLabel(sourceChannel_->shownUnitLabel());
+    setChannelUnitLabel(sourceChannel_->channelUnitLabel());
     setDeviceUnitLabel(sourceChannel_->deviceUnitLabel());
     setDeviceName(sourceChannel_->deviceName());
     setDeviceUID(sourceChannel_->deviceUID());

@@ -42,6 +42,7 @@ TEST_P(ChannelUnitText, EveryChannelKindShowsTheDevicesUnitForDefault)
     level.synchronizeWithSourceChannel();
     ZEVODualFFTDataChannel dual;
     dual.setSourceChannel(&source);
+    dual.synchronizeWithSourceChannel();
     dual.setReferenceChannel(&source);
     for (const std::string& unit : {time.channelUnitLabel(), fft.channelUnitLabel(), level.channelUnitLabel(),
                                     dual.channelUnitLabel(), dual.refChannelUnitLabel()})
