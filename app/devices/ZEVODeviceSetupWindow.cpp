@@ -224,6 +224,10 @@ void ZEVODeviceSetupWindow::buildControls()
 
     actualRateTimer_ = new QTimer(this);
     actualRateTimer_->setInterval(kActualRateIntervalMs);
+    // Scripts and tools start and stop devices without telling this window.
+    ioStateTimer_ = new QTimer(this);
+    ioStateTimer_->setInterval(kActualRateIntervalMs);
+    ioStateTimer_->start();
 }
 
 void ZEVODeviceSetupWindow::connectControls()
@@ -266,6 +270,10 @@ void ZEVODeviceSetupWindow::connectControls()
                 },
                 Qt::QueuedConnection);
     connect(actualRateTimer_, &QTimer::timeout, this, &ZEVODeviceSetupWindow::updateActualSampleRateItems);
+    connect(ioStateTimer_, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            updateDeviceIOButtonState();
+    });
     connect(splitter_, &QSplitter::splitterMoved, this, [this](int position, int) {
         const int limited = constrainSplitPosition(position, splitter_->height());
         if (limited != position)
@@ -747,7 +755,8 @@ void ZEVODeviceSetupWindow::showSelectedChannelVolume(bool selectionChanged)
     const bool settable = channel && channel->isVolumeEditable();
     gainSlider_->setEnabled(settable);
     const QSignalBlocker block(gainSlider_);
-    const float volume = settable ? std::clamp(channel->channelVolume(), 0.0f, 1.0f) : 0.0f;
+    // Without a control of its own a channel plays at full level: 0 dB.
+    const float volume = settable ? std::clamp(channel->channelVolume(), 0.0f, 1.0f) : 1.0f;
     gainSlider_->setValue(int(std::lround(volume * float(gainSlider_->maximum()))));
 }
 

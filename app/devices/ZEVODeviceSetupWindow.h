@@ -163,6 +163,7 @@ private:
     // The outline's Calibrate, Edit and Delete columns.
     std::vector<ZEVOButtonCell*> outlineButtons_;
     QTimer* actualRateTimer_ = nullptr;
+    QTimer* ioStateTimer_ = nullptr;
     std::unique_ptr<ZEVODeviceCalibrationWindowController> deviceCalibration_;
     std::unique_ptr<ZEVOChannelCalibrationWinController> channelCalibration_;
     std::unique_ptr<ZEVOCustomChannelConfigurationController> channelConfiguration_;

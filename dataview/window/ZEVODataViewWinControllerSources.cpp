@@ -510,6 +510,10 @@ void ZEVODataViewWinController::detachFromSources()
     // A delivery that began before the removal may still be on its way in.
     for (ZEVODeviceChannel* channel : channels)
         channel->waitForReaders();
+    // A script may have routed the tool from channels it never selected.
+    if (deviceSetupController_)
+        for (ZEVODeviceChannelSetup* device : deviceSetupController_->getDeviceList())
+            device->detachEverywhere(nullptr, this);
 }
 
 // Sample path ---------------------------------------------------------------

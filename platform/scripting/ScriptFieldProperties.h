@@ -99,7 +99,8 @@ void addFieldProperties(ScriptProperties& properties, const FieldTable<Owner>& t
             break;
         case FieldScriptKind::Code:
             properties.addCode(
-                name, [f, o] { return fieldCode(*f, *o); }, [f, o](std::uint32_t code) { setFieldCode(*f, *o, code); });
+                name, [f, o] { return fieldCode(*f, *o); }, [f, o](std::uint32_t code) { setFieldCode(*f, *o, code); },
+                f->script.codes);
             break;
         }
     }

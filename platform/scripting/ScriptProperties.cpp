@@ -26,6 +26,7 @@ template <typename Map> const typename Map::mapped_type* find(const Map& map, co
 void ScriptProperties::addProperty(const std::string& name, ScriptPropertyDefinition definition)
 {
     properties_[name] = std::move(definition);
+    codes_.erase(name);
 }
 
 void ScriptProperties::addBoolean(const std::string& name, std::function<bool()> get, std::function<void(bool)> set)
@@ -64,7 +65,7 @@ void ScriptProperties::addText(const std::string& name, std::function<std::strin
 }
 
 void ScriptProperties::addCode(const std::string& name, std::function<std::optional<std::uint32_t>()> get,
-                               std::function<void(std::uint32_t)> set)
+                               std::function<void(std::uint32_t)> set, std::vector<std::uint32_t> codes)
 {
     ScriptPropertyDefinition d {ScriptType::Code,
                                 [get] {
@@ -76,6 +77,8 @@ void ScriptProperties::addCode(const std::string& name, std::function<std::optio
     if (set)
         d.set = [set](const ScriptParameter& p) { set(static_cast<std::uint32_t>(p.value().toInt())); };
     addProperty(name, std::move(d));
+    if (!codes.empty())
+        codes_[name] = std::move(codes);
 }
 
 void ScriptProperties::addObject(const std::string& name, std::function<ScriptableObject*()> get,
@@ -95,7 +98,17 @@ void ScriptProperties::addObject(const std::string& name, std::function<Scriptab
     addProperty(name, std::move(d));
 }
 
-void ScriptProperties::removeProperty(const std::string& name) { properties_.erase(name); }
+void ScriptProperties::removeProperty(const std::string& name)
+{
+    properties_.erase(name);
+    codes_.erase(name);
+}
+
+std::vector<std::uint32_t> ScriptProperties::codesOf(const std::string& name) const
+{
+    const auto it = codes_.find(name);
+    return it != codes_.end() ? it->second : std::vector<std::uint32_t> {};
+}
 
 const ScriptPropertyDefinition* ScriptProperties::property(const std::string& name) const
 {

@@ -70,14 +70,17 @@ public:
     void addReal(const std::string& name, std::function<double()> get, std::function<void(double)> set = {});
     void addText(const std::string& name, std::function<std::string()> get,
                  std::function<void(const std::string&)> set = {});
-    // An enumerated value; a getter answering none gives no value.
+    // An enumerated value; a getter answering none gives no value. The codes
+    // it takes, when given, are listed by describe.
     void addCode(const std::string& name, std::function<std::optional<std::uint32_t>()> get,
-                 std::function<void(std::uint32_t)> set = {});
+                 std::function<void(std::uint32_t)> set = {}, std::vector<std::uint32_t> codes = {});
     // An object; a getter answering nullptr gives no value. The setter is
     // given the object the script named, never nullptr.
     void addObject(const std::string& name, std::function<ScriptableObject*()> get,
                    std::function<void(ScriptableObject*)> set = {});
     void removeProperty(const std::string& name);
+    // The codes a code property was declared with; empty when none were.
+    std::vector<std::uint32_t> codesOf(const std::string& name) const;
     // nullptr for an unknown name.
     const ScriptPropertyDefinition* property(const std::string& name) const;
     std::vector<std::string> propertyNames() const;
@@ -97,6 +100,7 @@ public:
 
 private:
     std::map<std::string, ScriptPropertyDefinition> properties_;
+    std::map<std::string, std::vector<std::uint32_t>> codes_;
     std::map<std::string, ScriptElementsDefinition> elements_;
     std::map<std::string, ScriptCommandDefinition> commands_;
 };

@@ -1,5 +1,6 @@
 #include "ScriptRequests.h"
 
+#include "FourCharCode.h"
 #include "ScriptCoercion.h"
 #include "ScriptObjectResolver.h"
 #include "ScriptProperties.h"
@@ -416,11 +417,18 @@ ScriptReply ScriptRequests::describe(const ObjectSpecifier& object)
         d["specifier"] = ScriptSpecifierText::format(canonical);
 
         Array propertyList;
-        const auto addProperty = [&](const std::string& name, ScriptType type, bool writable) {
+        const auto addProperty = [&](const std::string& name, ScriptType type, bool writable,
+                                     const std::vector<std::uint32_t>& codes = {}) {
             Dictionary& entry = *propertyList.emplace_back(Dictionary {}).dictionary();
             entry["name"] = name;
             entry["type"] = scriptTypeName(type);
             entry["writable"] = writable;
+            if (!codes.empty()) {
+                Array texts;
+                for (std::uint32_t code : codes)
+                    texts.emplace_back(fourCharCodeText(code).value_or(std::to_string(code)));
+                entry["codes"] = texts;
+            }
         };
         std::vector<std::string> names = properties ? properties->propertyNames() : std::vector<std::string> {};
         for (const char* builtin : {"class", "id", "name"})
@@ -428,7 +436,7 @@ ScriptReply ScriptRequests::describe(const ObjectSpecifier& object)
                 addProperty(builtin, ScriptType::Text, false);
         for (const std::string& name : names) {
             const ScriptPropertyDefinition* p = properties->property(name);
-            addProperty(name, p->type, static_cast<bool>(p->set));
+            addProperty(name, p->type, static_cast<bool>(p->set), properties->codesOf(name));
         }
         d["properties"] = propertyList;
 

@@ -54,6 +54,15 @@ std::array<std::int32_t, N> typesFrom(const tsl::Value& stored, const std::array
 
 } // namespace
 
+std::uint32_t functionsTakingTheDefaultLinearStep()
+{
+    std::uint32_t functions = 0;
+    for (std::uint32_t slot = 0; slot < kNumberOfSlots; ++slot)
+        if (kSlots[slot].storedVerticalType)
+            functions |= 1u << slot;
+    return functions;
+}
+
 std::optional<SlotDisplay> slotDisplay(std::uint32_t slot)
 {
     if (slot >= kNumberOfSlots || slot == kNoFunctionSlot)

@@ -37,6 +37,11 @@ struct SlotDisplay {
 
 // Slot 9 answers nullopt: choosing it changes no display setting.
 std::optional<SlotDisplay> slotDisplay(std::uint32_t slot);
+// The functions (bit 1 << slot) the preferences' default linear step is for:
+// those with a choice of vertical scale. Coherence, phases, group delay,
+// impulse responses and cross-correlation are always linear and keep their
+// own steps, which show their whole range (coherence 0 to 1).
+std::uint32_t functionsTakingTheDefaultLinearStep();
 bool isTimeSlot(std::uint32_t slot);
 
 // Vertical scale types (0 linear, 1 logarithmic, 2 dB) per slot, and the

@@ -84,6 +84,8 @@ void ZEVODualFFTWinController::configureNewMeasurement(ZEVODualFFTDataChannel* m
         autoScale == autoScales.end() ? 0u : static_cast<std::uint32_t>(autoScale - autoScales.begin()));
     m->setVerticalScaleSelectionForAllFunctions(
         static_cast<std::uint32_t>(std::max<std::int64_t>(0, d.integerForKey("DualFFTDefaultVerticalScaleLinKey"))));
+    // The always-linear functions keep the steps that show their range.
+    m->resetLinearStepsOfFunctions(~ZEVODualFFTOptionRules::functionsTakingTheDefaultLinearStep());
     m->setVerticalScaleLogSelectionForAllFunctions(
         static_cast<std::uint32_t>(std::max<std::int64_t>(0, d.integerForKey("DualFFTDefaultVerticalScaleLogKey"))));
     m->setVerticalScaledBSelectionForAllFunctions(

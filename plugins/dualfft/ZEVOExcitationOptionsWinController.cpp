@@ -195,7 +195,7 @@ void ZEVOExcitationOptionsWinController::setExcitationLevelText()
     const ZEVODeviceChannel* channel = levelChannel();
     std::string unit = " dBFS";
     if (channel)
-        unit = channel->channelUnitLabel() == "Pa" ? " dB SPL" : " dB " + channel->channelUnitLabel();
+        unit = channel->channelUnitLabel() == "Pa" ? " dB SPL" : " dB " + channel->shownUnitLabel();
     excitationLevelTextField_->setText(QString::fromStdString(number + unit));
 }
 

@@ -34,7 +34,7 @@ std::string decibelUnit(const ZEVODataChannel& channel)
     return channel.channelUnitLabel() == "Pa" ? std::string(" SPL") : channel.channelUnitLabel();
 }
 
-std::string unitOf(const ZEVODeviceChannel* channel) { return channel ? channel->channelUnitLabel() : std::string(); }
+std::string unitOf(const ZEVODeviceChannel* channel) { return channel ? channel->shownUnitLabel() : std::string(); }
 
 } // namespace
 

@@ -17,6 +17,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 
 QSlider* slider(QWidget* parent, double from, double to, double steps)
@@ -25,6 +27,31 @@ QSlider* slider(QWidget* parent, double from, double to, double steps)
     s->setRange(static_cast<int>(from * steps), static_cast<int>(to * steps));
     s->setMinimumWidth(120);
     return s;
+}
+
+// The value a level or pan slider stands at, beside it: a level in dB
+// relative to full scale, a pan from L 100 through C to R 100.
+QLabel* valueOf(QSlider* s, double steps, bool pan)
+{
+    auto* label = new QLabel(s->parentWidget());
+    const auto show = [label, steps, pan](int position) {
+        const double v = position / steps;
+        if (pan) {
+            const int percent = static_cast<int>(std::lround(std::abs(v) * 100.0));
+            label->setText(percent == 0
+                               ? QStringLiteral("C")
+                               : QStringLiteral("%1 %2").arg(v < 0 ? QLatin1Char('L') : QLatin1Char('R')).arg(percent));
+        } else {
+            label->setText(v > 0.0 ? QStringLiteral("%1 dB").arg(20.0 * std::log10(v), 0, 'f', 1)
+                                   : QStringLiteral("-\u221E dB"));
+        }
+    };
+    QObject::connect(s, &QSlider::valueChanged, label, show);
+    const QFontMetrics metrics = label->fontMetrics();
+    label->setMinimumWidth(metrics.horizontalAdvance(pan ? QStringLiteral("L 100") : QStringLiteral("-100.0 dB")));
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    show(s->value());
+    return label;
 }
 
 QDoubleSpinBox* field(QWidget* parent, double from, double to, int decimals, const QString& suffix = {})
@@ -85,12 +112,15 @@ QWidget* ZEVOSigGenControlsView::makeToneTab(int tone)
     t.onOff = new QCheckBox(QStringLiteral("Output on"), page);
     grid->addWidget(t.onOff, 0, 0, 1, 2);
     t.level = slider(page, 0, 1, kLevelSteps);
-    addRow(grid, 1, QStringLiteral("Level"), page)->addWidget(t.level);
+    auto* levelRow = addRow(grid, 1, QStringLiteral("Level"), page);
+    levelRow->addWidget(t.level);
+    levelRow->addWidget(valueOf(t.level, kLevelSteps, false));
     t.pan = slider(page, -1, 1, kPanSteps);
     auto* panRow = addRow(grid, 2, QStringLiteral("Pan"), page);
     panRow->addWidget(new QLabel(QStringLiteral("L"), page));
     panRow->addWidget(t.pan);
     panRow->addWidget(new QLabel(QStringLiteral("R"), page));
+    panRow->addWidget(valueOf(t.pan, kPanSteps, true));
     t.coarse = slider(page, 0, 9.9, kCoarseSteps);
     t.fine = slider(page, 0, 1, kFineSteps);
     auto* frequencyRow = addRow(grid, 3, QStringLiteral("Frequency"), page);
@@ -129,8 +159,10 @@ QWidget* ZEVOSigGenControlsView::makeSweepTab()
     sweepPan = slider(page, -1, 1, kPanSteps);
     auto* levelRow = addRow(grid, 1, QStringLiteral("Level"), page);
     levelRow->addWidget(sweepLevel);
+    levelRow->addWidget(valueOf(sweepLevel, kLevelSteps, false));
     levelRow->addWidget(new QLabel(QStringLiteral("Pan"), page));
     levelRow->addWidget(sweepPan);
+    levelRow->addWidget(valueOf(sweepPan, kPanSteps, true));
     lowerSweepFrequency = field(page, -1e6, 1e6, 3, QStringLiteral(" Hz"));
     upperSweepFrequency = field(page, -1e6, 1e6, 3, QStringLiteral(" Hz"));
     auto* bounds = addRow(grid, 2, QStringLiteral("From"), page);
@@ -166,13 +198,14 @@ QWidget* ZEVOSigGenControlsView::makeSweepTab()
     auto* left = new QLabel(QStringLiteral("L"), page);
     sweepCosinePan = slider(page, -1, 1, kPanSteps);
     auto* right = new QLabel(QStringLiteral("R"), page);
-    cosineWidgets = {sweepCosineOnOff, cosineLabel, amplitudeLabel, sweepCosineAmplitude,
-                     panLabel,         left,        sweepCosinePan, right};
-    for (QWidget* w : {static_cast<QWidget*>(sweepCosineOnOff), static_cast<QWidget*>(amplitudeLabel),
-                       static_cast<QWidget*>(sweepCosineAmplitude), static_cast<QWidget*>(panLabel),
-                       static_cast<QWidget*>(left), static_cast<QWidget*>(sweepCosinePan),
-                       static_cast<QWidget*>(right)})
-        cosineRow->addWidget(w);
+    QLabel* amplitudeValue = valueOf(sweepCosineAmplitude, kLevelSteps, false);
+    QLabel* panValue = valueOf(sweepCosinePan, kPanSteps, true);
+    cosineWidgets = {
+        sweepCosineOnOff, cosineLabel, amplitudeLabel, sweepCosineAmplitude, amplitudeValue, panLabel, left,
+        sweepCosinePan,   right,       panValue};
+    for (std::size_t i = 0; i < cosineWidgets.size(); ++i)
+        if (cosineWidgets[i] != cosineLabel)
+            cosineRow->addWidget(cosineWidgets[i]);
     grid->setRowStretch(7, 1);
     setSweepDurationFormat(0);
     return page;
@@ -199,8 +232,10 @@ QWidget* ZEVOSigGenControlsView::makeNoiseTab()
         auto* line = new QHBoxLayout;
         line->addWidget(new QLabel(QStringLiteral("Level"), page));
         line->addWidget(n.level);
+        line->addWidget(valueOf(n.level, kLevelSteps, false));
         line->addWidget(new QLabel(QStringLiteral("Pan"), page));
         line->addWidget(n.pan);
+        line->addWidget(valueOf(n.pan, kPanSteps, true));
         grid->addLayout(line, row, 1);
         auto* second = new QHBoxLayout;
         n.filter = radios(page, second, {QStringLiteral("White"), QStringLiteral("Pink")});

@@ -74,7 +74,7 @@ public:
     QSlider* sweepCosineAmplitude = nullptr;
     QSlider* sweepCosinePan = nullptr;
     // The cosine controls the frequency-domain synthesis hides.
-    std::array<QWidget*, 8> cosineWidgets {};
+    std::array<QWidget*, 10> cosineWidgets {};
 
     ZEVOSigGenNoiseControls randomNoise;
     ZEVOSigGenNoiseControls mls;

@@ -38,7 +38,7 @@ using View = ZEVOSigGenControlsView;
 
 namespace {
 constexpr const char* kNoUnit = "None";
-constexpr const char* kNoUnitInfo = "Select an Audio Unit Generator from the pop-up menu, above.";
+constexpr const char* kNoUnitInfo = "Select an LV2 generator plug-in from the pop-up menu, above.";
 // How long a replaced generator unit rests before it plays again.
 constexpr int kUnitRestartDelayMs = 200;
 
@@ -368,7 +368,7 @@ void ZEVOSigGenWinController::iaAUPopUpButtonPressed()
         v.auInfoText->setPlainText(QString::fromStdString(u.getInfoString()));
         if (tsl::LV2Instance* instance = u.currentAU()) {
             generatorEditor_->showCocoaViewForAU({instance});
-            generatorEditor_->setWindowTitle(QStringLiteral("AU Generator: %1").arg(QString::fromStdString(title)));
+            generatorEditor_->setWindowTitle(QStringLiteral("LV2 Generator: %1").arg(QString::fromStdString(title)));
             generatorEditor_->setName(generatorEditor_->windowTitle().toStdString());
             v.showHideAUButton->setEnabled(true);
             v.showHideAUButton->setChecked(true);

@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -118,6 +120,55 @@ TEST_F(DeviceObject, AddsCombinedChannelsAfterTheInputsAndRemovesThem)
         EXPECT_EQ(other.ioEngine().inputBufferCount(), 0u);
     }
     tsl::AudioHardware::instance().removeLoopbackDevice(outputsOnly);
+}
+
+// Deleting an element that routes still use: once detachEverywhere answers,
+// neither thread calls it again, so it can be freed while the device runs.
+TEST_F(DeviceObject, AnElementDetachedEverywhereIsNeverCalledAgainWhileTheDeviceRuns)
+{
+    struct CallCounting : ZEVODataSource, ZEVODataDestination {
+        void getData(float* data, ZEVODeviceChannel*, int length, int stride) override
+        {
+            sourceCalls.fetch_add(1);
+            for (int i = 0; i < length; ++i)
+                data[std::ptrdiff_t(i) * stride] = 0.25f;
+        }
+        void setData(const float*, ZEVODeviceChannel*, int, int) override { destinationCalls.fetch_add(1); }
+        std::atomic<int> sourceCalls {0};
+        std::atomic<int> destinationCalls {0};
+    };
+    ZEVOCustomDeviceChannel* combined = device->addCustomDeviceChannel();
+    ASSERT_NE(combined, nullptr);
+    ZEVODeviceChannel* out1 = device->getChannelAtIndex(0, false);
+    ZEVODeviceChannel* out2 = device->getChannelAtIndex(1, false);
+    auto element = std::make_unique<CallCounting>();
+    CallCounting survivor;
+    for (ZEVODeviceChannel* out : {out1, out1, out2})
+        out->addDataSource(element.get());
+    out2->addDataSource(&survivor);
+    for (ZEVODeviceChannel* channel : {device->getChannelAtIndex(0, true), device->getChannelAtIndex(1, true),
+                                       static_cast<ZEVODeviceChannel*>(combined), out1, device->masterInputChannel()})
+        channel->addDataDestination(element.get());
+    device->getChannelAtIndex(1, true)->addDataDestination(&survivor);
+
+    ASSERT_TRUE(device->StartIO());
+    ASSERT_TRUE(devtest::waitFor([&] { return element->sourceCalls > 10 && element->destinationCalls > 10; }));
+    device->detachEverywhere(element.get(), element.get());
+    const int sourceCalls = element->sourceCalls;
+    const int destinationCalls = element->destinationCalls;
+    element.reset();
+    // Many more cycles, each of which would have called the freed element.
+    const int seen = survivor.sourceCalls;
+    EXPECT_TRUE(devtest::waitFor([&] { return survivor.sourceCalls > seen + 20 && survivor.destinationCalls > 20; }));
+    EXPECT_TRUE(device->StopIO());
+    EXPECT_EQ(out1->numSources(), 0u);
+    EXPECT_EQ(out2->numSources(), 1u) << "other elements stay attached";
+    EXPECT_EQ(out1->numDestinations(), 0u);
+    EXPECT_EQ(combined->numDestinations(), 0u);
+    EXPECT_GT(sourceCalls, 0);
+    EXPECT_GT(destinationCalls, 0);
+    out2->removeDataSource(&survivor);
+    device->getChannelAtIndex(1, true)->removeDataDestination(&survivor);
 }
 
 TEST_F(DeviceObject, UnitLabelChoosesTheUnitsIndex)

@@ -146,6 +146,13 @@ TEST_F(DeviceSetupWindowTest, StartButtonShowsWhatTheDeviceDid)
     EXPECT_FALSE(device("Loop")->deviceIsRunning());
     EXPECT_EQ(button->text().toStdString(), "Start Device IO");
 
+    // Started and stopped elsewhere (a script, a tool): the button follows.
+    ASSERT_TRUE(device("Loop")->StartIO());
+    EXPECT_TRUE(tsl::test::waitFor([&] { return button->text().toStdString() == "Stop Device IO"; }));
+    EXPECT_TRUE(button->isChecked());
+    ASSERT_TRUE(device("Loop")->StopIO());
+    EXPECT_TRUE(tsl::test::waitFor([&] { return button->text().toStdString() == "Start Device IO"; }));
+
     // A device without channels refuses to start: the button stays off.
     window->selectDeviceRow(rowOf("Silent"));
     button->click();
@@ -470,6 +477,7 @@ TEST_F(DeviceOutlineTest, VolumeSliderFollowsTheSelectionAndActsWhileDragged)
     window->addCustomChannel();
     selectChannel(setup->inputChannels().back());
     EXPECT_FALSE(slider->isEnabled()) << "a combined channel has no hardware volume";
+    EXPECT_EQ(slider->value(), slider->maximum()) << "without a control of its own it plays at 0 dB";
 }
 
 } // namespace

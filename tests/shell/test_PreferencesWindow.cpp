@@ -19,6 +19,7 @@
 #include "ZVOPreferencesPane.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -28,6 +29,9 @@
 #include <QToolBar>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -442,6 +446,30 @@ TEST_F(PreferencesWindow, EachPageSetsTheSizeLimitsAndTheTopLeftCornerStays)
     EXPECT_EQ(window->pos(), corner);
     EXPECT_FALSE(window->showPrefsPane("No Such Page"));
     EXPECT_EQ(window->selectedItemIdentifier(), W::kGeneralItem);
+}
+
+// A page narrower than the row of page buttons widens the window to the
+// row, so that no button hides behind the toolbar's overflow.
+TEST_F(PreferencesWindow, ASmallPageKeepsEveryPageButtonInSight)
+{
+    class SmallPane : public FixedPane {
+    public:
+        QSize minSize() const override { return {120, 80}; }
+        QSize maxSize() const override { return {120, 80}; }
+    };
+    std::vector<std::unique_ptr<ZVOPreferencesPane>> panes;
+    for (const char* kind : {"Signal Generator", "Sound Level Meter", "Octave Band Analyzer", "FFT Analyzer"}) {
+        panes.push_back(ZVOPreferencesPane::load<SmallPane>());
+        panes.back()->setIdentifier(kind);
+        panes.back()->setLabel(kind);
+        window->addPreferencesPane(panes.back().get());
+    }
+    window->show();
+    ASSERT_TRUE(window->showPrefsPane("Signal Generator"));
+    QApplication::processEvents();
+    EXPECT_GE(window->width(), window->toolbar()->sizeHint().width());
+    EXPECT_GE(window->contentView()->width(), 120);
+    EXPECT_EQ(window->contentView()->height(), 80);
 }
 
 TEST_F(PreferencesWindow, AToolPageGetsAToolbarItemTippedWithItsKind)

@@ -161,6 +161,61 @@ TEST_F(ScriptingModel, MakesRoutesRunsExportsAndReopensAnFFTAnalyzer)
     EXPECT_EQ(script({"get", "application", "projectName"}).out, "untitled\n");
 }
 
+// Deleting an element that routes still use, while the device plays and
+// records: the I/O thread and the worker let go of it first.
+TEST_F(ScriptingModel, DeletesRoutedElementsWhileTheDeviceRunsAndServesOn)
+{
+    ASSERT_EQ(script({"set", "devices[1]", "running", "true"}).status, 0);
+    ASSERT_EQ(script({"make", "sineGenerators"}).status, 0);
+    ASSERT_EQ(script({"set", "sineGenerators[1]", "frequency", "1000"}).status, 0);
+    for (const char* output :
+         {"devices[1].outputChannels[1]", "devices[1].outputChannels[1]", "devices[1].outputChannels[2]"})
+        ASSERT_EQ(script({"route", "sineGenerators[1]", "ToChannel", output}).out, "true\n");
+    QThread::msleep(300);
+    EXPECT_EQ(script({"delete", "sineGenerators[1]"}).status, 0);
+    EXPECT_TRUE(applicationIsServing());
+    EXPECT_EQ(script({"count", "sineGenerators"}).out, "0\n");
+
+    // Each tool routed from channels its window never selected.
+    for (const char* kind :
+         {"FFTAnalyzers", "octaveAnalyzers", "soundLevelMeters", "dualFFTAnalyzers", "signalGenerators"}) {
+        if (script({"make", kind}).status != 0)
+            continue; // not built
+        const QString tool = QString::fromLatin1(kind) + QStringLiteral("[1]");
+        for (const char* channel : {"devices[1].inputChannels[2]", "devices[1].outputChannels[2]"})
+            ASSERT_EQ(script({"route", tool, "FromChannel", channel}).out, "true\n") << kind;
+        ASSERT_EQ(script({"start", tool}).status, 0) << kind;
+        QThread::msleep(300);
+        EXPECT_EQ(script({"delete", tool}).status, 0) << kind;
+        QThread::msleep(300);
+        EXPECT_TRUE(applicationIsServing()) << kind;
+    }
+    EXPECT_EQ(script({"get", "devices[1]", "running"}).out, "true\n");
+}
+
+// describe and elements name a device's channel lists with their counts,
+// and each code property with the codes it takes.
+TEST_F(ScriptingModel, DescribeListsElementListsAndCodes)
+{
+    const std::string inputs = script({"count", "devices[1]", "inputChannels"}).out;
+    const std::string outputs = script({"count", "devices[1]", "outputChannels"}).out;
+    ASSERT_FALSE(inputs.empty());
+    const auto chomp = [](std::string text) { return text.substr(0, text.find('\n')); };
+    const std::string described = script({"describe", "devices[1]"}).out;
+    EXPECT_NE(described.find("  inputChannels (" + chomp(inputs) + ")\n"), std::string::npos) << described;
+    EXPECT_NE(described.find("  outputChannels (" + chomp(outputs) + ")\n"), std::string::npos) << described;
+    const std::string listed = script({"elements", "devices[1]"}).out;
+    EXPECT_NE(listed.find("inputChannels\t" + inputs), std::string::npos) << listed;
+    EXPECT_NE(listed.find("outputChannels\t" + outputs), std::string::npos) << listed;
+
+    if (!fftPlugInBuilt())
+        return;
+    ASSERT_EQ(script({"make", "FFTAnalyzers"}).status, 0);
+    const std::string analyzer = script({"describe", "FFTAnalyzers[1]"}).out;
+    for (const char* entry : {"  averagingType (code: '", "'AvgL'", "  dataWindow (code: '", "'UnWn'"})
+        EXPECT_NE(analyzer.find(entry), std::string::npos) << entry << " in\n" << analyzer;
+}
+
 TEST_F(ScriptingModel, AnFFTAnalyzersSettingsAreItsProperties)
 {
     if (!fftPlugInBuilt())

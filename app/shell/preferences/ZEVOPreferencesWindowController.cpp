@@ -175,23 +175,26 @@ bool ZEVOPreferencesWindowController::showPrefsPane(const std::string& identifie
     if (!selected_.empty() && selected_ != identifier)
         lastSizes_[selected_] = stack_->size();
 
-    const QSize minSize = page.minSize.boundedTo(page.maxSize);
+    // However small a page, every page's button stays in sight.
+    const QSize toolbarWidth(toolbar_->sizeHint().width(), 0);
+    const QSize maxSize = page.maxSize.expandedTo(toolbarWidth);
+    const QSize minSize = page.minSize.boundedTo(page.maxSize).expandedTo(toolbarWidth);
     QSize content = lastSizes_.count(identifier) ? lastSizes_[identifier] : page.view->sizeHint();
-    content = content.expandedTo(minSize).boundedTo(page.maxSize);
-    const bool resizes = minSize.width() < page.maxSize.width() || minSize.height() < page.maxSize.height();
+    content = content.expandedTo(minSize).boundedTo(maxSize);
+    const bool resizes = minSize.width() < maxSize.width() || minSize.height() < maxSize.height();
 
     // The window grows or shrinks from its top-left corner, which stays put.
     const QPoint topLeft = pos();
     stack_->setCurrentWidget(page.view);
     gripRow_->setVisible(resizes);
     stack_->setMinimumSize(minSize);
-    stack_->setMaximumSize(page.maxSize);
+    stack_->setMaximumSize(maxSize);
     const int chrome = toolbar_->sizeHint().height() + (resizes ? gripRow_->sizeHint().height() : 0);
     const auto limit = [](int content, int extra) {
         return content >= QWIDGETSIZE_MAX - extra ? QWIDGETSIZE_MAX : content + extra;
     };
     setMinimumSize(minSize.width(), minSize.height() + chrome);
-    setMaximumSize(page.maxSize.width(), limit(page.maxSize.height(), chrome));
+    setMaximumSize(maxSize.width(), limit(maxSize.height(), chrome));
     resize(content.width(), content.height() + chrome);
     stack_->resize(content);
     move(topLeft);

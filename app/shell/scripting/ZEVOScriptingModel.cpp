@@ -287,8 +287,12 @@ void ZEVOScriptingModel::declareSineGenerators()
              return made;
          },
          [this](std::size_t index) {
-             if (index < sineGenerators_.size())
-                 sineGenerators_.erase(sineGenerators_.begin() + static_cast<std::ptrdiff_t>(index));
+             if (index >= sineGenerators_.size())
+                 return;
+             // The audio thread may be asking it for samples right now.
+             for (ZEVODeviceChannelSetup* device : delegate_.devices())
+                 device->detachEverywhere(sineGenerators_[index].get(), nullptr);
+             sineGenerators_.erase(sineGenerators_.begin() + static_cast<std::ptrdiff_t>(index));
          }});
     keys_.push_back(kSineGeneratorsKey);
 }

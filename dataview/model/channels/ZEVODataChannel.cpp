@@ -59,6 +59,11 @@ ZEVODataChannel::~ZEVODataChannel()
 
 // ---- binding -------------------------------------------------------------
 
+std::string ZEVODataChannel::channelUnitLabel() const
+{
+    return ZEVODeviceChannel::shownUnit(channelUnitLabel_, deviceUnitLabel_);
+}
+
 void ZEVODataChannel::synchronizeWithSourceChannel()
 {
     if (!sourceChannel_)

@@ -109,7 +109,9 @@ public:
     // ---- labels and device identity -------------------------------------
     // Setters keep a copy and do nothing for an equal string. An empty device
     // identifier stands for an absent one.
-    const std::string& channelUnitLabel() const { return channelUnitLabel_; }
+    // The unit values are shown and exported in: a stored "Default" stands
+    // for the device's own unit.
+    std::string channelUnitLabel() const;
     void setChannelUnitLabel(const std::string& label);
     const std::string& deviceUnitLabel() const { return deviceUnitLabel_; }
     void setDeviceUnitLabel(const std::string& label);

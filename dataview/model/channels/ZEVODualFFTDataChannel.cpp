@@ -749,3 +749,19 @@ void ZEVODualFFTDataChannel::stallNextAnalysis(std::chrono::milliseconds duratio
 {
     analysisStallMilliseconds_.store(duration.count());
 }
+
+void ZEVODualFFTDataChannel::resetLinearStepsOfFunctions(std::uint32_t functions)
+{
+    std::lock_guard buffer(dataBufferLock_);
+    std::lock_guard function(functionLock_);
+    for (std::uint32_t f = 0; f < numberOfFunctions; ++f)
+        if (functions & (1u << f))
+            verticalScaleSelections_[f] = kDefaultLinearSteps[f];
+    if (fi() < numberOfFunctions && (functions & (1u << fi())))
+        setVerticalScaleSelection(kDefaultLinearSteps[fi()]);
+}
+
+std::string ZEVODualFFTDataChannel::refChannelUnitLabel() const
+{
+    return ZEVODeviceChannel::shownUnit(refChannelUnitLabel_, deviceUnitLabel());
+}

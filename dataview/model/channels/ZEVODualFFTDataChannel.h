@@ -124,7 +124,8 @@ public:
     void setReferenceSelection(std::uint32_t s) { referenceSelection_ = s; }
     const std::string& refChannelLabel() const { return refChannelLabel_; }
     void setRefChannelLabel(const std::string& label) { refChannelLabel_ = label; }
-    const std::string& refChannelUnitLabel() const { return refChannelUnitLabel_; }
+    // A stored "Default" answers the device's own unit.
+    std::string refChannelUnitLabel() const;
     void setRefChannelUnitLabel(const std::string& label) { refChannelUnitLabel_ = label; }
     double refChannelSensitivity() const { return refChannelSensitivity_; }
     void setRefChannelSensitivity(double s) { refChannelSensitivity_ = s; }
@@ -290,6 +291,9 @@ public:
     void setVerticalOffsetFromText(double value) override;
     void setAutoScaleForAllFunctions(std::uint32_t mode);
     void setVerticalScaleSelectionForAllFunctions(std::uint32_t selection);
+    // The linear step of each function whose bit (1 << function) is set goes
+    // back to the one a new channel has.
+    void resetLinearStepsOfFunctions(std::uint32_t functions);
     void setVerticalScaleLogSelectionForAllFunctions(std::uint32_t selection);
     void setVerticalScaledBSelectionForAllFunctions(std::uint32_t selection);
     void setVerticalOffsetFromTextForAllFunctions(double value);

@@ -126,6 +126,11 @@ bool ZEVOSLMDataChannel::writeDataToTextFile(const std::string& path)
 
 // ---- configuration
 
+std::string ZEVOSLMDataChannel::channelUnitLabel() const
+{
+    return ZEVODeviceChannel::shownUnit(channelUnitLabel_, deviceUnitLabel_);
+}
+
 void ZEVOSLMDataChannel::synchronizeWithSourceChannel()
 {
     if (!sourceChannel_)

@@ -153,7 +153,8 @@ public:
     virtual void setChannelSampleRate(double rate);
     // Also re-applies the time weighting; not positive or finite gives 0.
     void setChannelPeriod(double period);
-    const std::string& channelUnitLabel() const { return channelUnitLabel_; }
+    // A stored "Default" answers the device's own unit.
+    std::string channelUnitLabel() const;
     // Empty is ignored; "Pa" sets the reference to (20 µPa)², any other 1.
     virtual void setChannelUnitLabel(const std::string& label);
     double dBReference() const;

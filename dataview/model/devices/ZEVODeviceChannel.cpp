@@ -152,6 +152,13 @@ void ZEVODeviceChannel::setDefaultUnits(bool useDefault)
 
 std::string ZEVODeviceChannel::deviceUnitLabel() const { return parent_ ? parent_->deviceUnitLabel() : std::string(); }
 
+std::string ZEVODeviceChannel::shownUnit(const std::string& unit, const std::string& deviceUnit)
+{
+    if (unit != kDefaultUnit)
+        return unit;
+    return deviceUnit.empty() ? kFullScaleUnit : deviceUnit;
+}
+
 void ZEVODeviceChannel::setDeviceUnitLabel(const std::string& label)
 {
     if (parent_)

@@ -109,6 +109,12 @@ public:
     void setDefaultUnits(bool useDefault);
     // The parent's unit ("FS" or "V"); empty without a parent.
     std::string deviceUnitLabel() const;
+    // The unit a value of this channel is shown and exported in: "Default"
+    // stands for the device's own unit.
+    std::string shownUnitLabel() const { return shownUnit(unitLabel_, deviceUnitLabel()); }
+    // The same rule for a stored unit: "Default" becomes deviceUnit, or "FS"
+    // when that is empty.
+    static std::string shownUnit(const std::string& unit, const std::string& deviceUnit);
     void setDeviceUnitLabel(const std::string& label);
     // "Default": the parent's sensitivity for this direction; otherwise the
     // stored value of the unit, or 1 when none is stored.

@@ -407,6 +407,25 @@ void ZEVODeviceChannelSetup::removeCustomDeviceChannel(ZEVODeviceChannel* channe
     inputs_.erase(it);
 }
 
+void ZEVODeviceChannelSetup::detachEverywhere(ZEVODataSource* source, ZEVODataDestination* destination)
+{
+    std::vector<ZEVODeviceChannel*> channels = allChannels();
+    for (const auto& channel : retired_)
+        channels.push_back(channel.get());
+    for (ZEVODeviceChannel* master : {masterInput_.get(), masterOutput_.get()})
+        if (master)
+            channels.push_back(master);
+    for (ZEVODeviceChannel* channel : channels) {
+        if (source)
+            channel->removeDataSource(source);
+        if (destination)
+            channel->removeDataDestination(destination);
+    }
+    // A walk that began before the removals may still be calling them.
+    for (ZEVODeviceChannel* channel : channels)
+        channel->waitForReaders();
+}
+
 void ZEVODeviceChannelSetup::removeAllCustomChannels()
 {
     const ZEVODeviceIOEngine::DeliveryHold hold = engine_->holdDelivery();

@@ -35,6 +35,8 @@
 #include <vector>
 
 class ZEVOCustomDeviceChannel;
+class ZEVODataDestination;
+class ZEVODataSource;
 class ZEVODeviceChannel;
 class ZEVODeviceIOEngine;
 
@@ -138,6 +140,11 @@ public:
     // Takes it out of the channel lists; the object stays valid for whoever
     // still holds it until this device object goes.
     void removeCustomDeviceChannel(ZEVODeviceChannel* channel);
+    // Takes source and destination (either may be nullptr) off every channel
+    // of this device, every attachment of them, and returns once no walk of
+    // the I/O thread or the worker can still call them: what whoever frees an
+    // element that routes may still use does first.
+    void detachEverywhere(ZEVODataSource* source, ZEVODataDestination* destination);
     // Builds the channels for the hardware's current layout.
     void updateChannelSetup();
 

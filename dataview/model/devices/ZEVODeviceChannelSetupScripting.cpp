@@ -73,6 +73,9 @@ void ZEVODeviceChannelSetup::declareScriptProperties()
             }
             refuse("Invalid value for bufferSize: the device does not offer that buffer size.");
         });
+    // Listed for describe and elements; scriptingElements answers them.
+    for (const char* key : {"inputChannels", "outputChannels"})
+        p.addElements(key, {[this, key] { return scriptingElements(key); }, {}, {}});
     p.addInteger("lostFrames", [this] { return static_cast<std::int64_t>(losses().lostFrames()); });
     p.addInteger("overruns", [this] { return static_cast<std::int64_t>(losses().overruns()); });
 }

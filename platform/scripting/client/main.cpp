@@ -179,8 +179,12 @@ private:
         std::cout << "properties:\n";
         for (const QVariant& p : d.value(QStringLiteral("properties")).toList()) {
             const QVariantMap m = p.toMap();
+            QStringList codes;
+            for (const QVariant& code : m.value(QStringLiteral("codes")).toList())
+                codes << QLatin1Char('\'') + code.toString() + QLatin1Char('\'');
             std::cout << "  " << m.value(QStringLiteral("name")).toString().toStdString() << " ("
                       << m.value(QStringLiteral("type")).toString().toStdString()
+                      << (codes.isEmpty() ? std::string() : ": " + codes.join(QStringLiteral(", ")).toStdString())
                       << (m.value(QStringLiteral("writable")).toBool() ? "" : ", read-only") << ")\n";
         }
         std::cout << "elements:\n";

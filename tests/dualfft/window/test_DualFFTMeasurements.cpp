@@ -5,8 +5,10 @@
 
 #include "DualFFTFixture.h"
 
+#include "UserDefaults.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
+#include "ZEVODualFFTAxes.h"
 #include "ZEVOFFTToolControls.h"
 
 #include <QAction>
@@ -118,6 +120,34 @@ TEST_F(DualFFTMeasurements, PascalsOverAnythingButPascalsGiveTheSoundPressureRef
     w->setMeasurementSourceChannel(0, 2);
     w->setMeasurementReferenceChannel(0, 0);
     EXPECT_FLOAT_EQ(m->dBReference(), 1.0f) << "V over Pa";
+}
+
+// At the factory settings a new measurement's always-linear functions show
+// their whole range: coherence 0 to 1, the impulse responses and the
+// cross-correlation a unit peak; the preference's linear step goes to the
+// functions that have a choice of scale.
+TEST_F(DualFFTMeasurements, AlwaysLinearFunctionsOpenOnTheirWholeRange)
+{
+    tsl::UserDefaults::standard().setInteger(3, "DualFFTDefaultVerticalScaleLinKey");
+    ZEVODualFFTWinController* w = open(plugLoop());
+    ZEVODualFFTDataChannel* m = w->measurement(0);
+    struct Case {
+        std::uint32_t function;
+        float top;
+        float bottom;
+    };
+    // Steps 0.1 and 0.2 a division; bipolar functions centre on 0.
+    for (const Case& c :
+         {Case {4, 1.0f, 0.0f}, Case {10, 0.5f, -0.5f}, Case {12, 0.5f, -0.5f}, Case {14, 1.0f, -1.0f}}) {
+        m->setFunctionIndex(c.function);
+        const ZEVOAxisUpdate axis = ZEVODualFFTAxes::verticalAxis(
+            0, c.function, {{true, m->currentVerticalScaleSelection(), 0.0, "FS", "FS", 1.0f}});
+        EXPECT_FLOAT_EQ(axis.top, c.top) << c.function;
+        EXPECT_FLOAT_EQ(axis.bottom, c.bottom) << c.function;
+    }
+    m->setFunctionIndex(0);
+    m->setVerticalScaleType(0);
+    EXPECT_EQ(m->currentVerticalScaleSelection(), 3u) << "the magnitude's linear step is the preference's";
 }
 
 TEST_F(DualFFTMeasurements, ADeviceChangeRebindsByPositionWithTheNewFirstOutputAsReference)

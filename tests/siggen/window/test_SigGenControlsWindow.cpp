@@ -148,6 +148,39 @@ TEST_F(SigGenControls, SweepBoundsDomainAndDurationUnit)
     EXPECT_FALSE(controls().cosineWidgets[0]->isHidden());
 }
 
+// Each level and pan slider shows where it stands, in the label beside it.
+TEST_F(SigGenControls, LevelAndPanSlidersShowTheirValues)
+{
+    const auto shown = [](QSlider* slider) {
+        QStringList texts;
+        for (QLabel* label : slider->parentWidget()->findChildren<QLabel*>())
+            texts << label->text();
+        return texts;
+    };
+    struct Case {
+        QSlider* slider;
+        int position;
+        QString text;
+    };
+    const Case cases[] = {
+        {controls().tones[0].level, 500, QStringLiteral("-6.0 dB")},
+        {controls().tones[0].level, 1000, QStringLiteral("0.0 dB")},
+        {controls().tones[0].level, 0, QStringLiteral("-\u221E dB")},
+        {controls().tones[0].pan, -250, QStringLiteral("L 50")},
+        {controls().tones[0].pan, 0, QStringLiteral("C")},
+        {controls().tones[1].pan, 500, QStringLiteral("R 100")},
+        {controls().sweepLevel, 100, QStringLiteral("-20.0 dB")},
+        {controls().sweepCosinePan, -500, QStringLiteral("L 100")},
+        {controls().randomNoise.level, 250, QStringLiteral("-12.0 dB")},
+        {controls().mls.pan, 100, QStringLiteral("R 20")},
+    };
+    for (const Case& c : cases) {
+        c.slider->setValue(c.position);
+        EXPECT_TRUE(shown(c.slider).contains(c.text))
+            << c.text.toStdString() << " in " << shown(c.slider).join(QLatin1Char('|')).toStdString();
+    }
+}
+
 TEST_F(SigGenControls, NoisePopupsRebuildTheirSequences)
 {
     ZEVONoiseSignal& noise = window->output().noiseSignal();
@@ -338,7 +371,7 @@ TEST_F(SigGenControls, ChoosingAUnitWhilePlayingRestartsItAndHidingKeepsItsEdito
     ASSERT_NE(unit.currentAU(), nullptr) << unit.lastErrorMessage();
     EXPECT_TRUE(controls().showHideAUButton->isChecked());
     EXPECT_TRUE(window->auViewController()->isVisible());
-    EXPECT_EQ(window->auViewController()->windowTitle(), "AU Generator: " + units->itemText(1));
+    EXPECT_EQ(window->auViewController()->windowTitle(), "LV2 Generator: " + units->itemText(1));
     EXPECT_EQ(getProperty(*window, "auGeneratorUnit"), tsl::Value(units->itemText(1).toStdString()));
 
     window->iaPlayStopButtonPressed(window.get());
@@ -466,7 +499,7 @@ TEST_F(SigGenControls, ScriptsListTheEffectChainAndTheChosenUnitsEditor)
     emit units->activated(1);
     const std::vector<tsl::ScriptableObject*> editors = window->scriptingElements("audioUnits");
     ASSERT_EQ(editors.size(), 1u);
-    EXPECT_EQ(editors[0]->scriptingName(), "AU Generator: " + units->itemText(1).toStdString());
+    EXPECT_EQ(editors[0]->scriptingName(), "LV2 Generator: " + units->itemText(1).toStdString());
 }
 
 namespace {

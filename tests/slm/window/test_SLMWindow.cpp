@@ -121,7 +121,7 @@ TEST_F(SLMWindow, TheReadOutShowsTheChosenLevelAndTheBarItsPlaceInTheRange)
     window->soundLevelTypeRadioButtonsAction();
     EXPECT_EQ(text->soundLevelString(), "40.0");
     EXPECT_FALSE(text->drawMaxValue());
-    EXPECT_EQ(text->descriptionString(), "Leq (Default), Flat");
+    EXPECT_EQ(text->descriptionString(), "Leq (V), Flat") << "the device's unit for Default";
     EXPECT_FALSE(window->timeWeightingPopup()->isEnabled());
     EXPECT_TRUE(window->barMeterView()->drawMaxLines());
 
@@ -133,7 +133,7 @@ TEST_F(SLMWindow, TheReadOutShowsTheChosenLevelAndTheBarItsPlaceInTheRange)
     window->setPercentileValue(-5);
     EXPECT_EQ(window->percentileValue(), 0);
     EXPECT_EQ(live->percentileValue(), 0);
-    EXPECT_EQ(text->quantityString(), "L0 (Default)");
+    EXPECT_EQ(text->quantityString(), "L0 (V)");
 }
 
 TEST_F(SLMWindow, SensitivityIsTypedOrCalibratedAndNonsenseIsRefused)
