@@ -1,5 +1,7 @@
 #include "ZEVORoomCalculator.h"
 
+#include "ZEVOSampleExtremes.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -98,11 +100,14 @@ const FloatDecibels& floatDecibels()
     return table;
 }
 
+double decibels(float y) { return floatDecibels()(y); }
+double decibels(double y) { return 10.0 * std::log10(y); }
+
 template <typename T> double fitDecay(const T* y, std::int64_t n, double dt, double* intercept, double* nonlinearity)
 {
     FitSums sums;
     for (std::int64_t i = 0; i < n; ++i)
-        sums.add(double(i), 10.0 * std::log10(double(y[i])));
+        sums.add(double(i), decibels(y[i]));
     return sums.line(n, dt, intercept, nonlinearity);
 }
 
@@ -174,27 +179,6 @@ private:
     int next_ = 0;
 };
 
-// Largest and smallest value in independent lanes, which vectorise.
-void foldExtremes(const float* x, std::int64_t n, float& maximum, float& minimum)
-{
-    constexpr int kLanes = 8;
-    float hi[kLanes], lo[kLanes];
-    for (int j = 0; j < kLanes; ++j)
-        hi[j] = lo[j] = x[0];
-    std::int64_t i = 0;
-    for (; i + kLanes <= n; i += kLanes)
-        for (int j = 0; j < kLanes; ++j) {
-            hi[j] = std::max(hi[j], x[i + j]);
-            lo[j] = std::min(lo[j], x[i + j]);
-        }
-    for (; i < n; ++i) {
-        hi[0] = std::max(hi[0], x[i]);
-        lo[0] = std::min(lo[0], x[i]);
-    }
-    maximum = *std::max_element(hi, hi + kLanes);
-    minimum = *std::min_element(lo, lo + kLanes);
-}
-
 } // namespace
 
 std::vector<std::string> ZEVORoomCalculator::availableParameters()
@@ -262,7 +246,8 @@ void ZEVORoomCalculator::computeIRExtremes()
     const std::int64_t n = std::int64_t(numberOfIRSamples_);
     if (n == 0)
         return;
-    foldExtremes(IRData_.data(), n, IRMaxValue_, IRMinValue_);
+    IRMaxValue_ = IRMinValue_ = IRData_[0];
+    ZEVOSampleExtremes::fold(IRData_.data(), n, IRMaxValue_, IRMinValue_);
     // The first of equal extremes.
     const auto end = IRData_.begin() + n;
     IRMaxValueIndex_ = std::uint64_t(std::find(IRData_.begin(), end, IRMaxValue_) - IRData_.begin());
@@ -506,7 +491,7 @@ void ZEVORoomCalculator::computeReverbTime()
     // gives each its sums where it ends, in two interleaved halves so that
     // no sum waits on the one before.
     const float* d = DecayData_.data() + down5dBIndex_;
-    const FloatDecibels& decibels = floatDecibels();
+    const FloatDecibels& level = floatDecibels();
     FitSums even, odd;
     std::int64_t done = 0;
     double k = 0.0;
@@ -519,11 +504,11 @@ void ZEVORoomCalculator::computeReverbTime()
             break;
         const std::int64_t count = nearest->end - down5dBIndex_ + 1;
         for (; done + 1 < count; done += 2, k += 2.0) {
-            even.add(k, decibels(d[done]));
-            odd.add(k + 1.0, decibels(d[done + 1]));
+            even.add(k, level(d[done]));
+            odd.add(k + 1.0, level(d[done + 1]));
         }
         if (done < count) {
-            even.add(k, decibels(d[done]));
+            even.add(k, level(d[done]));
             ++done;
             k += 1.0;
         }
