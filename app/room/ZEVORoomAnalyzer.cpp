@@ -49,7 +49,18 @@ ZEVORoomAnalyzer::Inputs ZEVORoomAnalyzer::inputsOf(const ZEVORoomCalculator& c)
 
 void ZEVORoomAnalyzer::computeFilteredIRs()
 {
+    // The last table's calculators serve again, band by band, so that their
+    // sample arrays need no new memory.
+    auto previous = std::move(filteredRoomResponses_);
     filteredRoomResponses_.clear();
+    const auto recycled = [&previous](const std::string& key) {
+        const auto it = previous.find(key);
+        if (it == previous.end())
+            return std::make_unique<ZEVORoomCalculator>();
+        std::unique_ptr<ZEVORoomCalculator> c = std::move(it->second);
+        c->reset();
+        return c;
+    };
     computedWith_.clear();
     const ZEVODataStore& store = roomResponse_.responseData();
     const std::int64_t length = store.dataLength();
@@ -64,7 +75,7 @@ void ZEVORoomAnalyzer::computeFilteredIRs()
     samplePeriod_ = 1.0 / rate;
     const auto n0 = std::uint32_t(length);
 
-    auto full = std::make_unique<ZEVORoomCalculator>();
+    auto full = recycled(kFullBandwidth);
     full->setNumberOfIRSamples(n0);
     full->setSamplePeriod(samplePeriod_);
     full->setTeCutoff(teCutoff_);
@@ -105,7 +116,8 @@ void ZEVORoomAnalyzer::computeFilteredIRs()
         filter.reset();
         filter.filterDataToFloat(work.data(), n);
 
-        auto c = std::make_unique<ZEVORoomCalculator>();
+        const std::string& key = keys[std::size_t(band) + 1];
+        auto c = recycled(key);
         c->setNumberOfIRSamples(n);
         c->setSamplePeriod(1.0 / bandRate);
         c->setTeCutoff(teCutoff_);
@@ -115,7 +127,7 @@ void ZEVORoomAnalyzer::computeFilteredIRs()
         computedWith_[c.get()] = inputsOf(*c);
         c->computeDecayCurve();
         c->computeRoomParameters();
-        filteredRoomResponses_[keys[std::size_t(band) + 1]] = std::move(c);
+        filteredRoomResponses_[key] = std::move(c);
     }
 }
 

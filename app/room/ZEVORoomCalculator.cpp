@@ -1,98 +1,183 @@
 #include "ZEVORoomCalculator.h"
 
+#include "ZEVOSampleExtremes.h"
+
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <limits>
 
 namespace {
 
-// Running sums of a line fit through levels l[i] (dB) at times i·dt.
+// Sums of a line fit through levels l[k] (dB) at samples k = 0 … n − 1. The
+// sums of k and k² have closed forms, so only the levels are summed.
 struct FitSums {
-    double n = 0.0, t = 0.0, l = 0.0, tl = 0.0, tt = 0.0, ll = 0.0;
+    double l = 0.0, kl = 0.0, ll = 0.0;
 
-    void add(double time, double level)
+    void add(double k, double level)
     {
-        n += 1.0;
-        t += time;
         l += level;
-        tl += time * level;
-        tt += time * time;
+        kl += k * level;
         ll += level * level;
     }
 
-    // The slope; the intercept and the nonlinearity through the pointers.
-    // The regression's sum of squares follows from the sums in closed form.
-    double line(double* intercept, double* nonlinearity) const
+    FitSums operator+(const FitSums& o) const { return {l + o.l, kl + o.kl, ll + o.ll}; }
+
+    // The slope in dB per second for samples dt apart; the intercept and the
+    // nonlinearity through the pointers. The regression's sum of squares
+    // follows from the sums in closed form.
+    double line(std::int64_t count, double dt, double* intercept, double* nonlinearity) const
     {
-        if (n < 2.0) {
+        if (count < 2) {
             *intercept = std::numeric_limits<double>::quiet_NaN();
             *nonlinearity = std::numeric_limits<double>::quiet_NaN();
             return std::numeric_limits<double>::quiet_NaN();
         }
-        const double slope = (n * tl - t * l) / (n * tt - t * t);
+        const double n = double(count);
+        const double k = n * (n - 1.0) / 2.0;
+        // n·Σk² − (Σk)² and Σk² − (Σk)²/n, without the cancellation.
+        const double spread = n * n * (n * n - 1.0) / 12.0;
+        const double slopePerSample = (n * kl - k * l) / spread;
         const double mean = l / n;
-        *intercept = mean - (t / n) * slope;
+        *intercept = mean - (k / n) * slopePerSample;
         const double total = ll - n * mean * mean;
-        const double regression = slope * slope * (tt - t * t / n);
+        const double regression = slopePerSample * slopePerSample * (spread / n);
         *nonlinearity = (1.0 - regression / total) * 1000.0;
-        return slope;
+        return slopePerSample / dt;
     }
 };
 
-// 10·log10 of a decay curve taken sample by sample. Neighbouring samples of
-// a decay differ little, so the step between their levels comes from the
-// series of ln(1 + x), exact to double precision for |x| below 1e-3; other
-// steps, and every 1024th sample (so that rounding cannot build up), take
-// the logarithm itself.
-class DecayLevels {
+// 10·log10 of a float, to about 1e-14 dB, each value on its own (no chain
+// from one sample to the next): the exponent, a table over the top ten bits
+// of the mantissa, and the series of ln(1 + r) for the rest, |r| below
+// 2^-11. Zero, subnormal, infinite, negative and not-a-number values take
+// std::log10.
+class FloatDecibels {
 public:
-    double next(float value)
+    FloatDecibels()
     {
-        const double v = double(value);
-        const double x = v / previous_ - 1.0;
-        if (count_++ % 1024 == 0 || !(std::fabs(x) < 1e-3))
-            level_ = 10.0 * std::log10(v);
-        else
-            level_ += kDecibelsPerNeper * (x * (1.0 - x * (0.5 - x * (1.0 / 3.0 - x * 0.25))));
-        previous_ = v;
-        return level_;
+        for (std::size_t j = 0; j < kEntries; ++j) {
+            const double centre = 1.0 + (double(j) + 0.5) / double(kEntries);
+            entries_[j] = {1.0 / centre, 10.0 * std::log10(centre)};
+        }
+    }
+
+    double operator()(float value) const
+    {
+        const auto bits = std::bit_cast<std::uint32_t>(value);
+        // Positive normal numbers only.
+        if (bits - 0x00800000u >= 0x7f000000u)
+            return 10.0 * std::log10(double(value));
+        const Entry& entry = entries_[(bits >> 13) & (kEntries - 1)];
+        // The mantissa and the centre of its interval, both in [1, 2): their
+        // difference is exact in float.
+        const float mantissa = std::bit_cast<float>((bits & 0x007fffffu) | 0x3f800000u);
+        const float centre = std::bit_cast<float>((bits & 0x007fe000u) | 0x3f801000u);
+        const double r = double(mantissa - centre) * entry.inverse;
+        // kDecibelsPerNeper·ln(1 + r)
+        const double rest = r * (kC1 + r * (kC2 + r * (kC3 + r * kC4)));
+        return double(int(bits >> 23) - 127) * kDecibelsPerOctave + entry.level + rest;
     }
 
 private:
+    struct Entry {
+        double inverse; // of the interval's centre
+        double level; // of the interval's centre, dB
+    };
+    static constexpr std::size_t kEntries = 1024;
     static constexpr double kDecibelsPerNeper = 4.342944819032518; // 10 / ln 10
-    double previous_ = 1.0;
-    double level_ = 0.0;
-    std::uint64_t count_ = 0;
+    static constexpr double kDecibelsPerOctave = 3.010299956639812; // 10·log10(2)
+    static constexpr double kC1 = kDecibelsPerNeper, kC2 = -kDecibelsPerNeper / 2.0, kC3 = kDecibelsPerNeper / 3.0,
+                            kC4 = -kDecibelsPerNeper / 4.0;
+    Entry entries_[kEntries];
 };
+
+const FloatDecibels& floatDecibels()
+{
+    static const FloatDecibels table;
+    return table;
+}
+
+double decibels(float y) { return floatDecibels()(y); }
+double decibels(double y) { return 10.0 * std::log10(y); }
 
 template <typename T> double fitDecay(const T* y, std::int64_t n, double dt, double* intercept, double* nonlinearity)
 {
     FitSums sums;
     for (std::int64_t i = 0; i < n; ++i)
-        sums.add(double(i) * dt, 10.0 * std::log10(double(y[i])));
-    return sums.line(intercept, nonlinearity);
+        sums.add(double(i), decibels(y[i]));
+    return sums.line(n, dt, intercept, nonlinearity);
 }
 
-// Largest and smallest value in independent lanes, which vectorise.
-void foldExtremes(const float* x, std::int64_t n, float& maximum, float& minimum)
+// The running forward integrals of x² from the onset: the energy, and the
+// energy weighted by the time from the onset, each step's double sum
+// rounded to float.
+struct ForwardSums {
+    float energy = 0.0f;
+    float weighted = 0.0f;
+};
+
+// A value, not a reference: the sums stay in registers beside the stores.
+inline ForwardSums addSample(ForwardSums s, float x, std::int64_t fromOnset, double period)
 {
-    constexpr int kLanes = 8;
-    float hi[kLanes], lo[kLanes];
-    for (int j = 0; j < kLanes; ++j)
-        hi[j] = lo[j] = x[0];
-    std::int64_t i = 0;
-    for (; i + kLanes <= n; i += kLanes)
-        for (int j = 0; j < kLanes; ++j) {
-            hi[j] = std::max(hi[j], x[i + j]);
-            lo[j] = std::min(lo[j], x[i + j]);
-        }
-    for (; i < n; ++i) {
-        hi[0] = std::max(hi[0], x[i]);
-        lo[0] = std::min(lo[0], x[i]);
-    }
-    maximum = *std::max_element(hi, hi + kLanes);
-    minimum = *std::min_element(lo, lo + kLanes);
+    const double square = double(x * x);
+    s.energy = float(double(s.energy) + square * period);
+    s.weighted = float(double(s.weighted) + double(fromOnset) * period * square * period);
+    return s;
 }
+
+// Where the forward integrals are read: sample indices given in any order,
+// read in ascending order as the sums advance from the onset. A reading
+// before the onset is 0; after the last sample, the last sums.
+class IntegralReader {
+public:
+    static constexpr std::int64_t kNone = std::numeric_limits<std::int64_t>::max();
+
+    IntegralReader(const std::int64_t* index, float* energy, float* weighted, int count, std::int64_t onset)
+        : index_(index),
+          energy_(energy),
+          weighted_(weighted),
+          count_(count)
+    {
+        for (int k = 0; k < count; ++k)
+            order_[k] = k;
+        std::sort(order_, order_ + count, [index](int a, int b) { return index[a] < index[b]; });
+        while (next() < onset)
+            read({});
+    }
+
+    // The next index to read at; kNone after the last.
+    std::int64_t next() const { return next_ < count_ ? index_[order_[next_]] : kNone; }
+
+    // Reads at next() (every reading at that index); answers the new next().
+    std::int64_t read(ForwardSums sums)
+    {
+        const std::int64_t at = next();
+        do {
+            const int k = order_[next_++];
+            energy_[k] = sums.energy;
+            weighted_[k] = sums.weighted;
+        } while (next() == at);
+        return next();
+    }
+
+    void finish(ForwardSums sums)
+    {
+        while (next() != kNone)
+            read(sums);
+    }
+
+private:
+    static constexpr int kMaxReadings = 4;
+    const std::int64_t* index_;
+    float* energy_;
+    float* weighted_;
+    int count_;
+    int order_[kMaxReadings];
+    int next_ = 0;
+};
 
 } // namespace
 
@@ -130,6 +215,17 @@ double ZEVORoomCalculator::slopeForLinearLSFitDouble(const double* y, std::int64
     return fitDecay(y, n, dt, intercept, nonlinearity);
 }
 
+void ZEVORoomCalculator::reset()
+{
+    std::vector<float> samples = std::move(IRData_);
+    std::vector<float> decay = std::move(DecayData_);
+    *this = ZEVORoomCalculator();
+    samples.clear();
+    decay.clear();
+    IRData_ = std::move(samples);
+    DecayData_ = std::move(decay);
+}
+
 void ZEVORoomCalculator::setNumberOfIRSamples(std::uint64_t count)
 {
     numberOfIRSamples_ = count;
@@ -150,7 +246,8 @@ void ZEVORoomCalculator::computeIRExtremes()
     const std::int64_t n = std::int64_t(numberOfIRSamples_);
     if (n == 0)
         return;
-    foldExtremes(IRData_.data(), n, IRMaxValue_, IRMinValue_);
+    IRMaxValue_ = IRMinValue_ = IRData_[0];
+    ZEVOSampleExtremes::fold(IRData_.data(), n, IRMaxValue_, IRMinValue_);
     // The first of equal extremes.
     const auto end = IRData_.begin() + n;
     IRMaxValueIndex_ = std::uint64_t(std::find(IRData_.begin(), end, IRMaxValue_) - IRData_.begin());
@@ -226,27 +323,61 @@ void ZEVORoomCalculator::computeDecayCurve()
         return;
     }
 
-    float* d = DecayData_.data();
+    // The extremes and the onset depend on the samples alone. Found first,
+    // they let the forward integrals from the onset be summed in the same
+    // pass as the decay curve: independent chains of float sums that run
+    // side by side.
+    computeIRExtremes();
+    computeDirectSoundOnset();
+    decayPassIntegrals_ = readingPoints();
+    const std::int64_t t0 = IRTimeZeroIndex_;
     const float* x = IRData_.data();
+    IntegralReader reader(decayPassIntegrals_.index, decayPassIntegrals_.energy, decayPassIntegrals_.weighted,
+                          kReadings, t0);
+    ForwardSums forward;
+    std::int64_t readAt = reader.next();
+    float* d = DecayData_.data();
     std::fill(d + right + 1, d + n, 0.0f);
     float acc = float(noiseFloor_);
-    for (std::int64_t i = right; i >= left; --i) {
+    std::int64_t i = right;
+    std::int64_t j = std::max<std::int64_t>(t0, 0);
+    for (; i >= left && j <= right; --i, ++j) {
+        acc = float(double(acc) + double(x[i] * x[i]) * samplePeriod_);
+        d[i] = acc;
+        forward = addSample(forward, x[j], j - t0, samplePeriod_);
+        if (j == readAt)
+            readAt = reader.read(forward);
+    }
+    for (; i >= left; --i) {
         acc = float(double(acc) + double(x[i] * x[i]) * samplePeriod_);
         d[i] = acc;
     }
+    for (; j <= right; ++j) {
+        forward = addSample(forward, x[j], j - t0, samplePeriod_);
+        if (j == readAt)
+            readAt = reader.read(forward);
+    }
+    reader.finish(forward);
     std::fill(d, d + left, d[left]);
-    normalizeDecayCurve();
+    scaleDecayCurve();
 }
 
 void ZEVORoomCalculator::normalizeDecayCurve()
 {
     T20IsValid_ = T30IsValid_ = T60IsValid_ = EDTIsValid_ = false;
     decayCurveValid_ = false;
-    const std::int64_t n = std::int64_t(numberOfIRSamples_);
-    if (n == 0)
+    if (numberOfIRSamples_ == 0)
         return;
     computeIRExtremes();
     computeDirectSoundOnset();
+    scaleDecayCurve();
+}
+
+void ZEVORoomCalculator::scaleDecayCurve()
+{
+    T20IsValid_ = T30IsValid_ = T60IsValid_ = EDTIsValid_ = false;
+    decayCurveValid_ = false;
+    const std::int64_t n = std::int64_t(numberOfIRSamples_);
     peakEnergy_ = std::max(IRMaxValue_ * IRMaxValue_, IRMinValue_ * IRMinValue_);
     const float levelPeak = float(10.0 * std::log10(double(peakEnergy_)));
 
@@ -290,30 +421,55 @@ void ZEVORoomCalculator::normalizeDecayCurve()
     }
 }
 
+std::int64_t ZEVORoomCalculator::clarityWindowEnd(int window) const
+{
+    const double seconds = window == 0 ? 0.05 : window == 1 ? 0.08 : double(teCutoff_);
+    const double samples = std::trunc((seconds + filterDelay_ / 2.0) / samplePeriod_);
+    if (!(samples >= 0.0) || samples > 9.0e18)
+        return -1;
+    return IRTimeZeroIndex_ + std::int64_t(samples);
+}
+
+bool ZEVORoomCalculator::IntegralReadings::samePoints(const IntegralReadings& other) const
+{
+    return valid && other.valid && onset == other.onset && std::equal(index, index + kReadings, other.index);
+}
+
+ZEVORoomCalculator::IntegralReadings ZEVORoomCalculator::readingPoints() const
+{
+    IntegralReadings points;
+    points.valid = true;
+    points.onset = IRTimeZeroIndex_;
+    for (int w = 0; w < kClarityWindows; ++w)
+        points.index[w] = clarityWindowEnd(w);
+    points.index[kClarityWindows] = DecayIntegralRightIndex_;
+    return points;
+}
+
 void ZEVORoomCalculator::computeForwardIntegral()
 {
     if (!haveIntegrals_)
         return;
-    const std::int64_t n = std::int64_t(numberOfIRSamples_);
+    // The running integrals are read only at the truncation point and at
+    // the ends of the clarity windows, and are kept only there. The decay
+    // pass has usually summed them already.
+    integrals_ = readingPoints();
+    if (integrals_.samePoints(decayPassIntegrals_)) {
+        integrals_ = decayPassIntegrals_;
+        return;
+    }
     const std::int64_t t0 = IRTimeZeroIndex_;
-    const std::int64_t right = DecayIntegralRightIndex_;
+    IntegralReader reader(integrals_.index, integrals_.energy, integrals_.weighted, kReadings, t0);
+    ForwardSums forward;
+    std::int64_t readAt = reader.next();
     const float* x = IRData_.data();
-    float* energy = IntegralData_.data();
-    float* weighted = TsIntegralData_.data();
-    std::fill(energy, energy + std::min(t0, n), 0.0f);
-    std::fill(weighted, weighted + std::min(t0, n), 0.0f);
-    float e = 0.0f, w = 0.0f;
-    for (std::int64_t i = t0; i <= right && i < n; ++i) {
-        const double square = double(x[i] * x[i]);
-        e = float(double(e) + square * samplePeriod_);
-        w = float(double(w) + double(i - t0) * samplePeriod_ * square * samplePeriod_);
-        energy[i] = e;
-        weighted[i] = w;
+    const std::int64_t last = std::min(DecayIntegralRightIndex_, std::int64_t(numberOfIRSamples_) - 1);
+    for (std::int64_t i = std::max<std::int64_t>(t0, 0); i <= last; ++i) {
+        forward = addSample(forward, x[i], i - t0, samplePeriod_);
+        if (i == readAt)
+            readAt = reader.read(forward);
     }
-    for (std::int64_t i = right + 1; i < n; ++i) {
-        energy[i] = energy[right];
-        weighted[i] = weighted[right];
-    }
+    reader.finish(forward);
 }
 
 void ZEVORoomCalculator::computeReverbTime()
@@ -332,20 +488,34 @@ void ZEVORoomCalculator::computeReverbTime()
         {T60IsValid_, down65dBIndex_, &T60_, &T60Slope_, &T60Intercept_, &T60Nonlinearity_},
     };
     // The three lines start at the 5 dB point: one pass over the levels
-    // gives each its sums where it ends.
-    std::int64_t last = -1;
-    for (const Fit& f : fits)
-        if (f.valid)
-            last = std::max(last, f.end);
+    // gives each its sums where it ends, in two interleaved halves so that
+    // no sum waits on the one before.
     const float* d = DecayData_.data() + down5dBIndex_;
-    FitSums sums;
-    DecayLevels levels;
-    for (std::int64_t i = 0; i <= last - down5dBIndex_; ++i) {
-        sums.add(double(i) * samplePeriod_, levels.next(d[i]));
+    const FloatDecibels& level = floatDecibels();
+    FitSums even, odd;
+    std::int64_t done = 0;
+    double k = 0.0;
+    for (;;) {
+        const Fit* nearest = nullptr;
+        for (const Fit& f : fits)
+            if (f.valid && f.end - down5dBIndex_ >= done && (!nearest || f.end < nearest->end))
+                nearest = &f;
+        if (!nearest)
+            break;
+        const std::int64_t count = nearest->end - down5dBIndex_ + 1;
+        for (; done + 1 < count; done += 2, k += 2.0) {
+            even.add(k, level(d[done]));
+            odd.add(k + 1.0, level(d[done + 1]));
+        }
+        if (done < count) {
+            even.add(k, level(d[done]));
+            ++done;
+            k += 1.0;
+        }
         for (const Fit& f : fits) {
-            if (!f.valid || f.end - down5dBIndex_ != i)
+            if (!f.valid || f.end != nearest->end)
                 continue;
-            *f.slope = sums.line(f.intercept, f.nonlinearity);
+            *f.slope = (even + odd).line(count, samplePeriod_, f.intercept, f.nonlinearity);
             *f.time = float(-60.0 / *f.slope);
         }
     }
@@ -369,11 +539,11 @@ void ZEVORoomCalculator::computeCenterTime()
     TsIsValid_ = false;
     if (!haveIntegrals_ || !decayCurveValid_)
         return;
-    const std::size_t right = std::size_t(DecayIntegralRightIndex_);
     // No energy from the onset to the truncation point: no centre.
-    if (!(IntegralData_[right] > 0.0f))
+    const float energy = integrals_.energy[kClarityWindows];
+    if (!(energy > 0.0f))
         return;
-    Ts_ = TsIntegralData_[right] / IntegralData_[right];
+    Ts_ = integrals_.weighted[kClarityWindows] / energy;
     TsIsValid_ = true;
 }
 
@@ -387,31 +557,26 @@ void ZEVORoomCalculator::computeDefinitionAndClarity()
     clearClarityAndDefinition();
     if (!haveIntegrals_ || !decayCurveValid_)
         return;
-    const std::int64_t right = DecayIntegralRightIndex_;
-    const float total = IntegralData_[std::size_t(right)];
+    const float total = integrals_.energy[kClarityWindows];
     if (!(total > 0.0f))
         return;
-    const double half = filterDelay_ / 2.0;
     struct Window {
-        double seconds;
         float *definition, *clarity;
         bool *definitionValid, *clarityValid;
     };
-    const Window windows[] = {
-        {0.05, &D50_, &C50_, &D50IsValid_, &C50IsValid_},
-        {0.08, &D80_, &C80_, &D80IsValid_, &C80IsValid_},
-        {double(teCutoff_), &Dte_, &Cte_, &DteIsValid_, &CteIsValid_},
+    const Window windows[kClarityWindows] = {
+        {&D50_, &C50_, &D50IsValid_, &C50IsValid_},
+        {&D80_, &C80_, &D80IsValid_, &C80IsValid_},
+        {&Dte_, &Cte_, &DteIsValid_, &CteIsValid_},
     };
-    for (const Window& w : windows) {
-        const double samples = std::trunc((w.seconds + half) / samplePeriod_);
-        if (!(samples >= 0.0) || samples > 9.0e18)
-            continue;
-        const std::int64_t end = IRTimeZeroIndex_ + std::int64_t(samples);
+    for (int k = 0; k < kClarityWindows; ++k) {
+        const std::int64_t end = clarityWindowEnd(k);
         // A window reaching the truncation point holds all the energy there
         // is: its ratio says nothing, so it is not shown.
-        if (end >= right)
+        if (end < 0 || end >= DecayIntegralRightIndex_)
             continue;
-        const float definition = IntegralData_[std::size_t(end)] / total;
+        const Window& w = windows[k];
+        const float definition = integrals_.energy[k] / total;
         *w.definition = definition;
         *w.clarity = float(10.0 * std::log10(double(definition) / (1.0 - double(definition))));
         *w.definitionValid = *w.clarityValid = true;
@@ -425,8 +590,6 @@ void ZEVORoomCalculator::computeRoomParameters()
         clearClarityAndDefinition();
         return;
     }
-    IntegralData_.assign(numberOfIRSamples_, 0.0f);
-    TsIntegralData_.assign(numberOfIRSamples_, 0.0f);
     haveIntegrals_ = true;
     computeForwardIntegral();
     computeReverbTime();
@@ -436,6 +599,4 @@ void ZEVORoomCalculator::computeRoomParameters()
     dcCurvature_ = float((double(T30_ / T20_) - 1.0) * 100.0);
     dcCurvatureIsValid_ = T20IsValid_ && T30IsValid_;
     haveIntegrals_ = false;
-    std::vector<float>().swap(IntegralData_);
-    std::vector<float>().swap(TsIntegralData_);
 }

@@ -29,11 +29,18 @@ public:
     // Empty for a parameter without unit and for an unknown key.
     static std::string unitsForParameter(const std::string& key);
 
+    // A new calculator's state; the sample arrays keep their memory for the
+    // next setNumberOfIRSamples().
+    void reset();
     // Stores N, sets the right limit to N − 1 (0 for none) and sizes both
     // sample arrays to N.
     void setNumberOfIRSamples(std::uint64_t count);
     std::uint64_t numberOfIRSamples() const { return numberOfIRSamples_; }
-    void setSamplePeriod(double period) { samplePeriod_ = period; }
+    void setSamplePeriod(double period)
+    {
+        samplePeriod_ = period;
+        decayPassIntegrals_.valid = false;
+    }
     double samplePeriod() const { return samplePeriod_; }
     void setFilterDelay(double seconds) { filterDelay_ = seconds; }
     double filterDelay() const { return filterDelay_; }
@@ -54,7 +61,11 @@ public:
     void setDetectDecayIntegralRightIndex(bool detect) { detectDecayIntegralRightIndex_ = detect; }
     bool detectDecayIntegralRightIndex() const { return detectDecayIntegralRightIndex_; }
 
-    std::vector<float>& IRData() { return IRData_; }
+    std::vector<float>& IRData()
+    {
+        decayPassIntegrals_.valid = false;
+        return IRData_;
+    }
     const std::vector<float>& IRData() const { return IRData_; }
     const std::vector<float>& DecayData() const { return DecayData_; }
 
@@ -154,10 +165,32 @@ private:
 
     std::vector<float> IRData_;
     std::vector<float> DecayData_;
+    // D50, D80 and Dte.
+    static constexpr int kClarityWindows = 3;
+    // The last sample of a clarity window (half the filter delay added), −1
+    // for none.
+    std::int64_t clarityWindowEnd(int window) const;
+    // The forward integrals where they are read: at the clarity windows'
+    // ends, then at R (the last entry), summed from the onset.
+    static constexpr int kReadings = kClarityWindows + 1;
+    struct IntegralReadings {
+        bool valid = false;
+        std::int64_t onset = 0;
+        std::int64_t index[kReadings] = {};
+        float energy[kReadings] = {};
+        float weighted[kReadings] = {};
+        bool samePoints(const IntegralReadings& other) const;
+    };
+    // The points for the present onset, limits and windows, not summed yet.
+    IntegralReadings readingPoints() const;
+    // The extremes, the onset, and a curve computed up to the scaling.
+    void scaleDecayCurve();
+    // Summed alongside the decay curve, for computeRoomParameters() to take
+    // when it reads at the same points.
+    IntegralReadings decayPassIntegrals_;
     // Only inside computeRoomParameters().
-    std::vector<float> IntegralData_;
-    std::vector<float> TsIntegralData_;
     bool haveIntegrals_ = false;
+    IntegralReadings integrals_;
     // The decay curve could be scaled to the onset (not 0 there).
     bool decayCurveValid_ = false;
 

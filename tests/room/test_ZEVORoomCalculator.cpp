@@ -211,3 +211,17 @@ TEST(ZEVORoomCalculator, FormattedValuesAndRegressionLines)
     EXPECT_FLOAT_EQ(c->lastTimeValue(), float(double(c->numberOfIRSamples() - 1) / kRate));
     EXPECT_EQ(c->responseValueAtIndex(-5), c->IRData()[0]);
 }
+
+TEST(ZEVORoomCalculator, AnEarlyTimeLimitSetAfterTheDecayCurveCounts)
+{
+    // The early-time limit changed after the decay curve: the 50 ms limit
+    // gives the 50 ms window's values, not those summed for 30 ms.
+    auto c = calculate(roomtest::exponentialDecay(1.0, kRate));
+    const float d50 = c->D50();
+    ASSERT_NE(c->Dte(), d50);
+    c->computeDecayCurve();
+    c->setTeCutoff(0.05f);
+    c->computeRoomParameters();
+    EXPECT_EQ(c->Dte(), d50);
+    EXPECT_NEAR(double(d50), 1.0 - std::exp(-0.6908), 1e-3);
+}

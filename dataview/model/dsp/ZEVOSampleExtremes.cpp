@@ -10,8 +10,10 @@ namespace {
 
 constexpr int kLanes = 8;
 
-TESSALINE_AVX2_CLONES void copyFoldingContiguous(float* __restrict to, const float* __restrict from, std::int64_t count,
-                                                 float& maximum, float& minimum)
+// With copy false, `to` is not touched.
+template <bool copy>
+[[gnu::always_inline]] inline void foldContiguous(float* __restrict to, const float* __restrict from,
+                                                  std::int64_t count, float& maximum, float& minimum)
 {
     float hi[kLanes];
     float lo[kLanes];
@@ -21,7 +23,8 @@ TESSALINE_AVX2_CLONES void copyFoldingContiguous(float* __restrict to, const flo
     for (; i + kLanes <= count; i += kLanes)
         for (int j = 0; j < kLanes; ++j) {
             const float x = from[i + j];
-            to[i + j] = x;
+            if constexpr (copy)
+                to[i + j] = x;
             hi[j] = x > hi[j] ? x : hi[j];
             lo[j] = x < lo[j] ? x : lo[j];
         }
@@ -33,7 +36,8 @@ TESSALINE_AVX2_CLONES void copyFoldingContiguous(float* __restrict to, const flo
     }
     for (; i < count; ++i) {
         const float x = from[i];
-        to[i] = x;
+        if constexpr (copy)
+            to[i] = x;
         h = std::max(h, x);
         l = std::min(l, x);
     }
@@ -41,7 +45,23 @@ TESSALINE_AVX2_CLONES void copyFoldingContiguous(float* __restrict to, const flo
     minimum = l;
 }
 
+TESSALINE_AVX2_CLONES void copyFoldingContiguous(float* __restrict to, const float* __restrict from, std::int64_t count,
+                                                 float& maximum, float& minimum)
+{
+    foldContiguous<true>(to, from, count, maximum, minimum);
+}
+
+TESSALINE_AVX2_CLONES void foldOnly(const float* from, std::int64_t count, float& maximum, float& minimum)
+{
+    foldContiguous<false>(nullptr, from, count, maximum, minimum);
+}
+
 } // namespace
+
+void fold(const float* from, std::int64_t count, float& maximum, float& minimum)
+{
+    foldOnly(from, count, maximum, minimum);
+}
 
 void copyFolding(float* to, const float* from, std::int64_t count, int stride, float& maximum, float& minimum)
 {

@@ -12,4 +12,7 @@ namespace ZEVOSampleExtremes {
 // over the copied samples. The two blocks do not overlap.
 void copyFolding(float* to, const float* from, std::int64_t count, int stride, float& maximum, float& minimum);
 
+// The fold alone, over count contiguous samples.
+void fold(const float* from, std::int64_t count, float& maximum, float& minimum);
+
 } // namespace ZEVOSampleExtremes

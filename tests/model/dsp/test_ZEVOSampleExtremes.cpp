@@ -58,6 +58,12 @@ TEST(ZEVOSampleExtremes, CopiesAndFoldsAsThePlainLoop)
                 EXPECT_EQ(to[std::size_t(i)], x) << i;
         }
         EXPECT_EQ(to[std::size_t(c.count)], -7.0f) << "wrote past the block";
+        if (c.stride == 1) {
+            float foldMaximum = c.startMax, foldMinimum = c.startMin;
+            ZEVOSampleExtremes::fold(from.data(), c.count, foldMaximum, foldMinimum);
+            EXPECT_EQ(foldMaximum, hi);
+            EXPECT_EQ(foldMinimum, lo);
+        }
     }
 }
 
