@@ -203,7 +203,6 @@ void ZEVOOpenGLDataView::setTraceData(const float* data, std::uint32_t index, st
             }
             if (data && length)
                 copyStrided(t.y.data(), data, length, stride);
-            keepCursorsInPlaceLocked(index, length);
             t.length = length;
         }
     }
@@ -282,7 +281,6 @@ void ZEVOOpenGLDataView::setYData(const float* yData, const float* xData, std::u
             }
             if (yData && length)
                 copyStrided(t.y.data(), yData, length, stride);
-            keepCursorsInPlaceLocked(index, length);
             t.length = length;
         }
         // A refused trace has no X positions to take; trace 15 keeps its own.

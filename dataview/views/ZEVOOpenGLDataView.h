@@ -284,10 +284,6 @@ private:
                         std::vector<float>& oldX, bool& tooLong);
     std::uint32_t referenceTraceLocked(std::uint32_t* capacity) const;
     void refreshCursorYValuesLocked(std::uint32_t cursor);
-    // A trace about to show `length` points instead of the ones it shows
-    // (a new FFT length or span): its cursors move in proportion, so that
-    // each stays where its line is drawn.
-    void keepCursorsInPlaceLocked(std::uint32_t trace, std::uint32_t length);
     void appendGridLocked(ZEVOTraceScene& scene) const;
     void appendCursorLocked(ZEVOTraceScene& scene, std::uint32_t cursor) const;
     void appendTracesLocked(ZEVOTraceScene& scene) const;

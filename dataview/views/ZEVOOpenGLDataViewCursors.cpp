@@ -4,7 +4,6 @@
 #include "ZEVOCursorGeometry.h"
 #include "ZEVOTraceViewWindow.h"
 
-#include <algorithm>
 #include <thread>
 
 using namespace ZEVOCursorGeometry;
@@ -14,9 +13,7 @@ std::uint32_t ZEVOOpenGLDataView::referenceTraceLocked(std::uint32_t* capacity) 
     std::uint32_t best = 0;
     std::uint32_t index = 0;
     for (std::uint32_t i = 0; i < numberOfTraces_; ++i) {
-        // The points a trace shows; before its first data, its capacity.
-        const Trace& t = traces_[i];
-        const auto c = t.length > 0 ? t.length : static_cast<std::uint32_t>(t.y.size());
+        const auto c = static_cast<std::uint32_t>(traces_[i].y.size());
         if (c > best) {
             best = c;
             index = i;
@@ -35,15 +32,6 @@ std::uint32_t ZEVOOpenGLDataView::getMaxTraceLength(std::uint32_t* index) const
     if (index)
         *index = m;
     return capacity;
-}
-
-void ZEVOOpenGLDataView::keepCursorsInPlaceLocked(std::uint32_t trace, std::uint32_t length)
-{
-    const std::uint32_t shown = traces_[trace].length;
-    if (shown == 0 || length == 0 || shown == length)
-        return;
-    for (auto& indexes : cursorIndex_)
-        indexes[trace] = std::min(rescaledIndex(length, indexes[trace], shown), static_cast<std::int32_t>(length - 1));
 }
 
 void ZEVOOpenGLDataView::refreshCursorYValuesLocked(std::uint32_t cursor)

@@ -11,7 +11,6 @@
 #include "UserDefaults.h"
 #include "ZEVODataChannel.h"
 #include "ZEVODataProtocols.h"
-#include "ZEVOFFTDataChannel.h"
 #include "ZEVOOpenGLDataView.h"
 
 #include <QAction>
@@ -211,53 +210,6 @@ TEST_F(FFTAnalyzerScripting, CursorLinesFollowTheFrequencyAxisAndStayWithinTheSp
     EXPECT_EQ(window->traceView()->cursorIndex(0, 0), 0);
     EXPECT_EQ(set("cursor1Index", 601), "") << "line 601 is view index 600";
     EXPECT_EQ(set("cursor1Index", 602), "Invalid value for cursor index.");
-}
-
-// The cursor's line is drawn where the read-out reads, whatever the length
-// or span: after a new length the line stays on its frequency, after a new
-// span on its place in the plot (a frequency in proportion).
-TEST_F(FFTAnalyzerScripting, TheCursorReadsWhereItsLineIsAfterLengthAndSpanChanges)
-{
-    runOnTwoTones();
-    ASSERT_EQ(set("enableCursor1", tsl::ScriptParameter(tsl::Value(true))), "");
-    ASSERT_EQ(set("cursor1Frequency", tsl::ScriptParameter(tsl::Value(1000.0))), "");
-    ZEVOOpenGLDataView* view = window->traceView();
-    ASSERT_TRUE(waitFor([&] { return view->traceLength(0) > 0; }));
-    const std::vector<double> lengths = list("availableFFTLengths");
-    ASSERT_GE(lengths.size(), 3u);
-    const long long dwn1 = 0x44776e31, dwn2 = 0x44776e32; // 'Dwn1', 'Dwn2'
-    struct Case {
-        const char* property;
-        long long value;
-        double frequency;
-    };
-    const Case cases[] = {
-        {"fftLength", static_cast<long long>(lengths[lengths.size() / 2]), 1000.0},
-        {"fftLength", static_cast<long long>(lengths[2]), 1000.0},
-        {"fftLength", static_cast<long long>(lengths[lengths.size() - 2]), 1000.0},
-        {"decimation", dwn2, 500.0},
-        {"decimation", dwn1, 1000.0},
-    };
-    double coarsest = 0.0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.property) + " " + std::to_string(c.value));
-        ASSERT_EQ(set(c.property, c.value), "");
-        // The view has the new trace once its length is the channel's.
-        ASSERT_TRUE(waitFor([&] {
-            const ZEVODataChannel* channel = base(window->liveChannel(0));
-            return channel && view->traceLength(0) == static_cast<std::uint32_t>(channel->displayBufferLength());
-        }));
-        const auto* fft = dynamic_cast<const ZEVOFFTDataChannel*>(base(window->liveChannel(0)));
-        ASSERT_NE(fft, nullptr);
-        // Within two lines of the coarsest resolution it has passed through
-        // (a coarse line holds no finer position; the shown lines end a
-        // little below the Nyquist frequency).
-        const double line = fft->frequencyResolution();
-        coarsest = std::max(coarsest, line);
-        EXPECT_NEAR(get("cursor1Frequency").first.value().toDouble(), c.frequency,
-                    2.0 * coarsest * c.frequency / 1000.0);
-        EXPECT_NEAR(view->cursorIndex(0, 0) * line, get("cursor1Frequency").first.value().toDouble(), 1e-6);
-    }
 }
 
 TEST_F(FFTAnalyzerScripting, HarmonicsAndPeakTrackingChooseTheirItemsOrAreRefused)
