@@ -17,6 +17,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -176,13 +178,20 @@ TEST_F(ScriptingModel, DeletesRoutedElementsWhileTheDeviceRunsAndServesOn)
     EXPECT_TRUE(applicationIsServing());
     EXPECT_EQ(script({"count", "sineGenerators"}).out, "0\n");
 
-    // Each tool routed from channels its window never selected.
-    for (const char* kind :
-         {"FFTAnalyzers", "octaveAnalyzers", "soundLevelMeters", "dualFFTAnalyzers", "signalGenerators"}) {
+    // Each tool routed from channels its window never selected, as far as
+    // its kind takes routes (the signal generator takes none).
+    const std::vector<const char*> inputAndOutput {"devices[1].inputChannels[2]", "devices[1].outputChannels[2]"};
+    const std::vector<const char*> input {"devices[1].inputChannels[2]"};
+    const std::pair<const char*, std::vector<const char*>> tools[] = {{"FFTAnalyzers", inputAndOutput},
+                                                                      {"octaveAnalyzers", input},
+                                                                      {"soundLevelMeters", input},
+                                                                      {"dualFFTAnalyzers", input},
+                                                                      {"signalGenerators", {}}};
+    for (const auto& [kind, channels] : tools) {
         if (script({"make", kind}).status != 0)
             continue; // not built
         const QString tool = QString::fromLatin1(kind) + QStringLiteral("[1]");
-        for (const char* channel : {"devices[1].inputChannels[2]", "devices[1].outputChannels[2]"})
+        for (const char* channel : channels)
             ASSERT_EQ(script({"route", tool, "FromChannel", channel}).out, "true\n") << kind;
         ASSERT_EQ(script({"start", tool}).status, 0) << kind;
         QThread::msleep(300);
