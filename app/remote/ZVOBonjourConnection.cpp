@@ -154,6 +154,9 @@ void ZVOBonjourConnection::adopt(QTcpSocket* socket)
     socket->setParent(this);
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     socket_ = socket;
+    // Read once per connection: a defaults look-up per message costs more
+    // than the write it spaces.
+    gapMs_ = messageGapMs();
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
         if (socket == socket_)
             readMessages();
@@ -285,9 +288,8 @@ void ZVOBonjourConnection::writeNext()
 {
     if (inFlight_ || queue_.empty() || !isConnected() || gapTimer_.isActive())
         return;
-    const int gap = messageGapMs();
-    if (sinceLastLeft_.isValid() && sinceLastLeft_.elapsed() < gap) {
-        gapTimer_.start(static_cast<int>(gap - sinceLastLeft_.elapsed()));
+    if (sinceLastLeft_.isValid() && sinceLastLeft_.elapsed() < gapMs_) {
+        gapTimer_.start(static_cast<int>(gapMs_ - sinceLastLeft_.elapsed()));
         return;
     }
     const std::string message = std::move(queue_.front());

@@ -119,4 +119,5 @@ private:
     bool inFlight_ = false;
     QTimer gapTimer_;
     QElapsedTimer sinceLastLeft_;
+    int gapMs_ = 0;
 };
