@@ -13,12 +13,6 @@ namespace {
 class OctaveAnalyzerScripting : public ScriptedApplication {
 protected:
     static bool analyzerBuilt() { return std::filesystem::exists(OCTAVE_PLUGIN_PATH); }
-    static std::string ok(const QStringList& arguments)
-    {
-        const ScriptAnswer a = script(arguments);
-        EXPECT_EQ(a.status, 0) << arguments.join(QLatin1Char(' ')).toStdString() << ": " << a.out;
-        return a.out;
-    }
     static double number(const QStringList& arguments) { return std::stod(ok(arguments)); }
 };
 

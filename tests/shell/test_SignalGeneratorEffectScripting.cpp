@@ -22,12 +22,6 @@ protected:
         return std::filesystem::exists(SIGGEN_PLUGIN_PATH) && std::filesystem::exists(SLM_PLUGIN_PATH)
             && std::filesystem::exists("/usr/lib/lv2/amp-swh.lv2/manifest.ttl");
     }
-    static std::string ok(const QStringList& arguments)
-    {
-        const ScriptAnswer a = script(arguments);
-        EXPECT_EQ(a.status, 0) << arguments.join(QLatin1Char(' ')).toStdString() << ": " << a.out;
-        return a.out;
-    }
     // Control ports as lilv's lv2info lists them.
     static long controlPorts(const char* uri)
     {
@@ -60,17 +54,7 @@ TEST_F(SignalGeneratorEffectScripting, TheAmplifiersGainIsSetByScriptAndHeardOnI
     const ScriptAnswer refused = script({"set", gain, "value", "71"});
     EXPECT_EQ(refused.error, -1708) << refused.out;
 
-    ok({"set", "signalGenerators[1]", "selectedChannels",
-        "{devices[1].outputChannels[1], devices[1].outputChannels[2]}"});
-    ok({"set", "signalGenerators[1]", "pASignalFrequency", "997"});
-    ok({"set", "signalGenerators[1]", "pASignalLevel", "50"});
-    ok({"set", "signalGenerators[1]", "pASignalOutput", "true"});
-    ok({"make", "soundLevelMeters"});
-    ok({"set", "devices[1]", "running", "true"});
-    EXPECT_EQ(ok({"start", "signalGenerators[1]"}), "true\n");
-    EXPECT_EQ(ok({"start", "soundLevelMeters[1]"}), "true\n");
-    // Fast weighting settles within a second.
-    QThread::msleep(2500);
+    playToneIntoNewMeter();
     const ExportedLevels unity = exportLevels("soundLevelMeters[1]");
     ok({"set", gain, "value", "-12"});
     EXPECT_EQ(ok({"get", gain, "value"}), "-12\n");

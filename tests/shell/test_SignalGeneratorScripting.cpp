@@ -25,12 +25,6 @@ protected:
     {
         return std::filesystem::exists(SIGGEN_PLUGIN_PATH) && std::filesystem::exists(SLM_PLUGIN_PATH);
     }
-    static std::string ok(const QStringList& arguments)
-    {
-        const ScriptAnswer a = script(arguments);
-        EXPECT_EQ(a.status, 0) << arguments.join(QLatin1Char(' ')).toStdString() << ": " << a.out;
-        return a.out;
-    }
     // A real number as it travels on the bus, not-a-number and infinities
     // included (the command-line client refuses to send them): the answer's
     // error number and text.
@@ -58,16 +52,7 @@ TEST_F(SignalGeneratorScripting, AToneOnTheOutputsIsMeasuredOnInputOne)
     if (!built())
         GTEST_SKIP() << "the Signal Generator or Sound Level Meter plug-in is not built";
     ok({"make", "signalGenerators"});
-    ok({"set", "signalGenerators[1]", "selectedChannels", "{devices[1].outputChannels[1], devices[1].outputChannels[2]}"});
-    ok({"set", "signalGenerators[1]", "pASignalFrequency", "997"});
-    ok({"set", "signalGenerators[1]", "pASignalLevel", "50"});
-    ok({"set", "signalGenerators[1]", "pASignalOutput", "true"});
-    ok({"make", "soundLevelMeters"});
-    ok({"set", "devices[1]", "running", "true"});
-    EXPECT_EQ(ok({"start", "signalGenerators[1]"}), "true\n");
-    EXPECT_EQ(ok({"start", "soundLevelMeters[1]"}), "true\n");
-    // The fade-in reaches its level within 10 ms; Fast weighting settles in 1 s.
-    QThread::msleep(2500);
+    playToneIntoNewMeter();
     const ExportedLevels levels = exportLevels("soundLevelMeters[1]");
     ASSERT_GT(levels.sensitivity, 0.0) << levels.output;
     EXPECT_NEAR(levels.lp, 20.0 * std::log10(0.5 * levels.sensitivity / std::sqrt(2.0)), 0.05) << levels.output;

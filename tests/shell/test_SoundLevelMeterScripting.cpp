@@ -13,12 +13,6 @@ namespace {
 class SoundLevelMeterScripting : public ScriptedApplication {
 protected:
     static bool meterBuilt() { return std::filesystem::exists(SLM_PLUGIN_PATH); }
-    static std::string ok(const QStringList& arguments)
-    {
-        const ScriptAnswer a = script(arguments);
-        EXPECT_EQ(a.status, 0) << arguments.join(QLatin1Char(' ')).toStdString() << ": " << a.out;
-        return a.out;
-    }
 };
 
 } // namespace

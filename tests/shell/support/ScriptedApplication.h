@@ -108,6 +108,32 @@ protected:
         return a;
     }
 
+    // A request that must succeed: its output.
+    static std::string ok(const QStringList& arguments)
+    {
+        const ScriptAnswer a = script(arguments);
+        EXPECT_EQ(a.status, 0) << arguments.join(QLatin1Char(' ')).toStdString() << ": " << a.out;
+        return a.out;
+    }
+
+    // The first signal generator plays a 997 Hz tone at half level on
+    // outputs 1 and 2 of the running device, and a new sound level meter
+    // hears input 1. The fade-in reaches its level within 10 ms; Fast
+    // weighting settles in 1 s.
+    static void playToneIntoNewMeter()
+    {
+        ok({"set", "signalGenerators[1]", "selectedChannels",
+            "{devices[1].outputChannels[1], devices[1].outputChannels[2]}"});
+        ok({"set", "signalGenerators[1]", "pASignalFrequency", "997"});
+        ok({"set", "signalGenerators[1]", "pASignalLevel", "50"});
+        ok({"set", "signalGenerators[1]", "pASignalOutput", "true"});
+        ok({"make", "soundLevelMeters"});
+        ok({"set", "devices[1]", "running", "true"});
+        EXPECT_EQ(ok({"start", "signalGenerators[1]"}), "true\n");
+        EXPECT_EQ(ok({"start", "soundLevelMeters[1]"}), "true\n");
+        QThread::msleep(2500);
+    }
+
     // A request's expected answer: 0 for success, its error number, or
     // kAnyError for any error. False when no answer came at all.
     static constexpr int kAnyError = 1;
