@@ -183,7 +183,12 @@ public:
     const float* pingDataBuffer() const { return pingDataBuffer_.data(); }
     const float* pongDataBuffer() const { return pongDataBuffer_.data(); }
     bool currentBufferIsPing() const { return currentBufferIsPing_; }
-    bool fullBuffer() const { return fullBuffer_; }
+    // Under the buffer lock: another thread may ask while the worker appends.
+    bool fullBuffer() const
+    {
+        std::lock_guard lock(dataBufferLock_);
+        return fullBuffer_;
+    }
     std::int32_t numberOfSamplesInCurrentBuffer() const { return numberOfSamplesInCurrentBuffer_; }
     std::int32_t numberOfSamplesInDisplayBuffer() const { return numberOfSamplesInDisplayBuffer_; }
     std::int32_t lastNumberOfSamplesInDisplayBuffer() const { return lastNumberOfSamplesInDisplayBuffer_; }
