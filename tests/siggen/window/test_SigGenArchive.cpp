@@ -43,6 +43,30 @@ using namespace sigtest;
 
 namespace {
 
+// HOME pointed at a folder of the test's own (where user presets go) for
+// one test, put back however the test ends.
+class ScopedHome {
+public:
+    explicit ScopedHome(const std::filesystem::path& home)
+    {
+        if (const char* old = std::getenv("HOME"))
+            saved_ = old;
+        setenv("HOME", home.c_str(), 1);
+    }
+    ~ScopedHome()
+    {
+        if (saved_)
+            setenv("HOME", saved_->c_str(), 1);
+        else
+            unsetenv("HOME");
+    }
+    ScopedHome(const ScopedHome&) = delete;
+    ScopedHome& operator=(const ScopedHome&) = delete;
+
+private:
+    std::optional<std::string> saved_;
+};
+
 const std::vector<std::string> kKeyOrder {
     "ZEVOHostByteOrderKey",         "ZEVOTeSlVersionKey",
     "ZEVOTeSlRevisionKey",          "ZEVOWindowTitleKey",
@@ -160,9 +184,7 @@ TEST_F(SigGenArchive, EverySettingUnitAndEffectSlotReopens)
     namespace fs = std::filesystem;
     const fs::path home = fs::path(dir.path()) / "home";
     fs::create_directory(home);
-    const char* old = std::getenv("HOME");
-    const std::optional<std::string> savedHome = old ? std::optional<std::string>(old) : std::nullopt;
-    setenv("HOME", home.c_str(), 1);
+    const ScopedHome scopedHome(home);
 
     ZEVOSigGenOutput& out = window->output();
     out.masterOutput().setSignalAmplitude(0.7);
@@ -256,10 +278,6 @@ TEST_F(SigGenArchive, EverySettingUnitAndEffectSlotReopens)
             << "the unit's own settings after its preset";
     }
     closeRestored(re);
-    if (savedHome)
-        setenv("HOME", savedHome->c_str(), 1);
-    else
-        unsetenv("HOME");
 }
 
 // An opened project replaces the window's generators: its script
@@ -381,9 +399,7 @@ TEST_F(SigGenArchive, EffectEditorsWriteTheirKeysAndReopen)
     namespace fs = std::filesystem;
     const fs::path home = fs::path(dir.path()) / "home";
     fs::create_directory(home);
-    const char* old = std::getenv("HOME");
-    const std::optional<std::string> savedHome = old ? std::optional<std::string>(old) : std::nullopt;
-    setenv("HOME", home.c_str(), 1);
+    const ScopedHome scopedHome(home);
     ZVOAUProcessingViewController* chain = window->auProcessingController();
     if (!chain->selectSlot(0, "Test Stereo Gain") || !chain->selectSlot(1, "Test Mono Offset"))
         GTEST_SKIP() << "LV2_PATH does not hold the test effects";
@@ -441,10 +457,6 @@ TEST_F(SigGenArchive, EffectEditorsWriteTheirKeysAndReopen)
         EXPECT_FLOAT_EQ(instance->parameterValue(0), -0.5f);
     EXPECT_EQ(back->viewController(0)->viewMenu()->currentIndex(), 0);
     closeRestored(re);
-    if (savedHome)
-        setenv("HOME", savedHome->c_str(), 1);
-    else
-        unsetenv("HOME");
 }
 
 // A window written by a build before these keys (committed as written):
@@ -454,9 +466,7 @@ TEST_F(SigGenArchive, EffectSlotsOfAnEarlierBuildReopen)
     namespace fs = std::filesystem;
     const fs::path home = fs::path(dir.path()) / "home";
     fs::create_directory(home);
-    const char* old = std::getenv("HOME");
-    const std::optional<std::string> savedHome = old ? std::optional<std::string>(old) : std::nullopt;
-    setenv("HOME", home.c_str(), 1);
+    const ScopedHome scopedHome(home);
     ZVOAUProcessingViewController* chain = window->auProcessingController();
     if (!chain->selectSlot(0, "Test Stereo Gain"))
         GTEST_SKIP() << "LV2_PATH does not hold the test effects";
@@ -485,8 +495,4 @@ TEST_F(SigGenArchive, EffectSlotsOfAnEarlierBuildReopen)
     EXPECT_EQ(third->auProcessingController()->viewController(0)->preset(), "user/Seven");
     EXPECT_FLOAT_EQ(third->auProcessingController()->chain().slotInstances(0).front()->parameterValue(0), 5.0f);
     closeRestored(third);
-    if (savedHome)
-        setenv("HOME", savedHome->c_str(), 1);
-    else
-        unsetenv("HOME");
 }
