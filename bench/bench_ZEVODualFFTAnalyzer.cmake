@@ -8,5 +8,5 @@ include(${PROJECT_SOURCE_DIR}/plugins/dualfft/DualFFTWindowSources.cmake)
 include(${PROJECT_SOURCE_DIR}/plugins/shared/SharedSources.cmake)
 target_sources(bench_ZEVODualFFTAnalyzer PRIVATE ${TESSALINE_DUALFFT_WINDOW_SOURCES} ${TESSALINE_SHARED_SPECTRUM_SOURCES})
 target_include_directories(bench_ZEVODualFFTAnalyzer PRIVATE ${PROJECT_SOURCE_DIR}/plugins/dualfft
-                           ${PROJECT_SOURCE_DIR}/plugins/shared)
+                           ${TESSALINE_SHARED_INCLUDE_DIRS})
 target_link_libraries(bench_ZEVODualFFTAnalyzer PRIVATE ZEVODataView Qt6::Widgets tessaline_test_support_gui)

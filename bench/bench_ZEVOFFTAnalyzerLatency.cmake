@@ -9,5 +9,5 @@ file(GLOB _latency_fft CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/plugins/fft/ZEVOF
 list(APPEND _latency_fft ${TESSALINE_SHARED_SPECTRUM_SOURCES})
 target_sources(bench_ZEVOFFTAnalyzerLatency PRIVATE ${_latency_fft} ${PROJECT_SOURCE_DIR}/plugins/fft/ZEVOFFTWinController.h)
 target_include_directories(bench_ZEVOFFTAnalyzerLatency PRIVATE ${PROJECT_SOURCE_DIR}/plugins/fft
-                           ${PROJECT_SOURCE_DIR}/plugins/shared)
+                           ${TESSALINE_SHARED_INCLUDE_DIRS})
 target_link_libraries(bench_ZEVOFFTAnalyzerLatency PRIVATE ZEVODataView Qt6::Widgets tessaline_test_support_gui)

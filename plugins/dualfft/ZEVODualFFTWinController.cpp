@@ -4,6 +4,7 @@
 #include "ZEVODualFFTWinController.h"
 
 #include "UserDefaults.h"
+#include "ZEVOBoxView.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVODualFFTCursorScripting.h"
@@ -124,7 +125,7 @@ void ZEVODualFFTWinController::awakeFromNib()
 
 void ZEVODualFFTWinController::buildPlotArea()
 {
-    auto* border = new QWidget;
+    auto* border = new ZEVOBoxView;
     border->setObjectName(QStringLiteral("viewBorder"));
     auto* grid = new QGridLayout(border);
     grid->setContentsMargins(0, 0, 0, 0);

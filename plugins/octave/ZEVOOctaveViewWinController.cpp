@@ -7,6 +7,7 @@
 #include "ScriptErrors.h"
 #include "UIStrings.h"
 #include "UserDefaults.h"
+#include "ZEVOBoxView.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVOLevelControlWidgets.h"
@@ -120,7 +121,7 @@ void ZEVOOctaveViewWinController::awakeFromNib()
 void ZEVOOctaveViewWinController::buildWindow()
 {
     buildLevelControls();
-    auto* border = new QWidget;
+    auto* border = new ZEVOBoxView;
     border->setObjectName(QStringLiteral("viewBorder"));
     auto* grid = new QGridLayout(border);
     grid->setContentsMargins(0, 0, 0, 0);

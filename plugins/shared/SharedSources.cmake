@@ -1,15 +1,19 @@
-# The code the tools share, by family: a tool (and its tests) compiles in
-# only the families it uses.
-#   TESSALINE_SHARED_LEVEL_SOURCES     level tool window, its controls, display rules, archived settings and scale scripting, recording controls
-#   TESSALINE_SHARED_SPECTRUM_SOURCES  everything else: FFT options, pacing, triggers, read-out, tables, scripting
+# The code the tools share, one folder per family: a tool (and its tests)
+# compiles in only the families it uses.
+#   level/     TESSALINE_SHARED_LEVEL_SOURCES: level tool window, its controls, display rules, archived settings and scale scripting, recording controls
+#   spectrum/  TESSALINE_SHARED_SPECTRUM_SOURCES: FFT options, pacing, read-out, scripting, with common/
+#   common/    what any family builds on: control tables, the pop-up cell, formatted numbers, trigger lists
+# Headers are included by bare name from TESSALINE_SHARED_INCLUDE_DIRS.
 set(TESSALINE_SHARED_DIR ${CMAKE_CURRENT_LIST_DIR})
-set(TESSALINE_SHARED_LEVEL_SOURCES
-    ${TESSALINE_SHARED_DIR}/ZEVOLevelWinController.cpp ${TESSALINE_SHARED_DIR}/ZEVOLevelWinController.h
-    ${TESSALINE_SHARED_DIR}/ZEVOLevelControlWidgets.cpp ${TESSALINE_SHARED_DIR}/ZEVOLevelControlWidgets.h
-    ${TESSALINE_SHARED_DIR}/ZEVOLevelDisplayRules.cpp ${TESSALINE_SHARED_DIR}/ZEVOLevelDisplayRules.h
-    ${TESSALINE_SHARED_DIR}/ZEVOLevelScaleScripting.cpp ${TESSALINE_SHARED_DIR}/ZEVOLevelScaleScripting.h
-    ${TESSALINE_SHARED_DIR}/ZEVOLevelWindowFields.h
-    ${TESSALINE_SHARED_DIR}/ZEVORecordingFormatControls.cpp ${TESSALINE_SHARED_DIR}/ZEVORecordingFormatControls.h)
-file(GLOB TESSALINE_SHARED_SPECTRUM_SOURCES CONFIGURE_DEPENDS ${TESSALINE_SHARED_DIR}/*.cpp
-     ${TESSALINE_SHARED_DIR}/*.h)
-list(REMOVE_ITEM TESSALINE_SHARED_SPECTRUM_SOURCES ${TESSALINE_SHARED_LEVEL_SOURCES})
+set(TESSALINE_SHARED_COMMON_DIR ${TESSALINE_SHARED_DIR}/common)
+set(TESSALINE_SHARED_LEVEL_DIR ${TESSALINE_SHARED_DIR}/level)
+set(TESSALINE_SHARED_SPECTRUM_DIR ${TESSALINE_SHARED_DIR}/spectrum)
+set(TESSALINE_SHARED_INCLUDE_DIRS ${TESSALINE_SHARED_COMMON_DIR} ${TESSALINE_SHARED_LEVEL_DIR}
+    ${TESSALINE_SHARED_SPECTRUM_DIR})
+file(GLOB TESSALINE_SHARED_COMMON_SOURCES CONFIGURE_DEPENDS ${TESSALINE_SHARED_COMMON_DIR}/*.cpp
+     ${TESSALINE_SHARED_COMMON_DIR}/*.h)
+file(GLOB TESSALINE_SHARED_LEVEL_SOURCES CONFIGURE_DEPENDS ${TESSALINE_SHARED_LEVEL_DIR}/*.cpp
+     ${TESSALINE_SHARED_LEVEL_DIR}/*.h)
+file(GLOB TESSALINE_SHARED_SPECTRUM_SOURCES CONFIGURE_DEPENDS ${TESSALINE_SHARED_SPECTRUM_DIR}/*.cpp
+     ${TESSALINE_SHARED_SPECTRUM_DIR}/*.h)
+list(APPEND TESSALINE_SHARED_SPECTRUM_SOURCES ${TESSALINE_SHARED_COMMON_SOURCES})

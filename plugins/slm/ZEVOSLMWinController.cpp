@@ -6,6 +6,7 @@
 #include "ScriptFieldProperties.h"
 #include "UserDefaults.h"
 #include "ZEVOAudioFile.h"
+#include "ZEVOBoxView.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVOLevelControlWidgets.h"
@@ -80,7 +81,7 @@ void ZEVOSLMWinController::awakeFromNib()
 void ZEVOSLMWinController::buildWindow()
 {
     buildLevelControls();
-    auto* border = new QWidget;
+    auto* border = new ZEVOBoxView;
     border->setObjectName(QStringLiteral("viewBorder"));
     auto* row = new QHBoxLayout(border);
     row->setContentsMargins(8, 8, 8, 8);

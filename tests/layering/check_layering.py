@@ -11,14 +11,25 @@ resolved to the one file of that name in the tree. The rooms, lowest first:
   dataview/model/devices, dataview/model/export
   dataview/model/channels, dataview/model/generators
   dataview/files
-  dataview/views, app/room    (the room analyzer's engine: model and data
-                              files only)
-  dataview/window, plotview
-  plugins/shared
+  dataview/views/gl, app/room     (the GL view base, its scene and
+                                  renderers; the room analyzer's engine:
+                                  model and data files only)
+  dataview/views/axes, dataview/views/cells
+  dataview/views/trace, dataview/views/meters
+  dataview/views/surface           (the 3-D view, built on the trace view)
+  dataview/window/plugin, dataview/window/alerts
+  dataview/window/outlines, dataview/window/prefs, dataview/window/lv2,
+  dataview/window/info, dataview/window/imaging
+  dataview/window/base, plotview
+  plugins/shared/common
+  plugins/shared/level, plugins/shared/spectrum
   app/remote         (the remote-control link: the shell will serve it as
                       its delegate, and it needs nothing of the tools)
   plugins/<tool>, app (shell and devices: one room, since main.cpp hands
                       the delegate the devices window the shell declares)
+
+A file directly in dataview/views, dataview/window or plugins/shared has
+the rank of the highest room there.
 
 A room may include its own headers and those of any lower rank, never a
 room of its own rank or above. Tests and benchmarks may include anything.
@@ -41,15 +52,32 @@ RANKS = [
     ("dataview/model/generators", 4),
     ("dataview/model", 4),
     ("dataview/files", 5),
-    ("dataview/views", 6),
-    ("plotview", 7),
+    ("dataview/views/gl", 6),
     ("app/room", 6),
-    ("dataview/window", 7),
-    ("dataview", 7),
-    ("plugins/shared", 8),
-    ("app/remote", 9),
-    ("plugins/*", 10),
-    ("app", 10),
+    ("dataview/views/axes", 7),
+    ("dataview/views/cells", 7),
+    ("dataview/views/trace", 8),
+    ("dataview/views/meters", 8),
+    ("dataview/views/surface", 9),
+    ("dataview/views", 9),
+    ("dataview/window/plugin", 10),
+    ("dataview/window/alerts", 10),
+    ("dataview/window/outlines", 11),
+    ("dataview/window/prefs", 11),
+    ("dataview/window/lv2", 11),
+    ("dataview/window/info", 11),
+    ("dataview/window/imaging", 11),
+    ("dataview/window/base", 12),
+    ("dataview/window", 12),
+    ("plotview", 12),
+    ("dataview", 12),
+    ("plugins/shared/common", 13),
+    ("plugins/shared/level", 14),
+    ("plugins/shared/spectrum", 14),
+    ("plugins/shared", 14),
+    ("app/remote", 15),
+    ("plugins/*", 16),
+    ("app", 16),
 ]
 CHECKED = ("platform", "dataview", "plotview", "plugins", "app")
 SOURCE_SUFFIXES = (".h", ".hh", ".hpp", ".cpp", ".cc")

@@ -6,6 +6,7 @@
 #include "ArchiveClassRegistry.h"
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
+#include "ZEVOBoxView.h"
 #include "ZEVODataChannel.h"
 #include "ZEVODataViewPlugInClass.h"
 #include "ZEVODataViewWinController.h"
@@ -51,7 +52,7 @@ public:
 protected:
     void awakeFromNib() override
     {
-        auto* frame = new QWidget;
+        auto* frame = new ZEVOBoxView;
         auto* layout = new QGridLayout(frame);
         auto* trace = new ZEVOOpenGLDataView(frame);
         auto* horizontal = new ZEVOQuartzAxisView(frame);

@@ -1,0 +1,3 @@
+// The GL base reaching into the trace view above it: refused.
+
+#include "TraceView.h"

@@ -1,0 +1,1 @@
+// A trace view header, included from the GL base below it.

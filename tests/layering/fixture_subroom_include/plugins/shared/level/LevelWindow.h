@@ -1,0 +1,1 @@
+// A level family header, included from the common room below it.
