@@ -273,6 +273,11 @@ void ZEVOSigGenWinController::windowWillClose()
         generatorEditor_->close();
     }
     output_->detach();
+    // The output lists show the device's channels, which a project opened
+    // next replaces before this window is deleted.
+    for (QTreeView* list : lists_)
+        if (list)
+            list->setModel(nullptr);
     ZEVODataViewWinController::windowWillClose();
 }
 

@@ -29,6 +29,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QTreeView>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QToolButton>
@@ -214,6 +215,12 @@ TEST_F(SigGenWindow, ClosingDetachesFromTheOutputs)
     window->closeModule(&delegate);
     EXPECT_EQ(out1->numSources(), 0u);
     EXPECT_EQ(loop->getChannelAtIndex(1, false)->numSources(), 0u);
+    // A project opened next replaces the devices before the closed window
+    // is deleted: its output lists read none of their channels after this.
+    for (int list = 0; list < 2; ++list) {
+        QAbstractItemModel* model = window->channelList(list)->model();
+        EXPECT_TRUE(!model || model->rowCount() == 0) << "output list " << list;
+    }
     window.reset();
     pump(std::chrono::milliseconds(50));
 }
