@@ -78,15 +78,16 @@ void ZEVOQuartzVertAxis::drawAxis(QPainter& painter, double w, double h, bool)
 void ZEVOQuartzVertAxis::drawAxisValues(QPainter& painter, double w, double h)
 {
     strSize_ = textSize(painter, axisValueStrings_[0]);
-    for (const LabelPlace& place : labelPlaces(h, strSize_.height())) {
+    for (const LabelPlace& place : labelPlaces(h + labelAreaBelow_, strSize_.height())) {
         const QString& text = axisValueStrings_[place.slot];
         const double x = std::floor(w - 4.0 - textSize(painter, text).width()) + 2.0;
-        drawTextAt(painter, h, x, place.y, text);
+        drawTextAt(painter, h, x, place.y - labelAreaBelow_, text);
     }
 }
 
-void ZEVOQuartzVertAxis::drawTitle(QPainter& painter, double, double h)
+void ZEVOQuartzVertAxis::drawTitle(QPainter& painter, double, double frameHeight)
 {
+    const double h = frameHeight + labelAreaBelow_;
     strSize_ = textSize(painter, axisTitleString());
     painter.save();
     // Reads from bottom to top, centred on the axis's height, against its
