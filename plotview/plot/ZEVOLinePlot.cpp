@@ -39,6 +39,8 @@ ZEVOLinePlot::ZEVOLinePlot(QWidget* parent) : ZEVOOpenGLPlotBase(parent)
 {
     barColorData_.reserve(4960 / sizeof(float));
     traceVertexBuffer_.reserve(2480 / sizeof(float));
+    // 50 lines with ticks at both ends: 200 vertices.
+    gridVertexBuffer_.reserve(2 * 4 * kMaxGridLines);
     sizeBarScratch(kSlotTableFloor);
     resetCamera();
     applyUserDefaults();
@@ -98,31 +100,6 @@ void ZEVOLinePlot::prepareOpenGL(QOpenGLFunctions_2_1& gl)
         resetCamera();
     }
     doneInitializing_ = true;
-}
-
-void ZEVOLinePlot::drawOpenGL(QOpenGLFunctions_2_1& gl, int deviceWidth, int deviceHeight)
-{
-    std::lock_guard<std::recursive_mutex> lock(viewLock());
-    resizeGL();
-    gl.glViewport(0, 0, deviceWidth, deviceHeight);
-    gl.glMatrixMode(GL_PROJECTION);
-    gl.glLoadIdentity();
-    gl.glFrustum(projection_.left, projection_.right, projection_.bottom, projection_.top, projection_.nearPlane,
-                 projection_.farPlane);
-    gl.glMatrixMode(GL_MODELVIEW);
-    const std::array<float, 16> modelView = ZEVOLinePlotGeometry::modelView(camera_);
-    gl.glLoadMatrixf(modelView.data());
-    const ZEVOPlotRGBA& bg = backgroundColor();
-    gl.glClearColor(bg[0], bg[1], bg[2], bg[3]);
-    gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    newData_ = false;
-}
-
-void ZEVOLinePlot::drawWithPainter(QPainter& painter, const QRectF& target)
-{
-    const ZEVOPlotRGBA& bg = backgroundColor();
-    painter.fillRect(target, QColor::fromRgbF(bg[0], bg[1], bg[2]));
-    newData_ = false;
 }
 
 void ZEVOLinePlot::resizeEvent(QResizeEvent* event)
