@@ -51,13 +51,33 @@ ZEVOBoxView::ZEVOBoxView(QWidget* parent) : QFrame(parent)
     setAutoFillBackground(true);
 }
 
+bool ZEVOBoxView::mapWidgetOnto(QPainter& painter, const QWidget& widget, const QRectF& target)
+{
+    if (widget.size().isEmpty() || target.isEmpty())
+        return false;
+    painter.translate(target.topLeft());
+    painter.scale(target.width() / widget.width(), target.height() / widget.height());
+    return true;
+}
+
+QFont ZEVOBoxView::fontFromDefaults(QFont font, const char* nameKey, const char* sizeKey)
+{
+    const tsl::UserDefaults& defaults = tsl::UserDefaults::standard();
+    const std::string name = defaults.stringForKey(nameKey);
+    if (!name.empty())
+        font.setFamily(QString::fromStdString(name));
+    const float size = defaults.floatForKey(sizeKey);
+    if (size > 0.0f && std::isfinite(size))
+        font.setPointSizeF(size);
+    return font;
+}
+
 void ZEVOBoxView::drawWidget(QWidget& root, QPainter& painter, const QRectF& target)
 {
     if (root.size().isEmpty() || target.isEmpty())
         return;
     painter.save();
-    painter.translate(target.topLeft());
-    painter.scale(target.width() / root.width(), target.height() / root.height());
+    mapWidgetOnto(painter, root, target);
     const QRectF area(QPointF(0, 0), QSizeF(root.size()));
     painter.setClipRect(area, Qt::IntersectClip);
     painter.fillRect(area, root.palette().color(root.backgroundRole()));
@@ -72,8 +92,7 @@ void ZEVOBoxView::drawDisplay(QPainter& painter, const QRectF& target)
         return;
     // The frame line over the children's edges, as the screen shows it.
     painter.save();
-    painter.translate(target.topLeft());
-    painter.scale(target.width() / width(), target.height() / height());
+    mapWidgetOnto(painter, *this, target);
     const qreal line = lineWidth();
     QPen pen(palette().color(QPalette::WindowText), line);
     pen.setJoinStyle(Qt::MiterJoin);
@@ -83,18 +102,7 @@ void ZEVOBoxView::drawDisplay(QPainter& painter, const QRectF& target)
     painter.restore();
 }
 
-QFont ZEVOBoxView::pageBorderFont() const
-{
-    const tsl::UserDefaults& defaults = tsl::UserDefaults::standard();
-    QFont font = this->font();
-    const std::string name = defaults.stringForKey("FontName");
-    if (!name.empty())
-        font.setFamily(QString::fromStdString(name));
-    const float size = defaults.floatForKey("FontSize");
-    if (size > 0.0f && std::isfinite(size))
-        font.setPointSizeF(size);
-    return font;
-}
+QFont ZEVOBoxView::pageBorderFont() const { return fontFromDefaults(font(), "FontName", "FontSize"); }
 
 void ZEVOBoxView::drawPageBorder(QPainter& painter, const QSizeF& page, double topMargin, const QFont& font) const
 {

@@ -34,6 +34,12 @@ public:
     // The visible children of `parent` at their places, in the painter's
     // current coordinates (the parent's own).
     static void drawChildWidgets(QWidget& parent, QPainter& painter);
+    // Maps the widget's own area onto `target` in the painter; false (and
+    // nothing changed) when either has no area.
+    static bool mapWidgetOnto(QPainter& painter, const QWidget& widget, const QRectF& target);
+    // `base` in the family named by the user default `nameKey` at the size
+    // under `sizeKey`, each where it is set.
+    static QFont fontFromDefaults(QFont base, const char* nameKey, const char* sizeKey);
 
     // The border of a printed page: the title of the box's window in
     // `font`, black, centred across the page and a quarter of a line above

@@ -1,7 +1,8 @@
 #include "ZEVOQuartzAxis.h"
 
-#include "ColorDefaults.h"
 #include "UserDefaults.h"
+#include "ZEVOBoxView.h"
+#include "ZEVOPlotDefaults.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -12,16 +13,6 @@
 #include <optional>
 
 namespace {
-
-std::optional<QColor> defaultColor(const tsl::UserDefaults& defaults, const std::string& key)
-{
-    const std::optional<tsl::Color> stored = tsl::colorForKey(defaults, key);
-    if (!stored)
-        return std::nullopt;
-    const std::array<double, 4> c = stored->rgba();
-    return QColor::fromRgbF(static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]),
-                            static_cast<float>(c[3]));
-}
 
 // The small system size: eleven thirteenths of the application's.
 QFont smallSystemFont()
@@ -42,18 +33,10 @@ ZEVOQuartzAxis::ZEVOQuartzAxis(QWidget* parent) : QWidget(parent), axisFont_(sma
 
 void ZEVOQuartzAxis::applyUserDefaults()
 {
-    const tsl::UserDefaults& defaults = tsl::UserDefaults::standard();
-    textBackgroundColor_ = defaultColor(defaults, "TextBackgroundColorKey").value_or(QColor());
-    if (const std::optional<QColor> text = defaultColor(defaults, "TextColorKey"))
+    textBackgroundColor_ = ZEVODefaultColor("TextBackgroundColorKey").value_or(QColor());
+    if (const std::optional<QColor> text = ZEVODefaultColor("TextColorKey"))
         setTextColor(*text);
-    QFont font = axisFont_;
-    const std::string name = defaults.stringForKey("FontName");
-    if (!name.empty())
-        font.setFamily(QString::fromStdString(name));
-    const float size = defaults.floatForKey("FontSize");
-    if (size > 0.0f && std::isfinite(size))
-        font.setPointSizeF(size);
-    setFont(font);
+    setFont(ZEVOBoxView::fontFromDefaults(axisFont_, "FontName", "FontSize"));
 }
 
 void ZEVOQuartzAxis::setFont(const QFont& font)
@@ -176,13 +159,11 @@ void ZEVOQuartzAxis::paintEvent(QPaintEvent*)
 
 void ZEVOQuartzAxis::drawPageForm(QPainter& painter, const QRectF& target)
 {
-    if (size().isEmpty() || target.isEmpty())
-        return;
     painter.save();
-    painter.translate(target.topLeft());
-    painter.scale(target.width() / width(), target.height() / height());
-    painter.setFont(axisFont_);
-    drawAxis(painter, width(), height(), false);
+    if (ZEVOBoxView::mapWidgetOnto(painter, *this, target)) {
+        painter.setFont(axisFont_);
+        drawAxis(painter, width(), height(), false);
+    }
     painter.restore();
 }
 

@@ -308,8 +308,11 @@ private:
     bool newData_ = false;
 
     std::vector<float> traceVertexBuffer_;
-    // The grid's segments, kept from frame to frame.
+    // The grid's segments and a dense trace's spans, kept from frame to
+    // frame.
     std::vector<float> gridVertexBuffer_;
+    std::vector<float> spanStrip_;
+    std::vector<float> spanSegments_;
     std::size_t traceVertexCount_ = 0;
     double horzZoomLevel_ = 1.0;
     double vertZoomLevel_ = 1.0;

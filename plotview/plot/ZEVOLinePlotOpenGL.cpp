@@ -8,6 +8,7 @@
 #include "ZEVOPathLabel.h"
 #include "ZEVOTexture2D.h"
 #include "ZEVOTracePathVertices.h"
+#include "ZEVOTraceSpans.h"
 
 #include <QOpenGLFunctions_2_1>
 
@@ -229,6 +230,20 @@ void ZEVOLinePlot::drawTrace(QOpenGLFunctions_2_1& gl, const ZEVOTrace& trace, i
         return;
     color(gl, trace.pathColor());
     gl.glLineWidth(static_cast<float>(trace.pathWidth() > 0.0 ? trace.pathWidth() : 1.0));
+    if (!fillTraces_ && deviceWidth > 0 && count > std::size_t(deviceWidth)) {
+        // More than a vertex a pixel column: one span a column lights the
+        // same pixels at a fraction of the cost, unsmoothed.
+        const double pixelX = range_.width() * horzZoomLevel_ / deviceWidth;
+        const double pixelY =
+            camera_.viewHeight > 0 ? range_.height() * vertZoomLevel_ / double(camera_.viewHeight) : 0.0;
+        spanStrip_.assign(traceVertexBuffer(), traceVertexBuffer() + 2 * count);
+        spanSegments_.clear();
+        ZEVOAppendTraceSpans(spanStrip_, {static_cast<float>(1.5 * pixelX), static_cast<float>(pixelY)}, spanSegments_);
+        gl.glDisable(GL_LINE_SMOOTH);
+        drawSegments(gl, spanSegments_);
+        gl.glEnable(GL_LINE_SMOOTH);
+        return;
+    }
     gl.glVertexPointer(2, GL_FLOAT, 0, traceVertexBuffer());
     gl.glDrawArrays(fillTraces_ ? GL_TRIANGLE_STRIP : GL_LINE_STRIP, 0, static_cast<GLsizei>(count));
 }

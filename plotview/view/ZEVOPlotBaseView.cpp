@@ -1,11 +1,7 @@
 #include "ZEVOPlotBaseView.h"
 
-#include "UserDefaults.h"
-
 #include <QApplication>
 #include <QPainter>
-
-#include <cmath>
 
 ZEVOPlotBaseView::ZEVOPlotBaseView(QWidget* parent) : ZEVOBoxView(parent)
 {
@@ -22,15 +18,8 @@ void ZEVOPlotBaseView::setBackgroundColor(const QColor& color)
 
 QFont ZEVOPlotBaseView::pageBorderFont() const
 {
-    const tsl::UserDefaults& defaults = tsl::UserDefaults::standard();
-    QFont font = QApplication::font();
-    const std::string name = defaults.stringForKey("PrimaryFontNameKey");
-    if (!name.empty())
-        font.setFamily(QString::fromStdString(name));
-    const float size = defaults.floatForKey("DefaultFontSizeKey");
-    if (size > 0.0f && std::isfinite(size))
-        font.setPointSizeF(size);
-    return font;
+    // Nothing registers these two: without them the application's font.
+    return fontFromDefaults(QApplication::font(), "PrimaryFontNameKey", "DefaultFontSizeKey");
 }
 
 void ZEVOPlotBaseView::fillBackground(QPainter& painter, const QRectF& area) const

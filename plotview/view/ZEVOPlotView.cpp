@@ -1,8 +1,8 @@
 #include "ZEVOPlotView.h"
 
-#include "ColorDefaults.h"
 #include "UserDefaults.h"
 #include "ZEVOPathLabel.h"
+#include "ZEVOPlotDefaults.h"
 #include "ZEVOPlotViewDelegate.h"
 
 #include <QPainter>
@@ -19,16 +19,6 @@ namespace {
 // Scroll bar values are whole steps of this many to the range.
 constexpr int kScrollerSteps = 10000;
 constexpr std::size_t kColoredTraces = 16;
-
-std::optional<QColor> defaultColor(const std::string& key)
-{
-    const std::optional<tsl::Color> stored = tsl::colorForKey(tsl::UserDefaults::standard(), key);
-    if (!stored)
-        return std::nullopt;
-    const std::array<double, 4> c = stored->rgba();
-    return QColor::fromRgbF(static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]),
-                            static_cast<float>(c[3]));
-}
 
 QColor platformGray() { return QColor::fromRgbF(0.5f, 0.5f, 0.5f); }
 
@@ -129,7 +119,7 @@ void ZEVOPlotView::applyUserDefaults()
         axis->setTextBackgroundColor(QColor(Qt::transparent));
     }
     linePlot_->applyUserDefaults();
-    const QColor background = defaultColor("TextBackgroundColorKey").value_or(QColor());
+    const QColor background = ZEVODefaultColor("TextBackgroundColorKey").value_or(QColor());
     setBackgroundColor(background);
     horizontalAxis_->setTextBackgroundColor(background);
 }
@@ -198,11 +188,11 @@ void ZEVOPlotView::fillBackground(QPainter& painter, const QRectF& area) const
 
 void ZEVOPlotView::drawPageForm(QPainter& painter, const QRectF& target)
 {
-    if (size().isEmpty() || target.isEmpty())
-        return;
     painter.save();
-    painter.translate(target.topLeft());
-    painter.scale(target.width() / width(), target.height() / height());
+    if (!mapWidgetOnto(painter, *this, target)) {
+        painter.restore();
+        return;
+    }
     const QRectF area(QPointF(0, 0), QSizeF(size()));
     painter.setClipRect(area, Qt::IntersectClip);
     fillBackground(painter, area);
@@ -238,22 +228,27 @@ void ZEVOPlotView::plotData(const float* y, std::size_t n, const float* x)
     updateLinePlotTraceAtIndex(std::ptrdiff_t(primaryPlotData_.size()) - 1);
 }
 
-void ZEVOPlotView::replacePlotDataAtIndex(std::ptrdiff_t i, const float* y, std::size_t n, const float* x)
+void ZEVOPlotView::replaceRecord(std::vector<ZEVOPlotData>& records, std::ptrdiff_t i, const float* y, std::size_t n,
+                                 const float* x) const
 {
-    const bool exists = i >= 0 && std::size_t(i) < primaryPlotData_.size();
+    const bool exists = i >= 0 && std::size_t(i) < records.size();
     if (y && n > 0) {
         const std::vector<float> made = x ? std::vector<float>() : synthesisedX(n);
         const float* xs = x ? x : (made.empty() ? nullptr : made.data());
         if (exists) {
-            ZEVOPlotData& record = primaryPlotData_[std::size_t(i)];
-            record.setXData(xs, n);
-            record.setYData(y, n);
+            records[std::size_t(i)].setXData(xs, n);
+            records[std::size_t(i)].setYData(y, n);
         } else {
-            primaryPlotData_.push_back(xs ? ZEVOPlotData(xs, y, n) : ZEVOPlotData(y, n));
+            records.push_back(xs ? ZEVOPlotData(xs, y, n) : ZEVOPlotData(y, n));
         }
     } else if (exists) {
-        primaryPlotData_.erase(primaryPlotData_.begin() + i);
+        records.erase(records.begin() + i);
     }
+}
+
+void ZEVOPlotView::replacePlotDataAtIndex(std::ptrdiff_t i, const float* y, std::size_t n, const float* x)
+{
+    replaceRecord(primaryPlotData_, i, y, n, x);
     updateLinePlotTraceAtIndex(std::min(i, std::ptrdiff_t(primaryPlotData_.size()) - 1));
 }
 
@@ -285,6 +280,29 @@ void ZEVOPlotView::writeTraceValues(ZEVOTrace& trace, const ZEVOPlotData& record
                                            trace.traceYPoints(), std::min(n, trace.traceBufferLength()));
 }
 
+std::unique_ptr<ZEVOTrace> ZEVOPlotView::makeTrace(const ZEVOPlotData& record) const
+{
+    const std::size_t n = record.rawYDataPoints();
+    auto trace = record.xPoints() ? std::make_unique<ZEVOTrace>(record.yPoints(), record.xPoints(), n)
+                                  : std::make_unique<ZEVOTrace>(n);
+    trace->setTraceLength(n);
+    writeTraceValues(*trace, record);
+    trace->setShouldDraw(true);
+    return trace;
+}
+
+void ZEVOPlotView::refillTrace(ZEVOTrace& trace, const ZEVOPlotData& record) const
+{
+    const std::size_t n = record.rawYDataPoints();
+    trace.setTraceBufferLength(n);
+    trace.setXPoints(record.xPoints(), record.xPoints() ? n : 0);
+    trace.setTraceLength(n);
+    const std::size_t last = n > 0 ? n - 1 : 0;
+    trace.setCursorIndex1(std::min(trace.cursorIndex1(), last));
+    trace.setCursorIndex2(std::min(trace.cursorIndex2(), last));
+    writeTraceValues(trace, record);
+}
+
 void ZEVOPlotView::updateLinePlotTraceAtIndex(std::ptrdiff_t i)
 {
     std::vector<std::unique_ptr<ZEVOTrace>>& traces = linePlot_->traceList();
@@ -298,28 +316,16 @@ void ZEVOPlotView::updateLinePlotTraceAtIndex(std::ptrdiff_t i)
         return;
     }
     const ZEVOPlotData& record = primaryPlotData_[std::size_t(i)];
-    const std::size_t n = record.rawYDataPoints();
     const auto index = std::size_t(i);
     if (index >= traces.size()) {
-        auto trace = record.xPoints() ? std::make_unique<ZEVOTrace>(record.yPoints(), record.xPoints(), n)
-                                      : std::make_unique<ZEVOTrace>(n);
-        trace->setTraceLength(n);
-        writeTraceValues(*trace, record);
-        const std::string key = "TraceColor" + std::to_string(traces.size() + 1) + "Key";
-        trace->setPathColor(traces.size() < kColoredTraces ? defaultColor(key).value_or(platformGray())
-                                                           : platformGray());
-        trace->ZEVOPathElement::setPathWidth(tsl::UserDefaults::standard().doubleForKey("TraceWidthKey"));
-        trace->setShouldDraw(true);
-        traces.push_back(std::move(trace));
+        const std::size_t position = traces.size();
+        traces.push_back(makeTrace(record));
+        const std::string key = "TraceColor" + std::to_string(position + 1) + "Key";
+        traces.back()->setPathColor(position < kColoredTraces ? ZEVODefaultColor(key).value_or(platformGray())
+                                                              : platformGray());
+        traces.back()->ZEVOPathElement::setPathWidth(tsl::UserDefaults::standard().doubleForKey("TraceWidthKey"));
     } else {
-        ZEVOTrace& trace = *traces[index];
-        trace.setTraceBufferLength(n);
-        trace.setXPoints(record.xPoints(), record.xPoints() ? n : 0);
-        trace.setTraceLength(n);
-        const std::size_t last = n > 0 ? n - 1 : 0;
-        trace.setCursorIndex1(std::min(trace.cursorIndex1(), last));
-        trace.setCursorIndex2(std::min(trace.cursorIndex2(), last));
-        writeTraceValues(trace, record);
+        refillTrace(*traces[index], record);
     }
     linePlot_->findLongestTrace();
     linePlot_->setSelectedTrace(traces.front().get());
@@ -330,19 +336,7 @@ void ZEVOPlotView::updateLinePlotTraceAtIndex(std::ptrdiff_t i)
 void ZEVOPlotView::replaceAuxPlotDataAtIndex(std::ptrdiff_t i, const float* y, std::size_t n, const float* x,
                                              std::shared_ptr<ZEVOPathLabel> label)
 {
-    const bool exists = i >= 0 && std::size_t(i) < auxPlotData_.size();
-    if (y && n > 0) {
-        const std::vector<float> made = x ? std::vector<float>() : synthesisedX(n);
-        const float* xs = x ? x : (made.empty() ? nullptr : made.data());
-        if (exists) {
-            auxPlotData_[std::size_t(i)].setXData(xs, n);
-            auxPlotData_[std::size_t(i)].setYData(y, n);
-        } else {
-            auxPlotData_.push_back(xs ? ZEVOPlotData(xs, y, n) : ZEVOPlotData(y, n));
-        }
-    } else if (exists) {
-        auxPlotData_.erase(auxPlotData_.begin() + i);
-    }
+    replaceRecord(auxPlotData_, i, y, n, x);
     updateLinePlotAuxTraceAtIndex(std::min(i, std::ptrdiff_t(auxPlotData_.size()) - 1), std::move(label));
 }
 
@@ -354,30 +348,17 @@ void ZEVOPlotView::updateLinePlotAuxTraceAtIndex(std::ptrdiff_t i, std::shared_p
     if (i < 0 || std::size_t(i) >= auxPlotData_.size())
         return;
     const ZEVOPlotData& record = auxPlotData_[std::size_t(i)];
-    const std::size_t n = record.rawYDataPoints();
     const auto index = std::size_t(i);
     if (index >= traces.size()) {
-        auto trace = record.xPoints() ? std::make_unique<ZEVOTrace>(record.yPoints(), record.xPoints(), n)
-                                      : std::make_unique<ZEVOTrace>(n);
-        trace->setTraceLength(n);
-        writeTraceValues(*trace, record);
-        trace->setPathColor(traces.size() < kColoredTraces ? defaultColor("TextColorKey").value_or(platformGray())
-                                                           : platformGray());
-        trace->ZEVOPathElement::setPathWidth(tsl::UserDefaults::standard().doubleForKey("AuxTraceWidthKey"));
-        trace->setShouldDraw(true);
-        trace->setTraceLabel(std::move(label));
-        traces.push_back(std::move(trace));
+        const std::size_t position = traces.size();
+        traces.push_back(makeTrace(record));
+        traces.back()->setPathColor(
+            position < kColoredTraces ? ZEVODefaultColor("TextColorKey").value_or(platformGray()) : platformGray());
+        traces.back()->ZEVOPathElement::setPathWidth(tsl::UserDefaults::standard().doubleForKey("AuxTraceWidthKey"));
     } else {
-        ZEVOTrace& trace = *traces[index];
-        trace.setTraceBufferLength(n);
-        trace.setXPoints(record.xPoints(), record.xPoints() ? n : 0);
-        trace.setTraceLength(n);
-        const std::size_t last = n > 0 ? n - 1 : 0;
-        trace.setCursorIndex1(std::min(trace.cursorIndex1(), last));
-        trace.setCursorIndex2(std::min(trace.cursorIndex2(), last));
-        writeTraceValues(trace, record);
-        trace.setTraceLabel(std::move(label));
+        refillTrace(*traces[index], record);
     }
+    traces[index]->setTraceLabel(std::move(label));
     linePlot_->setNewData(true);
     linePlot_->requestDisplay();
 }

@@ -151,7 +151,16 @@ private:
     QScrollBar* makeScroller(Qt::Orientation orientation);
     void setScroller(QScrollBar* scroller, double value, double proportion);
     void showScroller(QScrollBar* scroller, bool show);
+    // Record i of `records` replaced, appended past the end, or removed
+    // for no samples.
+    void replaceRecord(std::vector<ZEVOPlotData>& records, std::ptrdiff_t i, const float* y, std::size_t n,
+                       const float* x) const;
     void writeTraceValues(ZEVOTrace& trace, const ZEVOPlotData& record) const;
+    // A new trace of the record's samples, drawn; its colour and width
+    // are the caller's.
+    std::unique_ptr<ZEVOTrace> makeTrace(const ZEVOPlotData& record) const;
+    // An existing trace resized to the record, cursors kept inside it.
+    void refillTrace(ZEVOTrace& trace, const ZEVOPlotData& record) const;
     std::vector<float> synthesisedX(std::size_t n) const;
     bool synthesisesX() const;
 

@@ -20,6 +20,20 @@
 
 using PreferencesApply = ShellFixture;
 
+namespace {
+
+// Grid 0.7, cursors 2.5 and traces 3.5 wide on the Display page.
+void setWidths(ZEVODisplayPrefsPage& page)
+{
+    ZEVODisplayElementModel& table = *page.elementModel();
+    using Column = ZEVODisplayElementModel;
+    ASSERT_TRUE(table.setData(table.index(0, Column::ThicknessColumn), QStringLiteral("0.7"), Qt::EditRole));
+    ASSERT_TRUE(table.setData(table.index(1, Column::ThicknessColumn), QStringLiteral("2.5"), Qt::EditRole));
+    ASSERT_TRUE(table.setData(table.index(9, Column::ThicknessColumn), QStringLiteral("3.5"), Qt::EditRole));
+}
+
+} // namespace
+
 TEST_F(PreferencesApply, AnFFTAnalyzerWindowTakesTheAppliedSettings)
 {
     if (!std::filesystem::exists(FFT_PLUGIN_PATH))
@@ -30,11 +44,7 @@ TEST_F(PreferencesApply, AnFFTAnalyzerWindowTakesTheAppliedSettings)
     ASSERT_NE(fft->openGLDataView(), nullptr);
 
     ZEVODisplayPrefsPage& page = *delegate->preferencesWindow().displayPage();
-    ZEVODisplayElementModel& table = *page.elementModel();
-    using Column = ZEVODisplayElementModel;
-    ASSERT_TRUE(table.setData(table.index(0, Column::ThicknessColumn), QStringLiteral("0.7"), Qt::EditRole));
-    ASSERT_TRUE(table.setData(table.index(1, Column::ThicknessColumn), QStringLiteral("2.5"), Qt::EditRole));
-    ASSERT_TRUE(table.setData(table.index(9, Column::ThicknessColumn), QStringLiteral("3.5"), Qt::EditRole));
+    setWidths(page);
     page.decimationPopup()->setCurrentIndex(0);
     emit page.decimationPopup()->activated(0);
     page.thresholdField()->setText(QStringLiteral("2.5"));
@@ -58,11 +68,7 @@ TEST_F(PreferencesApply, AToolWithARealPlotViewTakesTheAppliedSettings)
     ASSERT_NE(tool, nullptr);
 
     ZEVODisplayPrefsPage& page = *delegate->preferencesWindow().displayPage();
-    ZEVODisplayElementModel& table = *page.elementModel();
-    using Column = ZEVODisplayElementModel;
-    ASSERT_TRUE(table.setData(table.index(0, Column::ThicknessColumn), QStringLiteral("0.7"), Qt::EditRole));
-    ASSERT_TRUE(table.setData(table.index(1, Column::ThicknessColumn), QStringLiteral("2.5"), Qt::EditRole));
-    ASSERT_TRUE(table.setData(table.index(9, Column::ThicknessColumn), QStringLiteral("3.5"), Qt::EditRole));
+    setWidths(page);
     page.thresholdField()->setText(QStringLiteral("2.5"));
     emit page.thresholdField()->editingFinished();
     delegate->preferencesWindow().applyButtonAction();
