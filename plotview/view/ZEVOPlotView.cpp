@@ -188,6 +188,8 @@ void ZEVOPlotView::fillBackground(QPainter& painter, const QRectF& area) const
 
 void ZEVOPlotView::drawPageForm(QPainter& painter, const QRectF& target)
 {
+    // A view never shown has had no resize event: lay it out for its size.
+    layOut();
     painter.save();
     if (!mapWidgetOnto(painter, *this, target)) {
         painter.restore();

@@ -155,8 +155,22 @@ TEST(PlotVectorOutput, APrintoutToAFileCarriesTheHeaderAndTheEpsMatchesThePdf)
                                + shellQuote(epsPng.toStdString()) + " " + shellQuote(epsPath.toStdString()));
     ASSERT_EQ(gs.exitCode, 0) << gs.output;
     const QImage eps = QImage(epsPng).convertToFormat(QImage::Format_RGB32);
+    // For a person to look at, when asked to.
+    if (const char* keep = std::getenv("TESSALINE_TEST_IMAGES")) {
+        pdf.save(QString("%1/plot-frame-pdf.png").arg(keep));
+        eps.save(QString("%1/plot-frame-eps.png").arg(keep));
+        window.grab().save(QString("%1/plot-window.png").arg(keep));
+        QFile::copy(printed, QString("%1/plot-printed.pdf").arg(keep));
+    }
     ASSERT_EQ(pdf.size(), QSize(500, 320));
     ASSERT_EQ(eps.size(), pdf.size());
+    // The view was never shown: laid out for its size all the same, its
+    // plot fills the frame within the margins.
+    int black = 0;
+    for (int r = 0; r < pdf.height(); ++r)
+        for (int c = 0; c < pdf.width(); ++c)
+            black += qGray(pdf.pixel(c, r)) < 20;
+    EXPECT_GT(black, 0.7 * (498 - 77) * (318 - 48));
     double difference = 0;
     for (int r = 0; r < pdf.height(); ++r)
         for (int c = 0; c < pdf.width(); ++c)
