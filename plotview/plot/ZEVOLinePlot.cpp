@@ -1,8 +1,8 @@
 #include "ZEVOLinePlot.h"
 
-#include "ColorDefaults.h"
 #include "UserDefaults.h"
 #include "ZEVOLinePlotDelegate.h"
+#include "ZEVOPlotDefaults.h"
 #include "ZEVOSceneGLRenderer.h"
 
 #include <QOpenGLFunctions_2_1>
@@ -17,16 +17,6 @@
 
 namespace {
 
-std::optional<QColor> defaultColor(const tsl::UserDefaults& defaults, const std::string& key)
-{
-    const std::optional<tsl::Color> stored = tsl::colorForKey(defaults, key);
-    if (!stored)
-        return std::nullopt;
-    const std::array<double, 4> rgba = stored->rgba();
-    return QColor::fromRgbF(static_cast<float>(rgba[0]), static_cast<float>(rgba[1]), static_cast<float>(rgba[2]),
-                            static_cast<float>(rgba[3]));
-}
-
 QColor rgb(float r, float g, float b, float a = 1.0f) { return QColor::fromRgbF(r, g, b, a); }
 
 // Vertices of the bar colour storage per colour-map entry.
@@ -39,6 +29,8 @@ ZEVOLinePlot::ZEVOLinePlot(QWidget* parent) : ZEVOOpenGLPlotBase(parent)
 {
     barColorData_.reserve(4960 / sizeof(float));
     traceVertexBuffer_.reserve(2480 / sizeof(float));
+    // 50 lines with ticks at both ends: 200 vertices.
+    gridVertexBuffer_.reserve(2 * 4 * kMaxGridLines);
     sizeBarScratch(kSlotTableFloor);
     resetCamera();
     applyUserDefaults();
@@ -51,21 +43,21 @@ ZEVOLinePlot::~ZEVOLinePlot() = default;
 void ZEVOLinePlot::applyUserDefaults()
 {
     const tsl::UserDefaults& defaults = tsl::UserDefaults::standard();
-    const QColor grid = defaultColor(defaults, "GridColorKey").value_or(QColor());
+    const QColor grid = ZEVODefaultColor("GridColorKey").value_or(QColor());
     ZEVOOpenGLPlotBase::setGridColor(grid);
     ZEVOOpenGLPlotBase::setOutlineColor(grid);
-    ZEVOOpenGLPlotBase::setBackgroundColor(defaultColor(defaults, "BackgroundColorKey").value_or(QColor()));
-    setTextColor(defaultColor(defaults, "TextColorKey").value_or(QColor()));
-    setTextBackgroundColor(defaultColor(defaults, "TextBackgroundColorKey").value_or(QColor()));
+    ZEVOOpenGLPlotBase::setBackgroundColor(ZEVODefaultColor("BackgroundColorKey").value_or(QColor()));
+    setTextColor(ZEVODefaultColor("TextColorKey").value_or(QColor()));
+    setTextBackgroundColor(ZEVODefaultColor("TextBackgroundColorKey").value_or(QColor()));
     const double cursorWidth = defaults.doubleForKey("CursorWidthKey");
     for (ZEVOCursor& c : cursors_)
         c.ZEVOPathElement::setPathWidth(cursorWidth);
-    if (const std::optional<QColor> color = defaultColor(defaults, "CursorColorKey"))
+    if (const std::optional<QColor> color = ZEVODefaultColor("CursorColorKey"))
         cursors_[0].setPathColor(*color);
-    if (const std::optional<QColor> color = defaultColor(defaults, "CursorColor2Key"))
+    if (const std::optional<QColor> color = ZEVODefaultColor("CursorColor2Key"))
         cursors_[1].setPathColor(*color);
     // An absent colour leaves the band without one.
-    selectionRegion_.setRegionColor(defaultColor(defaults, "SelectionColorKey").value_or(QColor()));
+    selectionRegion_.setRegionColor(ZEVODefaultColor("SelectionColorKey").value_or(QColor()));
     traceDecimationType_ = static_cast<unsigned>(defaults.integerForKey("TraceDecimationTypeKey"));
     traceDecimationThreshold_ = defaults.doubleForKey("TraceDecimationThresholdKey");
     const float gridWidth = defaults.floatForKey("GridWidthKey");
@@ -98,31 +90,6 @@ void ZEVOLinePlot::prepareOpenGL(QOpenGLFunctions_2_1& gl)
         resetCamera();
     }
     doneInitializing_ = true;
-}
-
-void ZEVOLinePlot::drawOpenGL(QOpenGLFunctions_2_1& gl, int deviceWidth, int deviceHeight)
-{
-    std::lock_guard<std::recursive_mutex> lock(viewLock());
-    resizeGL();
-    gl.glViewport(0, 0, deviceWidth, deviceHeight);
-    gl.glMatrixMode(GL_PROJECTION);
-    gl.glLoadIdentity();
-    gl.glFrustum(projection_.left, projection_.right, projection_.bottom, projection_.top, projection_.nearPlane,
-                 projection_.farPlane);
-    gl.glMatrixMode(GL_MODELVIEW);
-    const std::array<float, 16> modelView = ZEVOLinePlotGeometry::modelView(camera_);
-    gl.glLoadMatrixf(modelView.data());
-    const ZEVOPlotRGBA& bg = backgroundColor();
-    gl.glClearColor(bg[0], bg[1], bg[2], bg[3]);
-    gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    newData_ = false;
-}
-
-void ZEVOLinePlot::drawWithPainter(QPainter& painter, const QRectF& target)
-{
-    const ZEVOPlotRGBA& bg = backgroundColor();
-    painter.fillRect(target, QColor::fromRgbF(bg[0], bg[1], bg[2]));
-    newData_ = false;
 }
 
 void ZEVOLinePlot::resizeEvent(QResizeEvent* event)

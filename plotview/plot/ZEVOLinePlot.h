@@ -17,6 +17,7 @@
 #include "ZEVOCursor.h"
 #include "ZEVOLinePlotGeometry.h"
 #include "ZEVOOpenGLPlotBase.h"
+#include "ZEVOPageForm.h"
 #include "ZEVOPlotStyle.h"
 #include "ZEVORegionElement.h"
 #include "ZEVOTrace.h"
@@ -32,7 +33,7 @@
 
 class ZEVOLinePlotDelegate;
 
-class ZEVOLinePlot : public ZEVOOpenGLPlotBase, public ZEVOLinePlotStyle {
+class ZEVOLinePlot : public ZEVOOpenGLPlotBase, public ZEVOLinePlotStyle, public ZEVOPageForm {
     Q_OBJECT
 public:
     enum MouseMode : int { DataCursorMode = 0, PanMode = 1, ZoomMode = 2 };
@@ -174,7 +175,9 @@ public:
     // allocation once findLongestTrace has sized them. Line traces: into
     // the trace vertex buffer with the decimation chosen for `drawWidth`
     // pixels, at most traceVertexCount. Answers the vertices written.
-    std::size_t makeLineTraceVertices(const ZEVOTrace& trace, double drawWidth);
+    // The filled form (pairs from the bottom of the range) as fillTraces
+    // says, unless `outline` asks for the points alone.
+    std::size_t makeLineTraceVertices(const ZEVOTrace& trace, double drawWidth, bool outline = false);
     // Bar i of a bar trace: positions in the trace vertex buffer, colours
     // in the bar colour data (one strip).
     std::size_t makeBarVertices(const ZEVOTrace& trace, std::size_t bar);
@@ -189,6 +192,18 @@ public:
     const ZEVOSteppedStroke* steppedStrokes() const { return steppedStrokes_.data(); }
     const float* barLeftSides() const { return barLeftSides_.data(); }
     const float* barRightSides() const { return barRightSides_.data(); }
+
+    // The X at which a cursor or harmonic line at sample `index` of the
+    // selected trace stands: its X sample, or the index spread evenly over
+    // the range; mapped on a logarithmic axis.
+    double cursorXAtIndex(const ZEVOTrace& selected, std::size_t index) const;
+
+    // The vector picture (ZEVOLinePlotVector.cpp): background, grid,
+    // outline, traces, bars, cursors and labels into `rect` of any
+    // painter, in its device units; no selection band, no zoom band.
+    void drawRectQuartz(QPainter& painter, const QRectF& rect);
+    // ZEVOPageForm: drawRectQuartz over the target.
+    void drawPageForm(QPainter& painter, const QRectF& target) override { drawRectQuartz(painter, target); }
 
     // Mouse and keyboard (ZEVOLinePlotMouse.cpp).
     int mouseCursorMode() const { return mouseCursorMode_; }
@@ -232,6 +247,12 @@ private:
 
     // Mouse steps.
     void setMouseCursorImage();
+    // The OpenGL pass (ZEVOLinePlotOpenGL.cpp).
+    void drawMajorGrid(QOpenGLFunctions_2_1& gl);
+    void drawOutline(QOpenGLFunctions_2_1& gl);
+    void drawTrace(QOpenGLFunctions_2_1& gl, const ZEVOTrace& trace, int deviceWidth);
+    void drawCursors(QOpenGLFunctions_2_1& gl);
+    void drawAuxTraces(QOpenGLFunctions_2_1& gl, int deviceWidth, int deviceHeight);
     void storeModifiers(Qt::KeyboardModifiers modifiers);
     QPointF viewPoint(const QPointF& widgetPoint) const;
     std::size_t indexUnderPointer(double px, const ZEVOTrace& trace, bool logarithmic) const;
@@ -287,6 +308,11 @@ private:
     bool newData_ = false;
 
     std::vector<float> traceVertexBuffer_;
+    // The grid's segments and a dense trace's spans, kept from frame to
+    // frame.
+    std::vector<float> gridVertexBuffer_;
+    std::vector<float> spanStrip_;
+    std::vector<float> spanSegments_;
     std::size_t traceVertexCount_ = 0;
     double horzZoomLevel_ = 1.0;
     double vertZoomLevel_ = 1.0;

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-std::size_t ZEVOLinePlot::makeLineTraceVertices(const ZEVOTrace& trace, double drawWidth)
+std::size_t ZEVOLinePlot::makeLineTraceVertices(const ZEVOTrace& trace, double drawWidth, bool outline)
 {
     traceDecimation_ = ZEVOTraceDecimation::factor(decimateVertices_, trace.traceBufferLength(), horzZoomLevel_,
                                                    drawWidth, traceDecimationThreshold_);
@@ -21,10 +21,22 @@ std::size_t ZEVOLinePlot::makeLineTraceVertices(const ZEVOTrace& trace, double d
     in.maxY = range_.maxY;
     in.decimation = traceDecimation_;
     in.envelope = traceDecimationType_ != 0;
-    in.fill = fillTraces_;
+    in.fill = fillTraces_ && !outline;
     in.logScaleX = logScaleX_;
     const std::size_t capacity = std::min(traceVertexCount_, traceVertexBuffer_.size() / 2);
     return ZEVOTracePathVertices(in, traceVertexBuffer_.data(), capacity);
+}
+
+double ZEVOLinePlot::cursorXAtIndex(const ZEVOTrace& selected, std::size_t index) const
+{
+    double x = range_.minX;
+    if (selected.traceXPoints()) {
+        x = selected.xPointAtIndex(index);
+    } else if (selected.traceBufferLength() > 1) {
+        x = range_.minX
+            + static_cast<double>(index) * range_.width() / static_cast<double>(selected.traceBufferLength() - 1);
+    }
+    return logScaleX_ ? ZEVOLogAxisPosition(x, range_.minX, range_.maxX) : x;
 }
 
 ZEVOBarInput ZEVOLinePlot::barInput(const ZEVOTrace& trace, bool inset)

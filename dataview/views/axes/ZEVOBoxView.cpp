@@ -1,8 +1,5 @@
 #include "ZEVOBoxView.h"
 
-#include "CustomOpenGL.h"
-#include "ZEVOQuartzAxisView.h"
-
 #include "UserDefaults.h"
 
 #include <QFontMetricsF>
@@ -20,9 +17,10 @@ bool isPlainContainer(const QWidget& widget)
     return kind == &QWidget::staticMetaObject || kind == &QFrame::staticMetaObject;
 }
 
-// The children of `parent` in stacking order, each at its place in the
-// painter's current coordinates (the parent's own).
-void drawChildren(QWidget& parent, QPainter& painter)
+} // namespace
+
+// The children in stacking order.
+void ZEVOBoxView::drawChildWidgets(QWidget& parent, QPainter& painter)
 {
     for (QObject* object : parent.children()) {
         auto* child = qobject_cast<QWidget*>(object);
@@ -32,12 +30,8 @@ void drawChildren(QWidget& parent, QPainter& painter)
         painter.save();
         painter.translate(child->pos());
         painter.setClipRect(area, Qt::IntersectClip);
-        if (auto* axis = qobject_cast<ZEVOQuartzAxisView*>(child)) {
-            axis->drawRect(painter, area);
-        } else if (auto* plot = qobject_cast<CustomOpenGL*>(child)) {
-            plot->drawPrintForm(painter, area);
-        } else if (auto* box = qobject_cast<ZEVOBoxView*>(child)) {
-            box->drawDisplay(painter, area);
+        if (auto* form = dynamic_cast<ZEVOPageForm*>(child)) {
+            form->drawPageForm(painter, area);
         } else if (isPlainContainer(*child)) {
             // A plain container: its own background, then its children.
             ZEVOBoxView::drawWidget(*child, painter, area);
@@ -49,8 +43,6 @@ void drawChildren(QWidget& parent, QPainter& painter)
     }
 }
 
-} // namespace
-
 ZEVOBoxView::ZEVOBoxView(QWidget* parent) : QFrame(parent)
 {
     setFrameShape(QFrame::Box);
@@ -59,17 +51,37 @@ ZEVOBoxView::ZEVOBoxView(QWidget* parent) : QFrame(parent)
     setAutoFillBackground(true);
 }
 
+bool ZEVOBoxView::mapWidgetOnto(QPainter& painter, const QWidget& widget, const QRectF& target)
+{
+    if (widget.size().isEmpty() || target.isEmpty())
+        return false;
+    painter.translate(target.topLeft());
+    painter.scale(target.width() / widget.width(), target.height() / widget.height());
+    return true;
+}
+
+QFont ZEVOBoxView::fontFromDefaults(QFont font, const char* nameKey, const char* sizeKey)
+{
+    const tsl::UserDefaults& defaults = tsl::UserDefaults::standard();
+    const std::string name = defaults.stringForKey(nameKey);
+    if (!name.empty())
+        font.setFamily(QString::fromStdString(name));
+    const float size = defaults.floatForKey(sizeKey);
+    if (size > 0.0f && std::isfinite(size))
+        font.setPointSizeF(size);
+    return font;
+}
+
 void ZEVOBoxView::drawWidget(QWidget& root, QPainter& painter, const QRectF& target)
 {
     if (root.size().isEmpty() || target.isEmpty())
         return;
     painter.save();
-    painter.translate(target.topLeft());
-    painter.scale(target.width() / root.width(), target.height() / root.height());
+    mapWidgetOnto(painter, root, target);
     const QRectF area(QPointF(0, 0), QSizeF(root.size()));
     painter.setClipRect(area, Qt::IntersectClip);
     painter.fillRect(area, root.palette().color(root.backgroundRole()));
-    drawChildren(root, painter);
+    drawChildWidgets(root, painter);
     painter.restore();
 }
 
@@ -80,8 +92,7 @@ void ZEVOBoxView::drawDisplay(QPainter& painter, const QRectF& target)
         return;
     // The frame line over the children's edges, as the screen shows it.
     painter.save();
-    painter.translate(target.topLeft());
-    painter.scale(target.width() / width(), target.height() / height());
+    mapWidgetOnto(painter, *this, target);
     const qreal line = lineWidth();
     QPen pen(palette().color(QPalette::WindowText), line);
     pen.setJoinStyle(Qt::MiterJoin);
@@ -91,19 +102,13 @@ void ZEVOBoxView::drawDisplay(QPainter& painter, const QRectF& target)
     painter.restore();
 }
 
-void ZEVOBoxView::drawPageBorder(QPainter& painter, const QSizeF& page, double topMargin) const
+QFont ZEVOBoxView::pageBorderFont() const { return fontFromDefaults(font(), "FontName", "FontSize"); }
+
+void ZEVOBoxView::drawPageBorder(QPainter& painter, const QSizeF& page, double topMargin, const QFont& font) const
 {
     const QString title = window()->windowTitle();
     if (title.isEmpty())
         return;
-    const tsl::UserDefaults& defaults = tsl::UserDefaults::standard();
-    QFont font = this->font();
-    const std::string name = defaults.stringForKey("FontName");
-    if (!name.empty())
-        font.setFamily(QString::fromStdString(name));
-    const float size = defaults.floatForKey("FontSize");
-    if (size > 0.0f && std::isfinite(size))
-        font.setPointSizeF(size);
     painter.save();
     painter.setFont(font);
     const QFontMetricsF metrics(font, painter.device());

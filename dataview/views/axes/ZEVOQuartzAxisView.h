@@ -12,6 +12,7 @@
 
 #include "ColorDefaults.h"
 #include "ZEVONumberUnitFormatter.h"
+#include "ZEVOPageForm.h"
 
 #include <QString>
 #include <QWidget>
@@ -22,7 +23,7 @@
 #include <string>
 #include <vector>
 
-class ZEVOQuartzAxisView : public QWidget {
+class ZEVOQuartzAxisView : public QWidget, public ZEVOPageForm {
     Q_OBJECT
 public:
     static constexpr int kSlotCount = 15;
@@ -96,6 +97,8 @@ public:
 
     // The whole view into any painter (screen, image or PDF page).
     void drawRect(QPainter& painter, const QRectF& rect);
+    // ZEVOPageForm: drawRect.
+    void drawPageForm(QPainter& painter, const QRectF& target) override { drawRect(painter, target); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

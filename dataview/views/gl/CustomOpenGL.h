@@ -11,6 +11,7 @@
 
 #include "ColorDefaults.h"
 #include "CustomOpenGLSurface.h"
+#include "ZEVOPageForm.h"
 
 #include <QWidget>
 
@@ -25,7 +26,7 @@ class QSurfaceFormat;
 // r, g, b, a as 32-bit floats.
 using ZEVOColorRGBA = std::array<float, 4>;
 
-class CustomOpenGL : public QWidget, private CustomOpenGLSurface::Client {
+class CustomOpenGL : public QWidget, public ZEVOPageForm, private CustomOpenGLSurface::Client {
     Q_OBJECT
 public:
     explicit CustomOpenGL(QWidget* parent = nullptr);
@@ -79,6 +80,8 @@ public:
     // any painter. The base draws its bitmap; views with a vector form of
     // their picture draw that.
     virtual void drawPrintForm(QPainter& painter, const QRectF& target);
+    // ZEVOPageForm: drawPrintForm.
+    void drawPageForm(QPainter& painter, const QRectF& target) override { drawPrintForm(painter, target); }
 
     // Serialises drawing and data changes (not recursive).
     std::mutex& viewLock() { return viewLock_; }

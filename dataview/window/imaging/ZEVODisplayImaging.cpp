@@ -33,8 +33,8 @@ QSize displaySize(const QWidget* display) { return display ? display->size() : Q
 
 void drawDisplay(QWidget& display, QPainter& painter, const QRectF& target)
 {
-    if (auto* box = qobject_cast<ZEVOBoxView*>(&display))
-        box->drawDisplay(painter, target);
+    if (auto* form = dynamic_cast<ZEVOPageForm*>(&display))
+        form->drawPageForm(painter, target);
     else
         ZEVOBoxView::drawWidget(display, painter, target);
 }
@@ -177,7 +177,7 @@ bool ZEVODisplayImaging::paintOnPrinter(QWidget& display, QPrinter& printer, boo
         const QRectF whole = printer.pageLayout().fullRectPixels(printer.resolution());
         painter.save();
         painter.translate(whole.topLeft() - page.topLeft());
-        box->drawPageBorder(painter, whole.size(), page.top() - whole.top());
+        box->drawPageBorder(painter, whole.size(), page.top() - whole.top(), box->pageBorderFont());
         painter.restore();
     }
     return painter.end();

@@ -6,6 +6,7 @@
 #include "ColorDefaults.h"
 #include "ZEVODisplaySettingsClient.h"
 #include "ZEVOPlotStyle.h"
+#include "ZEVOPlotView.h"
 #include "ZEVOPlugIn.h"
 
 #include <QColor>
@@ -211,10 +212,24 @@ public:
     RecordingPlotView view;
 };
 
+// A built-in tool showing `traceCount` traces in a real plot view.
+class RealPlotTool : public DisplayPrefsToolBase, public ZEVOPlotViewOwner {
+public:
+    RealPlotTool(std::string name, std::size_t traceCount) : DisplayPrefsToolBase(std::move(name))
+    {
+        const std::vector<float> samples(64, 0.5f);
+        view.setHoldData(true);
+        for (std::size_t i = 0; i < traceCount; ++i)
+            view.plotData(samples.data(), samples.size());
+    }
+    ZEVOPlotViewStyle* plotView() override { return &view; }
+    ZEVOPlotView view;
+};
+
 // Makes the windows of one double kind.
 class DisplayDoubleKind : public ZEVOPlugInClass {
 public:
-    enum class Make { Setters, Plot };
+    enum class Make { Setters, Plot, RealPlot };
     DisplayDoubleKind(std::string name, Make make, std::size_t traceCount = 0)
         : name_(std::move(name)),
           make_(make),
@@ -232,6 +247,8 @@ public:
     {
         if (make_ == Make::Plot)
             return std::make_unique<RecordingPlotTool>(name, traceCount_);
+        if (make_ == Make::RealPlot)
+            return std::make_unique<RealPlotTool>(name, traceCount_);
         return std::make_unique<RecordingDisplayTool>(name);
     }
 
