@@ -124,6 +124,18 @@ bool ZVOBonjourConnection::isConnected() const
     return socket_ && socket_->state() == QAbstractSocket::ConnectedState;
 }
 
+bool ZVOBonjourConnection::hasConnection() const { return !socket_.isNull(); }
+
+std::string ZVOBonjourConnection::peerAddress() const
+{
+    if (!socket_)
+        return {};
+    const QHostAddress address = socket_->peerAddress();
+    bool mapped = false;
+    const quint32 v4 = address.toIPv4Address(&mapped);
+    return (mapped ? QHostAddress(v4) : address).toString().toStdString();
+}
+
 std::optional<std::string> ZVOBonjourConnection::registeredName() const { return advertiser_->registeredName(); }
 
 void ZVOBonjourConnection::acceptConnection()

@@ -74,6 +74,11 @@ public:
     bool isListening() const;
     std::uint16_t serverPort() const;
     bool isConnected() const;
+    // A connection is open or being opened.
+    bool hasConnection() const;
+    // The connected peer's numeric address (IPv4 where it is one); empty
+    // while idle.
+    std::string peerAddress() const;
     std::optional<std::string> registeredName() const;
     const std::string& type() const { return type_; }
     // Open events of the current connection, one for each direction.

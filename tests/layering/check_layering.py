@@ -15,8 +15,11 @@ resolved to the one file of that name in the tree. The rooms, lowest first:
                               files only)
   dataview/window, plotview
   plugins/shared
-  app/remote         (the remote-control link: the shell will serve it as
-                      its delegate, and it needs nothing of the tools)
+  app/shell/remotecontrol  (the remote-control interface the shell
+                      declares: a header that includes nothing of ours)
+  app/remote         (remote control: the link, the proxies and the part
+                      of the application that serves the shell's
+                      interface; it needs nothing of the tools)
   plugins/<tool>, app (shell and devices: one room, since main.cpp hands
                       the delegate the devices window the shell declares)
 
@@ -47,9 +50,10 @@ RANKS = [
     ("dataview/window", 7),
     ("dataview", 7),
     ("plugins/shared", 8),
-    ("app/remote", 9),
-    ("plugins/*", 10),
-    ("app", 10),
+    ("app/shell/remotecontrol", 9),
+    ("app/remote", 10),
+    ("plugins/*", 11),
+    ("app", 11),
 ]
 CHECKED = ("platform", "dataview", "plotview", "plugins", "app")
 SOURCE_SUFFIXES = (".h", ".hh", ".hpp", ".cpp", ".cc")
