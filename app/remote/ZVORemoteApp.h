@@ -72,7 +72,8 @@ public:
     // 'c' "stop".
     void launchRemoteApp(const std::optional<std::string>& name);
     bool refresh(const std::optional<std::string>& toolName);
-    void refreshAll(bool all);
+    // Refreshes every proxy present, in look-up order, when all is true.
+    virtual void refreshAll(bool all);
     void startTool();
     void stopTool();
 
