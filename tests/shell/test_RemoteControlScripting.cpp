@@ -65,9 +65,15 @@ protected:
         });
     }
 
+    // A script answer is a process each time: asked every 100 ms.
     static bool countIs(const char* expected)
     {
-        return testsupport::waitFor([&] { return script({"count", "remoteApps"}).out == expected; });
+        return testsupport::waitFor([&] {
+            if (script({"count", "remoteApps"}).out == expected)
+                return true;
+            QThread::msleep(100);
+            return false;
+        });
     }
 
     std::uint16_t port_ = 0;
