@@ -9,13 +9,12 @@
 
 namespace {
 
-constexpr const char* kElementKeys[] = {"audioDevices", "sigGenTools",    "octaveTools",   "dfftTools",
-                                        "roomTools",    "meterTools",     "dosimeterTools", "scopeTools"};
+constexpr const char* kElementKeys[] = {"audioDevices", "sigGenTools", "octaveTools",    "dfftTools",
+                                        "roomTools",    "meterTools",  "dosimeterTools", "scopeTools"};
 
 constexpr ZVOToolKind kPelmoraTools[] = {ZVOToolKind::SigGen, ZVOToolKind::Octave, ZVOToolKind::Meter,
                                          ZVOToolKind::Dosimeter};
-constexpr ZVOToolKind kHalvixTools[] = {ZVOToolKind::SigGen, ZVOToolKind::DFFT, ZVOToolKind::Room,
-                                        ZVOToolKind::Scope};
+constexpr ZVOToolKind kHalvixTools[] = {ZVOToolKind::SigGen, ZVOToolKind::DFFT, ZVOToolKind::Room, ZVOToolKind::Scope};
 
 std::size_t slot(ZVOToolKind kind) { return static_cast<std::size_t>(kind); }
 
@@ -198,7 +197,8 @@ void ZVORemoteApp::stopTool()
         connection_->sendMsgCmd(ZVOCommandStop, std::nullopt);
 }
 
-void ZVORemoteApp::sendToolValue(const std::string& tool, std::string_view code, const std::optional<std::string>& value)
+void ZVORemoteApp::sendToolValue(const std::string& tool, std::string_view code,
+                                 const std::optional<std::string>& value)
 {
     if (!connection_)
         return;
@@ -227,13 +227,14 @@ void ZVORemoteApp::declareScriptProperties()
     p.addBoolean("isRemote", [this] { return isRemote_; });
     for (const ZVOToolKindSpec& spec : ZVOToolKindSpecs()) {
         const ZVOToolKind kind = spec.kind;
-        p.addElements(elementKey(kind), {[this, kind] {
-                                             ZVORemoteProxyElement* held = proxy(kind);
-                                             return held ? std::vector<tsl::ScriptableObject*> {held}
-                                                         : std::vector<tsl::ScriptableObject*> {};
-                                         },
-                                         {},
-                                         {}});
+        p.addElements(elementKey(kind),
+                      {[this, kind] {
+                           ZVORemoteProxyElement* held = proxy(kind);
+                           return held ? std::vector<tsl::ScriptableObject*> {held}
+                                       : std::vector<tsl::ScriptableObject*> {};
+                       },
+                       {},
+                       {}});
     }
     const tsl::ScriptArgumentDefinition text {tsl::ScriptType::Text, false};
     p.addCommand("launch",
@@ -244,11 +245,12 @@ void ZVORemoteApp::declareScriptProperties()
                   tsl::ScriptArgumentDefinition {},
                   {{"RemoteAppName", text}},
                   tsl::ScriptType::Any});
-    p.addCommand("refresh",
-                 {[this](tsl::ScriptCommand& c) { c.setResult(tsl::Value(refresh(textArgument(c, "RemoteToolName")))); },
-                  tsl::ScriptArgumentDefinition {},
-                  {{"RemoteToolName", text}},
-                  tsl::ScriptType::Boolean});
+    p.addCommand(
+        "refresh",
+        {[this](tsl::ScriptCommand& c) { c.setResult(tsl::Value(refresh(textArgument(c, "RemoteToolName")))); },
+         tsl::ScriptArgumentDefinition {},
+         {{"RemoteToolName", text}},
+         tsl::ScriptType::Boolean});
     p.addCommand("refresh all",
                  {[this](tsl::ScriptCommand& c) {
                       refreshAll(true);

@@ -24,7 +24,8 @@ bool ZVORemoteProxyElement::localRole() const { return app_ && !app_->isRemote()
 
 const ZVORemoteField* ZVORemoteProxyElement::field(std::string_view code) const
 {
-    const auto it = std::find_if(fields_.begin(), fields_.end(), [code](const ZVORemoteField& f) { return f.code == code; });
+    const auto it =
+        std::find_if(fields_.begin(), fields_.end(), [code](const ZVORemoteField& f) { return f.code == code; });
     return it == fields_.end() ? nullptr : &*it;
 }
 
@@ -127,43 +128,47 @@ void ZVORemoteProxyElement::declareScriptProperties()
         const bool settable = f.access != ZVORemoteFieldAccess::ReadOnly;
         switch (f.type) {
         case ZVORemoteFieldType::Boolean:
-            p.addBoolean(f.name, [this, code] { return boolean(code); },
-                         settable ? std::function<void(bool)>([this, code](bool v) { set(code, v); })
-                                  : std::function<void(bool)>());
+            p.addBoolean(
+                f.name, [this, code] { return boolean(code); },
+                settable ? std::function<void(bool)>([this, code](bool v) { set(code, v); })
+                         : std::function<void(bool)>());
             break;
         case ZVORemoteFieldType::Integer:
-            p.addInteger(f.name, [this, code] { return static_cast<std::int64_t>(integer(code)); },
-                         settable ? std::function<void(std::int64_t)>(
-                                        [this, code](std::int64_t v) { set(code, static_cast<long long>(v)); })
-                                  : std::function<void(std::int64_t)>());
+            p.addInteger(
+                f.name, [this, code] { return static_cast<std::int64_t>(integer(code)); },
+                settable ? std::function<void(std::int64_t)>(
+                    [this, code](std::int64_t v) { set(code, static_cast<long long>(v)); })
+                         : std::function<void(std::int64_t)>());
             break;
         case ZVORemoteFieldType::Real:
-            p.addReal(f.name, [this, code] { return real(code); },
-                      settable ? std::function<void(double)>([this, code](double v) { set(code, v); })
-                               : std::function<void(double)>());
+            p.addReal(
+                f.name, [this, code] { return real(code); },
+                settable ? std::function<void(double)>([this, code](double v) { set(code, v); })
+                         : std::function<void(double)>());
             break;
         case ZVORemoteFieldType::Text:
-            p.addText(f.name, [this, code] { return text(code); },
-                      settable ? std::function<void(const std::string&)>(
-                                     [this, code](const std::string& v) { set(code, v); })
-                               : std::function<void(const std::string&)>());
+            p.addText(
+                f.name, [this, code] { return text(code); },
+                settable ? std::function<void(const std::string&)>([this, code](const std::string& v) { set(code, v); })
+                         : std::function<void(const std::string&)>());
             break;
         case ZVORemoteFieldType::Reals:
         case ZVORemoteFieldType::Texts:
             // Absent until received or derived: no value rather than an empty list.
-            p.addProperty(f.name, {tsl::ScriptType::List,
-                                   [this, code] {
-                                       const ZVOValue value = fieldValue(code);
-                                       tsl::Array list;
-                                       if (const auto* numbers = std::get_if<std::vector<double>>(&value))
-                                           list.assign(numbers->begin(), numbers->end());
-                                       else if (const auto* strings = std::get_if<std::vector<std::string>>(&value))
-                                           list.assign(strings->begin(), strings->end());
-                                       else
-                                           return tsl::ScriptParameter();
-                                       return tsl::ScriptParameter(tsl::Value(std::move(list)));
-                                   },
-                                   {}});
+            p.addProperty(f.name,
+                          {tsl::ScriptType::List,
+                           [this, code] {
+                               const ZVOValue value = fieldValue(code);
+                               tsl::Array list;
+                               if (const auto* numbers = std::get_if<std::vector<double>>(&value))
+                                   list.assign(numbers->begin(), numbers->end());
+                               else if (const auto* strings = std::get_if<std::vector<std::string>>(&value))
+                                   list.assign(strings->begin(), strings->end());
+                               else
+                                   return tsl::ScriptParameter();
+                               return tsl::ScriptParameter(tsl::Value(std::move(list)));
+                           },
+                           {}});
             break;
         }
     }

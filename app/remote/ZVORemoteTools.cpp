@@ -61,14 +61,10 @@ constexpr ZVORemoteField kRoomFields[] = {
 };
 
 constexpr ZVORemoteField kAudioDeviceFields[] = {
-    {"actualSampleRate", "dafs", T::Real, A::Plain},
-    {"preferredSampleRate", "dpfs", T::Real, A::Sending},
-    {"unitLabel", "dunt", T::Text, A::Sending},
-    {"sensitivity", "dsns", T::Real, A::Sending},
-    {"defaultSensitivity", "ddsn", T::Real, A::Plain},
-    {"isVolumeEditable", "dved", T::Boolean, A::Plain},
-    {"volume", "dvol", T::Real, A::Sending},
-    {"inputPath", "dinp", T::Text, A::Plain},
+    {"actualSampleRate", "dafs", T::Real, A::Plain},   {"preferredSampleRate", "dpfs", T::Real, A::Sending},
+    {"unitLabel", "dunt", T::Text, A::Sending},        {"sensitivity", "dsns", T::Real, A::Sending},
+    {"defaultSensitivity", "ddsn", T::Real, A::Plain}, {"isVolumeEditable", "dved", T::Boolean, A::Plain},
+    {"volume", "dvol", T::Real, A::Sending},           {"inputPath", "dinp", T::Text, A::Plain},
     {"outputPath", "doup", T::Text, A::Plain},
 };
 
@@ -79,9 +75,9 @@ const std::vector<double> kSingleZero {0.0};
 std::vector<std::string> ZVOBandLabels(long long bandwidth)
 {
     if (bandwidth > 0)
-        return {"20 ",   "25 ",  "31.5 ", "40 ",    "50 ",   "63 ",   "80 ",   "100 ",   "125 ", "160 ", "200 ",
-                "250 ",  "315 ", "400 ",  "500 ",   "630 ",  "800 ",  "1 k",   "1.25 k", "1.6 k", "2 k", "2.5 k",
-                "3.15 k", "4 k", "5 k",   "6.3 k",  "8 k",   "10 k",  "12.5 k", "16 k",  "20 k"};
+        return {"20 ",    "25 ",  "31.5 ", "40 ",   "50 ",  "63 ",  "80 ",    "100 ",   "125 ",  "160 ", "200 ",
+                "250 ",   "315 ", "400 ",  "500 ",  "630 ", "800 ", "1 k",    "1.25 k", "1.6 k", "2 k",  "2.5 k",
+                "3.15 k", "4 k",  "5 k",   "6.3 k", "8 k",  "10 k", "12.5 k", "16 k",   "20 k"};
     return {"31.5 ", "63 ", "125 ", "250 ", "500 ", "1 k", "2 k", "4 k", "8 k", "16 k"};
 }
 
@@ -149,8 +145,7 @@ void ZVORemoteToolRoomAnalyzer::didSet(const ZVORemoteField& field)
         ZVORemoteSay("parameter = %s\n", text("RmPm"));
 }
 
-ZVORemoteToolMeter::ZVORemoteToolMeter(ZVORemoteApp* app)
-    : ZVORemoteTool(ZVOToolKind::Meter, app, {}, "remote meter")
+ZVORemoteToolMeter::ZVORemoteToolMeter(ZVORemoteApp* app) : ZVORemoteTool(ZVOToolKind::Meter, app, {}, "remote meter")
 {
 }
 
@@ -159,8 +154,7 @@ ZVORemoteToolDosimeter::ZVORemoteToolDosimeter(ZVORemoteApp* app)
 {
 }
 
-ZVORemoteToolScope::ZVORemoteToolScope(ZVORemoteApp* app)
-    : ZVORemoteTool(ZVOToolKind::Scope, app, {}, "remote scope")
+ZVORemoteToolScope::ZVORemoteToolScope(ZVORemoteApp* app) : ZVORemoteTool(ZVOToolKind::Scope, app, {}, "remote scope")
 {
 }
 

@@ -66,7 +66,8 @@ TEST_F(RemoteAppTest, ThePeersNameMakesItsProxiesOnce)
 
     response("name", "Pelmora");
     response("name", "Pelmora");
-    EXPECT_EQ(present(), (std::vector<Kind> {Kind::AudioDevice, Kind::SigGen, Kind::Octave, Kind::Meter, Kind::Dosimeter}));
+    EXPECT_EQ(present(),
+              (std::vector<Kind> {Kind::AudioDevice, Kind::SigGen, Kind::Octave, Kind::Meter, Kind::Dosimeter}));
     ZVORemoteTool* sigGen = app.tool(Kind::SigGen);
     EXPECT_EQ(sigGen->name(), "SigGen");
     EXPECT_EQ(app.tool(Kind::Octave)->name(), "Octave");
@@ -75,8 +76,9 @@ TEST_F(RemoteAppTest, ThePeersNameMakesItsProxiesOnce)
     EXPECT_EQ(sigGen->containerProperty(), "sigGenTools");
 
     response("name", "Halvix");
-    EXPECT_EQ(present(), (std::vector<Kind> {Kind::AudioDevice, Kind::SigGen, Kind::Octave, Kind::DFFT, Kind::Room,
-                                             Kind::Meter, Kind::Dosimeter, Kind::Scope}));
+    EXPECT_EQ(present(),
+              (std::vector<Kind> {Kind::AudioDevice, Kind::SigGen, Kind::Octave, Kind::DFFT, Kind::Room, Kind::Meter,
+                                  Kind::Dosimeter, Kind::Scope}));
     EXPECT_EQ(app.tool(Kind::SigGen), sigGen) << "shared, not made again";
     EXPECT_EQ(app.appName(), "Halvix");
     EXPECT_TRUE(link.sent.empty()) << "a received name is not reported back";
@@ -225,8 +227,11 @@ TEST_F(RemoteAppTest, ReceivedValuesAreStoredWithoutEcho)
     response("rmnm", "Room");
     link.sent.clear();
     const std::vector<ZVOReceivedMessage> messages = {
-        toolSet("SigGen", "ptyp", "5"), toolSet("DFFT", "Xinc", "-4"), toolSet("DFFT", "AvTp", "-1"),
-        toolSet("Room", "IRsc", "7"),   toolSet("AudioDevice", "dinp", "Line In"),
+        toolSet("SigGen", "ptyp", "5"),
+        toolSet("DFFT", "Xinc", "-4"),
+        toolSet("DFFT", "AvTp", "-1"),
+        toolSet("Room", "IRsc", "7"),
+        toolSet("AudioDevice", "dinp", "Line In"),
         toolSet("Nobody", "ptyp", "1"),
     };
     for (const ZVOReceivedMessage& m : messages)

@@ -32,8 +32,8 @@ protected:
         const QString folder = home_.path() + QStringLiteral("/config/Tessaline");
         ASSERT_TRUE(QDir().mkpath(folder));
         std::string error;
-        ASSERT_TRUE(tsl::SettingsFileStorage((folder + QStringLiteral("/Tessaline.conf")).toStdString())
-                        .save(settings, error))
+        ASSERT_TRUE(
+            tsl::SettingsFileStorage((folder + QStringLiteral("/Tessaline.conf")).toStdString()).save(settings, error))
             << error;
         ScriptedApplication::SetUp();
     }
@@ -95,8 +95,8 @@ TEST_F(RemoteControlScripting, ScriptsDriveTheConnectedCompanion)
     EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 1) << listed;
     EXPECT_EQ(ok({"get", "remoteApps[1]", "appName"}), "Halvix\n");
     const std::string elements = ok({"elements", "remoteApps[1]"});
-    for (const char* key : {"sigGenTools\t1", "dfftTools\t1", "roomTools\t1", "scopeTools\t1", "audioDevices\t1",
-                            "octaveTools\t0"})
+    for (const char* key :
+         {"sigGenTools\t1", "dfftTools\t1", "roomTools\t1", "scopeTools\t1", "audioDevices\t1", "octaveTools\t0"})
         EXPECT_NE(elements.find(key), std::string::npos) << key << " in " << elements;
 
     ok({"set", "remoteApps[1].sigGenTools[1]", "panType", "5"});
@@ -107,8 +107,9 @@ TEST_F(RemoteControlScripting, ScriptsDriveTheConnectedCompanion)
     EXPECT_TRUE(heard(*peer, "crfrs\0all\0"s));
     // The companion's reports, one message per read.
     send(*peer, "raprp\0name\0Halvix\0tool\0Room\0rnng\0YES\0sgnm\0SigGen\0rmnm\0Room\0scnm\0Scope\0"s);
-    send(*peer, "RRoom\0tprp\0BdWd\0"s + "1\0RmPm\0T30\0FrBd\0"s + "3\0"s + "125 \0"s + "250 \0"s + "500 \0PVls\0"s
-                    + "3\0"s + "1.100\0"s + "1.200\0"s + "1.300\0"s);
+    send(*peer,
+         "RRoom\0tprp\0BdWd\0"s + "1\0RmPm\0T30\0FrBd\0"s + "3\0"s + "125 \0"s + "250 \0"s + "500 \0PVls\0"s + "3\0"s
+             + "1.100\0"s + "1.200\0"s + "1.300\0"s);
     EXPECT_EQ(ok({"get", "remoteApps[1].roomTools[1]", "name"}), "Room\n");
     EXPECT_EQ(ok({"get", "remoteApps[1].roomTools[1]", "parameter"}), "T30\n");
     const std::string bands = ok({"get", "remoteApps[1].roomTools[1]", "frequencyBands"});

@@ -195,22 +195,24 @@ void ZEVOScriptingModel::declareProperties()
 
     // Remote control of companion applications, as launched; without it no
     // peer is found, none is connected and it cannot be switched on.
-    p.addElements("remoteApps", {[this] {
-                                     ZEVORemoteControl* remote = delegate_.remoteControl();
-                                     return remote ? remote->remoteApps() : std::vector<tsl::ScriptableObject*> {};
-                                 },
-                                 {},
-                                 {}});
+    p.addElements("remoteApps",
+                  {[this] {
+                       ZEVORemoteControl* remote = delegate_.remoteControl();
+                       return remote ? remote->remoteApps() : std::vector<tsl::ScriptableObject*> {};
+                   },
+                   {},
+                   {}});
     keys_.push_back("remoteApps");
-    p.addProperty("bonjourDevices", {ScriptType::List,
-                                     [this] {
-                                         tsl::Array names;
-                                         if (ZEVORemoteControl* remote = delegate_.remoteControl())
-                                             for (const std::string& name : remote->bonjourDevices())
-                                                 names.emplace_back(name);
-                                         return tsl::ScriptParameter(tsl::Value(std::move(names)));
-                                     },
-                                     {}});
+    p.addProperty("bonjourDevices",
+                  {ScriptType::List,
+                   [this] {
+                       tsl::Array names;
+                       if (ZEVORemoteControl* remote = delegate_.remoteControl())
+                           for (const std::string& name : remote->bonjourDevices())
+                               names.emplace_back(name);
+                       return tsl::ScriptParameter(tsl::Value(std::move(names)));
+                   },
+                   {}});
     p.addProperty("enableRemoteApps",
                   {ScriptType::Boolean,
                    [this] {
@@ -369,10 +371,7 @@ void ZEVOScriptingModel::declareCommands()
          {{"ToDirectory", target}, {"Format", format}},
          ScriptType::Boolean});
     add("connect remote device",
-        {[this](tsl::ScriptCommand& c) { connectRemoteDevice(c); },
-         path,
-         {},
-         ScriptType::Boolean});
+        {[this](tsl::ScriptCommand& c) { connectRemoteDevice(c); }, path, {}, ScriptType::Boolean});
 }
 
 void ZEVOScriptingModel::connectRemoteDevice(tsl::ScriptCommand& command)

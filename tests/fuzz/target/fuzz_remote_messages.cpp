@@ -10,8 +10,8 @@
 #include "UserDefaults.h"
 #include "ZVOBonjourConnection.h"
 #include "ZVOBonjourConnectionListener.h"
-#include "ZVORemoteFraming.h"
 #include "ZVORemoteApp.h"
+#include "ZVORemoteFraming.h"
 #include "ZVORemoteMessageHandler.h"
 
 #include <QCoreApplication>

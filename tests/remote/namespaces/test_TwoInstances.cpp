@@ -13,8 +13,8 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
-#include <thread>
 #include <string>
+#include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -44,8 +44,7 @@ std::string& whyNoNamespace()
 // One instance: its helper process, the lines it says, its session bus.
 class Instance {
 public:
-    Instance(const std::string& host, const std::string& interface, const std::string& address)
-        : host_(host)
+    Instance(const std::string& host, const std::string& interface, const std::string& address) : host_(host)
     {
         int out[2];
         if (pipe2(out, O_CLOEXEC) != 0)
@@ -130,8 +129,7 @@ TEST(RemoteTwoInstances, EachFindsTheOtherAndOneConnects)
         ASSERT_EQ(said.rfind("bus ", 0), 0u) << i->host() << ": " << said;
         const std::string rest = said.substr(4);
         i->setBus(rest.substr(0, rest.find(' ')));
-        ASSERT_TRUE(eventually([&] { return i->script("count devices").exitCode == 0; },
-                                         std::chrono::seconds(120)))
+        ASSERT_TRUE(eventually([&] { return i->script("count devices").exitCode == 0; }, std::chrono::seconds(120)))
             << i->host() << " never served scripts: " << i->script("count devices").output;
     }
 
@@ -139,7 +137,8 @@ TEST(RemoteTwoInstances, EachFindsTheOtherAndOneConnects)
     for (auto [self, other] : {std::pair {&a, &b}, std::pair {&b, &a}}) {
         EXPECT_TRUE(eventually([&] {
             return self->script("get application bonjourDevices").output.find(other->host()) != std::string::npos;
-        })) << self->host() << ": " << self->script("get application bonjourDevices").output;
+        })) << self->host()
+            << ": " << self->script("get application bonjourDevices").output;
         EXPECT_EQ(self->script("get application bonjourDevices").output.find(self->host()), std::string::npos)
             << self->host();
     }
