@@ -111,6 +111,8 @@ private:
     void closeStreams();
     void writeNext();
     void written();
+    // The message in flight has left the socket.
+    void left();
 
     std::unique_ptr<tsl::DnsSdService> advertiser_;
     QTcpServer* server_ = nullptr;
