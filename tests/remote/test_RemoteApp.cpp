@@ -341,3 +341,28 @@ TEST_F(RemoteAppTest, ScriptCommandsReadTheirArguments)
     for (const char* name : {"refresh all", "start", "stop"})
         EXPECT_NE(app.scriptProperties().command(name), nullptr) << name;
 }
+
+TEST_F(RemoteAppTest, AListGoesToTheOctaveAndTheRoomAnalyzerEachBearingTheName)
+{
+    response("name", "Pelmora");
+    response("name", "Halvix");
+    response("rmnm", "Octave");
+    const std::vector<std::string> bands {"125 ", "250 "};
+    app.receivedMsgRspForTool(&link, "Octave", "FrBd", bands);
+    EXPECT_EQ(app.tool(Kind::Octave)->texts("FrBd"), bands);
+    EXPECT_EQ(app.tool(Kind::Room)->texts("FrBd"), bands);
+    app.receivedMsgRspForTool(&link, "SigGen", "OcLv", std::vector<double> {1.0});
+    EXPECT_TRUE(app.tool(Kind::SigGen)->reals("OcLv").empty()) << "lists for other proxies are dropped";
+}
+
+TEST(RemoteAppLocalRole, TellsThePeerItsNameAndThatItIsGone)
+{
+    RecordingRemoteLink link;
+    {
+        ZVORemoteApp local;
+        local.setConnection(&link);
+        local.setAppName("Tessaline"s);
+        local.setSelectedTool("Quadrel"s);
+    }
+    EXPECT_EQ(link.sent, (std::vector<std::string> {"rname\0Tessaline\0"s, "rtool\0Quadrel\0"s, "rname\0"s}));
+}
