@@ -5,7 +5,8 @@
 // alternate and each side's median is taken. Requests come further apart
 // than the link's minimum gap between outgoing messages, as a peer's
 // requests do, so the answer never waits for the gap. Goal: vs_echo (the
-// ratio of the medians) at most 2.
+// ratio of the medians) at most 2; vs_tcp_echo gives the link's share over
+// a TCP echo of the same bytes, TCP's own cost over the socket pair aside.
 
 #include "RecordingDnsSdService.h"
 #include "RemoteApplicationDouble.h"
@@ -155,6 +156,9 @@ void BM_RemoteNameAnswer(benchmark::State& state)
     state.counters["echo_us"] = echoMedian * 1e6;
     state.counters["tcp_echo_us"] = median(tcpTimes) * 1e6;
     state.counters["vs_echo"] = echoMedian > 0 ? linkMedian / echoMedian : 0.0;
+    // The link's own share, TCP's cost over a socket pair taken out.
+    const double tcpMedian = median(tcpTimes);
+    state.counters["vs_tcp_echo"] = tcpMedian > 0 ? linkMedian / tcpMedian : 0.0;
     ::close(peer);
     ::close(pair[0]);
     ::close(pair[1]);

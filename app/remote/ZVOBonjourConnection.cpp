@@ -13,6 +13,8 @@
 #include <array>
 #include <cstdio>
 
+#include <sys/socket.h>
+
 namespace {
 
 void sayType(const char* format, char type)
@@ -122,6 +124,18 @@ std::uint16_t ZVOBonjourConnection::serverPort() const { return server_ ? server
 bool ZVOBonjourConnection::isConnected() const
 {
     return socket_ && socket_->state() == QAbstractSocket::ConnectedState;
+}
+
+bool ZVOBonjourConnection::hasConnection() const { return !socket_.isNull(); }
+
+std::string ZVOBonjourConnection::peerAddress() const
+{
+    if (!socket_)
+        return {};
+    const QHostAddress address = socket_->peerAddress();
+    bool mapped = false;
+    const quint32 v4 = address.toIPv4Address(&mapped);
+    return (mapped ? QHostAddress(v4) : address).toString().toStdString();
 }
 
 std::optional<std::string> ZVOBonjourConnection::registeredName() const { return advertiser_->registeredName(); }
@@ -296,8 +310,22 @@ void ZVOBonjourConnection::writeNext()
     queue_.pop_front();
     // Set first: the write may report its bytes before it returns.
     inFlight_ = true;
-    const qint64 n = socket_->write(message.data(), static_cast<qint64>(message.size()));
-    if (n != static_cast<qint64>(message.size())) {
+    // Straight to the kernel when it takes the whole message: through the
+    // socket's buffer the write notifier is armed and disarmed, two
+    // wake-ups of the event loop for what one send does. Whatever it does
+    // not take goes through the socket, which says when it has left.
+    std::size_t sent = 0;
+    if (socket_->bytesToWrite() == 0) {
+        const ssize_t n = ::send(static_cast<int>(socket_->socketDescriptor()), message.data(), message.size(),
+                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+        sent = n > 0 ? static_cast<std::size_t>(n) : 0;
+    }
+    if (sent == message.size()) {
+        left();
+        return;
+    }
+    const auto rest = static_cast<qint64>(message.size() - sent);
+    if (socket_->write(message.data() + sent, rest) != rest) {
         sayType("bytesWritten error. %c\n", message.front());
         inFlight_ = false;
         return;
@@ -307,9 +335,18 @@ void ZVOBonjourConnection::writeNext()
 
 void ZVOBonjourConnection::written()
 {
-    if (!socket_ || socket_->bytesToWrite() > 0)
+    if (!socket_ || !inFlight_ || socket_->bytesToWrite() > 0)
         return;
+    left();
+}
+
+void ZVOBonjourConnection::left()
+{
     inFlight_ = false;
     sinceLastLeft_.restart();
-    writeNext();
+    // Without a gap the next goes from the loop, not from inside this one.
+    if (gapMs_ > 0)
+        writeNext();
+    else if (!queue_.empty())
+        gapTimer_.start(0);
 }

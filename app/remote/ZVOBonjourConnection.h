@@ -73,7 +73,13 @@ public:
 
     bool isListening() const;
     std::uint16_t serverPort() const;
-    bool isConnected() const;
+    // Virtual, as sendMessage, for the tests' recording link.
+    virtual bool isConnected() const;
+    // A connection is open or being opened.
+    bool hasConnection() const;
+    // The connected peer's numeric address (IPv4 where it is one); empty
+    // while idle.
+    std::string peerAddress() const;
     std::optional<std::string> registeredName() const;
     const std::string& type() const { return type_; }
     // Open events of the current connection, one for each direction.
@@ -90,8 +96,8 @@ public:
     void sendMsgSetToTool(std::string_view tool, std::string_view code, const std::optional<std::string>& value);
     void sendMsgGetToTool(std::string_view tool, std::string_view code);
     void sendMsgRspToTool(std::string_view tool, std::string_view code, const std::optional<std::string>& value);
-    // An already framed message (at most 4096 bytes).
-    void sendMessage(std::string message);
+    // An already framed message (at most 4096 bytes); every sender ends here.
+    virtual void sendMessage(std::string message);
 
     // Messages waiting to be written.
     std::size_t queuedMessages() const { return queue_.size(); }
@@ -105,6 +111,8 @@ private:
     void closeStreams();
     void writeNext();
     void written();
+    // The message in flight has left the socket.
+    void left();
 
     std::unique_ptr<tsl::DnsSdService> advertiser_;
     QTcpServer* server_ = nullptr;

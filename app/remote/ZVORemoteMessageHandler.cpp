@@ -226,12 +226,15 @@ void ZVORemoteMessageHandler::storeList(const std::string& tool, const std::stri
     // Lists only mirror the peer's tools.
     if (!application_.remoteRole())
         return;
-    ZVORemoteProxy* proxy = proxyNamed(tool);
-    if (!proxy)
-        return;
-    const ZVOParameterSpec* spec = ZVOFindParameter(ZVOToolKindSpecFor(proxy->kind()), parameter);
-    if (spec && spec->receipt == receipt)
-        proxy->store(*spec, std::move(values));
+    // The octave and the room analyzer take lists, each on its own when
+    // both bear the name.
+    for (ZVORemoteProxy* proxy : application_.proxies()) {
+        if (proxy->name() != tool || (proxy->kind() != ZVOToolKind::Octave && proxy->kind() != ZVOToolKind::Room))
+            continue;
+        const ZVOParameterSpec* spec = ZVOFindParameter(ZVOToolKindSpecFor(proxy->kind()), parameter);
+        if (spec && spec->receipt == receipt)
+            proxy->store(*spec, values);
+    }
 }
 
 ZVORemoteProxy* ZVORemoteMessageHandler::proxyNamed(const std::string& name) const

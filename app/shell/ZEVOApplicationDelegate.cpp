@@ -23,6 +23,7 @@
 #include "ZEVOProjectViewDataSource.h"
 #include "ZEVOProjectWindow.h"
 #include "ZEVORecentProjects.h"
+#include "ZEVORemoteControl.h"
 #include "ZEVOScriptRequestPresenter.h"
 #include "ZEVOToolFilePanels.h"
 #include "ZEVOShellIcons.h"
@@ -104,6 +105,8 @@ ZEVOApplicationDelegate::~ZEVOApplicationDelegate()
     if (!appWillTerminate_)
         applicationWillTerminate();
     tsl::NotificationCenter::defaultCenter().removeObserver(this);
+    // The link and its proxies go before anything a script could reach.
+    remoteControl_.reset();
     // Tools go before the devices they use, and before the delegate stops
     // answering for itself; the preferences window hands the kinds' pages
     // back before the kinds go.
@@ -198,7 +201,7 @@ void ZEVOApplicationDelegate::applicationWillFinishLaunching()
         projectWindow_->activateWindow();
     };
     if (options_.startRemoteControl)
-        options_.startRemoteControl(*this);
+        remoteControl_ = options_.startRemoteControl(*this);
     for (const std::string& path : options_.openFiles)
         applicationOpenFile(path);
 }

@@ -35,6 +35,7 @@ class ZEVODocumentCenterWinController;
 class ZEVOHelpCommands;
 class ZEVOPlugInClass;
 class ZEVOPreferencesWindowController;
+class ZEVORemoteControl;
 class ZEVOProjectDocument;
 class ZEVOProjectWindow;
 class ZEVOSoundHotplugWatcher;
@@ -70,8 +71,9 @@ struct ZEVOLaunchOptions {
     std::string crashReporter;
     // The device set-up window; none without a factory.
     ZEVODeviceWindowFactory deviceWindowFactory;
-    // Run last at launch: remote control of companion applications.
-    std::function<void(class ZEVOApplicationDelegate&)> startRemoteControl;
+    // Run last at launch: remote control of companion applications,
+    // switched on; none without it.
+    std::function<std::unique_ptr<ZEVORemoteControl>(class ZEVOApplicationDelegate&)> startRemoteControl;
     // Project files to open after launch (command line, file manager).
     std::vector<std::string> openFiles;
     // Where the help book is looked for, in order.
@@ -209,6 +211,8 @@ public:
     ZEVODeviceWindow* deviceWindow() { return deviceWindow_.get(); }
     ZEVOPreferencesWindowController& preferencesWindow() { return *preferences_; }
     bool appWillTerminate() const { return appWillTerminate_; }
+    // Remote control of companion applications, once launched with it.
+    ZEVORemoteControl* remoteControl() const { return remoteControl_.get(); }
 
 private:
     void createDeviceSetup();
@@ -245,4 +249,6 @@ private:
     bool appWillTerminate_ = false;
     bool launched_ = false;
     ZVOMainWindowController* previousShared_ = nullptr;
+    // Last, so that it goes first: its proxies are script elements.
+    std::unique_ptr<ZEVORemoteControl> remoteControl_;
 };

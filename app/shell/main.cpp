@@ -3,6 +3,7 @@
 #include "ZEVODeviceSetupWindow.h"
 #include "ZEVOFactoryCalibrationHandler.h"
 #include "ZEVOScriptingModel.h"
+#include "ZVORemoteAppLink.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -20,6 +21,11 @@ int main(int argc, char* argv[])
             options.openFiles.push_back(arguments[i].toStdString());
     options.deviceWindowFactory = [](ZEVODeviceSetupWindowController& controller) {
         return std::make_unique<ZEVODeviceSetupWindow>(controller);
+    };
+    options.startRemoteControl = [](ZEVOApplicationDelegate&) -> std::unique_ptr<ZEVORemoteControl> {
+        auto remote = std::make_unique<ZVORemoteAppLink>();
+        remote->setEnableRemoteApps(true);
+        return remote;
     };
 
     int status = 0;

@@ -23,8 +23,11 @@ resolved to the one file of that name in the tree. The rooms, lowest first:
   dataview/window/base, plotview
   plugins/shared/common
   plugins/shared/level, plugins/shared/spectrum
-  app/remote         (the remote-control link: the shell will serve it as
-                      its delegate, and it needs nothing of the tools)
+  app/shell/remotecontrol  (the remote-control interface the shell
+                      declares: a header that includes nothing of ours)
+  app/remote         (remote control: the link, the proxies and the part
+                      of the application that serves the shell's
+                      interface; it needs nothing of the tools)
   plugins/<tool>, app (shell and devices: one room, since main.cpp hands
                       the delegate the devices window the shell declares)
 
@@ -75,9 +78,10 @@ RANKS = [
     ("plugins/shared/level", 14),
     ("plugins/shared/spectrum", 14),
     ("plugins/shared", 14),
-    ("app/remote", 15),
-    ("plugins/*", 16),
-    ("app", 16),
+    ("app/shell/remotecontrol", 15),
+    ("app/remote", 16),
+    ("plugins/*", 17),
+    ("app", 17),
 ]
 CHECKED = ("platform", "dataview", "plotview", "plugins", "app")
 SOURCE_SUFFIXES = (".h", ".hh", ".hpp", ".cpp", ".cc")

@@ -33,10 +33,14 @@ TEST_F(ScriptingModel, ListsEveryElementListOfTheApplication)
                             "noiseDosimeters", "roomAnalyzers", "sineGenerators", "remoteApps"})
         EXPECT_NE(a.out.find(std::string(key) + "\t"), std::string::npos) << key;
     EXPECT_EQ(script({"count", "meterBridges"}).out, "0\n");
-    // Without a remote-control link nothing is found, connected or on.
+    // Remote control is on from launch; without a DNS-SD daemon nothing is
+    // found, and nothing is connected.
     EXPECT_EQ(script({"count", "remoteApps"}).out, "0\n");
-    EXPECT_EQ(script({"get", "application", "enableRemoteApps"}).out, "false\n");
+    EXPECT_EQ(script({"get", "application", "enableRemoteApps"}).out, "true\n");
+    EXPECT_EQ(script({"get", "application", "bonjourDevices"}).status, 0);
     EXPECT_EQ(script({"set", "application", "enableRemoteApps", "false"}).status, 0);
+    EXPECT_EQ(script({"get", "application", "enableRemoteApps"}).out, "false\n");
+    EXPECT_EQ(script({"set", "application", "enableRemoteApps", "true"}).status, 0);
     EXPECT_EQ(script({"get", "devices[1]", "running"}).out, "false\n");
     EXPECT_EQ(script({"get", "application", "projectFileExtension"}).out, "teslproj\n");
 
@@ -277,8 +281,6 @@ TEST_F(ScriptingModel, BadRequestsAnswerTheirErrorAndTheApplicationServesOn)
         {{"make", "meterBridges"},
          "error -1708: Can't make meterBridges: no \"Meter Bridge\" tool is installed.\n",
          false},
-        {{"connect remote device", "lab"}, "error -1708: Remote devices are not available", false},
-        {{"set", "application", "enableRemoteApps", "true"}, "error -1708: Remote devices are not available", false},
         {{"set", "devices[1]", "nominalSampleRate", "12345"},
          "error -1708: Invalid value for nominalSampleRate",
          false},

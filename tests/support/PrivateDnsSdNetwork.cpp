@@ -52,10 +52,10 @@ const char* const kBusConfig = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DT
 )";
 
 const char* const kAvahiConfig = R"([server]
-host-name=tessaline-test
+host-name=@HOST@
 use-ipv4=yes
 use-ipv6=no
-allow-interfaces=lo
+allow-interfaces=@INTERFACES@
 enable-dbus=yes
 ratelimit-interval-usec=1000000
 ratelimit-burst=1000
@@ -140,7 +140,11 @@ const std::string& PrivateDnsSdNetwork::whyNot() { return reason(); }
 
 bool PrivateDnsSdNetwork::entered() { return inside(); }
 
-PrivateDnsSdNetwork::PrivateDnsSdNetwork()
+PrivateDnsSdNetwork::PrivateDnsSdNetwork() : PrivateDnsSdNetwork(hostName, "lo") {}
+
+PrivateDnsSdNetwork::PrivateDnsSdNetwork(std::string host, std::string interfaces)
+    : hostName_(std::move(host)),
+      interfaces_(std::move(interfaces))
 {
     if (!inside())
         throw std::runtime_error(reason());
@@ -161,7 +165,10 @@ void PrivateDnsSdNetwork::start()
         throw std::runtime_error("cannot make a directory for the private DNS-SD daemons");
     directory_ = pattern;
     std::ofstream(directory_ + "/system.conf") << kBusConfig;
-    std::ofstream(directory_ + "/avahi-daemon.conf") << kAvahiConfig;
+    std::string avahiConfig = kAvahiConfig;
+    avahiConfig.replace(avahiConfig.find("@HOST@"), 6, hostName_);
+    avahiConfig.replace(avahiConfig.find("@INTERFACES@"), 12, interfaces_);
+    std::ofstream(directory_ + "/avahi-daemon.conf") << avahiConfig;
 
     // A socket of an earlier daemon in this namespace would stop the next.
     std::error_code ignored;

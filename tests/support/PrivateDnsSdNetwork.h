@@ -28,6 +28,9 @@ public:
     // Starts the two daemons and waits until Avahi serves. Throws
     // std::runtime_error (with the daemon's log) when it does not.
     PrivateDnsSdNetwork();
+    // The same, advertising under another host name on the interfaces
+    // listed (comma-separated), for namespaces joined to each other.
+    PrivateDnsSdNetwork(std::string hostName, std::string interfaces);
     ~PrivateDnsSdNetwork();
     PrivateDnsSdNetwork(const PrivateDnsSdNetwork&) = delete;
     PrivateDnsSdNetwork& operator=(const PrivateDnsSdNetwork&) = delete;
@@ -39,6 +42,8 @@ private:
     void start();
     void stop();
 
+    std::string hostName_;
+    std::string interfaces_;
     std::string directory_;
     pid_t bus_ = -1;
     pid_t avahi_ = -1;

@@ -14,6 +14,7 @@
 #include "ZEVOExportableModule.h"
 #include "ZEVOPlugIn.h"
 #include "ZEVOProjectWindow.h"
+#include "ZEVORemoteControl.h"
 #include "ZEVOScriptTargetPath.h"
 #include "ZEVOSineGenerator.h"
 #include "ZEVOToolRegistry.h"
@@ -192,15 +193,37 @@ void ZEVOScriptingModel::declareProperties()
                    {}});
     keys_.push_back("devices");
 
-    // Remote control of companion applications: this build has no link,
-    // so no peer is found, none is connected and it cannot be switched on.
-    p.addElements("remoteApps", {[] { return std::vector<tsl::ScriptableObject*> {}; }, {}, {}});
+    // Remote control of companion applications, as launched; without it no
+    // peer is found, none is connected and it cannot be switched on.
+    p.addElements("remoteApps",
+                  {[this] {
+                       ZEVORemoteControl* remote = delegate_.remoteControl();
+                       return remote ? remote->remoteApps() : std::vector<tsl::ScriptableObject*> {};
+                   },
+                   {},
+                   {}});
     keys_.push_back("remoteApps");
     p.addProperty("bonjourDevices",
-                  {ScriptType::List, [] { return tsl::ScriptParameter(tsl::Value(tsl::Array {})); }, {}});
+                  {ScriptType::List,
+                   [this] {
+                       tsl::Array names;
+                       if (ZEVORemoteControl* remote = delegate_.remoteControl())
+                           for (const std::string& name : remote->bonjourDevices())
+                               names.emplace_back(name);
+                       return tsl::ScriptParameter(tsl::Value(std::move(names)));
+                   },
+                   {}});
     p.addProperty("enableRemoteApps",
-                  {ScriptType::Boolean, [] { return tsl::ScriptParameter(tsl::Value(false)); },
-                   [](const tsl::ScriptParameter& on) {
+                  {ScriptType::Boolean,
+                   [this] {
+                       ZEVORemoteControl* remote = delegate_.remoteControl();
+                       return tsl::ScriptParameter(tsl::Value(remote && remote->enableRemoteApps()));
+                   },
+                   [this](const tsl::ScriptParameter& on) {
+                       if (ZEVORemoteControl* remote = delegate_.remoteControl()) {
+                           remote->setEnableRemoteApps(on.value().toBool());
+                           return;
+                       }
                        if (!on.value().toBool())
                            return;
                        if (tsl::ScriptCommand* command = tsl::ScriptCommand::current())
@@ -348,10 +371,19 @@ void ZEVOScriptingModel::declareCommands()
          {{"ToDirectory", target}, {"Format", format}},
          ScriptType::Boolean});
     add("connect remote device",
-        {[](tsl::ScriptCommand& c) { fail(c, tsl::kScriptErrorInvalidValue, kNoRemoteControl); },
-         path,
-         {},
-         ScriptType::Boolean});
+        {[this](tsl::ScriptCommand& c) { connectRemoteDevice(c); }, path, {}, ScriptType::Boolean});
+}
+
+void ZEVOScriptingModel::connectRemoteDevice(tsl::ScriptCommand& command)
+{
+    ZEVORemoteControl* remote = delegate_.remoteControl();
+    if (!remote) {
+        fail(command, tsl::kScriptErrorInvalidValue, kNoRemoteControl);
+        return;
+    }
+    const tsl::ScriptParameter* direct = command.directParameter();
+    const std::string* name = direct ? direct->value().string() : nullptr;
+    command.setResult(tsl::Value(name && remote->connectBonjourDevice(*name)));
 }
 
 std::optional<std::string> ZEVOScriptingModel::projectPath(tsl::ScriptCommand& command) const

@@ -54,6 +54,8 @@ private:
     void exportAll(tsl::ScriptCommand& command);
     void exportData(tsl::ScriptCommand& command);
     void grab(tsl::ScriptCommand& command);
+    // Connects to the found companion application the direct parameter names.
+    void connectRemoteDevice(tsl::ScriptCommand& command);
     // The path a project command names, with the project extension added
     // when it has another one; nothing (the command failed) unless it is an
     // absolute path to a file.

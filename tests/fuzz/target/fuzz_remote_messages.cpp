@@ -1,6 +1,7 @@
 // One input: one read of the remote-control link, as a peer may send it.
 // It is parsed as one message and handed through the message set to an
-// application double holding every kind of proxy, with no socket. The
+// application double holding every kind of proxy, and to a real
+// remote-role application proxy with every proxy, with no socket. The
 // parser must stay within the read, and whatever it delivers must frame
 // and parse back to the same calls. A crash, a sanitizer report or an
 // abort is a finding.
@@ -9,6 +10,7 @@
 #include "UserDefaults.h"
 #include "ZVOBonjourConnection.h"
 #include "ZVOBonjourConnectionListener.h"
+#include "ZVORemoteApp.h"
 #include "ZVORemoteFraming.h"
 #include "ZVORemoteMessageHandler.h"
 
@@ -43,6 +45,21 @@ struct Harness {
                 std::abort();
             return true;
         });
+        remote = std::make_unique<ZVORemoteApp>([](const QUrl& url) {
+            const QString scheme = url.scheme();
+            if (scheme != QLatin1String("halvix") && scheme != QLatin1String("pelmora"))
+                std::abort();
+            return true;
+        });
+        remote->setIsRemote(true);
+        remote->setConnection(link.get());
+        // Both companions' names: every proxy, each named by the peer.
+        remote->receivedMsgRsp(link.get(), "name", std::string("Pelmora"));
+        remote->receivedMsgRsp(link.get(), "name", std::string("Halvix"));
+        for (const char* code : {"rmnm", "mtnm", "dsnm", "scnm"})
+            remote->receivedMsgRsp(link.get(), code, std::string(code));
+        if (remote->proxies().size() != 8)
+            std::abort();
     }
 
     tsl::test::RecordingDnsSdService::Log dnssd;
@@ -50,6 +67,7 @@ struct Harness {
     std::unique_ptr<ZVOBonjourConnection> link;
     std::unique_ptr<tsl::test::RemoteApplicationDouble> application;
     std::unique_ptr<ZVORemoteMessageHandler> handler;
+    std::unique_ptr<ZVORemoteApp> remote;
 };
 
 // Frames a delivered call again as the peer would have sent it alone.
@@ -92,6 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::abort();
         }
         ZVODeliverMessage(m, *harness.handler, harness.link.get());
+        ZVODeliverMessage(m, *harness.remote, harness.link.get());
     }
     return 0;
 }

@@ -64,6 +64,10 @@ protected:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), home_.path());
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.path() + QStringLiteral("/config"));
+        // No system bus, so no DNS-SD daemon: the application's remote
+        // control listens but advertises nothing beyond the machine.
+        environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
+                           QStringLiteral("unix:path=") + home_.path() + QStringLiteral("/no-system-bus"));
         app_.setProcessEnvironment(environment);
         app_.setWorkingDirectory(workingFolder_.path());
         app_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
