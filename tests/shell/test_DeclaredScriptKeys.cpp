@@ -8,8 +8,6 @@
 #include "ZEVOScriptingModel.h"
 #include "ZEVOUnavailableTool.h"
 
-#include <QFile>
-
 #include <filesystem>
 #include <map>
 
