@@ -46,11 +46,15 @@ ZEVOLaunchOptions::ZEVOLaunchOptions()
     : plugInFolders(ZEVOPlugInLoader::standardFolders()),
       builtInTools([] {
           std::vector<ZEVOBuiltInTool> tools;
-          const std::pair<const char*, const char*> kinds[] = {{"Noise Dosimeter", "Noise DosimeterToolIcon"},
-                                                               {"Room Analyzer", "RoomAnalyzerToolIcon"}};
-          for (const auto& [name, icon] : kinds)
-              tools.push_back(
-                  {std::make_unique<ZEVOUnavailableToolClass>(name), name, ZEVOShellIcons::named(QLatin1String(icon))});
+          const struct {
+              const char* name;
+              const char* icon;
+              const char* scriptKey;
+          } kinds[] = {{"Noise Dosimeter", "Noise DosimeterToolIcon", "noiseDosimeters"},
+                       {"Room Analyzer", "RoomAnalyzerToolIcon", "roomAnalyzers"}};
+          for (const auto& kind : kinds)
+              tools.push_back({std::make_unique<ZEVOUnavailableToolClass>(kind.name), kind.name,
+                               ZEVOShellIcons::named(QLatin1String(kind.icon)), kind.scriptKey});
           return tools;
       }),
       crashReporter(ZEVOCrashHandoff::findReporter()),
@@ -211,7 +215,7 @@ void ZEVOApplicationDelegate::registerToolKinds()
     registry_->loadPlugIns(options_.plugInFolders);
     if (options_.builtInTools)
         for (ZEVOBuiltInTool& tool : options_.builtInTools())
-            registry_->addBuiltInTool(std::move(tool.principalClass), tool.name, tool.icon);
+            registry_->addBuiltInTool(std::move(tool.principalClass), tool.name, tool.icon, tool.scriptKey);
 }
 
 void ZEVOApplicationDelegate::openAtLaunch()

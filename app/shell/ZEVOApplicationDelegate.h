@@ -48,6 +48,9 @@ struct ZEVOBuiltInTool {
     std::unique_ptr<ZEVOPlugInClass> principalClass;
     std::string name;
     QIcon icon;
+    // The script element key of the kind's windows, as a plug-in declares
+    // it in its metadata.
+    std::string scriptKey {};
 };
 
 // The defaults need the application object: make them after it.

@@ -1,5 +1,5 @@
 // The guide's example tool, loaded from its plug-in file: a working live
-// tool through the base's protected interface alone (sources, one channel
+// tool through the base's tool API alone (sources, one channel
 // per input, start, capture, export, archive).
 
 #include "WindowFixture.h"

@@ -21,7 +21,9 @@
 #include "ZEVOToolRunner.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
+#include <iterator>
 
 #include <sys/stat.h>
 
@@ -141,9 +143,11 @@ bool isAbsolute(const tsl::Value& target)
 
 } // namespace
 
-const std::vector<ZEVOScriptingModel::ToolList>& ZEVOScriptingModel::toolLists()
+std::vector<ZEVOScriptingModel::ToolList> ZEVOScriptingModel::toolLists() const
 {
-    static const std::vector<ToolList> lists = {
+    // Tools whose windows scripts listed before any declared a key, kept so
+    // that a script naming one whose tool is missing finds an empty list.
+    static const ToolList kKnownLists[] = {
         {"oscilloscopes", "Oscilloscope"},           {"FFTAnalyzers", "FFT Analyzer"},
         {"dualFFTAnalyzers", "Dual FFT Analyzer"},   {"meterBridges", "Meter Bridge"},
         {"octaveAnalyzers", "Octave Band Analyzer"}, {"spectrograms", "Spectrogram"},
@@ -151,6 +155,32 @@ const std::vector<ZEVOScriptingModel::ToolList>& ZEVOScriptingModel::toolLists()
         {"signalGenerators", "Signal Generator"},    {"noiseDosimeters", "Noise Dosimeter"},
         {"roomAnalyzers", "Room Analyzer"},
     };
+    // The application's own elements and properties are no tool's.
+    static const char* const kOwnKeys[] = {"devices",         "remoteApps",           kSineGeneratorsKey,
+                                           "projectName",     "projectFileExtension", "bonjourDevices",
+                                           "enableRemoteApps"};
+    std::vector<ToolList> lists;
+    const auto taken = [&lists](const ToolList& list) {
+        return std::any_of(std::begin(kOwnKeys), std::end(kOwnKeys),
+                           [&list](const char* key) { return list.key == key; })
+            || std::any_of(lists.begin(), lists.end(),
+                           [&list](const ToolList& l) { return l.key == list.key || l.kind == list.kind; });
+    };
+    const ZEVOToolRegistry& registry = delegate_.registry();
+    for (std::size_t k = 0; k < registry.kindCount(); ++k) {
+        const ZEVOToolKind& kind = registry.kind(k);
+        if (kind.scriptKey.empty())
+            continue;
+        const ToolList list {kind.scriptKey, kind.name};
+        if (taken(list))
+            std::fprintf(stderr, "The script key \"%s\" of \"%s\" is taken; its windows get no list\n",
+                         list.key.c_str(), list.kind.c_str());
+        else
+            lists.push_back(list);
+    }
+    for (const ToolList& known : kKnownLists)
+        if (!taken(known))
+            lists.push_back(known);
     return lists;
 }
 

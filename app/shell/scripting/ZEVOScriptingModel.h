@@ -1,7 +1,7 @@
 #pragma once
 // The application object as scripts see it: the project's name and file
-// extension, the devices, one element list per tool kind (the registry's own
-// lists), the application's sine generators, and the application-wide
+// extension, the devices, one element list per tool kind (under the key its
+// metadata declares), the application's sine generators, and the application-wide
 // commands (projects, route, unroute, start, stop, capture, export, grab,
 // connect remote device). Declared on the scripting root while it lives and
 // taken off it again when it goes. Main thread.
@@ -21,10 +21,15 @@ class ZEVOScriptingModel {
 public:
     // Element key and tool kind name of each tool list.
     struct ToolList {
-        const char* key;
-        const char* kind;
+        std::string key;
+        std::string kind;
     };
-    static const std::vector<ToolList>& toolLists();
+    // The key each registered kind declares, in registry order, then the
+    // lists scripts have always named whose key and kind are not taken by
+    // then (an empty list while that tool is not installed). A key a kind
+    // before it took already, or one of the application's own elements and
+    // properties, is not declared for a tool.
+    std::vector<ToolList> toolLists() const;
 
     explicit ZEVOScriptingModel(ZEVOApplicationDelegate& delegate);
     ~ZEVOScriptingModel();

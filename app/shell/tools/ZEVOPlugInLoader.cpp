@@ -13,6 +13,18 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace {
+
+// Element keys are words of a script's specifier ("FFTAnalyzers[1]").
+bool isScriptKey(const std::string& key)
+{
+    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    return !key.empty() && letter(key.front())
+        && std::all_of(key.begin(), key.end(), [&](char c) { return letter(c) || (c >= '0' && c <= '9'); });
+}
+
+} // namespace
+
 std::vector<std::string> ZEVOPlugInLoader::standardFolders()
 {
     std::vector<std::string> folders;
@@ -56,15 +68,30 @@ std::optional<ZEVOLoadedPlugIn> ZEVOPlugInLoader::load(const std::string& path)
         return std::nullopt;
     }
 
+    const QJsonObject metaData = loader.metaData().value(QStringLiteral("MetaData")).toObject();
+    const auto text = [&metaData](const char* key) {
+        return metaData.value(QLatin1String(key)).toString().toStdString();
+    };
     ZEVOLoadedPlugIn plugIn;
     plugIn.bundleName = QFileInfo(file).completeBaseName().toStdString();
     plugIn.principalClass = principal;
-    plugIn.shortName = loader.metaData()
-                           .value(QStringLiteral("MetaData"))
-                           .toObject()
-                           .value(QLatin1String(ZEVOToolShortNameKey))
-                           .toString()
-                           .toStdString();
+    plugIn.shortName = text(ZEVOToolShortNameKey);
+    plugIn.kind = text(ZEVOToolKindKey);
+    plugIn.scriptKey = text(ZEVOToolScriptKeyKey);
+    // The registry files the kind under its class's name: metadata naming
+    // another would give its script list to a kind that is not there.
+    const std::string preferred = principal->plugInPreferredName();
+    const std::string& kind = preferred.empty() ? plugIn.bundleName : preferred;
+    if (!plugIn.kind.empty() && plugIn.kind != kind) {
+        std::fprintf(stderr, "Tool plug-in %s declares the kind \"%s\" but is \"%s\"\n", path.c_str(),
+                     plugIn.kind.c_str(), kind.c_str());
+        return std::nullopt;
+    }
+    if (!plugIn.scriptKey.empty() && !isScriptKey(plugIn.scriptKey)) {
+        std::fprintf(stderr, "Tool plug-in %s declares the script key \"%s\", which is no plain name\n", path.c_str(),
+                     plugIn.scriptKey.c_str());
+        return std::nullopt;
+    }
     const QString iconPath = QStringLiteral(":/images/%1ToolIcon").arg(QString::fromStdString(plugIn.bundleName));
     if (QFile::exists(iconPath))
         plugIn.icon = QIcon(iconPath);

@@ -17,8 +17,10 @@ struct ZEVOLoadedPlugIn {
     std::string bundleName;
     // The plug-in's root object; it lives as long as the process.
     ZEVOPlugInClass* principalClass = nullptr;
-    // Empty when the metadata gives none.
+    // Each empty when the metadata gives none.
     std::string shortName;
+    std::string kind;
+    std::string scriptKey;
     // Null when the plug-in has no icon resource.
     QIcon icon;
 };
@@ -30,6 +32,8 @@ public:
     static std::vector<std::string> standardFolders();
 
     static std::vector<std::string> allBundles(const std::vector<std::string>& folders);
-    // Nothing (and a console line) for a file that is not a tool plug-in.
+    // Nothing (and a console line) for a file that is not a tool plug-in, or
+    // whose metadata names another kind than its class or a script key
+    // that is no plain name (a letter, then letters and digits).
     static std::optional<ZEVOLoadedPlugIn> load(const std::string& path);
 };

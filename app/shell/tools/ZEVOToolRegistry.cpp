@@ -39,7 +39,7 @@ ZEVOToolRegistry::~ZEVOToolRegistry()
 }
 
 bool ZEVOToolRegistry::addTool(const std::string& bundleName, ZEVOPlugInClass* principalClass,
-                               const std::string& shortName, const QIcon& icon)
+                               const std::string& shortName, const QIcon& icon, const std::string& scriptKey)
 {
     if (!principalClass)
         return false;
@@ -54,6 +54,7 @@ bool ZEVOToolRegistry::addTool(const std::string& bundleName, ZEVOPlugInClass* p
     }
     kind.bundleName = bundleName;
     kind.label = shortName.empty() ? bundleName : shortName;
+    kind.scriptKey = scriptKey;
     kind.hasIcon = !icon.isNull();
     kind.icon = kind.hasIcon ? icon : blankIcon();
     if (principalClass->hasPreferencesPane())
@@ -72,18 +73,18 @@ bool ZEVOToolRegistry::addTool(const std::string& bundleName, ZEVOPlugInClass* p
 }
 
 bool ZEVOToolRegistry::addBuiltInTool(std::unique_ptr<ZEVOPlugInClass> principalClass, const std::string& bundleName,
-                                      const QIcon& icon)
+                                      const QIcon& icon, const std::string& scriptKey)
 {
     ZEVOPlugInClass* cls = principalClass.get();
     builtInClasses_.push_back(std::move(principalClass));
-    return addTool(bundleName, cls, bundleName, icon);
+    return addTool(bundleName, cls, bundleName, icon, scriptKey);
 }
 
 void ZEVOToolRegistry::loadPlugIns(const std::vector<std::string>& folders)
 {
     for (const std::string& path : ZEVOPlugInLoader::allBundles(folders))
         if (std::optional<ZEVOLoadedPlugIn> plugIn = ZEVOPlugInLoader::load(path))
-            addTool(plugIn->bundleName, plugIn->principalClass, plugIn->shortName, plugIn->icon);
+            addTool(plugIn->bundleName, plugIn->principalClass, plugIn->shortName, plugIn->icon, plugIn->scriptKey);
 }
 
 std::optional<std::size_t> ZEVOToolRegistry::indexOfKind(const std::string& name) const

@@ -30,6 +30,9 @@ struct ZEVOToolKind {
     std::string bundleName;
     // The toolbar label: the short name, else the bundle name.
     std::string label;
+    // The application's script element key that lists the kind's windows;
+    // empty when the kind declares none.
+    std::string scriptKey;
     // A blank 1 x 1 image when the kind has none.
     QIcon icon;
     bool hasIcon = false;
@@ -53,10 +56,10 @@ public:
     // it has one, its preferences page, once. A kind whose name is registered
     // already is refused (answers false, with a console line).
     bool addTool(const std::string& bundleName, ZEVOPlugInClass* principalClass, const std::string& shortName,
-                 const QIcon& icon);
+                 const QIcon& icon, const std::string& scriptKey = {});
     // A kind the registry owns.
     bool addBuiltInTool(std::unique_ptr<ZEVOPlugInClass> principalClass, const std::string& bundleName,
-                        const QIcon& icon);
+                        const QIcon& icon, const std::string& scriptKey = {});
     // Registers every tool plug-in found below the folders.
     void loadPlugIns(const std::vector<std::string>& folders);
 

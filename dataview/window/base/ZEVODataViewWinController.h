@@ -9,8 +9,8 @@
 // bottom), the menu bar, and the plot's mouse mode, cursors, zoom, pan bars
 // and display settings.
 //
-// A tool subclass (docs/WRITING_A_TOOL.md) uses the protected interface
-// only; every field of the base is private:
+// A tool subclass (docs/WRITING_A_TOOL.md) uses the tool API, declared
+// first below, only; every field of the base is private:
 // - in each constructor (new, scripting, DecodeTag) picks its data channel
 //   class with setDataChannelClass<T>() (a time-domain or spectrum channel
 //   or a level channel: the base holds every kind in one list);
@@ -119,6 +119,15 @@ class ZEVODataViewWinController : public QMainWindow,
                                   public tsl::Archivable {
     Q_OBJECT
 public:
+    // ==== The tool API ===================================================
+    // What a tool subclass, and the helpers of its own plug-in, may call or
+    // override, and nothing else of the base: docs/WRITING_A_TOOL.md lists
+    // every member of it and tests/toolapi/check_tool_api.py keeps the two
+    // and the tools' calls in step. The application and the base's
+    // collaborators call the public part too; the protected part is the
+    // tools' alone. The constructors and the destructor are every
+    // subclass's and stand with the application's interface.
+
     // Toolbar item identifiers.
     static constexpr const char* kInfoDrawerItem = "Info Drawer Item Identifier";
     static constexpr const char* kDataDrawerItem = "Data Drawer Item Identifier";
@@ -134,59 +143,25 @@ public:
     static constexpr const char* kFlexibleSpaceItem = "Flexible Space Item Identifier";
     static constexpr const char* kSpaceItem = "Space Item Identifier";
     static constexpr const char* kSeparatorItem = "Separator Item Identifier";
-    // The user default under which hiding the toolbar from the View menu
-    // closes the three panels too.
-    static constexpr const char* kCloseAllDrawersWithToolbarKey = "CloseAllDrawersWithToolbarKey";
-    // Script argument codes.
-    static constexpr std::uint32_t kFormatText = 0x41547846; // 'ATxF'
-    static constexpr std::uint32_t kFormatEPS = 0x46457073; // 'FEps'
-    static constexpr std::uint32_t kFormatTIFF = 0x46546966; // 'FTif'
-    // The user default that decides what starting a tool does to a stopped
-    // device: 0 start it, 2 ask, anything else leave it.
-    static constexpr const char* kModuleStartDeviceKey = "ModuleStartDeviceKey";
-
-    // A tool made by a script: "Untitled N" for its name.
-    ZEVODataViewWinController();
-    // A tool the user added, named windowName.
-    explicit ZEVODataViewWinController(const std::string& windowName);
-    // An empty window for the unarchiver; decode() gives it its state.
-    explicit ZEVODataViewWinController(tsl::DecodeTag);
-    ~ZEVODataViewWinController() override;
-
-    // "ASDV-<process id>-<n>", n counting from 1 over the process.
-    static std::string calculateNewUniqueID();
 
     // ---- window life ----------------------------------------------------
     // Builds the window (awakeFromNib, windowDidLoad) once.
     void ensureWindowLoaded();
     bool isWindowLoaded() const { return windowLoaded_; }
-    QWidget* viewWindow() { return this; }
 
     // ---- ZEVOPlugIn -------------------------------------------------------
-    std::string plugInPreferredName() const override { return plugInPreferredName_; }
     std::string moduleName() const override { return moduleName_; }
-    void setModuleName(const std::string& name) override;
-    bool isLiveTool() const override { return true; }
-    bool isModuleHidden() const override { return hidden_; }
     void setModuleHidden(bool hidden) override;
-    void showWindow(QObject* sender) override;
-    void closeModule(QObject* sender) override;
     bool supportsDataExport() const override { return true; }
     bool supportsDataCapture() const override { return true; }
-    bool hasSavePanelAccessoryView() const override { return false; }
     unsigned numberOfCapturedDataStores() const override;
     OVRAElement* capturedDataStoreAtIndex(unsigned index) const override;
     long isDataSourceInUse(const OVRAElement* item) const override;
     void updateDataSourceSelectionWithItem(OVRAElement* item) override;
     void synchWithPreferences() override {}
-    void setModuleShouldClose(bool shouldClose) { moduleShouldClose_ = shouldClose; }
 
     // ---- ZVOLiveModuleCore --------------------------------------------
-    bool isArmed() const override { return isArmed_; }
-    void setIsArmed(bool armed) override { isArmed_ = armed; }
     bool toolIsRunning() const override { return isAnalyzerRunning_.load(); }
-    // Sends toggleAnalyzer() with the window when the state differs.
-    void setToolIsRunning(bool running);
     // The base forms: reset the live channels and mark running, or mark
     // stopped; both retitle the start item. Neither tells the application.
     void startTool() override;
@@ -194,7 +169,6 @@ public:
     ZEVODeviceChannelSetup* selectedDevice() override;
     void captureCurrentData(QObject* sender) override;
     unsigned dataChannelCount() const override { return static_cast<unsigned>(dataChannels().size()); }
-    ZVODataChannelCore* dataChannelAtIndex(unsigned index) const override;
     // The channel, or captured copy, as the tool's class; nullptr out of
     // range or for another class.
     template <class T = ZEVODataChannel> T* dataChannel(unsigned index) const
@@ -207,13 +181,9 @@ public:
     }
     void devicePropertiesChanged() override;
     void deviceParametersChanged() override;
-    void refreshModuleWindowPosition() override;
-
     // The user's start and stop (toolbar item, menu item) or the window's
     // own (after a restore): see "ModuleStartDeviceKey".
     void toggleAnalyzer(QObject* sender) override;
-    // Asks the application to export this tool's data.
-    void exportData(QObject* sender);
 
     // ---- ZEVODataChannelClient -----------------------------------------
     // The base form hands a live channel's display data to the plot view
@@ -236,31 +206,17 @@ public:
     void setData(const float* data, ZEVODeviceChannel* channel, int length, int stride) override;
 
     // ---- device choice ----------------------------------------------------
-    ZEVODeviceChannel* mMasterInputChannel() const override { return selection_.masterInputChannel(); }
     ZEVODeviceChannel* mMasterOutputChannel() const override { return selection_.masterOutputChannel(); }
-    void setMMasterInputChannel(ZEVODeviceChannel* channel) { selection_.setMasterInputChannel(channel); }
-    void setMMasterOutputChannel(ZEVODeviceChannel* channel) { selection_.setMasterOutputChannel(channel); }
-    ZEVODeviceChannelSetup* currentIODevice() const { return currentIODevice_; }
-    void setCurrentIODevice(ZEVODeviceChannelSetup* device) { currentIODevice_ = device; }
-    // Scripting: selects the device with the same unique identifier.
-    void setSelectedDevice(ZEVODeviceChannelSetup* device);
-    std::vector<ZEVODeviceChannelSetup*> availableDevices() const;
     // -1 when no device of the list has that identifier.
     std::int32_t getIndexOfDeviceWithUID(const std::string& uid) const;
-    std::int32_t getIndexOfInputDeviceWithUID(const std::string& uid) const;
     std::int32_t getIndexOfOutputDeviceWithUID(const std::string& uid) const;
     // Input-capable devices (true) or output-capable ones (false).
     std::uint32_t numAudioDevices(bool input) const;
     std::uint32_t numAudioDevices() const override;
     // The selected device's master input channel, whatever the index.
     ZEVODeviceChannel* getMasterChannelForDeviceAtIndex(std::uint32_t index) const override;
-    bool hideDeviceSelection() const { return hideDeviceSelection_; }
     void setHideDeviceSelection(bool hide);
-    void updateDeviceListPopup(bool input);
-    void updateDeviceProperties(bool input);
-    void updateDeviceParameters(bool input);
     virtual void inputDevicePopupAction();
-    void outputDevicePopupAction();
     QComboBox* inputDevicePopup() const { return inputDevicePopup_; }
     QComboBox* outputDevicePopup() const { return outputDevicePopup_; }
 
@@ -268,44 +224,23 @@ public:
     const std::vector<std::unique_ptr<ZVODataChannelCore>>& dataChannels() const { return selection_.channels(); }
     const std::vector<OVRAElement*>& selectedDataSources() const { return selection_.sources(); }
     std::uint32_t numSelectedLiveSources() const { return selection_.liveCount(); }
-    std::uint32_t numSelectedCapturedSources() const { return selection_.capturedCount(); }
     std::uint32_t numSelectedDataSources() const { return selection_.sourceCount(); }
-    void addNewDataChannel(OVRAElement* source);
-    void removeDataChannelForSourceChannel(OVRAElement* source);
     void removeChannelSelections();
-    void resetChannelSelection();
-    std::vector<ZEVODeviceChannel*> selectedChannels() const;
-    // Each object through updateDataSourceSelectionWithItem(), after the
-    // live selection is dropped.
-    void setSelectedChannels(const std::vector<tsl::ScriptableObject*>& channels);
     // A script's route (attach) or unroute of a device channel into this
     // tool ("route tool FromChannel channel"): true when the tool now reads
     // (no longer reads) the channel, as its own source selection gives;
     // otherwise the running command's error says why and nothing changed.
     virtual bool routeSourceByScript(ZEVODeviceChannel* channel, bool attach);
-    // Whether a live data channel of the tool reads channel.
-    virtual bool readsSourceChannel(const ZEVODeviceChannel* channel) const;
-    ZVODataChannelCore* getDataChannelForSourceChannel(const ZEVODeviceChannel* channel) const;
     // The window stays a destination of a device channel while this is
     // above 0: the data channels fed by it and the tool's other uses.
     std::uint32_t deviceChannelUseCount(const ZEVODeviceChannel* channel) const;
-    // Whether channel is one of the selected device's channels; otherwise
-    // the running command's error says so.
-    bool isRoutableByScript(const ZEVODeviceChannel* channel) const;
     // Analyser channels: added by a button, then given a source.
     void addAnalyzerChannelAction();
-    void removeSelectedDataSourceForAnalyzer(ZVODataChannelCore* channel);
     void removeAnalyzerChannel(ZVODataChannelCore* channel);
     // The live channel at position takes channel as its source.
     void moveAnalyzerChannelToSource(std::uint32_t position, ZEVODeviceChannel* channel);
-    // The item at a row of the device outline with every master expanded:
-    // each master row followed by its channels. nullptr beyond the end.
-    ZEVODeviceChannel* deviceOutlineItemAtRow(std::uint32_t row) const;
-    std::uint32_t deviceOutlineRowCount() const;
-    ZEVODeviceChannelDataSource* inputChannelViewDataSource() const { return inputChannelViewDataSource_.get(); }
     // The captured data of this kind's tools, in the signals drawer.
     ZEVOCapturedChannelOutline* capturedChannelOutline() const { return capturedChannelOutline_; }
-    QTreeView* dataSourceOutlineView() const { return dataSourceOutlineView_; }
 
     // ---- application notices -------------------------------------------
     void projectOutlineChanged() override;
@@ -316,38 +251,8 @@ public:
     // the trace of its index, a selected captured source as the trace of
     // its place among the selected sources.
     void redrawChannel(ZEVODataChannel* channel);
-    void setNeedsDisplayZVO(bool flag);
-    ZEVOTraceDisplay* dataView() const { return dataView_; }
-    // The trace view when the tool installed one of the views library.
-    ZEVOOpenGLDataView* openGLDataView() const { return openGLDataView_; }
-    // The view's zoom or camera changed: the scroll bar shows the visible
-    // part and the axis view follows; a zoom of 1 hides the bar.
-    void updateHorzScrollBar(double offset, double zoom) override;
-    void updateVertScrollBar(double offset, double zoom) override;
-    double displayRefreshRate() const { return displayRefreshRate_; }
-    void setDisplayRefreshRate(double perSecond);
-    bool channelUpdate() const { return channelUpdate_.load(); }
-    void setChannelUpdate(bool update) { channelUpdate_.store(update); }
 
     // ---- mouse mode, cursors, zoom and scrolling ------------------------
-    // The action of the mode control, of its toolbar item and of the
-    // application's mode menu items. A menu item names its mode by the
-    // start of its title ("Select", "Pan", "Zoom", "3D Track"; other titles
-    // leave the control as it is); the control's own choice puts exactly
-    // its item of the application's four on. The plot view then takes the
-    // control's mode.
-    void mouseCursorModeAction(QObject* sender);
-    ZEVOSegmentedControl* mouseCursorModeControl() const { return mouseCursorModeControl_; }
-    // The action of both pan bars for the part that was hit (a
-    // QAbstractSlider::SliderAction): an arrow moves by 0.01, the slot
-    // beside the knob by 0.1, within 0...1; then the plot view's camera
-    // follows the bar. Other senders are ignored.
-    void scrollTheDataView(QObject* sender, int part);
-    // Menu actions, read by their shortcut: with Alt the plot zooms
-    // vertically only; otherwise horizontally, and vertically too unless
-    // the key is "+" or "_".
-    void zoomIn(QAction* sender);
-    void zoomOut(QAction* sender);
     // Cursor 1 one step left or right.
     void cursorLeft();
     void cursorRight();
@@ -361,9 +266,6 @@ public:
     QComboBox* horizontalCursorBarPopup2() const { return horizontalCursorBarPopup2_; }
 
     // ---- display settings --------------------------------------------------
-    // Trace colours (r, g, b, a) of the plot view.
-    void setColor(const std::array<float, 4>& color, std::uint32_t channel);
-    std::array<float, 4> getColorForChannel(std::uint32_t channel) const;
     // The preferences window sends these to every tool after a change and
     // then setNeedsDisplayZVO(true). The base sets the plot view and the
     // axis views; tools with views of their own override them.
@@ -383,92 +285,25 @@ public:
     // For the bar-meter tools.
     virtual void setBarColorType(const std::string& type) { (void)type; }
     virtual void setCustomBarColor(const tsl::Color& color) { (void)color; }
-    // The plot view's cursor colours and its traces' preference colours, and
-    // a redraw, as the preferences window's Apply ends.
-    void setCursorColor(const tsl::Color& color, std::uint32_t cursor) override;
-    void setPrefColor(const tsl::Color& color, std::uint32_t trace) override;
-    void setNeedsDisplayFST(bool needsDisplay) override { setNeedsDisplayZVO(needsDisplay); }
-    // The application's preferences on their display page.
-    void openDisplayPrefs();
-
-    // ---- display images and printing -------------------------------------
-    // The display frame (setViewBorder) as a file, on the clipboard or on
-    // paper, through ZEVODisplayImaging; without a frame nothing can be
-    // made and each answers false.
-    bool copyDisplayToFile(const std::string& path) override;
-    bool copyDisplayToClipboard(const std::string& type) override;
-    bool printDisplay(bool showPrintDialog) override;
-    // The trace view's print request, the toolbar's print item and the
-    // menus: the print dialog as a sheet.
-    void print(QObject* sender) override;
-    void printToolDisplay(QObject* sender) override;
-    void runPageLayout(QObject* sender) override;
-    // Edit > Copy: the display as PDF.
-    void copy(QObject* sender) override;
 
     // ---- panels and toolbar ---------------------------------------------
-    bool infoDrawerIsVisible() const { return infoDrawerIsVisible_; }
-    bool dataDrawerIsVisible() const { return dataDrawerIsVisible_; }
-    bool controlsDrawerIsVisible() const { return controlsDrawerIsVisible_; }
-    void setInfoDrawerIsVisible(bool visible);
-    void setDataDrawerIsVisible(bool visible);
-    void setControlsDrawerIsVisible(bool visible);
-    void openInfoDrawer();
-    void closeInfoDrawer();
-    void toggleInfoDrawer();
     void openDataDrawer();
-    void closeDataDrawer();
-    void toggleDataDrawer();
-    void openControlsDrawer();
-    void closeControlsDrawer();
-    void toggleControlsDrawer();
-    void toggleAllDrawers();
     QDockWidget* infoDrawer() const { return infoDrawer_; }
     // The information panel's rows.
     ZEVOInfoPanel* infoPanel() const { return infoTextView_; }
+
     // ---- read-out options ---------------------------------------------
     // The window's read-out options; the read-out reads them under the
     // info-view lock, which their ticks take too.
     InfoOptionsWindowController& infoSetupWindowController() { return *infoSetupWindowController_; }
     const InfoOptionsWindowController& infoSetupWindowController() const { return *infoSetupWindowController_; }
-    // The info drawer's options button: on shows the options window ("<title>
-    // Info"), off closes it. Other senders are ignored.
-    QAbstractButton* openInfoSetupButton() const { return openInfoSetupButton_; }
-    void showInfoSetupWindow(QObject* sender);
-    void infoWindowClosed() override;
     // A tick changed: a tool that redraws on request (ZEVODisplayClient)
     // redraws, which rebuilds its read-out.
     void infoOptionsChanged() override;
-    QDockWidget* dataDrawer() const { return dataDrawer_; }
-    QDockWidget* controlsDrawer() const { return controlsDrawer_; }
-    QToolBar* toolbar() const { return toolbar_; }
-    // The template item of an identifier; nullptr when there is none.
-    QAction* toolbarItem(const std::string& identifier) const;
-    // The item the toolbar shows for an identifier: the start item and the
-    // three panel items are made once and kept, others are fresh copies of
-    // their template; an unknown identifier gives an empty item.
-    QAction* toolbarItemForIdentifier(const std::string& identifier, bool willBeInsertedIntoToolbar);
     // A new toolbar shows the default items; the customise dialog offers
     // the allowed ones. Tools with items of their own add them.
     virtual std::vector<std::string> toolbarDefaultItemIdentifiers() const;
     virtual std::vector<std::string> toolbarAllowedItemIdentifiers() const;
-    // The toolbar's items now, spaces and separators included.
-    std::vector<std::string> toolbarItemIdentifiers() const;
-    // Shows those items and keeps them for every window of this toolbar
-    // identifier.
-    void setToolbarItemIdentifiers(const std::vector<std::string>& identifiers);
-    // An item enters the toolbar: the print item is wired to printing.
-    void toolbarWillAddItem(QAction* item);
-    bool validateToolbarItem(const QAction* item) const;
-    // The customise dialog, modal to the window.
-    void runToolbarCustomizationPalette();
-    // The View menu's toolbar item was chosen: shows or hides the toolbar;
-    // hiding it closes the panels too when "CloseAllDrawersWithToolbarKey"
-    // is on.
-    void toolbarToggled(QAction* menuItem);
-    // The toolbar's and panels' context menu: customise, hide the toolbar.
-    QMenu* createPopupMenu() override;
-    QAction* runAnalyzerToolbarItem() const { return runAnalyzerToolbarItem_; }
     // Menu items: a "Start ..." or "Stop ..." item (not "... All") is
     // retitled by the running state; a "3D Track" item is off and disabled;
     // the mode items are checked by the mode; printing, page set-up and
@@ -477,56 +312,40 @@ public:
     virtual bool validateMenuItem(QAction* item);
 
     // ---- scripting --------------------------------------------------------
-    // The scripting name is the module name.
-    std::string name() const { return moduleName_; }
-    void setName(const std::string& name);
-    // The name kept for the archive ("Untitled N", "Restored N" or the
-    // archived one).
-    const std::string& storedName() const { return name_; }
-    const std::string& uniqueID() const { return uniqueID_; }
-    void setUniqueID(const std::string& uniqueID);
-    // nullptr is the application object.
-    tsl::ScriptableObject* container() const { return container_; }
-    const std::string& containerProperty() const { return containerProperty_; }
     // Subclasses override it to give their container key too.
     virtual void setContainer(tsl::ScriptableObject* container);
     void setContainer(tsl::ScriptableObject* container, const std::string& property) override;
-
-    std::string scriptingClassName() const override { return "dataViewWindow"; }
-    tsl::ObjectSpecifier objectSpecifier() const override;
-    std::string scriptingName() const override { return name(); }
-    std::string scriptingUniqueID() const override { return uniqueID_; }
-    std::vector<tsl::ScriptableObject*> scriptingElements(const std::string& key) const override;
-    const tsl::ScriptProperties& scriptProperties() const override { return scriptProperties_; }
-
-    // Script commands: "start", "stop", "capture", "export", "grab",
-    // "print". Each sets the command's result or its error. Export writes
-    // the direct parameter (a tool window or one data channel) as every
-    // element's export command does.
-    void handleStartScriptCommand(tsl::ScriptCommand& command);
-    void handleStopScriptCommand(tsl::ScriptCommand& command);
-    void handleCaptureScriptCommand(tsl::ScriptCommand& command);
-    bool handleExportScriptCommand(tsl::ScriptCommand& command);
-    bool handleGrabScriptCommand(tsl::ScriptCommand& command);
-    bool handlePrintScriptCommand(tsl::ScriptCommand& command);
 
     // ---- archive ----------------------------------------------------------
     std::string archiveClassName() const override;
     void encode(tsl::KeyedArchiver& archiver) const override;
     void decode(tsl::KeyedUnarchiver& unarchiver) override;
     bool restoredFromArchive() const { return restoredFromArchive_; }
-    // What the inputs of the live data channels lost since they were bound
-    // (the scripting properties "lostFrames" and "overruns"). Main thread.
-    ZEVODeviceLosses inputLosses() const;
     // Adds the info panel's "Lost input:" row when anything was lost; tools
     // call it where they hand their rows to the panel. Main thread.
     void appendInputLossesRow(std::vector<ZEVOInfoRow>& rows) const;
-    const std::array<float, 4>& windowRect() const { return windowRect_; }
-    const std::vector<ZEVOIndexSet>& channelSelectionsArray() const { return channelSelectionsArray_; }
-    std::uint32_t numCapturedChannelsSelected() const { return numCapturedChannelsSelected_; }
 
 protected:
-    // ---- the interface of tool subclasses ---------------------------------
+    // ---- device choice ----------------------------------------------------
+    void setMMasterOutputChannel(ZEVODeviceChannel* channel) { selection_.setMasterOutputChannel(channel); }
+    void updateDeviceProperties(bool input);
+    void updateDeviceParameters(bool input);
+
+    // ---- sources and data channels --------------------------------------
+    void addNewDataChannel(OVRAElement* source);
+    void removeDataChannelForSourceChannel(OVRAElement* source);
+    // Whether a live data channel of the tool reads channel.
+    virtual bool readsSourceChannel(const ZEVODeviceChannel* channel) const;
+    // Whether channel is one of the selected device's channels; otherwise
+    // the running command's error says so.
+    bool isRoutableByScript(const ZEVODeviceChannel* channel) const;
+    void removeSelectedDataSourceForAnalyzer(ZVODataChannelCore* channel);
+
+    // ---- display ---------------------------------------------------------
+    bool channelUpdate() const { return channelUpdate_.load(); }
+    void setChannelUpdate(bool update) { channelUpdate_.store(update); }
+
+    // ---- the tool's window alone -------------------------------------------
     // The base's archive keys in their order; without the selections, the
     // info panel's state and the cursor bars' choices for a tool that has
     // none of them (it writes its own keys after these).
@@ -553,7 +372,6 @@ protected:
     // A captured channel of this tool kind.
     bool isCapturedSource(const OVRAElement* item) const { return selection_.isCaptured(item); }
     void setPlugInPreferredName(const std::string& name) { plugInPreferredName_ = name; }
-
     // The device choice, the sources and the channels, read only: changes
     // go through the operations above, which keep them in step.
     const ZEVOSourceSelection& sourceSelection() const { return selection_; }
@@ -595,7 +413,6 @@ protected:
     // The live channels that are not frozen; archived for the tool.
     std::uint32_t channelsPlotting() const { return channelsPlotting_; }
     void setChannelsPlotting(std::uint32_t count) { channelsPlotting_ = count; }
-
     // Locks, in this order and never the other way: the data path (held by
     // setData() while it walks the live channels, and by every change of the
     // channel list), then a channel's buffer lock, then drawing (held while
@@ -611,7 +428,6 @@ protected:
     std::unique_lock<std::mutex> lockInfoView() { return std::unique_lock(infoViewLock_); }
     // Owns the lock only when it was free.
     std::unique_lock<std::mutex> tryLockInfoView() { return std::unique_lock(infoViewLock_, std::try_to_lock); }
-
     // Any thread: the read-out text goes to the information panel on the
     // main thread, without waiting; the inputs' losses follow it there.
     void postInfoText(std::string text);
@@ -621,7 +437,6 @@ protected:
     static void markProjectChanged();
     // The user defaults the tool's options start from.
     static tsl::UserDefaults& defaults();
-
     // Hooks, empty in the base.
     virtual void awakeFromNib() {}
     // Called after the channel list changed.
@@ -637,7 +452,6 @@ protected:
     // The mouse mode of the tool's mode control (0 select, 1 pan, 2 zoom,
     // 3 three-dimensional track); -1 while none is chosen.
     virtual int mouseCursorMode() const;
-
     // Views the tool installs (the window takes them as child widgets).
     // A data view is a ZEVOOpenGLDataView or implements ZEVOTraceDisplay.
     void setDataView(QWidget* view);
@@ -664,7 +478,6 @@ protected:
     // Without a device outline the tool lists its sources itself; the
     // restored selection then goes to analyser channels.
     void removeDataSourceOutlineView();
-
     // The toolbar with the standard items, then the three panels, then the
     // stored frame of a restored window.
     void setupStandardWindow(const std::string& toolbarIdentifier);
@@ -680,12 +493,232 @@ protected:
     void setupInfoDrawer();
     void setupDataDrawer();
     void setupControlsDrawer();
+    // ==== End of the tool API ============================================
 
+public:
+    // ---- the application's and the collaborators' interface -----------
+    // The user default under which hiding the toolbar from the View menu
+    // closes the three panels too.
+    static constexpr const char* kCloseAllDrawersWithToolbarKey = "CloseAllDrawersWithToolbarKey";
+    // Script argument codes.
+    static constexpr std::uint32_t kFormatText = 0x41547846; // 'ATxF'
+    static constexpr std::uint32_t kFormatEPS = 0x46457073; // 'FEps'
+    static constexpr std::uint32_t kFormatTIFF = 0x46546966; // 'FTif'
+    // The user default that decides what starting a tool does to a stopped
+    // device: 0 start it, 2 ask, anything else leave it.
+    static constexpr const char* kModuleStartDeviceKey = "ModuleStartDeviceKey";
+
+    // A tool made by a script: "Untitled N" for its name.
+    ZEVODataViewWinController();
+    // A tool the user added, named windowName.
+    explicit ZEVODataViewWinController(const std::string& windowName);
+    // An empty window for the unarchiver; decode() gives it its state.
+    explicit ZEVODataViewWinController(tsl::DecodeTag);
+    ~ZEVODataViewWinController() override;
+    // "ASDV-<process id>-<n>", n counting from 1 over the process.
+    static std::string calculateNewUniqueID();
+
+    // ---- window life ----------------------------------------------------
+    QWidget* viewWindow() { return this; }
+
+    // ---- ZEVOPlugIn -------------------------------------------------------
+    std::string plugInPreferredName() const override { return plugInPreferredName_; }
+    void setModuleName(const std::string& name) override;
+    bool isLiveTool() const override { return true; }
+    bool isModuleHidden() const override { return hidden_; }
+    void showWindow(QObject* sender) override;
+    void closeModule(QObject* sender) override;
+    bool hasSavePanelAccessoryView() const override { return false; }
+    void setModuleShouldClose(bool shouldClose) { moduleShouldClose_ = shouldClose; }
+
+    // ---- ZVOLiveModuleCore --------------------------------------------
+    bool isArmed() const override { return isArmed_; }
+    void setIsArmed(bool armed) override { isArmed_ = armed; }
+    // Sends toggleAnalyzer() with the window when the state differs.
+    void setToolIsRunning(bool running);
+    ZVODataChannelCore* dataChannelAtIndex(unsigned index) const override;
+    void refreshModuleWindowPosition() override;
+    // Asks the application to export this tool's data.
+    void exportData(QObject* sender);
+
+    // ---- device choice ----------------------------------------------------
+    ZEVODeviceChannel* mMasterInputChannel() const override { return selection_.masterInputChannel(); }
+    void setMMasterInputChannel(ZEVODeviceChannel* channel) { selection_.setMasterInputChannel(channel); }
+    ZEVODeviceChannelSetup* currentIODevice() const { return currentIODevice_; }
+    void setCurrentIODevice(ZEVODeviceChannelSetup* device) { currentIODevice_ = device; }
+    // Scripting: selects the device with the same unique identifier.
+    void setSelectedDevice(ZEVODeviceChannelSetup* device);
+    std::vector<ZEVODeviceChannelSetup*> availableDevices() const;
+    std::int32_t getIndexOfInputDeviceWithUID(const std::string& uid) const;
+    bool hideDeviceSelection() const { return hideDeviceSelection_; }
+    void updateDeviceListPopup(bool input);
+    void outputDevicePopupAction();
+
+    // ---- sources and data channels --------------------------------------
+    std::uint32_t numSelectedCapturedSources() const { return selection_.capturedCount(); }
+    void resetChannelSelection();
+    std::vector<ZEVODeviceChannel*> selectedChannels() const;
+    // Each object through updateDataSourceSelectionWithItem(), after the
+    // live selection is dropped.
+    void setSelectedChannels(const std::vector<tsl::ScriptableObject*>& channels);
+    ZVODataChannelCore* getDataChannelForSourceChannel(const ZEVODeviceChannel* channel) const;
+    // The item at a row of the device outline with every master expanded:
+    // each master row followed by its channels. nullptr beyond the end.
+    ZEVODeviceChannel* deviceOutlineItemAtRow(std::uint32_t row) const;
+    std::uint32_t deviceOutlineRowCount() const;
+    ZEVODeviceChannelDataSource* inputChannelViewDataSource() const { return inputChannelViewDataSource_.get(); }
+    QTreeView* dataSourceOutlineView() const { return dataSourceOutlineView_; }
+
+    // ---- display ---------------------------------------------------------
+    void setNeedsDisplayZVO(bool flag);
+    ZEVOTraceDisplay* dataView() const { return dataView_; }
+    // The trace view when the tool installed one of the views library.
+    ZEVOOpenGLDataView* openGLDataView() const { return openGLDataView_; }
+    // The view's zoom or camera changed: the scroll bar shows the visible
+    // part and the axis view follows; a zoom of 1 hides the bar.
+    void updateHorzScrollBar(double offset, double zoom) override;
+    void updateVertScrollBar(double offset, double zoom) override;
+    double displayRefreshRate() const { return displayRefreshRate_; }
+    void setDisplayRefreshRate(double perSecond);
+
+    // ---- mouse mode, cursors, zoom and scrolling ------------------------
+    // The action of the mode control, of its toolbar item and of the
+    // application's mode menu items. A menu item names its mode by the
+    // start of its title ("Select", "Pan", "Zoom", "3D Track"; other titles
+    // leave the control as it is); the control's own choice puts exactly
+    // its item of the application's four on. The plot view then takes the
+    // control's mode.
+    void mouseCursorModeAction(QObject* sender);
+    ZEVOSegmentedControl* mouseCursorModeControl() const { return mouseCursorModeControl_; }
+    // The action of both pan bars for the part that was hit (a
+    // QAbstractSlider::SliderAction): an arrow moves by 0.01, the slot
+    // beside the knob by 0.1, within 0...1; then the plot view's camera
+    // follows the bar. Other senders are ignored.
+    void scrollTheDataView(QObject* sender, int part);
+    // Menu actions, read by their shortcut: with Alt the plot zooms
+    // vertically only; otherwise horizontally, and vertically too unless
+    // the key is "+" or "_".
+    void zoomIn(QAction* sender);
+    void zoomOut(QAction* sender);
+
+    // ---- display settings --------------------------------------------------
+    // Trace colours (r, g, b, a) of the plot view.
+    void setColor(const std::array<float, 4>& color, std::uint32_t channel);
+    std::array<float, 4> getColorForChannel(std::uint32_t channel) const;
+    // The plot view's cursor colours and its traces' preference colours, and
+    // a redraw, as the preferences window's Apply ends.
+    void setCursorColor(const tsl::Color& color, std::uint32_t cursor) override;
+    void setPrefColor(const tsl::Color& color, std::uint32_t trace) override;
+    void setNeedsDisplayFST(bool needsDisplay) override { setNeedsDisplayZVO(needsDisplay); }
+    // The application's preferences on their display page.
+    void openDisplayPrefs();
+
+    // ---- display images and printing -------------------------------------
+    // The display frame (setViewBorder) as a file, on the clipboard or on
+    // paper, through ZEVODisplayImaging; without a frame nothing can be
+    // made and each answers false.
+    bool copyDisplayToFile(const std::string& path) override;
+    bool copyDisplayToClipboard(const std::string& type) override;
+    bool printDisplay(bool showPrintDialog) override;
+    // The trace view's print request, the toolbar's print item and the
+    // menus: the print dialog as a sheet.
+    void print(QObject* sender) override;
+    void printToolDisplay(QObject* sender) override;
+    void runPageLayout(QObject* sender) override;
+    // Edit > Copy: the display as PDF.
+    void copy(QObject* sender) override;
+
+    // ---- panels and toolbar ---------------------------------------------
+    bool infoDrawerIsVisible() const { return infoDrawerIsVisible_; }
+    bool dataDrawerIsVisible() const { return dataDrawerIsVisible_; }
+    bool controlsDrawerIsVisible() const { return controlsDrawerIsVisible_; }
+    void setInfoDrawerIsVisible(bool visible);
+    void setDataDrawerIsVisible(bool visible);
+    void setControlsDrawerIsVisible(bool visible);
+    void openInfoDrawer();
+    void closeInfoDrawer();
+    void toggleInfoDrawer();
+    void closeDataDrawer();
+    void toggleDataDrawer();
+    void openControlsDrawer();
+    void closeControlsDrawer();
+    void toggleControlsDrawer();
+    void toggleAllDrawers();
+
+    // ---- read-out options ---------------------------------------------
+    // The info drawer's options button: on shows the options window ("<title>
+    // Info"), off closes it. Other senders are ignored.
+    QAbstractButton* openInfoSetupButton() const { return openInfoSetupButton_; }
+    void showInfoSetupWindow(QObject* sender);
+    void infoWindowClosed() override;
+    QDockWidget* dataDrawer() const { return dataDrawer_; }
+    QDockWidget* controlsDrawer() const { return controlsDrawer_; }
+    QToolBar* toolbar() const { return toolbar_; }
+    // The template item of an identifier; nullptr when there is none.
+    QAction* toolbarItem(const std::string& identifier) const;
+    // The item the toolbar shows for an identifier: the start item and the
+    // three panel items are made once and kept, others are fresh copies of
+    // their template; an unknown identifier gives an empty item.
+    QAction* toolbarItemForIdentifier(const std::string& identifier, bool willBeInsertedIntoToolbar);
+    // The toolbar's items now, spaces and separators included.
+    std::vector<std::string> toolbarItemIdentifiers() const;
+    // Shows those items and keeps them for every window of this toolbar
+    // identifier.
+    void setToolbarItemIdentifiers(const std::vector<std::string>& identifiers);
+    // An item enters the toolbar: the print item is wired to printing.
+    void toolbarWillAddItem(QAction* item);
+    bool validateToolbarItem(const QAction* item) const;
+    // The customise dialog, modal to the window.
+    void runToolbarCustomizationPalette();
+    // The View menu's toolbar item was chosen: shows or hides the toolbar;
+    // hiding it closes the panels too when "CloseAllDrawersWithToolbarKey"
+    // is on.
+    void toolbarToggled(QAction* menuItem);
+    // The toolbar's and panels' context menu: customise, hide the toolbar.
+    QMenu* createPopupMenu() override;
+    QAction* runAnalyzerToolbarItem() const { return runAnalyzerToolbarItem_; }
+
+    // ---- scripting --------------------------------------------------------
+    // The scripting name is the module name.
+    std::string name() const { return moduleName_; }
+    void setName(const std::string& name);
+    // The name kept for the archive ("Untitled N", "Restored N" or the
+    // archived one).
+    const std::string& storedName() const { return name_; }
+    const std::string& uniqueID() const { return uniqueID_; }
+    void setUniqueID(const std::string& uniqueID);
+    // nullptr is the application object.
+    tsl::ScriptableObject* container() const { return container_; }
+    const std::string& containerProperty() const { return containerProperty_; }
+    std::string scriptingClassName() const override { return "dataViewWindow"; }
+    tsl::ObjectSpecifier objectSpecifier() const override;
+    std::string scriptingName() const override { return name(); }
+    std::string scriptingUniqueID() const override { return uniqueID_; }
+    std::vector<tsl::ScriptableObject*> scriptingElements(const std::string& key) const override;
+    const tsl::ScriptProperties& scriptProperties() const override { return scriptProperties_; }
+    // Script commands: "start", "stop", "capture", "export", "grab",
+    // "print". Each sets the command's result or its error. Export writes
+    // the direct parameter (a tool window or one data channel) as every
+    // element's export command does.
+    void handleStartScriptCommand(tsl::ScriptCommand& command);
+    void handleStopScriptCommand(tsl::ScriptCommand& command);
+    void handleCaptureScriptCommand(tsl::ScriptCommand& command);
+    bool handleExportScriptCommand(tsl::ScriptCommand& command);
+    bool handleGrabScriptCommand(tsl::ScriptCommand& command);
+    bool handlePrintScriptCommand(tsl::ScriptCommand& command);
+
+    // ---- archive ----------------------------------------------------------
+    // What the inputs of the live data channels lost since they were bound
+    // (the scripting properties "lostFrames" and "overruns"). Main thread.
+    ZEVODeviceLosses inputLosses() const;
+    const std::array<float, 4>& windowRect() const { return windowRect_; }
+    const std::vector<ZEVOIndexSet>& channelSelectionsArray() const { return channelSelectionsArray_; }
+    std::uint32_t numCapturedChannelsSelected() const { return numCapturedChannelsSelected_; }
+
+private:
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-
-private:
     void initialize();
     void buildWindow();
     void buildScripting();

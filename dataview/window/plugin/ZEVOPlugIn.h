@@ -151,9 +151,14 @@ public:
 //       ...
 //   };
 //
-// Its JSON metadata may give the toolbar label under "TeSlToolShortName";
-// its icon is the Qt resource ":/images/<file name>ToolIcon".
+// Its JSON metadata may give the toolbar label under "TeSlToolShortName",
+// and under "TeSlToolKind" and "TeSlToolScriptKey" the kind's name (as its
+// class answers plugInPreferredName()) and the application's script element
+// key that lists the kind's windows ("FFTAnalyzers"); its icon is the Qt
+// resource ":/images/<file name>ToolIcon".
 #define ZEVOPlugInClass_iid "org.tessaline.ZEVOPlugInClass/1"
 Q_DECLARE_INTERFACE(ZEVOPlugInClass, ZEVOPlugInClass_iid)
 
 inline constexpr const char* ZEVOToolShortNameKey = "TeSlToolShortName";
+inline constexpr const char* ZEVOToolKindKey = "TeSlToolKind";
+inline constexpr const char* ZEVOToolScriptKeyKey = "TeSlToolScriptKey";

@@ -72,7 +72,7 @@ protected:
         app_.setWorkingDirectory(workingFolder_.path());
         app_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         app_.setChildProcessModifier(tsl::test::endWithTest);
-        app_.start(QStringLiteral(TESSALINE_EXECUTABLE), {});
+        app_.start(executable(), {});
         ASSERT_TRUE(app_.waitForStarted(5000));
         // A loaded test machine can take a while to bring the application up.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
@@ -81,6 +81,9 @@ protected:
             QThread::msleep(100);
         ASSERT_EQ(script({"count", "devices"}).out, "1\n");
     }
+
+    // The application to run; the build's by default.
+    virtual QString executable() const { return QStringLiteral(TESSALINE_EXECUTABLE); }
 
     void TearDown() override
     {

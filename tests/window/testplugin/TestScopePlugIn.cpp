@@ -1,6 +1,6 @@
 // The smallest complete live tool: one time-domain channel per selected
 // input, shown as traces, with the base's start, capture, export and
-// archive. It reaches the base only through its protected interface; the
+// archive. It reaches the base only through its tool API; the
 // guide docs/WRITING_A_TOOL.md walks through it.
 
 #include "ArchiveClassRegistry.h"
