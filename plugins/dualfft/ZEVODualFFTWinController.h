@@ -403,6 +403,10 @@ private:
     ZEVONumberUnitFormatter IRTimeFormatter_;
     std::vector<ZEVODualFFTDataChannel*> sourceCorrectionDataChannels_;
     std::optional<ZEVOExcitationOptionsState> heldOptions_;
+    // What encode writes of the options window. The archiver knows an object
+    // by its address, so each window writes its own, never a temporary that
+    // the next window's might share.
+    mutable ZEVOExcitationOptionsState archivedOptions_;
     std::int32_t cursorStates_[2] = {0, 0};
     std::int32_t harmonicCounts_[2] = {0, 0};
 

@@ -113,8 +113,8 @@ void ZEVODualFFTWinController::encode(tsl::KeyedArchiver& archiver) const
     archiver.encodeInt32("ZEVOGenTypeSelectionKey", excitationTypeSelection_);
     archiver.encodeInt32("ZEVOGenPresendsKey", excitationPresends_);
     if (excitationOptions_) {
-        const ZEVOExcitationOptionsState options = excitationOptions_->state();
-        archiver.encodeObject("ZEVOExcitationOptionsControllerKey", &options);
+        archivedOptions_ = excitationOptions_->state();
+        archiver.encodeObject("ZEVOExcitationOptionsControllerKey", &archivedOptions_);
     } else if (heldOptions_) {
         archiver.encodeObject("ZEVOExcitationOptionsControllerKey", &*heldOptions_);
     }
