@@ -223,8 +223,20 @@ TEST_F(DualFFTGoldenProject, TheKeptProjectSavesWhatItSavedBeforeAndShowsItsSett
     auto decodedB = unarchiver.decodeOwnedObject<ZEVODualFFTWinController>("Dual 2");
     ASSERT_NE(decodedA, nullptr);
     ASSERT_NE(decodedB, nullptr);
-    // Never shown: what it read, saved again.
-    golden::expectSameAsFile(golden::decodedFile(kGolden), saved(decodedA.get(), decodedB.get()));
+    // Never shown: what it read, saved again, and read back as the same
+    // settings, the excitation's with them.
+    const tsl::Data unshown = saved(decodedA.get(), decodedB.get());
+    golden::expectSameAsFile(golden::decodedFile(kGolden), unshown);
+    tsl::KeyedUnarchiver again(unshown);
+    const auto againA = again.decodeOwnedObject<ZEVODualFFTWinController>("Dual 1");
+    const auto againB = again.decodeOwnedObject<ZEVODualFFTWinController>("Dual 2");
+    ASSERT_NE(againA, nullptr);
+    ASSERT_NE(againB, nullptr);
+    EXPECT_TRUE(againA->settings() == decodedA->settings());
+    EXPECT_TRUE(againB->settings() == decodedB->settings());
+    EXPECT_EQ(decodedA->settings().excitationOutputChannel, kFirst.output);
+    EXPECT_EQ(decodedB->settings().excitationType, kSecond.type);
+    EXPECT_EQ(decodedB->settings().excitationPresends, kSecond.presends);
 
     ZEVODualFFTWinController* a = show(std::move(decodedA), nullptr);
     ZEVODualFFTWinController* b = show(std::move(decodedB), nullptr);
