@@ -1,7 +1,7 @@
-// The window's project archive after the base's keys, declared once in its
-// settings table: the measurement lists and triggers (written by hand in
-// their places), the settings value's fields, the excitation generators
-// and the options window's state.
+// The window's project archive after the base's keys: the measurement
+// lists, then its settings table: the settings value's fields with the
+// triggers, the excitation generators and the options window's state
+// written by hand in their places.
 
 #include "ZEVODualFFTWinController.h"
 
@@ -89,30 +89,6 @@ const tsl::FieldTable<ZEVODualFFTWinController>& ZEVODualFFTWinController::setti
         ZEVOSpectrumFields<Window, Settings> spectrum(t, &Window::settings_);
         using Menu = ZEVOFFTOptionRules::Menu;
 
-        // Both lists hold the live measurements, as the same objects.
-        t.byHand(
-            "ZEVOAnalyzerChannelsKey",
-            [](tsl::KeyedArchiver& archiver, const Window& w) {
-                std::vector<const tsl::Archivable*> all;
-                std::vector<const tsl::Archivable*> live;
-                for (unsigned i = 0; i < w.dataChannelCount(); ++i) {
-                    all.push_back(w.dataChannel(i));
-                    if (i < w.numSelectedLiveSources())
-                        live.push_back(w.dataChannel(i));
-                }
-                // Not yet loaded: the archived live measurements are still held.
-                if (live.empty())
-                    for (const auto& channel : w.archivedLiveChannels_) {
-                        all.insert(all.begin() + static_cast<std::ptrdiff_t>(live.size()), channel.get());
-                        live.push_back(channel.get());
-                    }
-                archiver.encodeObjectList("ZEVOAnalyzerChannelsKey", all);
-                archiver.encodeObjectList("ZEVOLiveAnalyzerChannelsKey", live);
-            },
-            [](const tsl::KeyedUnarchiver& unarchiver, Window& w) {
-                w.decodeMeasurements(const_cast<tsl::KeyedUnarchiver&>(unarchiver));
-            });
-        t.byHand("ZEVOLiveAnalyzerChannelsKey", [](tsl::KeyedArchiver&, const Window&) {});
         t.member("ZEVOFunctionSelectionKey", FieldType::Int32, &Window::settings_, &Settings::functionSelection)
             .within(0, ZEVODualFFTOptionRules::kNumberOfSlots - 1)
             .codes(functionCodes(), "", "Invalid value for function type.")
@@ -248,9 +224,26 @@ const ZEVOExcitationOptionsState* ZEVODualFFTWinController::excitationOptionsToA
     return restoredExcitationOptions_ ? &*restoredExcitationOptions_ : nullptr;
 }
 
+// The measurement lists come first, outside the table: each measurement
+// refers back to its window, which only a whole project resolves.
 void ZEVODualFFTWinController::encode(tsl::KeyedArchiver& archiver) const
 {
     ZEVODataViewWinController::encode(archiver);
+    std::vector<const tsl::Archivable*> all;
+    std::vector<const tsl::Archivable*> live;
+    for (unsigned i = 0; i < dataChannelCount(); ++i) {
+        all.push_back(dataChannel(i));
+        if (i < numSelectedLiveSources())
+            live.push_back(dataChannel(i));
+    }
+    // Not yet loaded: the archived live measurements are still held.
+    if (live.empty())
+        for (const auto& channel : archivedLiveChannels_) {
+            all.insert(all.begin() + static_cast<std::ptrdiff_t>(live.size()), channel.get());
+            live.push_back(channel.get());
+        }
+    archiver.encodeObjectList("ZEVOAnalyzerChannelsKey", all);
+    archiver.encodeObjectList("ZEVOLiveAnalyzerChannelsKey", live);
     settingsTable().encode(archiver, *this);
 }
 
@@ -278,6 +271,7 @@ void ZEVODualFFTWinController::decodeMeasurements(tsl::KeyedUnarchiver& unarchiv
 void ZEVODualFFTWinController::decode(tsl::KeyedUnarchiver& unarchiver)
 {
     ZEVODataViewWinController::decode(unarchiver);
+    decodeMeasurements(unarchiver);
     settingsTable().decode(unarchiver, *this);
 }
 
