@@ -1,9 +1,12 @@
-// The dual-channel analyzer window's script properties ("dualFFTAnalyzers"):
-// its analysis options and the excitation. Getters read the controls the
-// user sees; setters set a control and run its action with the window as
-// sender, so a script change stops and restarts a running tool as a change
-// by hand does. A refused value sets -1708 and its message on the current
-// command and changes nothing.
+// The dual-channel analyzer window's script properties ("dualFFTAnalyzers").
+// The settings its table holds are that table's properties: they read the
+// settings value and a change shows in its control and runs its action.
+// The rest here read what the window shows (the scale type of the shown
+// function, the FFT length, the excitation and its options); their setters
+// set a control and run its action with the window as sender, so a script
+// change stops and restarts a running tool as a change by hand does. A
+// refused value sets -1708 and its message on the current command and
+// changes nothing.
 
 #include "ZEVODualFFTWinController.h"
 
