@@ -460,15 +460,18 @@ std::vector<double> KeyedUnarchiver::decodeDoubleBlock(const std::string& key, b
     return out;
 }
 
-Archivable* KeyedUnarchiver::objectForKey(const std::string& key)
+Archivable* KeyedUnarchiver::objectForKey(const std::string& key, bool forOwner)
 {
     plist_t node = d_->lookup(key);
     if (!node)
         return nullptr;
-    return d_->resolve(d_->referenceId(node, key), key, *this);
+    const std::uint64_t id = d_->referenceId(node, key);
+    if (forOwner)
+        d_->refuseClaimed(id, key);
+    return d_->resolve(id, key, *this);
 }
 
-std::vector<Archivable*> KeyedUnarchiver::objectsForKey(const std::string& key)
+std::vector<Archivable*> KeyedUnarchiver::objectsForKey(const std::string& key, bool forOwner)
 {
     plist_t node = d_->lookup(key);
     if (!node)
@@ -480,38 +483,10 @@ std::vector<Archivable*> KeyedUnarchiver::objectsForKey(const std::string& key)
     const std::uint32_t n = plist_array_get_size(node);
     std::vector<std::uint64_t> ids;
     ids.reserve(n);
-    for (std::uint32_t i = 0; i < n; ++i)
-        ids.push_back(d_->referenceId(plist_array_get_item(node, i), key));
-    std::vector<Archivable*> out;
-    out.reserve(n);
-    for (const std::uint64_t id : ids)
-        out.push_back(d_->resolve(id, key, *this));
-    return out;
-}
-
-Archivable* KeyedUnarchiver::unclaimedObjectForKey(const std::string& key)
-{
-    plist_t node = d_->lookup(key);
-    if (!node)
-        return nullptr;
-    const std::uint64_t id = d_->referenceId(node, key);
-    d_->refuseClaimed(id, key);
-    return d_->resolve(id, key, *this);
-}
-
-std::vector<Archivable*> KeyedUnarchiver::unclaimedObjectsForKey(const std::string& key)
-{
-    plist_t node = d_->lookup(key);
-    if (!node)
-        return {};
-    if (plist_get_node_type(node) != PLIST_ARRAY)
-        d_->fail(key, std::string("holds a ") + typeName(node) + ", not an array of objects");
-    const std::uint32_t n = plist_array_get_size(node);
-    std::vector<std::uint64_t> ids;
-    ids.reserve(n);
     for (std::uint32_t i = 0; i < n; ++i) {
         ids.push_back(d_->referenceId(plist_array_get_item(node, i), key));
-        d_->refuseClaimed(ids.back(), key);
+        if (forOwner)
+            d_->refuseClaimed(ids.back(), key);
     }
     std::vector<Archivable*> out;
     out.reserve(n);
