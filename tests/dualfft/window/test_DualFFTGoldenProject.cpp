@@ -23,6 +23,7 @@
 
 #include <plist/plist.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,68 @@ const Choices kFirst {1, 0, 2, 8, 25.0, true, false, 11, 5, 1, true, 1, 0, 0, 2,
 const Choices kSecond {2, 3, 1, 4, 50.0, false, true, 7, 2, 2, false, 2, 1, 1, 3, "400", "400.000 Hz"};
 
 void choose(QComboBox* popup, int index) { popup->setCurrentIndex(index); }
+
+// The archive with every quiet NaN of its float blocks positive. A shown
+// window recomputes its empty measurements' results, whose NaNs take the
+// sign of the arithmetic the compiler chose (sanitizer builds differ):
+// no format of ours.
+tsl::Data withPositiveNaNs(const tsl::Data& bytes)
+{
+    plist_t root = nullptr;
+    plist_from_bin(reinterpret_cast<const char*>(bytes.data()), static_cast<uint32_t>(bytes.size()), &root);
+    if (!root)
+        return bytes;
+    plist_t objects = plist_dict_get_item(root, "$objects");
+    for (uint32_t i = 0; objects && i < plist_array_get_size(objects); ++i) {
+        plist_t object = plist_array_get_item(objects, i);
+        if (plist_get_node_type(object) != PLIST_DICT)
+            continue;
+        plist_dict_iter it = nullptr;
+        plist_dict_new_iter(object, &it);
+        char* key = nullptr;
+        plist_t value = nullptr;
+        for (plist_dict_next_item(object, it, &key, &value); key; plist_dict_next_item(object, it, &key, &value)) {
+            free(key);
+            key = nullptr;
+            if (plist_get_node_type(value) != PLIST_DATA)
+                continue;
+            char* data = nullptr;
+            uint64_t length = 0;
+            plist_get_data_val(value, &data, &length);
+            bool changed = false;
+            for (uint64_t at = 0; at + 4 <= length && length % 4 == 0; at += 4) {
+                std::uint32_t word;
+                std::memcpy(&word, data + at, 4);
+                if (word == 0xffc00000u) {
+                    word = 0x7fc00000u;
+                    std::memcpy(data + at, &word, 4);
+                    changed = true;
+                }
+            }
+            if (changed)
+                plist_set_data_val(value, data, length);
+            free(data);
+        }
+        free(it);
+    }
+    tsl::Data canonical = tsl::detail::binaryPlist(root);
+    plist_free(root);
+    return canonical;
+}
+
+// As the golden file, but for the sign of NaNs.
+void expectSameAsKept(const char* file, const tsl::Data& bytes, const std::vector<std::string>& alsoBlank = {})
+{
+    if (golden::writing()) {
+        golden::write(file, bytes);
+        return;
+    }
+    const tsl::Data kept = golden::read(file);
+    ASSERT_FALSE(kept.empty()) << file;
+    EXPECT_TRUE(golden::withoutVersionStamp(withPositiveNaNs(bytes), alsoBlank)
+                == golden::withoutVersionStamp(withPositiveNaNs(kept), alsoBlank))
+        << file << " encodes otherwise";
+}
 
 // The window's own keys in the order it writes them, from one object of the
 // archive: what a later build must still write.
@@ -226,7 +289,7 @@ TEST_F(DualFFTGoldenProject, TheKeptProjectSavesWhatItSavedBeforeAndShowsItsSett
     // Never shown: what it read, saved again, and read back as the same
     // settings, the excitation's with them.
     const tsl::Data unshown = saved(decodedA.get(), decodedB.get());
-    golden::expectSameAsFile(golden::decodedFile(kGolden), unshown);
+    expectSameAsKept(golden::decodedFile(kGolden).c_str(), unshown);
     tsl::KeyedUnarchiver again(unshown);
     const auto againA = again.decodeOwnedObject<ZEVODualFFTWinController>("Dual 1");
     const auto againB = again.decodeOwnedObject<ZEVODualFFTWinController>("Dual 2");
@@ -247,5 +310,5 @@ TEST_F(DualFFTGoldenProject, TheKeptProjectSavesWhatItSavedBeforeAndShowsItsSett
     expectShown(a, kFirst, "reopened A");
     expectShown(b, kSecond, "reopened B");
     // A shown window's size follows its layout, which is not the archive's.
-    golden::expectSameAsFile(kGoldenShown, saved(a, b), kLayoutKeys);
+    expectSameAsKept(kGoldenShown, saved(a, b), kLayoutKeys);
 }
