@@ -11,6 +11,11 @@
 // counters that must agree with a block) are declared in their place as
 // written by hand: the table calls their writer and reader in order and
 // leaves them out of the copy and the range checks.
+//
+// A window's table is declared over the window and reaches the members of
+// the settings value it holds (member(key, type, &Window::settings_,
+// &Settings::x)), so the change action of a field can run the window's
+// own code while the value, not a control, holds the setting.
 
 #include "ArchiveError.h"
 #include "KeyedArchiver.h"
@@ -44,7 +49,10 @@ struct FieldScript {
     // Code: the four-character code of each value, the value being the index.
     std::vector<std::uint32_t> codes;
     // An index without a code; empty: the first code is answered instead.
+    // An index whose code is 0 answers no value.
     std::string unknownMessage;
+    // Codes a script may also give, each taken as the code beside it.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> aliases;
     // A refused value; empty: "Invalid value for <name>."
     std::string invalidMessage;
 };
@@ -83,6 +91,12 @@ template <class Owner> struct Field {
     // ArchiveError; empty when another key's reader reads it).
     std::function<void(tsl::KeyedArchiver&, const Owner&)> writeByHand;
     std::function<void(const tsl::KeyedUnarchiver&, Owner&)> readByHand;
+    // The user-defaults key a new owner takes its value from and that a
+    // preferences page writes; empty: none.
+    std::string defaultsKey;
+    // The stored default in this field's form (a title into an index);
+    // empty: stored alike. Nothing: the stored default is not usable.
+    std::function<std::optional<tsl::Value>(const tsl::Value&)> fromDefaults;
 
     bool byHand() const { return static_cast<bool>(writeByHand); }
 
@@ -146,6 +160,11 @@ template <class Owner> struct Field {
         script.invalidMessage = std::move(invalidMessage);
         return *this;
     }
+    Field& alias(std::uint32_t code, std::uint32_t standsFor)
+    {
+        script.aliases.emplace_back(code, standsFor);
+        return *this;
+    }
     Field& invalidMessage(std::string message)
     {
         script.invalidMessage = std::move(message);
@@ -154,6 +173,12 @@ template <class Owner> struct Field {
     Field& onChange(std::function<void(Owner&)> action)
     {
         changed = std::move(action);
+        return *this;
+    }
+    Field& userDefault(std::string key, std::function<std::optional<tsl::Value>(const tsl::Value&)> convert = {})
+    {
+        defaultsKey = std::move(key);
+        fromDefaults = std::move(convert);
         return *this;
     }
     Field& setByScriptWith(std::function<void(Owner&, const tsl::Value&)> setter)
@@ -267,6 +292,19 @@ public:
             [m](Owner& o, const tsl::Value& v) { o.*m = fromValue<T>(v); });
     }
 
+    // A plain data member of a member of the owner: the settings value a
+    // window holds.
+    // The member may be one of a base of the value (the settings a family
+    // of tools shares).
+    template <class Part, class Base, class T>
+    Field<Owner>& member(std::string key, FieldType type, Part Owner::*part, T Base::*m)
+    {
+        static_assert(std::is_base_of_v<Base, Part>);
+        return add(
+            std::move(key), type, [part, m](const Owner& o) { return toValue((o.*part).*m); },
+            [part, m](Owner& o, const tsl::Value& v) { (o.*part).*m = fromValue<T>(v); });
+    }
+
     // A getter and a setter of the owner (or of a base of it); a virtual
     // setter runs its override.
     template <class Get, class Set> Field<Owner>& accessor(std::string key, FieldType type, Get get, Set set)
@@ -294,6 +332,16 @@ public:
     {
         for (const Field<Owner>& f : fields_)
             if (f.key == key)
+                return &f;
+        return nullptr;
+    }
+
+    // The field whose user default is stored under this key; nullptr for
+    // none.
+    const Field<Owner>* defaultsField(const std::string& defaultsKey) const
+    {
+        for (const Field<Owner>& f : fields_)
+            if (!f.defaultsKey.empty() && f.defaultsKey == defaultsKey)
                 return &f;
         return nullptr;
     }
