@@ -7,7 +7,9 @@
 
 #include "ScriptCommand.h"
 #include "ScriptErrors.h"
+#include "ScriptFieldProperties.h"
 #include "ScriptProperties.h"
+#include "ZEVOFieldControls.h"
 #include "ZEVOAUGenerator.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
@@ -353,13 +355,8 @@ void ZEVOSigGenWinController::declareScriptProperties()
     pan(
         "auGeneratorPan", [unit] { return unit().panValue(); }, [unit](double v) { unit().setPanValue(v); },
         "Invalid value for AU generator pan.");
-    p.addText(
-        "auGeneratorUnit",
-        [this] { return controlsView_ ? controlsView_->auPopUp->currentText().toStdString() : std::string("None"); },
-        [this](const std::string& title) {
-            if (!controlsView_ || !selectGeneratorUnit(title))
-                tsl::reportInvalidValue("Invalid value for AU generator unit.");
-        });
+    // The window's own settings that scripts see, from its settings table.
+    tsl::addFieldProperties(p, settingsFields(), *this, fields_->pusher());
     p.addProperty("availableGeneratorUnits", {tsl::ScriptType::List, [this] {
                                                   tsl::Array titles;
                                                   if (controlsView_)

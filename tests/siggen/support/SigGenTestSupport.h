@@ -8,9 +8,11 @@
 #include "ZEVODataProtocols.h"
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVOPeriodicSignal.h"
+#include "ZEVORecordingFormatControls.h"
 #include "ZEVOSigGenWinController.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 
 #include <atomic>
 #include <cmath>
@@ -44,6 +46,28 @@ inline void chooseOutputDevice(ZEVOSigGenWinController& window, ZEVODeviceChanne
     QComboBox* popup = window.outputDevicePopup();
     popup->setCurrentIndex(window.getIndexOfOutputDeviceWithUID(device->deviceUID()));
     emit popup->activated(popup->currentIndex());
+}
+
+// Chooses an item of a popup as the user would.
+inline void choose(QComboBox* popup, int index)
+{
+    popup->setCurrentIndex(index);
+    emit popup->activated(index);
+}
+
+// Types a text into a field and leaves it, as the user would.
+inline void typeInto(QLineEdit* field, const QString& text)
+{
+    field->setText(text);
+    emit field->editingFinished();
+}
+
+// The recording at the first resolution, 4800 samples long.
+inline void chooseRecordingOf4800Samples(ZEVOSigGenWinController& window)
+{
+    choose(window.formatControls()->resolutionPopup(), 0);
+    choose(window.audioFileLengthTypePopup(), 1);
+    typeInto(window.audioFileLengthText(), "4800");
 }
 
 // Tone A at 1 kHz, amplitude 0.5, pan p.

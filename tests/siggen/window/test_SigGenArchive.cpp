@@ -211,9 +211,7 @@ TEST_F(SigGenArchive, EverySettingUnitAndEffectSlotReopens)
     sweep.setSweepRepeat(true);
     window->updateDataSourceSelectionWithItemForIndex(loop->getChannelAtIndex(1, false), 0);
     window->updateDataSourceSelectionWithItemForIndex(loop->getChannelAtIndex(0, false), 1);
-    window->formatControls()->resolutionPopup()->setCurrentIndex(0);
-    window->audioFileLengthTypePopup()->setCurrentIndex(1);
-    window->audioFileLengthText()->setText("4800");
+    chooseRecordingOf4800Samples(*window);
 
     ZVOAUProcessingViewController* chain = window->auProcessingController();
     const bool effects = chain->selectSlot(0, "Test Stereo Gain") && chain->selectSlot(2, "Test Mono Offset");
@@ -341,9 +339,7 @@ TEST_F(SigGenArchive, OlderPseudorandomOrdersBecomeLengths)
 
 TEST_F(SigGenArchive, BuildsBefore722HaveNoRecordingSettings)
 {
-    window->formatControls()->resolutionPopup()->setCurrentIndex(0);
-    window->audioFileLengthTypePopup()->setCurrentIndex(1);
-    window->audioFileLengthText()->setText("4800");
+    chooseRecordingOf4800Samples(*window);
     for (const char* build : {"721", "722", ""}) {
         std::map<std::string, tsl::Value> keys {{"ZEVOTeSlRevisionKey", build}};
         auto re = reopen(save(OlderRecord(*window, keys)));

@@ -64,9 +64,7 @@ void chooseWindowSettings(ZEVOSigGenWinController& w, ZEVODeviceChannelSetup* lo
 {
     w.updateDataSourceSelectionWithItemForIndex(loop->getChannelAtIndex(1, false), 0);
     w.updateDataSourceSelectionWithItemForIndex(loop->getChannelAtIndex(0, false), 1);
-    w.formatControls()->resolutionPopup()->setCurrentIndex(0);
-    w.audioFileLengthTypePopup()->setCurrentIndex(1);
-    w.audioFileLengthText()->setText("4800");
+    chooseRecordingOf4800Samples(w);
     w.output().masterOutput().setSignalAmplitude(0.7);
 }
 
@@ -278,6 +276,8 @@ TEST_P(SigGenGoldenProjects, TheKeptProjectSavesWhatItSavedBefore)
     ASSERT_NE(neverShown, nullptr);
     const tsl::Data once = saved(*neverShown);
     golden::expectSameAsFile(golden::decodedFile(c.file), once);
+    EXPECT_EQ(neverShown->settings().channel1, 1) << "the channels chosen are kept before the window loads";
+    EXPECT_EQ(neverShown->settings().channel2, 0);
     // Saved by a window that never loaded, the project reads as before.
     std::unique_ptr<ZEVOSigGenWinController> again = decoded(once);
     ASSERT_NE(again, nullptr);
@@ -285,6 +285,8 @@ TEST_P(SigGenGoldenProjects, TheKeptProjectSavesWhatItSavedBefore)
 
     ZEVOSigGenWinController* w = show(decoded(kept));
     ASSERT_EQ(w->selectedDevice(), loop);
+    EXPECT_EQ(w->settings(), neverShown->settings()) << "loading keeps the decoded value";
+    EXPECT_EQ(again->settings(), neverShown->settings());
     c.expectShown(*w);
     const std::string file = c.file;
     golden::expectSameAsFile(file.substr(0, file.rfind('.')) + ".shown.archive", saved(*w), kShownBlank);
