@@ -86,17 +86,10 @@ const GoldenCase kCases[] = {
          chooseWindowSettings(w, loop);
          ZEVOPeriodicSignal& tone = w.output().periodicSignal();
          tone.setRunningState(true);
-         tone.setFundamentalFrequency(997, 0);
-         tone.setSignalAmplitude(0.5);
-         tone.setPanValue(0.3);
-         tone.setSignalType(ZEVOPeriodicSignal::Rectangle);
-         tone.setRectangularDutyCycle(0.25);
-         tone.setRunningState2(true);
-         tone.setFundamentalFrequency(2000, 1);
+         setTwoTones(tone);
          tone.setSignalAmplitude2(0.125);
          tone.setPanValue2(-0.6);
          tone.setSignalType2(ZEVOPeriodicSignal::Triangle);
-         tone.setInitialPhaseB(0.25);
          return true;
      },
      [](ZEVOSigGenWinController& w) {
@@ -118,13 +111,7 @@ const GoldenCase kCases[] = {
          sweep.setRunningState(true);
          sweep.setSignalAmplitude(0.4);
          sweep.setPanValue(-0.2);
-         sweep.setBottomFrequency(20);
-         sweep.setTopFrequency(20000);
-         sweep.setSweepDuration(96000);
-         sweep.setSweepDurationType(1);
-         sweep.setSweepType(ZEVOSweptSine::Logarithmic);
-         sweep.setSweepDirection(ZEVOSweptSine::UpThenDown);
-         sweep.setSweepRepeat(true);
+         setRepeatingLogSweep(sweep);
          sweep.setRunningStateCosine(true);
          sweep.setSignalAmplitudeCosine(0.3);
          sweep.setPanValueCosine(0.8);
@@ -224,17 +211,8 @@ protected:
         shown_.push_back(std::move(w));
         return shown_.back().get();
     }
-    static tsl::Data saved(const ZEVOSigGenWinController& w)
-    {
-        tsl::KeyedArchiver project;
-        project.encodeObject("Generator", &w);
-        return project.encodedData();
-    }
-    static std::unique_ptr<ZEVOSigGenWinController> decoded(const tsl::Data& bytes)
-    {
-        tsl::KeyedUnarchiver unarchiver(bytes);
-        return unarchiver.decodeOwnedObject<ZEVOSigGenWinController>("Generator");
-    }
+    static tsl::Data saved(const ZEVOSigGenWinController& w) { return savedProject(w); }
+    static std::unique_ptr<ZEVOSigGenWinController> decoded(const tsl::Data& bytes) { return decodedProject(bytes); }
 
     ZEVODeviceChannelSetup* loop = nullptr;
 

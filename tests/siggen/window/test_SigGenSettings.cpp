@@ -52,18 +52,9 @@ void fill(ZEVOSigGenWinController& w)
     }
 }
 
-tsl::Data saved(const ZEVOSigGenWinController& w)
-{
-    tsl::KeyedArchiver project;
-    project.encodeObject("Generator", &w);
-    return project.encodedData();
-}
+tsl::Data saved(const ZEVOSigGenWinController& w) { return savedProject(w); }
 
-std::unique_ptr<ZEVOSigGenWinController> decoded(const tsl::Data& bytes)
-{
-    tsl::KeyedUnarchiver unarchiver(bytes);
-    return unarchiver.decodeOwnedObject<ZEVOSigGenWinController>("Generator");
-}
+std::unique_ptr<ZEVOSigGenWinController> decoded(const tsl::Data& bytes) { return decodedProject(bytes); }
 
 class SigGenSettings : public SigGenWindowFixture {
 protected:
