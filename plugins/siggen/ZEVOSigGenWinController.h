@@ -41,6 +41,7 @@ class ZVOAUViewController;
 template <class Owner> class ZEVOFieldControls;
 namespace tsl {
 template <class Owner> class FieldTable;
+class ScriptProperties;
 }
 
 class ZEVOSigGenWinController : public ZEVODataViewWinController, public ZEVOOutputChannelSelectionOwner {
@@ -163,6 +164,11 @@ protected:
 private:
     void construct();
     void declareScriptProperties();
+    void declareToneProperties(tsl::ScriptProperties& p);
+    void declareNoiseProperties(tsl::ScriptProperties& p);
+    void declareSweepProperties(tsl::ScriptProperties& p);
+    void declareUnitProperties(tsl::ScriptProperties& p);
+    void declareOutputProperties(tsl::ScriptProperties& p);
     void bindGeneratorControls();
     void setSliderAltIncValues();
     void placeToneSliders(int tone, double frequency);

@@ -10,18 +10,18 @@
 #include "FieldTable.h"
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
+#include "ScriptErrors.h"
 #include "Version.h"
 #include "ZEVOAUGenerator.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
+#include "ZEVOFieldControls.h"
 #include "ZEVOMasterOutput.h"
 #include "ZEVONoiseSignal.h"
 #include "ZEVOPeriodicSignal.h"
 #include "ZEVORecordingFormatControls.h"
 #include "ZEVOSigGenControlsView.h"
 #include "ZEVOSigGenRecorder.h"
-#include "ZEVOFieldControls.h"
-#include "ScriptErrors.h"
 #include "ZEVOSigGenUnitState.h"
 #include "ZEVOSigGenValueTransformers.h"
 #include "ZEVOSweptSine.h"
@@ -70,7 +70,6 @@ std::vector<tsl::LV2Instance*> instancesOf(tsl::LV2Instance* instance)
     return instance ? std::vector<tsl::LV2Instance*> {instance} : std::vector<tsl::LV2Instance*> {};
 }
 } // namespace
-
 
 const tsl::FieldTable<ZEVOSigGenWinController>& ZEVOSigGenWinController::settingsFields()
 {

@@ -45,8 +45,7 @@ namespace {
 const std::vector<std::string> kShownBlank {"ZEVOWindowContentWidthKey", "ZEVOWindowContentHeightKey",
                                             "ZEVOWindowFrameKey", "OVRA_Element_Unique_ID_Key"};
 const std::vector<std::string> kMadeBlank {"ZEVOWindowContentWidthKey", "ZEVOWindowContentHeightKey",
-                                           "ZEVOWindowFrameKey", "OVRA_Element_Unique_ID_Key",
-                                           "OVRA_Element_Name_Key"};
+                                           "ZEVOWindowFrameKey", "OVRA_Element_Unique_ID_Key", "OVRA_Element_Name_Key"};
 
 struct GoldenCase {
     const char* file;

@@ -40,10 +40,14 @@ void fill(ZEVOSigGenWinController& w)
 {
     const Table& table = ZEVOSigGenWinController::settingsFields();
     const std::vector<std::pair<std::string, tsl::Value>> values {
-        {"ZEVOOutputDeviceUIDKey", "Some-Device"}, {"ZEVOGenChan1SelectionKey", 3},
-        {"ZEVOGenChan2SelectionKey", 2},           {"ZEVOGenSelectedAUTitleKey", "Some Unit"},
-        {"ZEVOAudioFileFormatKey", 1},             {"ZEVOAudioFileResolutionKey", 0},
-        {"ZEVOAudioFileLengthKey", 2.5},           {"ZEVOAudioFileLengthTypeKey", 1},
+        {"ZEVOOutputDeviceUIDKey", "Some-Device"},
+        {"ZEVOGenChan1SelectionKey", 3},
+        {"ZEVOGenChan2SelectionKey", 2},
+        {"ZEVOGenSelectedAUTitleKey", "Some Unit"},
+        {"ZEVOAudioFileFormatKey", 1},
+        {"ZEVOAudioFileResolutionKey", 0},
+        {"ZEVOAudioFileLengthKey", 2.5},
+        {"ZEVOAudioFileLengthTypeKey", 1},
     };
     for (const auto& [key, value] : values) {
         const tsl::Field<ZEVOSigGenWinController>* f = table.field(key);
@@ -163,16 +167,16 @@ TEST_F(SigGenSettings, ControlsShowAndChangeTheSettings)
         {"tone A level", [](ZEVOSigGenWinController& w) { w.output().periodicSignal().setSignalAmplitude(0.25); },
          [v](ZEVOSigGenWinController& w) { return v(w).tones[0].level->value(); }, 250,
          [v](ZEVOSigGenWinController& w) { v(w).tones[0].level->setValue(400); },
-         [](ZEVOSigGenWinController& w) { return w.output().periodicSignal().signalAmplitude(); },
-         0.4, "pASignalLevel", 40, 70, 700},
+         [](ZEVOSigGenWinController& w) { return w.output().periodicSignal().signalAmplitude(); }, 0.4, "pASignalLevel",
+         40, 70, 700},
         {"sweep lower frequency", [](ZEVOSigGenWinController& w) { w.output().sweptSine().setBottomFrequency(40); },
          [v](ZEVOSigGenWinController& w) { return v(w).lowerSweepFrequency->value(); }, 40,
          [v](ZEVOSigGenWinController& w) {
              v(w).lowerSweepFrequency->setValue(125);
              emit v(w).lowerSweepFrequency->editingFinished();
          },
-         [](ZEVOSigGenWinController& w) { return w.output().sweptSine().bottomFrequency(); },
-         125, "sweptSineLower", 125, 250, 250},
+         [](ZEVOSigGenWinController& w) { return w.output().sweptSine().bottomFrequency(); }, 125, "sweptSineLower",
+         125, 250, 250},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
