@@ -7,16 +7,18 @@
 
 #include "ScriptCommand.h"
 #include "ScriptErrors.h"
+#include "ScriptFieldProperties.h"
 #include "ScriptProperties.h"
 #include "ZEVOAUGenerator.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVODeviceSetupWindowController.h"
+#include "ZEVOFieldControls.h"
 #include "ZEVOFourCharCode.h"
 #include "ZEVOMasterOutput.h"
-#include "ZEVOPlugInHost.h"
 #include "ZEVONoiseSignal.h"
 #include "ZEVOPeriodicSignal.h"
+#include "ZEVOPlugInHost.h"
 #include "ZEVOSigGenControlRules.h"
 #include "ZEVOSigGenControlsView.h"
 #include "ZEVOSigGenScriptElements.h"
@@ -71,6 +73,44 @@ ScriptParameter objects(const std::vector<tsl::ScriptableObject*>& list)
     return ScriptParameter(std::move(items));
 }
 
+// A 0 … 1 or −1 … 1 setting shown × 100.
+void addPercent(tsl::ScriptProperties& p, const char* name, std::function<double()> get,
+                std::function<void(double)> set, double low, const char* message)
+{
+    p.addReal(
+        name, [get] { return get() * 100; },
+        [set, low, message](double v) {
+            if (!within(v, low, 100))
+                return tsl::reportInvalidValue(message);
+            set(v / 100);
+        });
+}
+
+void addLevel(tsl::ScriptProperties& p, const char* name, std::function<double()> get, std::function<void(double)> set,
+              const char* message)
+{
+    addPercent(p, name, std::move(get), std::move(set), 0, message);
+}
+
+void addPan(tsl::ScriptProperties& p, const char* name, std::function<double()> get, std::function<void(double)> set,
+            const char* message)
+{
+    addPercent(p, name, std::move(get), std::move(set), -100, message);
+}
+
+void addCodes(tsl::ScriptProperties& p, const char* name, const std::vector<Code>& codes, std::function<int()> get,
+              std::function<void(int)> set, const char* message)
+{
+    p.addCode(
+        name, [&codes, get] { return codeOf(codes, get(), codes.size() - 1); },
+        [&codes, set, message](std::uint32_t c) {
+            const std::optional<int> value = valueOf(codes, c);
+            if (!value)
+                return tsl::reportInvalidValue(message);
+            set(*value);
+        });
+}
+
 } // namespace
 
 void ZEVOSigGenWinController::declareScriptProperties()
@@ -79,43 +119,10 @@ void ZEVOSigGenWinController::declareScriptProperties()
     ZEVOSigGenOutput& out = *output_;
     // An opened project replaces the generators, so every property finds
     // its generator when it is called.
-    const auto tone = [&out]() -> ZEVOPeriodicSignal& { return out.periodicSignal(); };
     const auto noise = [&out]() -> ZEVONoiseSignal& { return out.noiseSignal(); };
-    const auto sweep = [&out]() -> ZEVOSweptSine& { return out.sweptSine(); };
-    const auto unit = [&out]() -> ZEVOAUGenerator& { return out.auGenerator(); };
-
-    // A 0 … 1 or −1 … 1 setting shown × 100.
-    const auto percent = [&p](const char* name, std::function<double()> get, std::function<void(double)> set,
-                              double low, const char* message) {
-        p.addReal(
-            name, [get] { return get() * 100; },
-            [set, low, message](double v) {
-                if (!within(v, low, 100))
-                    return tsl::reportInvalidValue(message);
-                set(v / 100);
-            });
-    };
-    const auto level = [&percent](const char* name, std::function<double()> get, std::function<void(double)> set,
-                                  const char* message) { percent(name, std::move(get), std::move(set), 0, message); };
-    const auto pan = [&percent](const char* name, std::function<double()> get, std::function<void(double)> set,
-                                const char* message) { percent(name, std::move(get), std::move(set), -100, message); };
-    const auto code = [&p](const char* name, const std::vector<Code>& codes, std::function<int()> get,
-                           std::function<void(int)> set, const char* message) {
-        p.addCode(
-            name, [&codes, get] { return codeOf(codes, get(), codes.size() - 1); },
-            [&codes, set, message](std::uint32_t c) {
-                const std::optional<int> value = valueOf(codes, c);
-                if (!value)
-                    return tsl::reportInvalidValue(message);
-                set(*value);
-            });
-    };
-    const auto running = [&p](const char* name, std::function<bool()> get, std::function<void(bool)> set) {
-        p.addBoolean(name, std::move(get), std::move(set));
-    };
-
-    level("masterVolume", [&out] { return out.masterOutput().signalAmplitude(); },
-          [&out](double v) { out.masterOutput().setSignalAmplitude(v); }, "Invalid value for master volume.");
+    addLevel(
+        p, "masterVolume", [&out] { return out.masterOutput().signalAmplitude(); },
+        [&out](double v) { out.masterOutput().setSignalAmplitude(v); }, "Invalid value for master volume.");
     p.addCode(
         "panType",
         [noise]() -> std::optional<std::uint32_t> {
@@ -131,7 +138,18 @@ void ZEVOSigGenWinController::declareScriptProperties()
                 tsl::reportInvalidValue("Invalid value for pan type.");
         });
 
-    // Tones A (0) and B (1).
+    declareToneProperties(p);
+    declareNoiseProperties(p);
+    declareSweepProperties(p);
+    declareUnitProperties(p);
+    declareOutputProperties(p);
+}
+
+// Tones A (0) and B (1).
+void ZEVOSigGenWinController::declareToneProperties(tsl::ScriptProperties& p)
+{
+    ZEVOSigGenOutput& out = *output_;
+    const auto tone = [&out]() -> ZEVOPeriodicSignal& { return out.periodicSignal(); };
     struct ToneTexts {
         const char *output, *level, *pan, *type, *frequency, *duty;
         const char *levelText, *panText, *typeText, *frequencyText, *dutyText;
@@ -148,20 +166,20 @@ void ZEVOSigGenWinController::declareScriptProperties()
     for (int t = 0; t < 2; ++t) {
         const ToneTexts& x = texts[static_cast<std::size_t>(t)];
         const bool a = t == 0;
-        running(
+        p.addBoolean(
             x.output, [tone, a] { return a ? tone().runningState() : tone().runningState2(); },
             [tone, a, t](bool on) {
                 a ? tone().setRunningState(on) : tone().setRunningState2(on);
                 tone().startGeneratorForSignal(t);
             });
-        level(
-            x.level, [tone, a] { return a ? tone().signalAmplitude() : tone().signalAmplitude2(); },
+        addLevel(
+            p, x.level, [tone, a] { return a ? tone().signalAmplitude() : tone().signalAmplitude2(); },
             [tone, a](double v) { a ? tone().setSignalAmplitude(v) : tone().setSignalAmplitude2(v); }, x.levelText);
-        pan(
-            x.pan, [tone, a] { return a ? tone().panValue() : tone().panValue2(); },
+        addPan(
+            p, x.pan, [tone, a] { return a ? tone().panValue() : tone().panValue2(); },
             [tone, a](double v) { a ? tone().setPanValue(v) : tone().setPanValue2(v); }, x.panText);
-        code(
-            x.type, kWaveforms, [tone, a] { return a ? tone().signalType() : tone().signalType2(); },
+        addCodes(
+            p, x.type, kWaveforms, [tone, a] { return a ? tone().signalType() : tone().signalType2(); },
             [tone, a, t](int w) {
                 a ? tone().setSignalType(w) : tone().setSignalType2(w);
                 switch (w) {
@@ -180,8 +198,8 @@ void ZEVOSigGenWinController::declareScriptProperties()
                 tone().setFundamentalFrequency(f, t);
                 setPeriodicFrequency(this);
             });
-        level(
-            x.duty, [tone, a] { return a ? tone().rectangularDutyCycle() : tone().rectangularDutyCycle2(); },
+        addLevel(
+            p, x.duty, [tone, a] { return a ? tone().rectangularDutyCycle() : tone().rectangularDutyCycle2(); },
             [tone, a](double v) { a ? tone().setRectangularDutyCycle(v) : tone().setRectangularDutyCycle2(v); },
             x.dutyText);
     }
@@ -193,34 +211,39 @@ void ZEVOSigGenWinController::declareScriptProperties()
             tone().setInitialPhaseB(degrees / 360);
             tone().startGeneratorForSignal(1);
         });
+}
 
-    // Noise.
-    running(
+// Random noise, the maximum-length sequence and the pseudo-random sequence.
+void ZEVOSigGenWinController::declareNoiseProperties(tsl::ScriptProperties& p)
+{
+    ZEVOSigGenOutput& out = *output_;
+    const auto noise = [&out]() -> ZEVONoiseSignal& { return out.noiseSignal(); };
+    p.addBoolean(
         "randomNoiseOutput", [noise] { return noise().runningState(); },
         [noise](bool on) { noise().setRunningState(on); });
-    level(
-        "randomNoiseLevel", [noise] { return noise().signalAmplitude(); },
+    addLevel(
+        p, "randomNoiseLevel", [noise] { return noise().signalAmplitude(); },
         [noise](double v) { noise().setSignalAmplitude(v); }, "Invalid value for random noise level.");
-    pan(
-        "randomNoisePan", [noise] { return noise().panValue(); }, [noise](double v) { noise().setPanValue(v); },
+    addPan(
+        p, "randomNoisePan", [noise] { return noise().panValue(); }, [noise](double v) { noise().setPanValue(v); },
         "Invalid value for random noise pan.");
-    code(
-        "randomNoiseFilter", kFilters, [noise] { return noise().noiseType() == 0 ? 0 : 1; },
+    addCodes(
+        p, "randomNoiseFilter", kFilters, [noise] { return noise().noiseType() == 0 ? 0 : 1; },
         [noise](int f) { noise().setNoiseType(f); }, "Invalid value for random noise filter.");
-    running(
+    p.addBoolean(
         "mlsOutput", [noise] { return noise().runningStateMLS(); },
         [noise](bool on) {
             noise().setCurrentSequenceMLS();
             noise().setRunningStateMLS(on);
         });
-    level(
-        "mlsLevel", [noise] { return noise().signalAmplitudeMLS(); },
+    addLevel(
+        p, "mlsLevel", [noise] { return noise().signalAmplitudeMLS(); },
         [noise](double v) { noise().setSignalAmplitudeMLS(v); }, "Invalid value for mls level.");
-    pan(
-        "mlsPan", [noise] { return noise().panValueMLS(); }, [noise](double v) { noise().setPanValueMLS(v); },
+    addPan(
+        p, "mlsPan", [noise] { return noise().panValueMLS(); }, [noise](double v) { noise().setPanValueMLS(v); },
         "Invalid value for mls pan.");
-    code(
-        "mlsFilter", kFilters, [noise] { return noise().filterTypeMLS() == 0 ? 0 : 1; },
+    addCodes(
+        p, "mlsFilter", kFilters, [noise] { return noise().filterTypeMLS() == 0 ? 0 : 1; },
         [noise](int f) { noise().setFilterTypeMLS(f); }, "Invalid value for mls filter.");
     p.addInteger(
         "mlsLength", [noise] { return static_cast<std::int64_t>(noise().sequenceLengthMLS()) + 5; },
@@ -232,20 +255,20 @@ void ZEVOSigGenWinController::declareScriptProperties()
             if (controlsView_)
                 controlsView_->mls.length->setCurrentIndex(static_cast<int>(order - 5));
         });
-    running(
+    p.addBoolean(
         "pseudorandomOutput", [noise] { return noise().runningStatePsRand(); },
         [noise](bool on) {
             noise().setCurrentSequencePsRand();
             noise().setRunningStatePsRand(on);
         });
-    level(
-        "pseudorandomLevel", [noise] { return noise().signalAmplitudePsRand(); },
+    addLevel(
+        p, "pseudorandomLevel", [noise] { return noise().signalAmplitudePsRand(); },
         [noise](double v) { noise().setSignalAmplitudePsRand(v); }, "Invalid value for pseudorandom noise level.");
-    pan(
-        "pseudorandomPan", [noise] { return noise().panValuePsRand(); },
+    addPan(
+        p, "pseudorandomPan", [noise] { return noise().panValuePsRand(); },
         [noise](double v) { noise().setPanValuePsRand(v); }, "Invalid value for pseudorandom noise pan.");
-    code(
-        "pseudorandomFilter", kFilters, [noise] { return noise().filterTypePsRand() == 0 ? 0 : 1; },
+    addCodes(
+        p, "pseudorandomFilter", kFilters, [noise] { return noise().filterTypePsRand() == 0 ? 0 : 1; },
         [noise](int f) { noise().setFilterTypePsRand(f); }, "Invalid value for pseudorandom noise filter.");
     p.addProperty("availablePseudorandomLengths", {tsl::ScriptType::List, [] {
                                                        tsl::Array lengths;
@@ -271,15 +294,20 @@ void ZEVOSigGenWinController::declareScriptProperties()
             controlsView_->pseudorandom.length->setCurrentIndex(static_cast<int>(found - lengths.begin()));
             setNoiseParameters(controlsView_->pseudorandom.length);
         });
+}
 
-    // Sweep.
-    running(
+// The swept sine and its cosine.
+void ZEVOSigGenWinController::declareSweepProperties(tsl::ScriptProperties& p)
+{
+    ZEVOSigGenOutput& out = *output_;
+    const auto sweep = [&out]() -> ZEVOSweptSine& { return out.sweptSine(); };
+    p.addBoolean(
         "sweptSineOutput", [sweep] { return sweep().runningState(); },
         [sweep](bool on) { sweep().setRunningState(on); });
-    running(
+    p.addBoolean(
         "sweptSineRepeat", [sweep] { return sweep().sweepRepeat(); }, [sweep](bool on) { sweep().setSweepRepeat(on); });
-    level(
-        "sweptSineLevel", [sweep] { return sweep().signalAmplitude(); },
+    addLevel(
+        p, "sweptSineLevel", [sweep] { return sweep().signalAmplitude(); },
         [sweep](double v) { sweep().setSignalAmplitude(v); }, "Invalid value for swept sine level.");
     p.addReal(
         "sweptSineLower", [sweep] { return sweep().bottomFrequency(); },
@@ -295,14 +323,14 @@ void ZEVOSigGenWinController::declareScriptProperties()
                 return tsl::reportInvalidValue("Invalid value for swept sine upper frequency.");
             sweep().setTopFrequency(f);
         });
-    pan(
-        "sweptSinePan", [sweep] { return sweep().panValue(); }, [sweep](double v) { sweep().setPanValue(v); },
+    addPan(
+        p, "sweptSinePan", [sweep] { return sweep().panValue(); }, [sweep](double v) { sweep().setPanValue(v); },
         "Invalid value for swept sine pan.");
-    code(
-        "sweptSineType", kSweepTypes, [sweep] { return sweep().sweepType() == 0 ? 0 : 1; },
+    addCodes(
+        p, "sweptSineType", kSweepTypes, [sweep] { return sweep().sweepType() == 0 ? 0 : 1; },
         [sweep](int type) { sweep().setSweepType(type); }, "Invalid value for swept sine type.");
-    code(
-        "sweptSineDirection", kDirections, [sweep] { return sweep().sweepDirection(); },
+    addCodes(
+        p, "sweptSineDirection", kDirections, [sweep] { return sweep().sweepDirection(); },
         [sweep](int d) { sweep().setSweepDirection(d); }, "Invalid value for swept sine direction.");
     const auto setLength = [this, sweep](std::int32_t samples, int unit) {
         sweep().setSweepDuration(samples);
@@ -327,18 +355,23 @@ void ZEVOSigGenWinController::declareScriptProperties()
                 return tsl::reportInvalidValue("Invalid value for swept sine seconds.");
             setLength(*length, 0);
         });
-    running(
+    p.addBoolean(
         "sweptCosineOutput", [sweep] { return sweep().runningStateCosine(); },
         [sweep](bool on) { sweep().setRunningStateCosine(on); });
-    level(
-        "sweptCosineLevel", [sweep] { return sweep().signalAmplitudeCosine(); },
+    addLevel(
+        p, "sweptCosineLevel", [sweep] { return sweep().signalAmplitudeCosine(); },
         [sweep](double v) { sweep().setSignalAmplitudeCosine(v); }, "Invalid value for swept cosine level.");
-    pan(
-        "sweptCosinePan", [sweep] { return sweep().panValueCosine(); },
+    addPan(
+        p, "sweptCosinePan", [sweep] { return sweep().panValueCosine(); },
         [sweep](double v) { sweep().setPanValueCosine(v); }, "Invalid value for swept cosine pan.");
+}
 
-    // The LV2 generator unit.
-    running(
+// The LV2 generator unit, the window's unit settings, the effect chain and the unit's editor.
+void ZEVOSigGenWinController::declareUnitProperties(tsl::ScriptProperties& p)
+{
+    ZEVOSigGenOutput& out = *output_;
+    const auto unit = [&out]() -> ZEVOAUGenerator& { return out.auGenerator(); };
+    p.addBoolean(
         "auGeneratorOutput", [unit] { return unit().isOn(); },
         [this](bool on) {
             // Without a unit there is nothing to start.
@@ -347,19 +380,14 @@ void ZEVOSigGenWinController::declareScriptProperties()
             controlsView_->playStopButton->setChecked(on);
             iaPlayStopButtonPressed(controlsView_->playStopButton);
         });
-    level(
-        "auGeneratorLevel", [unit] { return unit().signalAmplitude(); },
+    addLevel(
+        p, "auGeneratorLevel", [unit] { return unit().signalAmplitude(); },
         [unit](double v) { unit().setSignalAmplitude(v); }, "Invalid value for AU generator level.");
-    pan(
-        "auGeneratorPan", [unit] { return unit().panValue(); }, [unit](double v) { unit().setPanValue(v); },
+    addPan(
+        p, "auGeneratorPan", [unit] { return unit().panValue(); }, [unit](double v) { unit().setPanValue(v); },
         "Invalid value for AU generator pan.");
-    p.addText(
-        "auGeneratorUnit",
-        [this] { return controlsView_ ? controlsView_->auPopUp->currentText().toStdString() : std::string("None"); },
-        [this](const std::string& title) {
-            if (!controlsView_ || !selectGeneratorUnit(title))
-                tsl::reportInvalidValue("Invalid value for AU generator unit.");
-        });
+    // The window's own settings that scripts see, from its settings table.
+    tsl::addFieldProperties(p, settingsFields(), *this, fields_->pusher());
     p.addProperty("availableGeneratorUnits", {tsl::ScriptType::List, [this] {
                                                   tsl::Array titles;
                                                   if (controlsView_)
@@ -390,8 +418,11 @@ void ZEVOSigGenWinController::declareScriptProperties()
         return {unitEditorElement_.get()};
     };
     p.addElements("audioUnits", units);
+}
 
-    // The output side of the base's device properties.
+// The output side of the base's device properties.
+void ZEVOSigGenWinController::declareOutputProperties(tsl::ScriptProperties& p)
+{
     p.addProperty("availableDevices", {tsl::ScriptType::ObjectList, [this] {
                                            std::vector<tsl::ScriptableObject*> devices;
                                            ZEVOPlugInHost* application = host();

@@ -7,6 +7,7 @@
 #include "ZEVODeviceChannelDataSource.h"
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVODeviceSetupWindowController.h"
+#include "ZEVOFieldControls.h"
 #include "ZEVOGeneratorBinding.h"
 #include "ZEVOPlugInHost.h"
 #include "ZEVORecordingFormatControls.h"
@@ -14,8 +15,8 @@
 #include "ZEVOSigGenControlsView.h"
 #include "ZEVOSigGenMenuRules.h"
 #include "ZEVOSigGenRecorder.h"
-#include "ZEVOSigGenRestoredState.h"
 #include "ZEVOSigGenScriptElements.h"
+#include "ZEVOSigGenUnitState.h"
 #include "ZEVOSigGenValueTransformers.h"
 #include "ZVOAUProcessingViewController.h"
 #include "ZVOAUViewController.h"
@@ -34,6 +35,9 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <cmath>
+#include <optional>
 
 namespace {
 // How often the main thread applies what the I/O thread flagged.
@@ -76,6 +80,7 @@ void ZEVOSigGenWinController::construct()
     tsl::UserDefaults& userDefaults = defaults();
     userDefaults.registerDefaults({{kPanTypeKey, tsl::Value(1)}});
     output_->setPanTypes(static_cast<int>(userDefaults.integerForKey(kPanTypeKey)));
+    fields_ = std::make_unique<ZEVOFieldControls<ZEVOSigGenWinController>>(settingsFields(), *this);
     declareScriptProperties();
 }
 
@@ -93,6 +98,7 @@ void ZEVOSigGenWinController::setContainer(tsl::ScriptableObject* container, con
 ZEVOSigGenWinController::~ZEVOSigGenWinController()
 {
     bindings_.clear();
+    fields_->clear();
     processorsElement_.reset();
     unitEditorElement_.reset();
     recorder_->end();
@@ -148,6 +154,7 @@ void ZEVOSigGenWinController::awakeFromNib()
     // The generator controls need more room than the base's fixed panel.
     controlsView_->setFixedSize(controlsView_->sizeHint().expandedTo(QSize(534, 120)));
     bindGeneratorControls();
+    bindSettingControls();
 
     ioTimer_ = new QTimer(this);
     ioTimer_->setInterval(kServiceIntervalMs);
@@ -162,7 +169,6 @@ QWidget* ZEVOSigGenWinController::makeRecordingControls(QWidget* parent)
     recordCheckbox_ = new QCheckBox(QStringLiteral("Record to File"), box);
     lengthText_ = new QLineEdit(box);
     lengthText_->setValidator(new QDoubleValidator(0, 1e12, 3, lengthText_));
-    lengthText_->setText(QStringLiteral("10.000"));
     lengthText_->setMinimumWidth(lengthText_->fontMetrics().horizontalAdvance(QStringLiteral("0000000.000")));
     lengthTypePopup_ = new QComboBox(box);
     lengthTypePopup_->addItems({QStringLiteral("seconds"), QStringLiteral("samples")});
@@ -181,16 +187,47 @@ QWidget* ZEVOSigGenWinController::makeRecordingControls(QWidget* parent)
     row->addWidget(lengthTypePopup_);
     row->addWidget(progress_, 1);
     connect(recordCheckbox_, &QCheckBox::clicked, this, [this] { recordToFileCheckboxAction(); });
-    connect(lengthText_, &QLineEdit::editingFinished, this, [this] { audioFileLengthTextAction(); });
-    connect(lengthTypePopup_, &QComboBox::activated, this, [this] { audioFileLengthTextAction(); });
     return box;
+}
+
+// The recording popups and the length field show the value; the length is
+// held in seconds and shown in the chosen unit.
+void ZEVOSigGenWinController::bindSettingControls()
+{
+    fields_->popupIndex("ZEVOAudioFileFormatKey", formatControls_->formatPopup());
+    fields_->popupIndex("ZEVOAudioFileResolutionKey", formatControls_->resolutionPopup());
+    ZEVONumberText length;
+    length.format = [this](const tsl::Value& seconds) {
+        if (settings_.fileLengthType == 1)
+            return QString::number(static_cast<double>(std::llround(seconds.toDouble() * sampleRate())), 'f', 0);
+        return QString::number(seconds.toDouble(), 'f', 3);
+    };
+    length.parse = [this](const QString& text) -> std::optional<tsl::Value> {
+        bool ok = false;
+        const double typed = text.trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(typed))
+            return std::nullopt;
+        return tsl::Value(settings_.fileLengthType == 1 ? typed / sampleRate() : typed);
+    };
+    fields_->numberField("ZEVOAudioFileLengthKey", lengthText_, length);
+    fields_->popupIndex("ZEVOAudioFileLengthTypeKey", lengthTypePopup_);
 }
 
 void ZEVOSigGenWinController::audioFileLengthTextAction()
 {
-    const auto type = lengthTypePopup_->currentIndex() == 1 ? ZEVOSigGenRecorder::Samples : ZEVOSigGenRecorder::Seconds;
-    recorder_->setLength(lengthText_->text().toDouble(), type);
+    if (settings_.fileLengthType == 1)
+        recorder_->setLength(std::round(settings_.fileLength * sampleRate()), ZEVOSigGenRecorder::Samples);
+    else
+        recorder_->setLength(settings_.fileLength, ZEVOSigGenRecorder::Seconds);
     markProjectChanged();
+}
+
+void ZEVOSigGenWinController::audioFileLengthTypeChosen()
+{
+    const double shown = lengthText_->text().toDouble();
+    settings_.fileLength = settings_.fileLengthType == 1 ? shown / sampleRate() : shown;
+    fields_->push("ZEVOAudioFileLengthKey");
+    audioFileLengthTextAction();
 }
 
 void ZEVOSigGenWinController::beginRecording()
@@ -226,22 +263,24 @@ void ZEVOSigGenWinController::windowDidLoad()
 {
     ZEVODataViewWinController::windowDidLoad();
     synchronizeForNewAUType();
-    if (restored_) {
+    if (decoded_) {
         restoreFromArchive();
         // Units and slots are restored before anything plays: an LV2 state
         // must not be applied while its instance runs.
         restoreUnits();
         setSweepSynthesisDomain();
-        if (restored_->wasRunning && !toolIsRunning())
+        if (wasRunning_ && !toolIsRunning())
             toggleAnalyzer(this);
     } else {
         outputDeviceChosen();
+        fields_->pushAll();
+        settingsShown_ = true;
         setPanTypes(static_cast<int>(defaults().integerForKey(kPanTypeKey)));
         showSweepDuration();
         setPeriodicFrequency(this);
         iaAUPopUpButtonPressed();
     }
-    if (lengthTypePopup_->currentIndex() == 0)
+    if (settings_.fileLengthType == 0)
         audioFileLengthTextAction();
     processing_->setObjectName(QString::fromLatin1(ZVOAUProcessingViewController::kChainName));
 }
@@ -329,6 +368,7 @@ void ZEVOSigGenWinController::outputDeviceChosen()
     }
     reloadLists();
     propagateSampleRate();
+    keepOutputChoice();
     if (wasRunning)
         startTool();
 }
@@ -371,8 +411,14 @@ void ZEVOSigGenWinController::propagateSampleRate()
     if (!device)
         return;
     const double rate = device->nominalSampleRate();
+    const double before = sampleRate();
     if (rate > 0) {
         output_->setSampleRate(rate);
+        // A length in samples keeps its count at the new rate.
+        if (settingsShown_ && settings_.fileLengthType == 1 && rate != before) {
+            settings_.fileLength = std::round(settings_.fileLength * before) / rate;
+            fields_->push("ZEVOAudioFileLengthKey");
+        }
         if (processing_)
             processing_->setSampleRate(rate);
     }
@@ -384,6 +430,7 @@ void ZEVOSigGenWinController::updateDataSourceSelectionWithItemForIndex(ZEVODevi
     if (!channel || channel->chanIndex() == 0 || channel->isInputChannel())
         return;
     output_->setOutputChannel(index, channel);
+    keepOutputChoice();
     if (ZEVOPlugInHost* application = ZEVOPlugInHost::shared())
         application->refreshProjectOutlineView();
     reloadLists();

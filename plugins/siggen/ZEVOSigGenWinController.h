@@ -6,13 +6,16 @@
 // a stop fades the output out on the I/O thread, and a timer here applies
 // what the I/O thread flagged (the fade-out's end, render errors).
 // The generator controls (ZEVOSigGenControlsView) sit in the controls
-// panel, bound to the generators; scripts see the settings under
-// "signalGenerators" (ZEVOSigGenScriptProperties); the window writes its own
-// archive (ZEVOSigGenWinControllerArchive.cpp).
+// panel, bound to the generators; the window's own settings are one value
+// (ZEVOSigGenSettings) whose table drives the archive, the recording
+// controls and their script properties (ZEVOSigGenWinControllerArchive.cpp);
+// scripts see the settings under "signalGenerators"
+// (ZEVOSigGenScriptProperties).
 
 #include "ZEVODataViewWinController.h"
 #include "ZEVODeviceChannelOutlineOwner.h"
 #include "ZEVOSigGenOutput.h"
+#include "ZEVOSigGenSettings.h"
 
 #include <memory>
 #include <string>
@@ -35,6 +38,11 @@ class QTreeView;
 class ZEVODeviceChannelDataSource;
 class ZVOAUProcessingViewController;
 class ZVOAUViewController;
+template <class Owner> class ZEVOFieldControls;
+namespace tsl {
+template <class Owner> class FieldTable;
+class ScriptProperties;
+}
 
 class ZEVOSigGenWinController : public ZEVODataViewWinController, public ZEVOOutputChannelSelectionOwner {
     Q_OBJECT
@@ -116,6 +124,11 @@ public:
     bool validateMenuItem(QAction* item) override;
 
     // ---- archive ---------------------------------------------------------
+    // The window's own settings: written in this order after the base's
+    // window keys, read back with range refusal, shown by the controls once
+    // they exist.
+    static const tsl::FieldTable<ZEVOSigGenWinController>& settingsFields();
+    const ZEVOSigGenSettings& settings() const { return settings_; }
     void encode(tsl::KeyedArchiver& archiver) const override;
     void decode(tsl::KeyedUnarchiver& unarchiver) override;
     // Process-wide: the next window number (for tests).
@@ -130,6 +143,7 @@ public:
     QProgressBar* audioFileProgress() const { return progress_; }
     ZEVORecordingFormatControls* formatControls() const { return formatControls_; }
     void recordToFileCheckboxAction();
+    // The length as the value holds it to the recorder.
     void audioFileLengthTextAction();
     void stopRecording();
 
@@ -150,12 +164,23 @@ protected:
 private:
     void construct();
     void declareScriptProperties();
+    void declareToneProperties(tsl::ScriptProperties& p);
+    void declareNoiseProperties(tsl::ScriptProperties& p);
+    void declareSweepProperties(tsl::ScriptProperties& p);
+    void declareUnitProperties(tsl::ScriptProperties& p);
+    void declareOutputProperties(tsl::ScriptProperties& p);
     void bindGeneratorControls();
     void setSliderAltIncValues();
     void placeToneSliders(int tone, double frequency);
     void restoreFromArchive();
     void restoreOutputs();
+    void keepOutputChoice();
     void restoreUnits();
+    void encodeEffectChain(tsl::KeyedArchiver& archiver) const;
+    void encodeGeneratorEditor(tsl::KeyedArchiver& archiver) const;
+    void bindSettingControls();
+    // The number shown keeps its value, read in the newly chosen unit.
+    void audioFileLengthTypeChosen();
     void restoreUnitEditor(ZVOAUViewController& live, const ZVOAUViewController* saved);
     void outputDeviceChosen();
     void chooseDefaultChannels();
@@ -187,9 +212,17 @@ private:
     std::unique_ptr<ZEVOSigGenProcessorsElement> processorsElement_;
     std::unique_ptr<ZEVOSigGenUnitEditorElement> unitEditorElement_;
 
-    // What a project gave, applied as the window loads.
-    struct Restored;
-    std::unique_ptr<Restored> restored_;
+    ZEVOSigGenSettings settings_;
+    std::unique_ptr<ZEVOFieldControls<ZEVOSigGenWinController>> fields_;
+    // Once the controls show the value (they exist and it was pushed).
+    bool settingsShown_ = false;
+    // What a project gave beyond the settings and generators, applied as
+    // the window loads (and written back by a window that never loaded).
+    bool decoded_ = false;
+    bool wasRunning_ = false;
+    bool hadAUGenerator_ = false;
+    std::unique_ptr<ZEVOSigGenProcessorsState> decodedProcessors_;
+    std::unique_ptr<ZEVOSigGenUnitState> decodedGeneratorEditor_;
     // What the last encode() wrote, kept: the archiver knows objects by address.
     mutable std::unique_ptr<ZEVOSigGenProcessorsState> archivedProcessors_;
     mutable std::unique_ptr<ZEVOSigGenUnitState> archivedGeneratorEditor_;

@@ -1,25 +1,27 @@
 // The signal generator window's part of a project: the base's window keys
-// without the input selections, then the output device and channels, the
-// five generators, the effect chain, the generator unit with its editor and
-// the recording settings; the two migrations of older projects; and the
-// replay of all of it as the window loads.
+// without the input selections, then its settings table (the output device
+// and channels, the five generators, the effect chain, the generator unit
+// with its editor and the recording settings); the two migrations of older
+// projects; and what the window applies of it as it loads.
 
 #include "ZEVOSigGenWinController.h"
 
 #include "ArchiveFormat.h"
+#include "FieldTable.h"
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
+#include "ScriptErrors.h"
 #include "Version.h"
 #include "ZEVOAUGenerator.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
+#include "ZEVOFieldControls.h"
 #include "ZEVOMasterOutput.h"
 #include "ZEVONoiseSignal.h"
 #include "ZEVOPeriodicSignal.h"
 #include "ZEVORecordingFormatControls.h"
 #include "ZEVOSigGenControlsView.h"
 #include "ZEVOSigGenRecorder.h"
-#include "ZEVOSigGenRestoredState.h"
 #include "ZEVOSigGenUnitState.h"
 #include "ZEVOSigGenValueTransformers.h"
 #include "ZEVOSweptSine.h"
@@ -50,7 +52,11 @@ const char* const kAudioFileFormatKey = "ZEVOAudioFileFormatKey";
 const char* const kAudioFileResolutionKey = "ZEVOAudioFileResolutionKey";
 const char* const kAudioFileLengthKey = "ZEVOAudioFileLengthKey";
 const char* const kAudioFileLengthTypeKey = "ZEVOAudioFileLengthTypeKey";
-constexpr const char* kNoUnit = "None";
+constexpr const char* kNoUnit = ZEVOSigGenSettings::kNoUnit;
+// Builds before this one wrote no recording settings.
+constexpr int kFirstRecordingBuild = 722;
+// The recording length such a project opens with.
+constexpr double kOlderRecordingLength = 300.0;
 
 // Projects before 1.1.1 stored the pseudo-random length as an order.
 int migratedPseudorandomLength(int order)
@@ -65,31 +71,72 @@ std::vector<tsl::LV2Instance*> instancesOf(tsl::LV2Instance* instance)
 }
 } // namespace
 
+const tsl::FieldTable<ZEVOSigGenWinController>& ZEVOSigGenWinController::settingsFields()
+{
+    using W = ZEVOSigGenWinController;
+    using S = ZEVOSigGenSettings;
+    using tsl::FieldType;
+    static const tsl::FieldTable<W> table = [] {
+        tsl::FieldTable<W> t;
+        t.member(kOutputDeviceUIDKey, FieldType::String, &W::settings_, &S::outputDeviceUID);
+        // A channel the device lacks is left for its default when the window loads.
+        t.member(kChan1SelectionKey, FieldType::Int32, &W::settings_, &S::channel1).within(-1, INT32_MAX);
+        t.member(kChan2SelectionKey, FieldType::Int32, &W::settings_, &S::channel2).within(-1, INT32_MAX);
+        // The generators hold their own settings; decode() reads them, with
+        // the older projects' migration.
+        t.byHand(kMasterOutputKey, [](tsl::KeyedArchiver& a, const W& w) {
+            a.encodeObject(kMasterOutputKey, &w.output_->masterOutput());
+        });
+        t.byHand(kPeriodicSignalKey, [](tsl::KeyedArchiver& a, const W& w) {
+            a.encodeObject(kPeriodicSignalKey, &w.output_->periodicSignal());
+        });
+        t.byHand(kNoiseSignalKey,
+                 [](tsl::KeyedArchiver& a, const W& w) { a.encodeObject(kNoiseSignalKey, &w.output_->noiseSignal()); });
+        t.byHand(kSweptSineKey,
+                 [](tsl::KeyedArchiver& a, const W& w) { a.encodeObject(kSweptSineKey, &w.output_->sweptSine()); });
+        t.byHand(kAUGeneratorKey,
+                 [](tsl::KeyedArchiver& a, const W& w) { a.encodeObject(kAUGeneratorKey, &w.output_->auGenerator()); });
+        t.byHand(kAUProcessingCtrlKey, [](tsl::KeyedArchiver& a, const W& w) { w.encodeEffectChain(a); });
+        t.member(kSelectedAUTitleKey, FieldType::String, &W::settings_, &S::unitTitle)
+            .accepting([](const tsl::Value& v) { return !v.toString().empty(); })
+            .scripted(tsl::FieldScriptKind::Text, "auGeneratorUnit")
+            .setByScriptWith([](W& w, const tsl::Value& title) {
+                if (!w.controlsView_ || !w.selectGeneratorUnit(title.toString()))
+                    tsl::reportInvalidValue("Invalid value for AU generator unit.");
+            });
+        t.byHand(kAUViewWinControllerKey, [](tsl::KeyedArchiver& a, const W& w) { w.encodeGeneratorEditor(a); });
+        t.member(kAudioFileFormatKey, FieldType::Int32, &W::settings_, &S::fileFormat)
+            .within(0, 1)
+            .since(kFirstRecordingBuild)
+            .onChange([](W&) { markProjectChanged(); });
+        t.member(kAudioFileResolutionKey, FieldType::Int32, &W::settings_, &S::fileResolution)
+            .within(0, 1)
+            .since(kFirstRecordingBuild)
+            .onChange([](W&) { markProjectChanged(); });
+        t.member(kAudioFileLengthKey, FieldType::Double, &W::settings_, &S::fileLength)
+            .within(0, 1e12)
+            .since(kFirstRecordingBuild)
+            .onChange([](W& w) { w.audioFileLengthTextAction(); });
+        t.member(kAudioFileLengthTypeKey, FieldType::Int32, &W::settings_, &S::fileLengthType)
+            .within(0, 1)
+            .since(kFirstRecordingBuild)
+            .onChange([](W& w) { w.audioFileLengthTypeChosen(); });
+        return t;
+    }();
+    return table;
+}
 
 void ZEVOSigGenWinController::encode(tsl::KeyedArchiver& archiver) const
 {
     encodeWindowKeys(archiver, false);
-    const ZEVODeviceChannel* master = mMasterOutputChannel();
-    archiver.encodeString(kOutputDeviceUIDKey,
-                          master ? master->deviceUID() : restored_ ? restored_->outputDeviceUID : std::string());
-    // A missing channel is written as -1 and reads back as the default.
-    const auto index = [this](int i) {
-        const ZEVODeviceChannel* channel = output_->outputChannel(i);
-        return channel ? static_cast<std::int32_t>(channel->chanIndex()) - 1 : -1;
-    };
-    archiver.encodeInt32(kChan1SelectionKey, index(0));
-    archiver.encodeInt32(kChan2SelectionKey, index(1));
-    archiver.encodeObject(kMasterOutputKey, &output_->masterOutput());
-    archiver.encodeObject(kPeriodicSignalKey, &output_->periodicSignal());
-    archiver.encodeObject(kNoiseSignalKey, &output_->noiseSignal());
-    archiver.encodeObject(kSweptSineKey, &output_->sweptSine());
-    archiver.encodeObject(kAUGeneratorKey, &output_->auGenerator());
+    settingsFields().encode(archiver, *this);
+}
 
-    // Members, not locals: the archiver knows objects by address.
+// Members, not locals: the archiver knows objects by address. A window that
+// never loaded writes back what it read.
+void ZEVOSigGenWinController::encodeEffectChain(tsl::KeyedArchiver& archiver) const
+{
     archivedProcessors_ = std::make_unique<ZEVOSigGenProcessorsState>();
-    archivedGeneratorEditor_ = std::make_unique<ZEVOSigGenUnitState>();
-    std::string unitTitle = kNoUnit;
-    archivedProcessors_->name = ZVOAUProcessingViewController::kChainName;
     if (controlsView_ && processing_) {
         archivedProcessors_->uniqueID = processing_->uniqueID();
         for (int slot = 0; slot < 3; ++slot) {
@@ -98,49 +145,31 @@ void ZEVOSigGenWinController::encode(tsl::KeyedArchiver& archiver) const
                 archivedProcessors_->editors[slot] =
                     ZEVOSigGenUnitState::of(*editor, processing_->chain().slotInstances(slot));
         }
-        unitTitle = controlsView_->auPopUp->currentIndex() > 0 ? controlsView_->auPopUp->currentText().toStdString()
-                                                               : std::string(kNoUnit);
+    } else if (decodedProcessors_) {
+        *archivedProcessors_ = *decodedProcessors_;
+    }
+    archivedProcessors_->name = ZVOAUProcessingViewController::kChainName;
+    archiver.encodeObject(kAUProcessingCtrlKey, archivedProcessors_.get());
+}
+
+void ZEVOSigGenWinController::encodeGeneratorEditor(tsl::KeyedArchiver& archiver) const
+{
+    archivedGeneratorEditor_ = std::make_unique<ZEVOSigGenUnitState>();
+    if (controlsView_ && processing_)
         *archivedGeneratorEditor_ =
             ZEVOSigGenUnitState::of(*generatorEditor_, instancesOf(output_->auGenerator().currentAU()));
-    } else if (restored_) {
-        archivedProcessors_->uniqueID = restored_->processors.uniqueID;
-        archivedProcessors_->titles = restored_->processors.titles;
-        archivedProcessors_->editors = restored_->processors.editors;
-        unitTitle = restored_->selectedAUTitle.empty() ? std::string(kNoUnit) : restored_->selectedAUTitle;
-        *archivedGeneratorEditor_ = restored_->generatorEditor;
-    }
-    archiver.encodeObject(kAUProcessingCtrlKey, archivedProcessors_.get());
-    archiver.encodeString(kSelectedAUTitleKey, unitTitle);
+    else if (decodedGeneratorEditor_)
+        *archivedGeneratorEditor_ = *decodedGeneratorEditor_;
     archiver.encodeObject(kAUViewWinControllerKey, archivedGeneratorEditor_.get());
-
-    if (formatControls_) {
-        archiver.encodeInt32(kAudioFileFormatKey, formatControls_->formatPopup()->currentIndex());
-        archiver.encodeInt32(kAudioFileResolutionKey, formatControls_->resolutionPopup()->currentIndex());
-        // Seconds whatever the field's unit: a reopened window shows it × the rate for samples.
-        const double typed = lengthText_->text().toDouble();
-        archiver.encodeDouble(kAudioFileLengthKey, lengthTypePopup_->currentIndex() == 1 ? typed / sampleRate() : typed);
-        archiver.encodeInt32(kAudioFileLengthTypeKey, lengthTypePopup_->currentIndex());
-    } else {
-        const Restored fallback;
-        const Restored& r = restored_ ? *restored_ : fallback;
-        archiver.encodeInt32(kAudioFileFormatKey, r.fileFormat);
-        archiver.encodeInt32(kAudioFileResolutionKey, r.fileResolution);
-        archiver.encodeDouble(kAudioFileLengthKey, r.fileLength);
-        archiver.encodeInt32(kAudioFileLengthTypeKey, r.fileLengthType);
-    }
 }
 
 void ZEVOSigGenWinController::decode(tsl::KeyedUnarchiver& unarchiver)
 {
     ZEVODataViewWinController::decode(unarchiver);
     ZEVOValueTransformers::registerGeneratorTransformers();
-    auto r = std::make_unique<Restored>();
     // The window restarts itself once its outputs and units are back.
-    r->wasRunning = restoredRunning();
+    wasRunning_ = restoredRunning();
     setRestoredRunning(false);
-    r->outputDeviceUID = unarchiver.decodeString(kOutputDeviceUIDKey);
-    r->chan1 = unarchiver.decodeInt32(kChan1SelectionKey, -1);
-    r->chan2 = unarchiver.decodeInt32(kChan2SelectionKey, -1);
 
     auto noise = unarchiver.containsKey(kNoiseSignalKey) ? unarchiver.decodeOwnedObject<ZEVONoiseSignal>(kNoiseSignalKey)
                                                          : nullptr;
@@ -149,7 +178,7 @@ void ZEVOSigGenWinController::decode(tsl::KeyedUnarchiver& unarchiver)
         noise->setSequenceLengthPsRand(migratedPseudorandomLength(noise->sequenceLengthPsRand()));
     auto au = unarchiver.containsKey(kAUGeneratorKey) ? unarchiver.decodeOwnedObject<ZEVOAUGenerator>(kAUGeneratorKey)
                                                       : nullptr;
-    r->hadAUGenerator = au != nullptr;
+    hadAUGenerator_ = au != nullptr;
     output_->adoptGenerators(
         unarchiver.containsKey(kMasterOutputKey) ? unarchiver.decodeOwnedObject<ZEVOMasterOutput>(kMasterOutputKey)
                                                  : nullptr,
@@ -159,31 +188,24 @@ void ZEVOSigGenWinController::decode(tsl::KeyedUnarchiver& unarchiver)
         std::move(noise),
         unarchiver.containsKey(kSweptSineKey) ? unarchiver.decodeOwnedObject<ZEVOSweptSine>(kSweptSineKey) : nullptr,
         std::move(au));
+    if (const auto* processors = unarchiver.decodeObject<ZEVOSigGenProcessorsState>(kAUProcessingCtrlKey))
+        decodedProcessors_ = std::make_unique<ZEVOSigGenProcessorsState>(*processors);
+    if (const auto* editor = unarchiver.decodeObject<ZEVOSigGenUnitState>(kAUViewWinControllerKey))
+        decodedGeneratorEditor_ = std::make_unique<ZEVOSigGenUnitState>(*editor);
 
-    if (const auto* processors = unarchiver.decodeObject<ZEVOSigGenProcessorsState>(kAUProcessingCtrlKey)) {
-        r->processors = *processors;
-        r->hadProcessors = true;
-    }
-    r->selectedAUTitle = unarchiver.decodeString(kSelectedAUTitleKey);
-    if (const auto* editor = unarchiver.decodeObject<ZEVOSigGenUnitState>(kAUViewWinControllerKey)) {
-        r->generatorEditor = *editor;
-        r->hadGeneratorEditor = true;
-    }
-
-    const std::string revision = unarchiver.decodeString(tsl::kRevisionKey);
-    if (revision.empty() || tsl::compareVersions(revision, "722") >= 0) {
-        r->fileFormat = unarchiver.decodeInt32(kAudioFileFormatKey);
-        r->fileResolution = unarchiver.decodeInt32(kAudioFileResolutionKey);
-        r->fileLength = unarchiver.decodeDouble(kAudioFileLengthKey);
-        r->fileLengthType = unarchiver.decodeInt32(kAudioFileLengthTypeKey);
-    }
-    restored_ = std::move(r);
+    const int build = tsl::FieldTable<ZEVOSigGenWinController>::archiveBuild(unarchiver);
+    if (build > 0 && build < kFirstRecordingBuild)
+        settings_.fileLength = kOlderRecordingLength;
+    settingsFields().decode(unarchiver, *this);
+    decoded_ = true;
 }
 
 void ZEVOSigGenWinController::restoreOutputs()
 {
-    const Restored& r = *restored_;
-    const std::int32_t index = getIndexOfOutputDeviceWithUID(r.outputDeviceUID);
+    // Choosing the device chooses its default channels: the saved ones first.
+    const std::int32_t chan1 = settings_.channel1;
+    const std::int32_t chan2 = settings_.channel2;
+    const std::int32_t index = getIndexOfOutputDeviceWithUID(settings_.outputDeviceUID);
     if (index >= 0 && outputPopup_)
         outputPopup_->setCurrentIndex(index);
     outputDeviceChosen();
@@ -193,16 +215,31 @@ void ZEVOSigGenWinController::restoreOutputs()
     if (index < 0 || !master || !device)
         return;
     const auto outputs = static_cast<std::int32_t>(device->outputChannels().size());
-    if (outputs < 2 || r.chan1 < 0 || r.chan2 < 0 || r.chan1 >= outputs || r.chan2 >= outputs)
+    if (outputs < 2 || chan1 < 0 || chan2 < 0 || chan1 >= outputs || chan2 >= outputs)
         return;
-    output_->setOutputChannel(0, master->getChannelAtIndex(r.chan1));
-    output_->setOutputChannel(1, master->getChannelAtIndex(r.chan2));
+    output_->setOutputChannel(0, master->getChannelAtIndex(chan1));
+    output_->setOutputChannel(1, master->getChannelAtIndex(chan2));
+    keepOutputChoice();
     reloadLists();
+}
+
+void ZEVOSigGenWinController::keepOutputChoice()
+{
+    const ZEVODeviceChannel* master = mMasterOutputChannel();
+    if (!master)
+        return;
+    settings_.outputDeviceUID = master->deviceUID();
+    // A missing channel is written as -1 and reads back as the default.
+    const auto index = [this](int i) {
+        const ZEVODeviceChannel* channel = output_->outputChannel(i);
+        return channel ? static_cast<std::int32_t>(channel->chanIndex()) - 1 : -1;
+    };
+    settings_.channel1 = index(0);
+    settings_.channel2 = index(1);
 }
 
 void ZEVOSigGenWinController::restoreFromArchive()
 {
-    const Restored& r = *restored_;
     // The record has no input selection: the base's replay of an older
     // form gave the window an analysis channel it never uses.
     removeChannelSelections();
@@ -213,21 +250,16 @@ void ZEVOSigGenWinController::restoreFromArchive()
     setNoiseParameters(v.pseudorandom.onOff);
     placeToneSliders(0, output_->periodicSignal().fundamentalFrequency());
     placeToneSliders(1, output_->periodicSignal().fundamentalFrequency2());
-    if (!r.hadAUGenerator)
+    if (!hadAUGenerator_)
         output_->auGenerator().initData();
     const bool unitWasOn = output_->auGenerator().runningState();
     // The decoded switch is on without the graph running: it restarts with the button.
     output_->auGenerator().setRunningState(false);
     v.playStopButton->setChecked(unitWasOn);
 
-    formatControls_->formatPopup()->setCurrentIndex(
-        std::clamp(r.fileFormat, 0, std::max(0, formatControls_->formatPopup()->count() - 1)));
-    formatControls_->resolutionPopup()->setCurrentIndex(
-        std::clamp(r.fileResolution, 0, std::max(0, formatControls_->resolutionPopup()->count() - 1)));
-    const int lengthType = r.fileLengthType == 1 ? 1 : 0;
-    lengthTypePopup_->setCurrentIndex(lengthType);
-    const double shown = lengthType == 0 ? r.fileLength : std::trunc(r.fileLength * sampleRate());
-    lengthText_->setText(QString::number(std::isfinite(shown) && shown >= 0 ? shown : 0.0, 'f', lengthType == 0 ? 3 : 0));
+    // Once the device's rate is known: a length in samples shows in it.
+    fields_->pushAll();
+    settingsShown_ = true;
     formatControls_->audioFileFormatPopupAction();
     formatControls_->audioFileResolutionPopupAction();
     audioFileLengthTextAction();
@@ -235,30 +267,28 @@ void ZEVOSigGenWinController::restoreFromArchive()
 
 void ZEVOSigGenWinController::restoreUnits()
 {
-    const Restored& r = *restored_;
     ZEVOSigGenControlsView& v = *controlsView_;
     const bool unitWasOn = v.playStopButton->isChecked();
     v.playStopButton->setChecked(false);
-    if (!r.selectedAUTitle.empty()) {
-        const int index = v.auPopUp->findText(QString::fromStdString(r.selectedAUTitle));
-        v.auPopUp->setCurrentIndex(index >= 0 ? index : 0);
-    }
+    const int unit = v.auPopUp->findText(QString::fromStdString(settings_.unitTitle));
+    v.auPopUp->setCurrentIndex(unit >= 0 ? unit : 0);
     iaAUPopUpButtonPressed();
-    if (r.hadGeneratorEditor && v.auPopUp->currentIndex() > 0)
-        r.generatorEditor.restoreInto(*generatorEditor_, instancesOf(output_->auGenerator().currentAU()));
+    if (decodedGeneratorEditor_ && v.auPopUp->currentIndex() > 0)
+        decodedGeneratorEditor_->restoreInto(*generatorEditor_, instancesOf(output_->auGenerator().currentAU()));
     if (unitWasOn && v.auPopUp->currentIndex() > 0) {
         v.playStopButton->setChecked(true);
         iaPlayStopButtonPressed(v.playStopButton);
     }
-    if (!r.hadProcessors)
+    if (!decodedProcessors_)
         return;
+    const ZEVOSigGenProcessorsState& processors = *decodedProcessors_;
     for (int slot = 0; slot < 3; ++slot) {
-        const std::string& title = r.processors.titles[static_cast<std::size_t>(slot)];
+        const std::string& title = processors.titles[static_cast<std::size_t>(slot)];
         if (title != kNoUnit && !processing_->selectSlot(slot, title))
             processing_->selectSlot(slot, kNoUnit);
     }
     for (int slot = 0; slot < 3; ++slot)
         if (ZVOAUViewController* editor = processing_->viewController(slot))
-            r.processors.editors[static_cast<std::size_t>(slot)].restoreInto(*editor,
-                                                                             processing_->chain().slotInstances(slot));
+            processors.editors[static_cast<std::size_t>(slot)].restoreInto(*editor,
+                                                                           processing_->chain().slotInstances(slot));
 }

@@ -358,6 +358,7 @@ void ZEVOSigGenWinController::iaAUPopUpButtonPressed()
     View& v = *controlsView_;
     ZEVOAUGenerator& u = output_->auGenerator();
     const std::string title = v.auPopUp->currentText().toStdString();
+    settings_.unitTitle = v.auPopUp->currentIndex() > 0 ? title : std::string(ZEVOSigGenSettings::kNoUnit);
     if (v.auPopUp->currentIndex() > 0) {
         const bool wasPlaying = v.playStopButton->isChecked();
         if (wasPlaying) {

@@ -116,7 +116,8 @@ const tsl::FieldTable<ZEVOGenerator>& ZEVOGenerator::generatorFields()
         t.accessor(kSignalAmplitudeKey, FieldType::Double, &G::signalAmplitude, &G::setSignalAmplitude)
             .within(0, kMaximumAmplitude);
         t.accessor(kPanValueKey, FieldType::Double, &G::panValue, &G::setPanValue).within(-1, 1);
-        t.accessor(kPanTypeKey, FieldType::Int32, &G::panType, &G::setPanType);
+        // Split (0) or balance (1).
+        t.accessor(kPanTypeKey, FieldType::Int32, &G::panType, &G::setPanType).within(0, 1);
         // Zero until a device rate is known; a period of a second is no rate.
         t.accessor(kSamplePeriodKey, FieldType::Double, &G::samplePeriod, &G::setSamplePeriod).within(0, 1);
         return t;

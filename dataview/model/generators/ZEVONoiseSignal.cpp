@@ -326,7 +326,8 @@ const tsl::FieldTable<ZEVONoiseSignal>& ZEVONoiseSignal::noiseFields()
     using tsl::FieldType;
     static const tsl::FieldTable<N> table = [] {
         tsl::FieldTable<N> t;
-        t.accessor(kNoiseTypeKey, FieldType::Int32, &N::noiseType, &N::setNoiseType);
+        // White (0) or pink (1), as are the two sequences' filters.
+        t.accessor(kNoiseTypeKey, FieldType::Int32, &N::noiseType, &N::setNoiseType).within(0, 1);
         // The pseudo-random values after the MLS ones: the filter builds the
         // period as it is set.
         t.accessor(kPsRndRunningStateKey, FieldType::Bool, &N::runningStatePsRand, &N::setRunningStatePsRand)
@@ -338,6 +339,7 @@ const tsl::FieldTable<ZEVONoiseSignal>& ZEVONoiseSignal::noiseFields()
             .within(-1, 1)
             .decodedAfterTheOthers();
         t.accessor(kPsRndFilterTypeKey, FieldType::Int32, &N::filterTypePsRand, &N::setFilterTypePsRand)
+            .within(0, 1)
             .decodedAfterTheOthers();
         t.accessor(kPsRndSequenceLengthKey, FieldType::Int32, &N::sequenceLengthPsRand, &N::setSequenceLengthPsRand)
             .within(0, kMaximumSequenceLength)
@@ -346,7 +348,7 @@ const tsl::FieldTable<ZEVONoiseSignal>& ZEVONoiseSignal::noiseFields()
         t.accessor(kMLSSignalAmplitudeKey, FieldType::Double, &N::signalAmplitudeMLS, &N::setSignalAmplitudeMLS)
             .within(0, kMaximumAmplitude);
         t.accessor(kMLSPanValueKey, FieldType::Double, &N::panValueMLS, &N::setPanValueMLS).within(-1, 1);
-        t.accessor(kMLSFilterTypeKey, FieldType::Int32, &N::filterTypeMLS, &N::setFilterTypeMLS);
+        t.accessor(kMLSFilterTypeKey, FieldType::Int32, &N::filterTypeMLS, &N::setFilterTypeMLS).within(0, 1);
         t.accessor(kMLSSequenceLengthKey, FieldType::Int32, &N::sequenceLengthMLS, &N::setSequenceLengthMLS)
             .within(0, kMLSSelections - 1);
         return t;

@@ -32,6 +32,9 @@ TEST_F(GeneratorFields, TheBaseSettings)
                                                      {"ZEVOGenSignalAmplitudeKey", 1000.0},
                                                      {"ZEVOGenSignalAmplitudeKey", 1.0001},
                                                      {"ZEVOGenPanValueKey", -1.5},
+                                                     // Split (0) and balance (1) only.
+                                                     {"ZEVOGenPanTypeKey", 7},
+                                                     {"ZEVOGenPanTypeKey", -1},
                                                      {"ZEVOGenPanValueKey", 1.01},
                                                      {"ZEVOGenSamplePeriodKey", -1.0 / 48000},
                                                      {"ZEVOGenSamplePeriodKey", 2.0}});
@@ -93,7 +96,13 @@ TEST_F(GeneratorFields, TheNoiseSettings)
     fieldchecks::expectEveryKeyReadBack(table, *filled, fresh);
     fieldchecks::expectEveryKeyReadIsWritten(table, {});
     fieldchecks::expectRefusedValuesKeepThePrevious(table, *filled,
-                                                    {{"ZEVOGenPsRndSignalAmplitudeKey", -0.1},
+                                                    {{"ZEVOGenNoiseTypeKey", 7},
+                                                     {"ZEVOGenNoiseTypeKey", -1},
+                                                     {"ZEVOGenPsRndFilterTypeKey", 7},
+                                                     {"ZEVOGenPsRndFilterTypeKey", 2},
+                                                     {"ZEVOGenMLSFilterTypeKey", 7},
+                                                     {"ZEVOGenMLSFilterTypeKey", -1},
+                                                     {"ZEVOGenPsRndSignalAmplitudeKey", -0.1},
                                                      {"ZEVOGenPsRndPanValueKey", 2.0},
                                                      {"ZEVOGenPsRndSequenceLengthKey", -2048},
                                                      {"ZEVOGenPsRndSequenceLengthKey", 1000000000},

@@ -3,14 +3,19 @@
 // brings back, a window shown on a device, and a tone on the periodic
 // generator.
 
+#include "KeyedArchiver.h"
+#include "KeyedUnarchiver.h"
 #include "ScriptCommand.h"
 #include "ScriptProperties.h"
 #include "ZEVODataProtocols.h"
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVOPeriodicSignal.h"
+#include "ZEVORecordingFormatControls.h"
 #include "ZEVOSigGenWinController.h"
+#include "ZEVOSweptSine.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 
 #include <atomic>
 #include <cmath>
@@ -44,6 +49,69 @@ inline void chooseOutputDevice(ZEVOSigGenWinController& window, ZEVODeviceChanne
     QComboBox* popup = window.outputDevicePopup();
     popup->setCurrentIndex(window.getIndexOfOutputDeviceWithUID(device->deviceUID()));
     emit popup->activated(popup->currentIndex());
+}
+
+// Chooses an item of a popup as the user would.
+inline void choose(QComboBox* popup, int index)
+{
+    popup->setCurrentIndex(index);
+    emit popup->activated(index);
+}
+
+// Types a text into a field and leaves it, as the user would.
+inline void typeInto(QLineEdit* field, const QString& text)
+{
+    field->setText(text);
+    emit field->editingFinished();
+}
+
+// The recording at the first resolution, 4800 samples long.
+inline void chooseRecordingOf4800Samples(ZEVOSigGenWinController& window)
+{
+    choose(window.formatControls()->resolutionPopup(), 0);
+    choose(window.audioFileLengthTypePopup(), 1);
+    typeInto(window.audioFileLengthText(), "4800");
+}
+
+// Tone A a 997 Hz rectangle at 0.5, pan 0.3, duty cycle 0.25; tone B on
+// at 2000 Hz, a quarter period after A.
+inline void setTwoTones(ZEVOPeriodicSignal& tone)
+{
+    tone.setFundamentalFrequency(997, 0);
+    tone.setSignalAmplitude(0.5);
+    tone.setPanValue(0.3);
+    tone.setSignalType(ZEVOPeriodicSignal::Rectangle);
+    tone.setRectangularDutyCycle(0.25);
+    tone.setRunningState2(true);
+    tone.setFundamentalFrequency(2000, 1);
+    tone.setInitialPhaseB(0.25);
+}
+
+// A logarithmic sweep from 20 Hz to 20 kHz over 96000 samples, up then
+// down, repeating.
+inline void setRepeatingLogSweep(ZEVOSweptSine& sweep)
+{
+    sweep.setBottomFrequency(20);
+    sweep.setTopFrequency(20000);
+    sweep.setSweepDuration(96000);
+    sweep.setSweepDurationType(1);
+    sweep.setSweepType(ZEVOSweptSine::Logarithmic);
+    sweep.setSweepDirection(ZEVOSweptSine::UpThenDown);
+    sweep.setSweepRepeat(true);
+}
+
+// A project holding one window under "Generator", and that window read back.
+inline tsl::Data savedProject(const ZEVOSigGenWinController& window)
+{
+    tsl::KeyedArchiver project;
+    project.encodeObject("Generator", &window);
+    return project.encodedData();
+}
+
+inline std::unique_ptr<ZEVOSigGenWinController> decodedProject(const tsl::Data& bytes)
+{
+    tsl::KeyedUnarchiver unarchiver(bytes);
+    return unarchiver.decodeOwnedObject<ZEVOSigGenWinController>("Generator");
 }
 
 // Tone A at 1 kHz, amplitude 0.5, pan p.

@@ -188,32 +188,15 @@ TEST_F(SigGenArchive, EverySettingUnitAndEffectSlotReopens)
 
     ZEVOSigGenOutput& out = window->output();
     out.masterOutput().setSignalAmplitude(0.7);
-    ZEVOPeriodicSignal& tone = out.periodicSignal();
-    tone.setFundamentalFrequency(997, 0);
-    tone.setSignalAmplitude(0.5);
-    tone.setPanValue(0.3);
-    tone.setSignalType(ZEVOPeriodicSignal::Rectangle);
-    tone.setRectangularDutyCycle(0.25);
-    tone.setRunningState2(true);
-    tone.setFundamentalFrequency(2000, 1);
-    tone.setInitialPhaseB(0.25);
+    setTwoTones(out.periodicSignal());
     ZEVONoiseSignal& noise = out.noiseSignal();
     noise.setSequenceLengthPsRand(2048);
     noise.setSequenceLengthMLS(10);
     noise.setFilterTypeMLS(1);
-    ZEVOSweptSine& sweep = out.sweptSine();
-    sweep.setBottomFrequency(20);
-    sweep.setTopFrequency(20000);
-    sweep.setSweepDuration(96000);
-    sweep.setSweepDurationType(1);
-    sweep.setSweepType(ZEVOSweptSine::Logarithmic);
-    sweep.setSweepDirection(ZEVOSweptSine::UpThenDown);
-    sweep.setSweepRepeat(true);
+    setRepeatingLogSweep(out.sweptSine());
     window->updateDataSourceSelectionWithItemForIndex(loop->getChannelAtIndex(1, false), 0);
     window->updateDataSourceSelectionWithItemForIndex(loop->getChannelAtIndex(0, false), 1);
-    window->formatControls()->resolutionPopup()->setCurrentIndex(0);
-    window->audioFileLengthTypePopup()->setCurrentIndex(1);
-    window->audioFileLengthText()->setText("4800");
+    chooseRecordingOf4800Samples(*window);
 
     ZVOAUProcessingViewController* chain = window->auProcessingController();
     const bool effects = chain->selectSlot(0, "Test Stereo Gain") && chain->selectSlot(2, "Test Mono Offset");
@@ -341,9 +324,7 @@ TEST_F(SigGenArchive, OlderPseudorandomOrdersBecomeLengths)
 
 TEST_F(SigGenArchive, BuildsBefore722HaveNoRecordingSettings)
 {
-    window->formatControls()->resolutionPopup()->setCurrentIndex(0);
-    window->audioFileLengthTypePopup()->setCurrentIndex(1);
-    window->audioFileLengthText()->setText("4800");
+    chooseRecordingOf4800Samples(*window);
     for (const char* build : {"721", "722", ""}) {
         std::map<std::string, tsl::Value> keys {{"ZEVOTeSlRevisionKey", build}};
         auto re = reopen(save(OlderRecord(*window, keys)));

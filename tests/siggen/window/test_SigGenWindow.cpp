@@ -158,9 +158,8 @@ TEST_F(SigGenWindow, RecordingHoldsExactlyItsLengthAsPlayed)
     for (int i = 0; i < 2; ++i)
         loop->getChannelAtIndex(std::uint32_t(i), false)->addDataDestination(&played[i]);
     playTone(*window, 0.5);
-    window->audioFileLengthText()->setText("2.3");
-    window->audioFileLengthTypePopup()->setCurrentIndex(0);
-    window->audioFileLengthTextAction();
+    choose(window->audioFileLengthTypePopup(), 0);
+    typeInto(window->audioFileLengthText(), "2.3");
     EXPECT_EQ(window->recorder().samplesToRecord(), 110400);
     window->recordToFileCheckbox()->setChecked(true);
     controller->StartOutputDeviceIO(window->outputDevicePopup()->currentIndex());
