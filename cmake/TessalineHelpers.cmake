@@ -62,6 +62,35 @@ function(tessaline_gtest)
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES LABELS "${T_LABELS}" ${_environment}
     DISCOVERY_TIMEOUT 60)
+  tessaline_test_program(${T_NAME} LABELS ${T_LABELS})
+endfunction()
+
+# A program the tests of these labels run: the targets tessaline_tests_unit
+# and tessaline_tests_other build the programs of the tests that
+# `ctest -L '^unit$'` and `ctest -LE '^unit$'` run, and no more.
+function(tessaline_test_program target)
+  cmake_parse_arguments(T "" "" "LABELS" ${ARGN})
+  set_property(TARGET ${target} APPEND PROPERTY TESSALINE_TEST_LABELS ${T_LABELS})
+  get_property(_programs GLOBAL PROPERTY TESSALINE_TEST_PROGRAMS)
+  if(NOT _programs)
+    cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _tessaline_test_suites)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY TESSALINE_TEST_PROGRAMS ${target})
+endfunction()
+
+function(_tessaline_test_suites)
+  get_property(_programs GLOBAL PROPERTY TESSALINE_TEST_PROGRAMS)
+  list(REMOVE_DUPLICATES _programs)
+  add_custom_target(tessaline_tests_unit)
+  add_custom_target(tessaline_tests_other)
+  foreach(_program ${_programs})
+    get_target_property(_labels ${_program} TESSALINE_TEST_LABELS)
+    if("unit" IN_LIST _labels)
+      add_dependencies(tessaline_tests_unit ${_program})
+    else()
+      add_dependencies(tessaline_tests_other ${_program})
+    endif()
+  endforeach()
 endfunction()
 
 # Our static libraries (platform layer, model, files) name each other as
