@@ -5,19 +5,35 @@ function(tessaline_room_sources out dir)
   set(${out} ${_src} PARENT_SCOPE)
 endfunction()
 
+# The folders the files lie in, each once, in the order first met.
+function(tessaline_folders_of out)
+  set(_dirs)
+  foreach(_f ${ARGN})
+    get_filename_component(_d ${_f} DIRECTORY)
+    list(APPEND _dirs ${_d})
+  endforeach()
+  list(REMOVE_DUPLICATES _dirs)
+  set(${out} ${_dirs} PARENT_SCOPE)
+endfunction()
+
 # A room split into sub-rooms: the sources of the room and of every folder
 # below it, and the folders themselves, since headers are included by their
 # bare names.
 function(tessaline_room_tree sources_out dirs_out dir)
   file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
-  set(_dirs ${dir})
-  foreach(_f ${_src})
-    get_filename_component(_d ${_f} DIRECTORY)
-    list(APPEND _dirs ${_d})
-  endforeach()
-  list(REMOVE_DUPLICATES _dirs)
+  tessaline_folders_of(_dirs ${dir}/. ${_src})
   set(${sources_out} ${_src} PARENT_SCOPE)
   set(${dirs_out} ${_dirs} PARENT_SCOPE)
+endfunction()
+
+# Appends item to the global list property; the first append has finish
+# called once the whole tree is configured, when the list is complete.
+function(tessaline_append_to_list property item finish)
+  get_property(_items GLOBAL PROPERTY ${property})
+  if(NOT _items)
+    cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL ${finish})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY ${property} ${item})
 endfunction()
 
 # A GoogleTest executable made of every test_*.cpp in a folder (with
@@ -71,11 +87,7 @@ endfunction()
 function(tessaline_test_program target)
   cmake_parse_arguments(T "" "" "LABELS" ${ARGN})
   set_property(TARGET ${target} APPEND PROPERTY TESSALINE_TEST_LABELS ${T_LABELS})
-  get_property(_programs GLOBAL PROPERTY TESSALINE_TEST_PROGRAMS)
-  if(NOT _programs)
-    cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _tessaline_test_suites)
-  endif()
-  set_property(GLOBAL APPEND PROPERTY TESSALINE_TEST_PROGRAMS ${target})
+  tessaline_append_to_list(TESSALINE_TEST_PROGRAMS ${target} _tessaline_test_suites)
 endfunction()
 
 function(_tessaline_test_suites)
