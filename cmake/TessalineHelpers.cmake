@@ -40,10 +40,11 @@ endfunction()
 # RECURSE, in its sub-rooms too), linked with the shared test helpers
 # (tests/support). WINDOWS adds the tool-window doubles and the Qt
 # application; COUNT_ALLOCATIONS replaces the global operator new;
-# ENVIRONMENT holds VAR=value entries for its tests.
+# ENVIRONMENT holds VAR=value entries for its tests; NOT_UNDER_TSAN names
+# tests that ctest lists as disabled in a ThreadSanitizer build.
 #   tessaline_gtest(NAME model_tests DIR model LIBS ... LABELS unit)
 function(tessaline_gtest)
-  cmake_parse_arguments(T "RECURSE;WINDOWS;COUNT_ALLOCATIONS" "NAME;DIR" "LIBS;LABELS;SOURCES;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(T "RECURSE;WINDOWS;COUNT_ALLOCATIONS" "NAME;DIR" "LIBS;LABELS;SOURCES;ENVIRONMENT;NOT_UNDER_TSAN" ${ARGN})
   if(T_RECURSE)
     file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${T_DIR}/test_*.cpp)
   else()
@@ -79,6 +80,15 @@ function(tessaline_gtest)
     PROPERTIES LABELS "${T_LABELS}" ${_environment}
     DISCOVERY_TIMEOUT 60)
   tessaline_test_program(${T_NAME} LABELS ${T_LABELS})
+  if(TSAN AND T_NOT_UNDER_TSAN)
+    # After the discovered tests, once the executable is built.
+    set(_skip ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_not_under_tsan.cmake)
+    file(GENERATE OUTPUT ${_skip} CONTENT "if(EXISTS \"$<TARGET_FILE:${T_NAME}>\")
+  set_tests_properties(${T_NOT_UNDER_TSAN} PROPERTIES DISABLED TRUE)
+endif()
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_skip})
+  endif()
 endfunction()
 
 # A program the tests of these labels run: the targets tessaline_tests_unit
