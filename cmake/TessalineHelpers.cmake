@@ -5,29 +5,46 @@ function(tessaline_room_sources out dir)
   set(${out} ${_src} PARENT_SCOPE)
 endfunction()
 
+# The folders the files lie in, each once, in the order first met.
+function(tessaline_folders_of out)
+  set(_dirs)
+  foreach(_f ${ARGN})
+    get_filename_component(_d ${_f} DIRECTORY)
+    list(APPEND _dirs ${_d})
+  endforeach()
+  list(REMOVE_DUPLICATES _dirs)
+  set(${out} ${_dirs} PARENT_SCOPE)
+endfunction()
+
 # A room split into sub-rooms: the sources of the room and of every folder
 # below it, and the folders themselves, since headers are included by their
 # bare names.
 function(tessaline_room_tree sources_out dirs_out dir)
   file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
-  set(_dirs ${dir})
-  foreach(_f ${_src})
-    get_filename_component(_d ${_f} DIRECTORY)
-    list(APPEND _dirs ${_d})
-  endforeach()
-  list(REMOVE_DUPLICATES _dirs)
+  tessaline_folders_of(_dirs ${dir}/. ${_src})
   set(${sources_out} ${_src} PARENT_SCOPE)
   set(${dirs_out} ${_dirs} PARENT_SCOPE)
+endfunction()
+
+# Appends item to the global list property; the first append has finish
+# called once the whole tree is configured, when the list is complete.
+function(tessaline_append_to_list property item finish)
+  get_property(_items GLOBAL PROPERTY ${property})
+  if(NOT _items)
+    cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL ${finish})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY ${property} ${item})
 endfunction()
 
 # A GoogleTest executable made of every test_*.cpp in a folder (with
 # RECURSE, in its sub-rooms too), linked with the shared test helpers
 # (tests/support). WINDOWS adds the tool-window doubles and the Qt
 # application; COUNT_ALLOCATIONS replaces the global operator new;
-# ENVIRONMENT holds VAR=value entries for its tests.
+# ENVIRONMENT holds VAR=value entries for its tests; NOT_UNDER_TSAN names
+# tests that ctest lists as disabled in a ThreadSanitizer build.
 #   tessaline_gtest(NAME model_tests DIR model LIBS ... LABELS unit)
 function(tessaline_gtest)
-  cmake_parse_arguments(T "RECURSE;WINDOWS;COUNT_ALLOCATIONS" "NAME;DIR" "LIBS;LABELS;SOURCES;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(T "RECURSE;WINDOWS;COUNT_ALLOCATIONS" "NAME;DIR" "LIBS;LABELS;SOURCES;ENVIRONMENT;NOT_UNDER_TSAN" ${ARGN})
   if(T_RECURSE)
     file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${T_DIR}/test_*.cpp)
   else()
@@ -62,6 +79,40 @@ function(tessaline_gtest)
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES LABELS "${T_LABELS}" ${_environment}
     DISCOVERY_TIMEOUT 60)
+  tessaline_test_program(${T_NAME} LABELS ${T_LABELS})
+  if(TSAN AND T_NOT_UNDER_TSAN)
+    # After the discovered tests, once the executable is built.
+    set(_skip ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_not_under_tsan.cmake)
+    file(GENERATE OUTPUT ${_skip} CONTENT "if(EXISTS \"$<TARGET_FILE:${T_NAME}>\")
+  set_tests_properties(${T_NOT_UNDER_TSAN} PROPERTIES DISABLED TRUE)
+endif()
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_skip})
+  endif()
+endfunction()
+
+# A program the tests of these labels run: the targets tessaline_tests_unit
+# and tessaline_tests_other build the programs of the tests that
+# `ctest -L '^unit$'` and `ctest -LE '^unit$'` run, and no more.
+function(tessaline_test_program target)
+  cmake_parse_arguments(T "" "" "LABELS" ${ARGN})
+  set_property(TARGET ${target} APPEND PROPERTY TESSALINE_TEST_LABELS ${T_LABELS})
+  tessaline_append_to_list(TESSALINE_TEST_PROGRAMS ${target} _tessaline_test_suites)
+endfunction()
+
+function(_tessaline_test_suites)
+  get_property(_programs GLOBAL PROPERTY TESSALINE_TEST_PROGRAMS)
+  list(REMOVE_DUPLICATES _programs)
+  add_custom_target(tessaline_tests_unit)
+  add_custom_target(tessaline_tests_other)
+  foreach(_program ${_programs})
+    get_target_property(_labels ${_program} TESSALINE_TEST_LABELS)
+    if("unit" IN_LIST _labels)
+      add_dependencies(tessaline_tests_unit ${_program})
+    else()
+      add_dependencies(tessaline_tests_other ${_program})
+    endif()
+  endforeach()
 endfunction()
 
 # Our static libraries (platform layer, model, files) name each other as

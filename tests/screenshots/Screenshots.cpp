@@ -3,12 +3,15 @@
 // on the loopback device only, with user defaults in memory: the start
 // window, the project window, the device set-up and calibration windows, the FFT analyzer measuring a 1 kHz sine
 // played on the loopback's first output and heard on its first input, the
-// tool window's View menu and toolbar customise dialog, the export panel,
-// the save prompt and the General and Display pages of the Preferences
-// window. Each window's readability problems (see ReadabilityCheck) are
-// printed; the exit status counts the windows that have any.
+// other tools each in a scene of its own, every further tool the tool
+// folders make (test tools too) as it opens, the tool window's View menu and
+// toolbar customise dialog, the export panel, the save prompt and the
+// General and Display pages of the Preferences window with each tool's page.
+// Each window's readability problems (see ReadabilityCheck) are printed; the
+// exit status counts the windows that have any.
 
 #include "ReadabilityCheck.h"
+#include "TessalineTools.h"
 #include "WhenDialogOpens.h"
 
 #include "LoopbackOnlyProcess.h"
@@ -49,6 +52,8 @@
 #include <QTableView>
 #include <QTest>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 namespace {
@@ -113,6 +118,24 @@ QWidget* lastTool(ZEVOApplicationDelegate& delegate, const std::string& kind)
     return tools && !tools->empty() ? dynamic_cast<QWidget*>(tools->back()) : nullptr;
 }
 
+// The tools shot in scenes of their own below, under their own file names.
+constexpr const char* kToolsWithScenes[] = {"FFT Analyzer", "Sound Level Meter", "Octave Band Analyzer",
+                                            "Dual FFT Analyzer", "Signal Generator"};
+
+bool hasScene(const std::string& kind)
+{
+    return std::find(std::begin(kToolsWithScenes), std::end(kToolsWithScenes), kind) != std::end(kToolsWithScenes);
+}
+
+// "Test Scope" is shot as "test-scope".
+std::string fileNameOf(const std::string& kind)
+{
+    std::string name;
+    for (const char c : kind)
+        name += c == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -133,6 +156,14 @@ int main(int argc, char* argv[])
     ZEVOLaunchOptions options;
     options.activity = std::make_unique<ZEVOSystemActivity>(QDBusConnection(QStringLiteral("no bus")));
     options.installSignalHandlers = false;
+    // The product's plug-in folders, then those of the tools only tests load.
+    for (const tsl::build::BuiltTool& tool : tsl::build::kBuiltTools) {
+        const std::string folder = std::string(tool.plugIn).substr(0, std::string(tool.plugIn).rfind('/'));
+        if (tool.testTool
+            && std::find(options.plugInFolders.begin(), options.plugInFolders.end(), folder)
+                == options.plugInFolders.end())
+            options.plugInFolders.push_back(folder);
+    }
     options.deviceWindowFactory = [](ZEVODeviceSetupWindowController& controller) {
         return std::make_unique<ZEVODeviceSetupWindow>(controller);
     };
@@ -275,6 +306,24 @@ int main(int argc, char* argv[])
         return 1;
     }
 
+    // Every other tool, as it opens and after a second of running.
+    for (const tsl::build::BuiltTool& tool : tsl::build::kBuiltTools) {
+        if (hasScene(tool.kind))
+            continue;
+        auto* window = delegate.createModule(tool.kind)
+            ? dynamic_cast<ZEVODataViewWinController*>(lastTool(delegate, tool.kind))
+            : nullptr;
+        if (!window) {
+            std::fprintf(stderr, "tessaline-screenshots: the %s plug-in did not load\n", tool.kind);
+            ++gUnreadable;
+            continue;
+        }
+        window->toggleAnalyzer(window->runAnalyzerToolbarItem());
+        settle(1000);
+        shoot(window, folder, fileNameOf(tool.kind).c_str());
+        window->toggleAnalyzer(window->runAnalyzerToolbarItem());
+    }
+
     // The tool window's View menu, open, and its toolbar's customise dialog.
     for (QAction* item : fft->menuBar()->actions()) {
         if (item->menu() && item->text().remove(QLatin1Char('&')) == QLatin1String("View")) {
@@ -319,13 +368,12 @@ int main(int argc, char* argv[])
     // A tool's page lives in the window's stack: shot there, as users see it.
     for (std::size_t k = 0; k < delegate.registry().kindCount(); ++k) {
         const ZEVOToolKind& kind = delegate.registry().kind(k);
-        const char* shot = kind.name == "FFT Analyzer"           ? "fft-preferences"
-                         : kind.name == "Dual FFT Analyzer"    ? "dual-fft-preferences"
-                         : kind.name == "Octave Band Analyzer" ? "octave-preferences"
-                         : kind.name == "Signal Generator"     ? "signal-generator-preferences"
-                                                               : nullptr;
-        if (shot && kind.preferencesPane && preferences.showPrefsPane(kind.preferencesPane->identifier()))
-            shoot(&preferences, folder, shot);
+        const std::string shot = kind.name == "FFT Analyzer" ? "fft-preferences"
+            : kind.name == "Dual FFT Analyzer"               ? "dual-fft-preferences"
+            : kind.name == "Octave Band Analyzer"            ? "octave-preferences"
+                                                             : fileNameOf(kind.name) + "-preferences";
+        if (kind.preferencesPane && preferences.showPrefsPane(kind.preferencesPane->identifier()))
+            shoot(&preferences, folder, shot.c_str());
     }
     preferences.close();
 

@@ -139,7 +139,8 @@ def tool_files(directories):
     for directory in directories:
         for folder, _, names in os.walk(directory):
             for name in sorted(names):
-                if name.endswith((".cpp", ".h")):
+                # A tool folder's tests drive its window as the application does.
+                if name.endswith((".cpp", ".h")) and not name.startswith("test_"):
                     path = os.path.join(folder, name)
                     files[path] = strip_comments_and_strings(open(path, encoding="utf-8").read())
     return files
@@ -233,7 +234,7 @@ def main():
     header = args.header or os.path.join(args.root, "dataview", "window", "base", BASE + ".h")
     guide = args.guide or os.path.join(args.root, "docs", "WRITING_A_TOOL.md")
     tools = args.tools if args.tools is not None else [
-        os.path.join(args.root, "plugins"), os.path.join(args.root, "tests", "window", "testplugin")]
+        os.path.join(args.root, "plugins"), os.path.join(args.root, "tests", "tools")]
 
     api, members = header_sets(header)
     documented = guide_set(guide)

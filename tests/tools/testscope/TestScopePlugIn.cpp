@@ -105,7 +105,7 @@ protected:
         // The signals drawer lists the inputs; ticking one adds its trace.
         setupStandardWindow("Test Scope Toolbar");
         openDataDrawer();
-        resize(720, 480);
+        resize(960, 640);
     }
 
     // New and removed inputs: each live trace draws.

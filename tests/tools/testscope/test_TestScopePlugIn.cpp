@@ -26,7 +26,7 @@ protected:
         WindowFixture::SetUp();
         loop = plugLoop();
         ASSERT_NE(loop, nullptr);
-        loader.setFileName(TEST_SCOPE_PLUGIN);
+        loader.setFileName(TEST_SCOPE_PLUGIN_PATH);
         kind = qobject_cast<ZEVOPlugInClass*>(loader.instance());
         ASSERT_NE(kind, nullptr) << loader.errorString().toStdString();
     }
