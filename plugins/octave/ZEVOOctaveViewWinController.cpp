@@ -85,7 +85,7 @@ void ZEVOOctaveViewWinController::initializeOctave()
 {
     setPlugInPreferredName(kPlugInName);
     setDataChannelClass<ZEVOOctaveDataChannel>();
-    decodedMaxValue_ = float(defaults().doubleForKey("OctaveRTADefaultMaxVertPlotKey"));
+    settings_.maxValue = float(defaults().doubleForKey("OctaveRTADefaultMaxVertPlotKey"));
     buildScripting();
 }
 
@@ -265,7 +265,7 @@ QWidget* ZEVOOctaveViewWinController::buildControls()
 void ZEVOOctaveViewWinController::windowDidLoad()
 {
     const bool restored = restoredFromArchive();
-    loadRange(restored, decodedScaleSelection_, decodedMaxValue_, "OctaveRTADefaultVerticalScaleKey");
+    loadRange(restored, settings_.verticalScaleSelection, settings_.maxValue, "OctaveRTADefaultVerticalScaleKey");
 
     ZEVODataViewWinController::windowDidLoad();
     rebuildLiveInputChannelMenu();
@@ -337,26 +337,27 @@ void ZEVOOctaveViewWinController::newWindow()
 void ZEVOOctaveViewWinController::restoreWindow()
 {
     restoring_ = true;
-    drawSecondaryLevelMaxButton_->setChecked(drawMaxRestored_ != 0);
+    // The settings value into the controls, then the actions that follow
+    // from them.
+    const ZEVOLevelSettings s = settings_;
+    drawSecondaryLevelMaxButton_->setChecked(s.bands.drawMax);
     drawSecondaryLevelMaxButtonAction();
-    drawSecondaryLevelPeakButton_->setChecked(drawPeakRestored_ != 0);
+    drawSecondaryLevelPeakButton_->setChecked(s.bands.drawPeak);
     drawSecondaryLevelPeakButtonAction();
-    const std::int32_t cursors[2] = {cursorState1_, cursorState2_};
-    const std::int32_t bars[2] = {horizontalBar1State_, horizontalBar2State_};
-    const std::int32_t tracks[2] = {peakTrack1State_, peakTrack2State_};
     for (int c = 0; c < 2; ++c) {
-        enableCursorCheckbox(c)->setChecked(cursors[c] != 0);
+        const auto i = std::size_t(c);
+        enableCursorCheckbox(c)->setChecked(s.bands.cursor[i]);
         enableCursorCheckboxAction(enableCursorCheckbox(c));
-        horizontalBarCheckbox(c)->setChecked(bars[c] != 0);
+        horizontalBarCheckbox(c)->setChecked(s.bands.horizontalBar[i]);
         horizontalBarCheckboxAction(horizontalBarCheckbox(c));
-        peakTrackCheckbox(c)->setChecked(tracks[c] != 0);
+        peakTrackCheckbox(c)->setChecked(s.bands.peakTrack[i]);
     }
     peakTrackCheckboxAction();
-    showGridButton()->setChecked(showGrid_ == 1);
-    barMeterView()->setDrawsGridFST(showGrid_ == 1);
-    showExtendedLFButton_->setChecked(showExtendedLowFrequencies_ != 0);
-    autoscaleButton()->setChecked(autoscale_ == 1);
-    setVerticalScaleSelection(decodedScaleSelection_);
+    showGridButton()->setChecked(s.showGrid);
+    barMeterView()->setDrawsGridFST(s.showGrid);
+    showExtendedLFButton_->setChecked(s.bands.showExtendedLF);
+    autoscaleButton()->setChecked(s.autoscale);
+    setVerticalScaleSelection(s.verticalScaleSelection);
 
     const auto* restoredChannel = dynamic_cast<const ZEVOOctaveDataChannel*>(restoredInputChannel());
     frequencyWeightingPopup_->setCurrentIndex(
@@ -364,7 +365,7 @@ void ZEVOOctaveViewWinController::restoreWindow()
     timeWeightingPopup_->setCurrentIndex(
         restoredChannel ? int(std::min<std::uint32_t>(restoredChannel->getTimeWeighting(), 2)) : 0);
     setBandwidthButton(restoredChannel ? restoredChannel->bandwidth() : 0);
-    setSoundLevelTypeButton(soundLevelTypeRestored_);
+    setSoundLevelTypeButton(s.soundLevelType);
     installRestoredInputChannel();
     if (ZEVOSLMDataChannel* live = liveLevelChannel())
         if (const ZEVODeviceChannel* source = live->sourceChannel()) {
@@ -378,7 +379,7 @@ void ZEVOOctaveViewWinController::restoreWindow()
         updateUIForChannel(shown);
     maxValueTextFieldAction(this);
     autoscaleButtonAction();
-    setDisplayDataTypeSelection(int(rDisplayDataTypeSelection_));
+    setDisplayDataTypeSelection(s.displayDataType);
     displayDataTypeSegControlAction();
     setPercentileValue(percentileValue_);
     soundLevelTypeRadioButtonsAction();

@@ -104,7 +104,7 @@ public:
     bool extendedBandsShown() const { return extendedShown_.load(); }
     std::uint32_t soundLevelType() const { return soundLevelType_.load(); }
     std::int64_t percentileValue() const { return percentileValue_.load(); }
-    std::uint32_t displayValueType() const { return displayValueType_; }
+    std::uint32_t displayValueType() const { return settings_.soundLevelSubtype; }
     std::uint32_t numberOfBars() const;
     const std::string& unitLabeldB() const { return unitLabeldB_; }
     // Frames applied on the main thread since the window was made.
@@ -197,28 +197,10 @@ private:
     std::atomic<bool> drawSecondaryLevelPeak_ {false};
     std::atomic<bool> peakTrack_[2] {false, false};
     std::atomic<std::uint64_t> drawnFrames_ {0};
-    std::uint32_t displayValueType_ = 0;
     std::string unitLabeldB_;
     bool deviceChangePending_ = false;
     // The archived channel's bank is kept while the window restores it.
     bool restoring_ = false;
-
-    // Decoded settings, applied as the window loads.
-    std::int64_t rDisplayDataTypeSelection_ = 0;
-    std::uint32_t soundLevelTypeRestored_ = Lp;
-    std::uint32_t decodedScaleSelection_ = ZEVOLevelDisplayRules::kDefaultScaleSelection;
-    float decodedMaxValue_ = 100.0f;
-    std::int32_t autoscale_ = 0;
-    std::int32_t showGrid_ = 0;
-    std::int32_t showExtendedLowFrequencies_ = 0;
-    std::int32_t drawMaxRestored_ = 0;
-    std::int32_t drawPeakRestored_ = 0;
-    std::int32_t cursorState1_ = 0;
-    std::int32_t cursorState2_ = 0;
-    std::int32_t horizontalBar1State_ = 0;
-    std::int32_t horizontalBar2State_ = 0;
-    std::int32_t peakTrack1State_ = 0;
-    std::int32_t peakTrack2State_ = 0;
 
     QWidget* controlsPanel_ = nullptr;
     ZEVOQuartzAxisView* horizontalAxis_ = nullptr;

@@ -22,35 +22,48 @@ const tsl::FieldTable<ZEVOOctaveViewWinController>& ZEVOOctaveViewWinController:
     using Window = ZEVOOctaveViewWinController;
     static const tsl::FieldTable<Window> table = [] {
         tsl::FieldTable<Window> t;
-        // A check box's state: archived in the field until the window is
+        // A check box's state: the settings value's until the window is
         // loaded, the box's own afterwards.
-        const auto state = [&t](const char* key, std::int32_t Window::*stored, QCheckBox* (*box)(const Window&)) {
+        const auto state = [&t](const char* key, bool ZEVOLevelSettings::Bands::*member,
+                                QCheckBox* (*box)(const Window&)) {
             t.add(
                  key, FieldType::Int32,
-                 [stored, box](const Window& w) {
-                     return tsl::Value(
-                         static_cast<long long>(w.isWindowLoaded() ? int(box(w)->isChecked()) : w.*stored));
+                 [member, box](const Window& w) {
+                     return tsl::Value(static_cast<long long>(w.isWindowLoaded() ? box(w)->isChecked()
+                                                                                 : w.settings_.bands.*member));
                  },
-                 [stored](Window& w, const tsl::Value& v) { w.*stored = v.toInt() ? 1 : 0; })
+                 [member](Window& w, const tsl::Value& v) { w.settings_.bands.*member = v.toInt() != 0; })
                 .within(0, 1);
         };
+        // One of the two cursors' states.
+        const auto cursorState = [&t](const char* key, std::array<bool, 2> ZEVOLevelSettings::Bands::*member,
+                                      int cursor, QCheckBox* (*box)(const Window&)) {
+            t.add(
+                 key, FieldType::Int32,
+                 [member, cursor, box](const Window& w) {
+                     return tsl::Value(static_cast<long long>(
+                         w.isWindowLoaded() ? box(w)->isChecked() : (w.settings_.bands.*member)[std::size_t(cursor)]));
+                 },
+                 [member, cursor](Window& w, const tsl::Value& v) {
+                     (w.settings_.bands.*member)[std::size_t(cursor)] = v.toInt() != 0;
+                 })
+                .within(0, 1);
+        };
+        using Bands = ZEVOLevelSettings::Bands;
         addLevelWindowFields(t);
-        state(kShowExtendedLF, &Window::showExtendedLowFrequencies_,
-              [](const Window& w) { return w.showExtendedLFButton_; });
-        state(kDrawMaxValues, &Window::drawMaxRestored_,
-              [](const Window& w) { return w.drawSecondaryLevelMaxButton_; });
-        state(kDrawPeakValues, &Window::drawPeakRestored_,
-              [](const Window& w) { return w.drawSecondaryLevelPeakButton_; });
-        state(kCursorEnable[0], &Window::cursorState1_, [](const Window& w) { return w.enableCursor1Checkbox_; });
-        state(kCursorEnable[1], &Window::cursorState2_, [](const Window& w) { return w.enableCursor2Checkbox_; });
-        state(kShowCursorHorzBar[0], &Window::horizontalBar1State_,
-              [](const Window& w) { return w.horizontalBarCheckbox1_; });
-        state(kShowCursorHorzBar[1], &Window::horizontalBar2State_,
-              [](const Window& w) { return w.horizontalBarCheckbox2_; });
-        state(kCursorPeakTrackSelection[0], &Window::peakTrack1State_,
-              [](const Window& w) { return w.peakTrackCheckbox1_; });
-        state(kCursorPeakTrackSelection[1], &Window::peakTrack2State_,
-              [](const Window& w) { return w.peakTrackCheckbox2_; });
+        state(kShowExtendedLF, &Bands::showExtendedLF, [](const Window& w) { return w.showExtendedLFButton_; });
+        state(kDrawMaxValues, &Bands::drawMax, [](const Window& w) { return w.drawSecondaryLevelMaxButton_; });
+        state(kDrawPeakValues, &Bands::drawPeak, [](const Window& w) { return w.drawSecondaryLevelPeakButton_; });
+        cursorState(kCursorEnable[0], &Bands::cursor, 0, [](const Window& w) { return w.enableCursor1Checkbox_; });
+        cursorState(kCursorEnable[1], &Bands::cursor, 1, [](const Window& w) { return w.enableCursor2Checkbox_; });
+        cursorState(kShowCursorHorzBar[0], &Bands::horizontalBar, 0,
+                    [](const Window& w) { return w.horizontalBarCheckbox1_; });
+        cursorState(kShowCursorHorzBar[1], &Bands::horizontalBar, 1,
+                    [](const Window& w) { return w.horizontalBarCheckbox2_; });
+        cursorState(kCursorPeakTrackSelection[0], &Bands::peakTrack, 0,
+                    [](const Window& w) { return w.peakTrackCheckbox1_; });
+        cursorState(kCursorPeakTrackSelection[1], &Bands::peakTrack, 1,
+                    [](const Window& w) { return w.peakTrackCheckbox2_; });
         return t;
     }();
     return table;
@@ -70,7 +83,8 @@ void ZEVOOctaveViewWinController::decode(tsl::KeyedUnarchiver& unarchiver)
     settingsTable().decode(unarchiver, *this);
     const int build = tsl::FieldTable<ZEVOOctaveViewWinController>::archiveBuild(unarchiver);
     if (build <= kLastBuildWithOlderScaleTable)
-        decodedScaleSelection_ = ZEVOLevelDisplayRules::scaleSelectionFromOlderTable(decodedScaleSelection_);
+        settings_.verticalScaleSelection =
+            ZEVOLevelDisplayRules::scaleSelectionFromOlderTable(settings_.verticalScaleSelection);
 }
 
 bool ZEVOOctaveViewWinController::isOwnDataChannelClass(const ZEVOSLMDataChannel& channel) const

@@ -467,8 +467,8 @@ std::optional<double> ZEVOOctaveViewWinController::cursorValue(int cursor) const
     const std::uint32_t band = cursorIndex(cursor) + first;
     switch (soundLevelType_.load()) {
     case Lp:
-        return displayValueType_ == 2 ? channel->soundLevelMaxAtIndex(band)
-            : displayValueType_ == 1  ? channel->soundLevelPeakAtIndex(band)
+        return settings_.soundLevelSubtype == 2 ? channel->soundLevelMaxAtIndex(band)
+            : settings_.soundLevelSubtype == 1  ? channel->soundLevelPeakAtIndex(band)
                                       : channel->soundLevelAtIndex(band);
     case Leq: return channel->equivalentSoundLevelAtIndex(band);
     default: return 0.0;

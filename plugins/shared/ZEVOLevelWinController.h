@@ -15,6 +15,7 @@
 
 #include "ZEVODataViewWinController.h"
 #include "ZEVOLevelDisplayRules.h"
+#include "ZEVOLevelSettings.h"
 #include "ZEVOOpenGLBarMeterView.h"
 
 #include <atomic>
@@ -82,6 +83,10 @@ public:
     // The autoscale button's state, for the worker's reports.
     bool autoscaleIsOn() const { return autoscaleOn_.load(std::memory_order_relaxed); }
 
+    // The window's settings as a project holds them; before the window is
+    // loaded, what the controls will show.
+    const ZEVOLevelSettings& settings() const { return settings_; }
+
     // ---- controls (for scripts and tests) ---------------------------------
     ZEVOOpenGLBarMeterView* barMeterView() const { return barMeterView_; }
     QComboBox* liveInputChannelPopup() const { return liveInputChannelPopup_; }
@@ -97,6 +102,8 @@ public:
     void stopTool() override;
 
 protected:
+    ZEVOLevelSettings settings_;
+
     // The tool's steps.
     // Shows a channel's settings in the controls and read-outs.
     virtual void updateUIForChannel(ZEVOSLMDataChannel* channel) = 0;

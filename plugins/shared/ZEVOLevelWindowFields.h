@@ -1,9 +1,10 @@
 #pragma once
 // The settings every level window archives after its channels, in their
 // key order: the live/captured switch, the level subtype and type, the
-// percentile, the scale, the top, autoscale and grid. Until the window is
-// loaded they live in its decoded fields; afterwards its controls answer.
-// A window holds the members used here and befriends addLevelWindowFields.
+// percentile, the scale, the top, autoscale and grid. A decode writes them
+// into the window's settings value; until the window is loaded the value
+// answers, afterwards its controls do.
+// A window befriends addLevelWindowFields.
 
 #include "FieldTable.h"
 #include "ZEVOLevelDisplayRules.h"
@@ -33,29 +34,27 @@ template <class Window> void addLevelWindowFields(tsl::FieldTable<Window>& t)
     using tsl::FieldScriptKind;
     using tsl::FieldType;
     using namespace levelkeys;
+    const auto integer = [](auto x) { return tsl::Value(static_cast<long long>(x)); };
     t.add(
          kDisplayDataTypeSelection, FieldType::Int32,
-         [](const Window& w) {
-             return tsl::Value(static_cast<long long>(w.isWindowLoaded() ? w.displayDataTypeSelection()
-                                                                         : w.rDisplayDataTypeSelection_));
+         [integer](const Window& w) {
+             return integer(w.isWindowLoaded() ? w.displayDataTypeSelection() : w.settings_.displayDataType);
          },
-         [](Window& w, const tsl::Value& v) { w.rDisplayDataTypeSelection_ = v.toInt(); })
+         [](Window& w, const tsl::Value& v) { w.settings_.displayDataType = std::int32_t(v.toInt()); })
         .within(0, 1);
     t.add(
-         kSoundLevelSubtype, FieldType::Int32,
-         [](const Window& w) { return tsl::Value(static_cast<long long>(w.displayValueType_)); },
-         [](Window& w, const tsl::Value& v) { w.displayValueType_ = std::uint32_t(v.toInt()); })
+         kSoundLevelSubtype, FieldType::Int32, [integer](const Window& w) { return integer(w.settings_.soundLevelSubtype); },
+         [](Window& w, const tsl::Value& v) { w.settings_.soundLevelSubtype = std::uint32_t(v.toInt()); })
         .within(0, 2);
     t.add(
          kSoundLevelType, FieldType::Int32,
-         [](const Window& w) {
-             return tsl::Value(
-                 static_cast<long long>(w.isWindowLoaded() ? w.soundLevelType_.load() : w.soundLevelTypeRestored_));
+         [integer](const Window& w) {
+             return integer(w.isWindowLoaded() ? w.soundLevelType_.load() : w.settings_.soundLevelType);
          },
          [](Window& w, const tsl::Value& v) {
-             w.soundLevelTypeRestored_ = std::uint32_t(v.toInt());
-             if (w.isWindowLoaded() && w.checkedSoundLevelType() != w.soundLevelTypeRestored_) {
-                 w.setSoundLevelTypeButton(w.soundLevelTypeRestored_);
+             w.settings_.soundLevelType = std::uint32_t(v.toInt());
+             if (w.isWindowLoaded() && w.checkedSoundLevelType() != w.settings_.soundLevelType) {
+                 w.setSoundLevelTypeButton(w.settings_.soundLevelType);
                  w.soundLevelTypeRadioButtonsAction();
              }
          })
@@ -65,33 +64,33 @@ template <class Window> void addLevelWindowFields(tsl::FieldTable<Window>& t)
         .scripted(FieldScriptKind::Code, "soundLevelType");
     t.add(
          kSoundLevelPercentile, FieldType::Int64,
-         [](const Window& w) { return tsl::Value(static_cast<long long>(w.percentileValue_.load())); },
+         [integer](const Window& w) { return integer(w.percentileValue_.load()); },
          [](Window& w, const tsl::Value& v) {
-             const std::int64_t p = std::clamp<std::int64_t>(v.toInt(), 0, 100);
+             // Clamped, as a script's value is.
+             w.settings_.percentile = std::clamp<std::int64_t>(v.toInt(), 0, 100);
              if (w.isWindowLoaded())
-                 w.setPercentileValue(p);
+                 w.setPercentileValue(w.settings_.percentile);
              else
-                 w.percentileValue_ = p;
+                 w.percentileValue_ = w.settings_.percentile;
          })
         .scripted(FieldScriptKind::Integer, "percentileValue");
     t.add(
          kVerticalScaleSelection, FieldType::Int32,
-         [](const Window& w) {
-             return tsl::Value(
-                 static_cast<long long>(w.isWindowLoaded() ? w.verticalScaleSelection() : w.decodedScaleSelection_));
+         [integer](const Window& w) {
+             return integer(w.isWindowLoaded() ? w.verticalScaleSelection() : w.settings_.verticalScaleSelection);
          },
-         [](Window& w, const tsl::Value& v) { w.decodedScaleSelection_ = std::uint32_t(v.toInt()); })
-        .within(0, 13);
+         [](Window& w, const tsl::Value& v) { w.settings_.verticalScaleSelection = std::uint32_t(v.toInt()); })
+        .within(0, ZEVOLevelDisplayRules::kScaleTable.size() - 1);
     t.add(
          kVerticalOffset, FieldType::Double,
          [](const Window& w) {
-             return tsl::Value(double(w.isWindowLoaded() ? w.range().maxValue : w.decodedMaxValue_));
+             return tsl::Value(double(w.isWindowLoaded() ? w.range().maxValue : w.settings_.maxValue));
          },
          [](Window& w, const tsl::Value& v) {
-             w.decodedMaxValue_ = float(v.toDouble());
+             w.settings_.maxValue = float(v.toDouble());
              if (w.isWindowLoaded()) {
                  w.maxValueTextField()->setText(
-                     QString::fromStdString(w.formatter().formattedStringForValue(w.decodedMaxValue_)));
+                     QString::fromStdString(w.formatter().formattedStringForValue(w.settings_.maxValue)));
                  w.maxValueTextFieldAction(w.maxValueTextField());
              }
          })
@@ -99,14 +98,13 @@ template <class Window> void addLevelWindowFields(tsl::FieldTable<Window>& t)
         .scripted(FieldScriptKind::Real, "maxDisplayValue");
     t.add(
          kAutoscale, FieldType::Int32,
-         [](const Window& w) {
-             return tsl::Value(
-                 static_cast<long long>(w.isWindowLoaded() ? int(w.autoscaleButton()->isChecked()) : w.autoscale_));
+         [integer](const Window& w) {
+             return integer(w.isWindowLoaded() ? w.autoscaleButton()->isChecked() : w.settings_.autoscale);
          },
          [](Window& w, const tsl::Value& v) {
-             w.autoscale_ = v.toInt() ? 1 : 0;
+             w.settings_.autoscale = v.toInt() != 0;
              if (w.isWindowLoaded()) {
-                 w.autoscaleButton()->setChecked(w.autoscale_ == 1);
+                 w.autoscaleButton()->setChecked(w.settings_.autoscale);
                  w.autoscaleButtonAction();
              }
          })
@@ -114,14 +112,13 @@ template <class Window> void addLevelWindowFields(tsl::FieldTable<Window>& t)
         .scripted(FieldScriptKind::Boolean, "autoscale");
     t.add(
          kShowGrid, FieldType::Int32,
-         [](const Window& w) {
-             return tsl::Value(
-                 static_cast<long long>(w.isWindowLoaded() ? int(w.showGridButton()->isChecked()) : w.showGrid_));
+         [integer](const Window& w) {
+             return integer(w.isWindowLoaded() ? w.showGridButton()->isChecked() : w.settings_.showGrid);
          },
          [](Window& w, const tsl::Value& v) {
-             w.showGrid_ = v.toInt() ? 1 : 0;
+             w.settings_.showGrid = v.toInt() != 0;
              if (w.isWindowLoaded()) {
-                 w.showGridButton()->setChecked(w.showGrid_ == 1);
+                 w.showGridButton()->setChecked(w.settings_.showGrid);
                  w.showGridButtonAction();
              }
          })

@@ -53,7 +53,7 @@ void ZEVOSLMWinController::initializeSLM()
     setDataChannelClass<ZEVOSLMDataChannel>();
     audioFile_ = std::make_unique<ZEVOAudioFile>("aif");
     audioFile_->setNumberOfChannels(1);
-    decodedMaxValue_ = float(defaults().doubleForKey("SLMDefaultMaxVertPlotKey"));
+    settings_.maxValue = float(defaults().doubleForKey("SLMDefaultMaxVertPlotKey"));
     buildScripting();
 }
 
@@ -220,7 +220,7 @@ QComboBox* ZEVOSLMWinController::audioFileResolutionPopup() const
 void ZEVOSLMWinController::windowDidLoad()
 {
     const bool restored = restoredFromArchive();
-    loadRange(restored, decodedScaleSelection_, decodedMaxValue_, "SLMDefaultVerticalScaleKey");
+    loadRange(restored, settings_.verticalScaleSelection, settings_.maxValue, "SLMDefaultVerticalScaleKey");
 
     // The base chooses the device and, for a new window, the live channel on
     // its first input; the restored selection for a project's window.
@@ -273,17 +273,20 @@ void ZEVOSLMWinController::newWindow()
 
 void ZEVOSLMWinController::restoreWindow()
 {
-    showGridButton()->setChecked(showGrid_ == 1);
-    barMeterView()->setDrawsGridFST(showGrid_ == 1);
-    autoscaleButton()->setChecked(autoscale_ == 1);
-    setVerticalScaleSelection(decodedScaleSelection_);
+    // The settings value into the controls, then the actions that follow
+    // from them.
+    const ZEVOLevelSettings s = settings_;
+    showGridButton()->setChecked(s.showGrid);
+    barMeterView()->setDrawsGridFST(s.showGrid);
+    autoscaleButton()->setChecked(s.autoscale);
+    setVerticalScaleSelection(s.verticalScaleSelection);
 
     const ZEVOSLMDataChannel* restoredChannel = restoredInputChannel();
     frequencyWeightingPopup_->setCurrentIndex(
         restoredChannel ? int(std::min<std::uint32_t>(restoredChannel->frequencyWeightingSelection(), 2)) : 0);
     timeWeightingPopup_->setCurrentIndex(
         restoredChannel ? int(std::min<std::uint32_t>(restoredChannel->getTimeWeighting(), 2)) : 0);
-    setSoundLevelTypeButton(soundLevelTypeRestored_);
+    setSoundLevelTypeButton(s.soundLevelType);
     installRestoredInputChannel();
     frequencyWeightingPopupAction(this);
     if (ZEVOSLMDataChannel* shown = shownChannel())
@@ -291,12 +294,12 @@ void ZEVOSLMWinController::restoreWindow()
 
     maxValueTextFieldAction(this);
     autoscaleButtonAction();
-    setDisplayDataTypeSelection(int(rDisplayDataTypeSelection_));
+    setDisplayDataTypeSelection(s.displayDataType);
     displayDataTypeSegControlAction();
 
-    audioFileFormatPopup()->setCurrentIndex(std::clamp(audioFileFormatSelection_, 0, 1));
-    audioFileResolutionPopup()->setCurrentIndex(std::clamp(audioFileResolutionSelection_, 0, 1));
-    audioFileLengthText_->setText(QString::number(audioFileLength_, 'g', 10));
+    audioFileFormatPopup()->setCurrentIndex(std::clamp(s.recording.format, 0, 1));
+    audioFileResolutionPopup()->setCurrentIndex(std::clamp(s.recording.resolution, 0, 1));
+    audioFileLengthText_->setText(QString::number(s.recording.length, 'g', 10));
     formatControls_->audioFileFormatPopupAction();
     formatControls_->audioFileResolutionPopupAction();
     audioFileLengthTextAction();

@@ -185,20 +185,10 @@ private:
     std::atomic<bool> historyEndReached_ {false};
     std::atomic<std::uint64_t> drawnReports_ {0};
 
+    // The level type and percentile as the worker's reports read them.
     std::atomic<std::uint32_t> soundLevelType_ {Lp};
-    std::uint32_t soundLevelTypeRestored_ = Lp;
     std::atomic<std::int64_t> percentileValue_ {90};
-    std::uint32_t displayValueType_ = 0;
     std::string unitLabeldB_;
-    // Decoded settings, applied as the window loads.
-    std::int64_t rDisplayDataTypeSelection_ = 0;
-    float decodedMaxValue_ = 100.0f;
-    std::int32_t autoscale_ = 0;
-    std::int32_t showGrid_ = 0;
-    std::int32_t audioFileFormatSelection_ = 0;
-    std::int32_t audioFileResolutionSelection_ = 1;
-    double audioFileLength_ = 300.0;
-    std::uint32_t decodedScaleSelection_ = ZEVOLevelDisplayRules::kDefaultScaleSelection;
 
     QWidget* controlsPanel_ = nullptr;
     ZEVOQuartzSLMView* slmTextView_ = nullptr;

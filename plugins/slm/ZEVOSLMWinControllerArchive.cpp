@@ -27,32 +27,33 @@ const tsl::FieldTable<ZEVOSLMWinController>& ZEVOSLMWinController::settingsTable
     static const tsl::FieldTable<Window> table = [] {
         tsl::FieldTable<Window> t;
         addLevelWindowFields(t);
+        const auto integer = [](auto x) { return tsl::Value(static_cast<long long>(x)); };
         t.add(
              kAudioFileFormat, FieldType::Int32,
-             [](const Window& w) {
-                 return tsl::Value(static_cast<long long>(
-                     w.isWindowLoaded() ? w.audioFileFormatPopup()->currentIndex() : w.audioFileFormatSelection_));
+             [integer](const Window& w) {
+                 return integer(w.isWindowLoaded() ? w.audioFileFormatPopup()->currentIndex()
+                                                   : w.settings_.recording.format);
              },
-             [](Window& w, const tsl::Value& v) { w.audioFileFormatSelection_ = std::int32_t(v.toInt()); })
+             [](Window& w, const tsl::Value& v) { w.settings_.recording.format = std::int32_t(v.toInt()); })
             .within(0, 1);
         t.add(
              kAudioFileResolution, FieldType::Int32,
-             [](const Window& w) {
-                 return tsl::Value(static_cast<long long>(
-                     w.isWindowLoaded() ? w.audioFileResolutionPopup()->currentIndex() : w.audioFileResolutionSelection_));
+             [integer](const Window& w) {
+                 return integer(w.isWindowLoaded() ? w.audioFileResolutionPopup()->currentIndex()
+                                                   : w.settings_.recording.resolution);
              },
-             [](Window& w, const tsl::Value& v) { w.audioFileResolutionSelection_ = std::int32_t(v.toInt()); })
+             [](Window& w, const tsl::Value& v) { w.settings_.recording.resolution = std::int32_t(v.toInt()); })
             .within(0, 1);
         t.add(
              kAudioFileLength, FieldType::Double,
              [](const Window& w) {
                  if (!w.isWindowLoaded())
-                     return tsl::Value(w.audioFileLength_);
+                     return tsl::Value(w.settings_.recording.length);
                  bool ok = false;
                  const double seconds = w.audioFileLengthText()->text().toDouble(&ok);
-                 return tsl::Value(ok ? seconds : w.audioFileLength_);
+                 return tsl::Value(ok ? seconds : w.settings_.recording.length);
              },
-             [](Window& w, const tsl::Value& v) { w.audioFileLength_ = v.toDouble(); })
+             [](Window& w, const tsl::Value& v) { w.settings_.recording.length = v.toDouble(); })
             .within(0.0, 1e7);
         return t;
     }();
@@ -72,21 +73,22 @@ void ZEVOSLMWinController::decode(tsl::KeyedUnarchiver& unarchiver)
     const bool hasChannels = unarchiver.containsKey(kAnalyzerChannels);
     decodeLevelChannels(unarchiver);
     settingsTable().decode(unarchiver, *this);
+    // Without its channels an archive holds none of the meter's own
+    // settings: the meter's fallbacks, but for the percentile.
     if (!hasChannels) {
-        soundLevelTypeRestored_ = Lp;
-        decodedScaleSelection_ = ZEVOLevelDisplayRules::kDefaultScaleSelection;
-        decodedMaxValue_ = 100.0f;
-        autoscale_ = 0;
-        showGrid_ = 0;
+        const ZEVOLevelSettings fallback;
+        settings_.soundLevelType = Lp;
+        settings_.verticalScaleSelection = fallback.verticalScaleSelection;
+        settings_.maxValue = fallback.maxValue;
+        settings_.autoscale = false;
+        settings_.showGrid = false;
     }
     const std::string version = unarchiver.decodeString(tsl::kVersionKey, "0");
-    if (compareVersions(version, kFirstVersionWithRecordingSettings) < 0) {
-        audioFileFormatSelection_ = 0;
-        audioFileResolutionSelection_ = 1;
-        audioFileLength_ = 300.0;
-    }
+    if (compareVersions(version, kFirstVersionWithRecordingSettings) < 0)
+        settings_.recording = ZEVOLevelSettings::Recording();
     const int build = tsl::FieldTable<ZEVOSLMWinController>::archiveBuild(unarchiver);
     if (build > 0 && build <= kLastBuildWithOlderScaleTable)
-        decodedScaleSelection_ = ZEVOLevelDisplayRules::scaleSelectionFromOlderTable(decodedScaleSelection_);
+        settings_.verticalScaleSelection =
+            ZEVOLevelDisplayRules::scaleSelectionFromOlderTable(settings_.verticalScaleSelection);
     isRecordingToAudioFile_ = false;
 }
