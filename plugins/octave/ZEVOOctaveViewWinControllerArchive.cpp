@@ -29,8 +29,8 @@ const tsl::FieldTable<ZEVOOctaveViewWinController>& ZEVOOctaveViewWinController:
             t.add(
                  key, FieldType::Int32,
                  [member, box](const Window& w) {
-                     return tsl::Value(static_cast<long long>(w.isWindowLoaded() ? box(w)->isChecked()
-                                                                                 : w.settings_.bands.*member));
+                     return tsl::Value(
+                         static_cast<long long>(w.isWindowLoaded() ? box(w)->isChecked() : w.settings_.bands.*member));
                  },
                  [member](Window& w, const tsl::Value& v) { w.settings_.bands.*member = v.toInt() != 0; })
                 .within(0, 1);

@@ -469,7 +469,7 @@ std::optional<double> ZEVOOctaveViewWinController::cursorValue(int cursor) const
     case Lp:
         return settings_.soundLevelSubtype == 2 ? channel->soundLevelMaxAtIndex(band)
             : settings_.soundLevelSubtype == 1  ? channel->soundLevelPeakAtIndex(band)
-                                      : channel->soundLevelAtIndex(band);
+                                                : channel->soundLevelAtIndex(band);
     case Leq: return channel->equivalentSoundLevelAtIndex(band);
     default: return 0.0;
     }

@@ -43,7 +43,8 @@ template <class Window> void addLevelWindowFields(tsl::FieldTable<Window>& t)
          [](Window& w, const tsl::Value& v) { w.settings_.displayDataType = std::int32_t(v.toInt()); })
         .within(0, 1);
     t.add(
-         kSoundLevelSubtype, FieldType::Int32, [integer](const Window& w) { return integer(w.settings_.soundLevelSubtype); },
+         kSoundLevelSubtype, FieldType::Int32,
+         [integer](const Window& w) { return integer(w.settings_.soundLevelSubtype); },
          [](Window& w, const tsl::Value& v) { w.settings_.soundLevelSubtype = std::uint32_t(v.toInt()); })
         .within(0, 2);
     t.add(
