@@ -11,6 +11,11 @@
 // counters that must agree with a block) are declared in their place as
 // written by hand: the table calls their writer and reader in order and
 // leaves them out of the copy and the range checks.
+//
+// A window's table is declared over the window and reaches the members of
+// the settings value it holds (member(key, type, &Window::settings_,
+// &Settings::x)), so the change action of a field can run the window's
+// own code while the value, not a control, holds the setting.
 
 #include "ArchiveError.h"
 #include "KeyedArchiver.h"
@@ -83,6 +88,12 @@ template <class Owner> struct Field {
     // ArchiveError; empty when another key's reader reads it).
     std::function<void(tsl::KeyedArchiver&, const Owner&)> writeByHand;
     std::function<void(const tsl::KeyedUnarchiver&, Owner&)> readByHand;
+    // The user-defaults key a new owner takes its value from and that a
+    // preferences page writes; empty: none.
+    std::string defaultsKey;
+    // The stored default in this field's form (a title into an index);
+    // empty: stored alike. Nothing: the stored default is not usable.
+    std::function<std::optional<tsl::Value>(const tsl::Value&)> fromDefaults;
 
     bool byHand() const { return static_cast<bool>(writeByHand); }
 
@@ -154,6 +165,12 @@ template <class Owner> struct Field {
     Field& onChange(std::function<void(Owner&)> action)
     {
         changed = std::move(action);
+        return *this;
+    }
+    Field& userDefault(std::string key, std::function<std::optional<tsl::Value>(const tsl::Value&)> convert = {})
+    {
+        defaultsKey = std::move(key);
+        fromDefaults = std::move(convert);
         return *this;
     }
     Field& setByScriptWith(std::function<void(Owner&, const tsl::Value&)> setter)
@@ -267,6 +284,15 @@ public:
             [m](Owner& o, const tsl::Value& v) { o.*m = fromValue<T>(v); });
     }
 
+    // A plain data member of a member of the owner: the settings value a
+    // window holds.
+    template <class Part, class T> Field<Owner>& member(std::string key, FieldType type, Part Owner::*part, T Part::*m)
+    {
+        return add(
+            std::move(key), type, [part, m](const Owner& o) { return toValue((o.*part).*m); },
+            [part, m](Owner& o, const tsl::Value& v) { (o.*part).*m = fromValue<T>(v); });
+    }
+
     // A getter and a setter of the owner (or of a base of it); a virtual
     // setter runs its override.
     template <class Get, class Set> Field<Owner>& accessor(std::string key, FieldType type, Get get, Set set)
@@ -294,6 +320,16 @@ public:
     {
         for (const Field<Owner>& f : fields_)
             if (f.key == key)
+                return &f;
+        return nullptr;
+    }
+
+    // The field whose user default is stored under this key; nullptr for
+    // none.
+    const Field<Owner>* defaultsField(const std::string& defaultsKey) const
+    {
+        for (const Field<Owner>& f : fields_)
+            if (!f.defaultsKey.empty() && f.defaultsKey == defaultsKey)
                 return &f;
         return nullptr;
     }

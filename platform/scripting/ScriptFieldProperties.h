@@ -2,7 +2,9 @@
 // The script properties of a field table's scripted fields on one object.
 // A refused value sets -1708 on the current command and changes nothing; an
 // enumerated value naming the current one changes nothing either; any other
-// accepted value is set and the field's change action runs.
+// accepted value is set, the owner's controls are shown it (the `shown`
+// hook a window passes, which pushes the value into its bound control) and
+// the field's change action runs.
 
 #include "FieldTable.h"
 #include "ScriptCommand.h"
@@ -11,10 +13,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 namespace tsl {
+
+template <class Owner> using FieldShown = std::function<void(const Field<Owner>&)>;
 
 namespace script_fields {
 
@@ -24,7 +30,8 @@ template <class Owner> void refuse(const Field<Owner>& f)
                                                        : f.script.invalidMessage);
 }
 
-template <class Owner> void change(const Field<Owner>& f, Owner& owner, const tsl::Value& value)
+template <class Owner>
+void change(const Field<Owner>& f, Owner& owner, const tsl::Value& value, const FieldShown<Owner>& shown = {})
 {
     const std::optional<tsl::Value> admitted = f.admit(value);
     if (!admitted) {
@@ -32,6 +39,8 @@ template <class Owner> void change(const Field<Owner>& f, Owner& owner, const ts
         return;
     }
     (f.scriptSet ? f.scriptSet : f.set)(owner, *admitted);
+    if (shown)
+        shown(f);
     if (f.changed)
         f.changed(owner);
 }
@@ -54,7 +63,8 @@ template <class Owner> std::optional<std::uint32_t> fieldCode(const Field<Owner>
 
 // Sets an enumerated field by its code; an unknown code is refused, the
 // code of the current value changes nothing.
-template <class Owner> void setFieldCode(const Field<Owner>& f, Owner& owner, std::uint32_t code)
+template <class Owner>
+void setFieldCode(const Field<Owner>& f, Owner& owner, std::uint32_t code, const FieldShown<Owner>& shown = {})
 {
     const std::vector<std::uint32_t>& codes = f.script.codes;
     const auto at = std::find(codes.begin(), codes.end(), code);
@@ -64,12 +74,13 @@ template <class Owner> void setFieldCode(const Field<Owner>& f, Owner& owner, st
     }
     const auto index = static_cast<long long>(at - codes.begin());
     if (f.get(owner).toInt(-1) != index)
-        script_fields::change(f, owner, tsl::Value(index));
+        script_fields::change(f, owner, tsl::Value(index), shown);
 }
 
-// The owner must outlive the properties.
+// The owner (and what `shown` reaches) must outlive the properties.
 template <class Owner>
-void addFieldProperties(ScriptProperties& properties, const FieldTable<Owner>& table, Owner& owner)
+void addFieldProperties(ScriptProperties& properties, const FieldTable<Owner>& table, Owner& owner,
+                        std::type_identity_t<FieldShown<Owner>> shown = {})
 {
     for (const Field<Owner>& field : table.fields()) {
         const Field<Owner>* f = &field;
@@ -80,27 +91,29 @@ void addFieldProperties(ScriptProperties& properties, const FieldTable<Owner>& t
         case FieldScriptKind::Boolean:
             properties.addBoolean(
                 name, [f, o] { return f->get(*o).toBool(); },
-                [f, o](bool on) { script_fields::change(*f, *o, tsl::Value(on)); });
+                [f, o, shown](bool on) { script_fields::change(*f, *o, tsl::Value(on), shown); });
             break;
         case FieldScriptKind::Integer:
             properties.addInteger(
                 name, [f, o] { return f->get(*o).toInt(); },
-                [f, o](std::int64_t n) { script_fields::change(*f, *o, tsl::Value(static_cast<long long>(n))); });
+                [f, o, shown](std::int64_t n) {
+                    script_fields::change(*f, *o, tsl::Value(static_cast<long long>(n)), shown);
+                });
             break;
         case FieldScriptKind::Real:
             properties.addReal(
                 name, [f, o] { return f->get(*o).toDouble(); },
-                [f, o](double x) { script_fields::change(*f, *o, tsl::Value(x)); });
+                [f, o, shown](double x) { script_fields::change(*f, *o, tsl::Value(x), shown); });
             break;
         case FieldScriptKind::Text:
             properties.addText(
                 name, [f, o] { return f->get(*o).toString(); },
-                [f, o](const std::string& text) { script_fields::change(*f, *o, tsl::Value(text)); });
+                [f, o, shown](const std::string& text) { script_fields::change(*f, *o, tsl::Value(text), shown); });
             break;
         case FieldScriptKind::Code:
             properties.addCode(
-                name, [f, o] { return fieldCode(*f, *o); }, [f, o](std::uint32_t code) { setFieldCode(*f, *o, code); },
-                f->script.codes);
+                name, [f, o] { return fieldCode(*f, *o); },
+                [f, o, shown](std::uint32_t code) { setFieldCode(*f, *o, code, shown); }, f->script.codes);
             break;
         }
     }

@@ -1,0 +1,68 @@
+#pragma once
+// A new owner's settings from the user's defaults: each field that names a
+// defaults key takes the stored value, in the field's own form and only
+// when its type and range admit it. An absent or unusable default keeps
+// the owner's value, so a damaged preferences file never gives a window a
+// setting it could not have been given by hand.
+
+#include "FieldTable.h"
+#include "UserDefaults.h"
+#include "Value.h"
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tsl {
+
+// The field's default as the field takes it; nothing when the key is
+// absent or its value is refused.
+template <class Owner> std::optional<tsl::Value> fieldDefault(const Field<Owner>& f, const UserDefaults& defaults)
+{
+    if (f.defaultsKey.empty())
+        return std::nullopt;
+    const tsl::Value stored = defaults.objectForKey(f.defaultsKey);
+    if (stored.isNone())
+        return std::nullopt;
+    std::optional<tsl::Value> value = f.fromDefaults ? f.fromDefaults(stored) : std::optional<tsl::Value>(stored);
+    if (!value)
+        return std::nullopt;
+    // Registered defaults may be texts ("YES", "12.5"); a number field reads
+    // one only when the whole text is a number.
+    const bool numeric = f.type != FieldType::String && f.type != FieldType::Number && f.type != FieldType::List;
+    if (const std::string* text = value->string(); text && numeric) {
+        if (*text == "YES" || *text == "NO") {
+            value = tsl::Value(*text == "YES" ? 1LL : 0LL);
+        } else {
+            char* end = nullptr;
+            const double x = std::strtod(text->c_str(), &end);
+            if (text->empty() || end != text->c_str() + text->size())
+                return std::nullopt;
+            value = tsl::Value(x);
+        }
+    }
+    if (!f.storable(*value))
+        return std::nullopt;
+    return f.admit(*value);
+}
+
+// Sets every field that has a usable default; returns the defaults keys
+// whose stored values were refused.
+template <class Owner>
+std::vector<std::string> applyUserDefaults(const FieldTable<Owner>& table, Owner& owner,
+                                           const UserDefaults& defaults = UserDefaults::standard())
+{
+    std::vector<std::string> refused;
+    for (const Field<Owner>& f : table.fields()) {
+        if (f.defaultsKey.empty() || f.byHand())
+            continue;
+        if (const std::optional<tsl::Value> value = fieldDefault(f, defaults))
+            f.set(owner, *value);
+        else if (!defaults.objectForKey(f.defaultsKey).isNone())
+            refused.push_back(f.defaultsKey);
+    }
+    return refused;
+}
+
+} // namespace tsl
