@@ -171,6 +171,7 @@ void ZEVOOctaveViewWinController::applyBandLayout()
     const QAbstractButton* checked = bandwidthRadioButtons_->checkedButton();
     const QString title = checked ? checked->text() : QString();
     const bool extended = showExtendedLFButton_->isChecked();
+    settings_.showExtendedLF = extended;
     extendedShown_ = extended;
     std::uint32_t bars = 10;
     if (title == QLatin1String("Octave") || title == QLatin1String("1/3 Octave")) {
@@ -261,16 +262,16 @@ void ZEVOOctaveViewWinController::soundLevelTypeRadioButtonsAction()
     const QString title = checked ? checked->text() : QString();
     const bool live = inputChannelIsCurrent();
     if (title == QLatin1String("Lp")) {
-        soundLevelType_ = Lp;
+        settings_.soundLevelType = soundLevelType_ = Lp;
         timeWeightingPopup_->setEnabled(live);
         percentileTextField_->setEnabled(false);
     } else if (title == QLatin1String("Leq")) {
-        soundLevelType_ = Leq;
+        settings_.soundLevelType = soundLevelType_ = Leq;
         timeWeightingPopup_->setEnabled(false);
         percentileTextField_->setEnabled(false);
         barMeterView()->setDrawMaxLines(false);
     } else if (title == QLatin1String("Lx")) {
-        soundLevelType_ = Lx;
+        settings_.soundLevelType = soundLevelType_ = Lx;
         timeWeightingPopup_->setEnabled(live);
         percentileTextField_->setEnabled(true);
     }
@@ -316,7 +317,8 @@ void ZEVOOctaveViewWinController::setPercentileValue(std::int64_t percentile)
 
 void ZEVOOctaveViewWinController::percentileTextFieldAction()
 {
-    const std::int64_t percentile = applyPercentileText(percentileTextField_, percentileValue_.load());
+    const std::int64_t percentile = applyPercentileText(percentileTextField_, settings_.percentile);
+    settings_.percentile = percentile;
     percentileValue_ = percentile;
     if (soundLevelType_ == Lx && !toolIsRunning())
         refreshDisplay();
@@ -326,7 +328,8 @@ void ZEVOOctaveViewWinController::percentileTextFieldAction()
 
 void ZEVOOctaveViewWinController::drawSecondaryLevelMaxButtonAction()
 {
-    drawSecondaryLevelMax_ = drawSecondaryLevelMaxButton_->isChecked();
+    settings_.drawMax = drawSecondaryLevelMaxButton_->isChecked();
+    drawSecondaryLevelMax_ = settings_.drawMax;
     if (!drawSecondaryLevelMax_)
         barMeterView()->setDrawMaxLines(false);
     if (!toolIsRunning())
@@ -335,7 +338,8 @@ void ZEVOOctaveViewWinController::drawSecondaryLevelMaxButtonAction()
 
 void ZEVOOctaveViewWinController::drawSecondaryLevelPeakButtonAction()
 {
-    drawSecondaryLevelPeak_ = drawSecondaryLevelPeakButton_->isChecked();
+    settings_.drawPeak = drawSecondaryLevelPeakButton_->isChecked();
+    drawSecondaryLevelPeak_ = settings_.drawPeak;
     if (!drawSecondaryLevelPeak_)
         barMeterView()->setDrawPeakLines(false);
     if (!toolIsRunning())
@@ -375,6 +379,8 @@ void ZEVOOctaveViewWinController::enableCursorCheckboxAction(QObject* sender)
     } else if (sender == enableCursor2Checkbox_) {
         view->setDrawCursor(enableCursor2Checkbox_->isChecked(), 1);
     }
+    settings_.cursor1 = enableCursor1Checkbox_->isChecked();
+    settings_.cursor2 = enableCursor2Checkbox_->isChecked();
     peakTrackCheckboxAction();
 }
 
@@ -390,12 +396,16 @@ void ZEVOOctaveViewWinController::horizontalBarCheckboxAction(QObject* sender)
         barMeterView()->setDrawHorzCursorBar(horizontalBarCheckbox1_->isChecked(), 0);
     else if (sender == horizontalBarCheckbox2_)
         barMeterView()->setDrawHorzCursorBar(horizontalBarCheckbox2_->isChecked(), 1);
+    settings_.horizontalBar1 = horizontalBarCheckbox1_->isChecked();
+    settings_.horizontalBar2 = horizontalBarCheckbox2_->isChecked();
 }
 
 void ZEVOOctaveViewWinController::peakTrackCheckboxAction()
 {
-    peakTrack_[0] = peakTrackCheckbox1_->isChecked();
-    peakTrack_[1] = peakTrackCheckbox2_->isChecked();
+    settings_.peakTrack1 = peakTrackCheckbox1_->isChecked();
+    settings_.peakTrack2 = peakTrackCheckbox2_->isChecked();
+    peakTrack_[0] = settings_.peakTrack1;
+    peakTrack_[1] = settings_.peakTrack2;
     if (!toolIsRunning())
         refreshDisplay();
 }
@@ -432,6 +442,7 @@ void ZEVOOctaveViewWinController::turnOffCursors()
     }
     enableCursor1Checkbox_->setChecked(false);
     enableCursor2Checkbox_->setChecked(false);
+    settings_.cursor1 = settings_.cursor2 = false;
 }
 
 std::uint32_t ZEVOOctaveViewWinController::cursorIndex(int cursor) const

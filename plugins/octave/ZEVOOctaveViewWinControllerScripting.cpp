@@ -1,6 +1,6 @@
 // The analyzer's script properties beside those its field table makes: the
-// weightings, the scales, the bandwidth, the extended bands and the two
-// band cursors.
+// weightings, the scales, the bandwidth and the two band cursors' places
+// and values.
 
 #include "ZEVOOctaveViewWinController.h"
 
@@ -46,7 +46,7 @@ int indexOf(const std::array<std::uint32_t, 3>& codes, std::uint32_t code)
 void ZEVOOctaveViewWinController::buildScripting()
 {
     tsl::ScriptProperties& p = scriptPropertiesToExtend();
-    tsl::addFieldProperties(p, settingsTable(), *this);
+    tsl::addFieldProperties(p, settingsTable(), *this, fields_.pusher());
     addLevelScaleScriptProperties(p, *this);
 
     // A weighting already shown is set again when the live channel fell
@@ -108,58 +108,8 @@ void ZEVOOctaveViewWinController::buildScripting()
             markProjectChanged();
         });
 
-    // Each check box as a Boolean: setting it runs its action as a click
-    // would.
-    p.addBoolean(
-        "enableExtendedLF",
-        [this] {
-            ensureWindowLoaded();
-            return showExtendedLFButton_->isChecked();
-        },
-        [this](bool on) {
-            ensureWindowLoaded();
-            showExtendedLFButton_->setChecked(on);
-            showExtendedLFButtonAction();
-        });
     for (int c = 0; c < 2; ++c) {
         const std::string n = "cursor" + std::to_string(c + 1);
-        const std::string e = "enableCursor" + std::to_string(c + 1);
-        p.addBoolean(
-            e,
-            [this, c] {
-                ensureWindowLoaded();
-                return enableCursorCheckbox(c)->isChecked();
-            },
-            [this, c](bool on) {
-                ensureWindowLoaded();
-                enableCursorCheckbox(c)->setChecked(on);
-                enableCursorCheckboxAction(enableCursorCheckbox(c));
-                markProjectChanged();
-            });
-        p.addBoolean(
-            e + "Bar",
-            [this, c] {
-                ensureWindowLoaded();
-                return horizontalBarCheckbox(c)->isChecked();
-            },
-            [this, c](bool on) {
-                ensureWindowLoaded();
-                horizontalBarCheckbox(c)->setChecked(on);
-                horizontalBarCheckboxAction(horizontalBarCheckbox(c));
-                markProjectChanged();
-            });
-        p.addBoolean(
-            e + "PeakTrack",
-            [this, c] {
-                ensureWindowLoaded();
-                return peakTrackCheckbox(c)->isChecked();
-            },
-            [this, c](bool on) {
-                ensureWindowLoaded();
-                peakTrackCheckbox(c)->setChecked(on);
-                peakTrackCheckboxAction();
-                markProjectChanged();
-            });
         p.addInteger(
             n + "Index",
             [this, c] {

@@ -1,13 +1,14 @@
 #pragma once
 // The settings of a level window as one plain value, held by the window from
-// construction: a project's decode writes it, a window read and saved again
-// before it is shown writes it back as read. What each window keeps apart
-// from the others sits in its own part: the meter's recording, the octave
-// analyzer's bands and cursors.
+// construction: a new window takes the user's defaults into it, a project's
+// decode writes it, the controls show it and write the user's changes into
+// it, and the archive and scripts read it. The meter's recording and the
+// octave analyzer's bands and cursors are the settings of one window each.
+// The weightings and the bandwidth are the live channel's own, archived
+// with it.
 
 #include "ZEVOLevelDisplayRules.h"
 
-#include <array>
 #include <cstdint>
 
 struct ZEVOLevelSettings {
@@ -25,27 +26,22 @@ struct ZEVOLevelSettings {
     bool autoscale = false;
     bool showGrid = false;
 
-    // The sound level meter's recording of its input.
-    struct Recording {
-        // 0 AIFF, 1 WAVE.
-        std::int32_t format = 0;
-        // 0 16 bits, 1 24 bits.
-        std::int32_t resolution = 1;
-        // Seconds.
-        double length = 300.0;
-        bool operator==(const Recording&) const = default;
-    } recording;
+    // The sound level meter's recording of its input: 0 AIFF or 1 WAVE, 0
+    // 16 or 1 24 bits, its length in seconds.
+    std::int32_t recordingFormat = 0;
+    std::int32_t recordingResolution = 1;
+    double recordingLength = 300.0;
 
     // The octave analyzer's display and its two cursors.
-    struct Bands {
-        bool showExtendedLF = false;
-        bool drawMax = false;
-        bool drawPeak = false;
-        std::array<bool, 2> cursor {};
-        std::array<bool, 2> horizontalBar {};
-        std::array<bool, 2> peakTrack {};
-        bool operator==(const Bands&) const = default;
-    } bands;
+    bool showExtendedLF = false;
+    bool drawMax = false;
+    bool drawPeak = false;
+    bool cursor1 = false;
+    bool cursor2 = false;
+    bool horizontalBar1 = false;
+    bool horizontalBar2 = false;
+    bool peakTrack1 = false;
+    bool peakTrack2 = false;
 
     bool operator==(const ZEVOLevelSettings&) const = default;
 };

@@ -147,13 +147,12 @@ protected:
     // The range from a top (the field's text is rewritten).
     void setMaxValue(float top);
     void setVerticalScaleSelection(std::uint32_t selection);
-    // The range a loading window starts with: a restored window's decoded
-    // one; a new window's from the tool's default scale title, the initial
-    // 20 dB when the popup holds no such title.
-    void loadRange(bool restored, std::uint32_t decodedSelection, float decodedTop, const char* defaultScaleKey);
-    // Bar colours from the shared keys, vertical bars, and the grid from the
-    // tool's default key.
-    void loadBarAppearance(const char* drawGridKey);
+    // The range a loading window starts with: the settings value's scale
+    // and top.
+    void loadRange();
+    // Bar colours from the shared keys, vertical bars, and the grid of the
+    // settings value.
+    void loadBarAppearance();
     void rebuildVerticalScaleMenu();
     void rebuildLiveInputChannelMenu();
     // The live channel takes another source and keeps its label.

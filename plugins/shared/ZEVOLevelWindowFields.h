@@ -1,18 +1,22 @@
 #pragma once
 // The settings every level window archives after its channels, in their
 // key order: the live/captured switch, the level subtype and type, the
-// percentile, the scale, the top, autoscale and grid. A decode writes them
-// into the window's settings value; until the window is loaded the value
-// answers, afterwards its controls do.
+// percentile, the scale, the top, autoscale and grid; each a member of the
+// window's settings value (ZEVOLevelSettings), with the user default a new
+// window takes. A script's change runs the window's action once the window
+// is loaded; before, the value is all there is and loading shows it.
 // A window befriends addLevelWindowFields.
 
 #include "FieldTable.h"
 #include "ZEVOLevelDisplayRules.h"
+#include "ZEVOLevelSettings.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 namespace levelkeys {
 
@@ -29,100 +33,107 @@ inline constexpr const char* kShowGrid = "ZEVOShowGridKey";
 
 } // namespace levelkeys
 
-template <class Window> void addLevelWindowFields(tsl::FieldTable<Window>& t)
+// The user-defaults keys of one level tool's shared settings.
+struct ZEVOLevelDefaultKeys {
+    const char* levelType;
+    const char* verticalScale;
+    const char* top;
+    const char* autoscale;
+    const char* grid;
+};
+
+namespace leveldefaults {
+
+// A level type's title: "Lp", "Leq", any other text Lx; no text, Lp.
+inline std::optional<tsl::Value> levelTypeFromTitle(const tsl::Value& stored)
+{
+    const std::string* title = stored.string();
+    if (!title)
+        return std::nullopt;
+    return tsl::Value(static_cast<long long>(title->empty() || *title == "Lp" ? 0 : *title == "Leq" ? 1 : 2));
+}
+
+// A scale's title ("10.0"): its place in the scale popup; none off the list.
+inline std::optional<tsl::Value> scaleFromTitle(const tsl::Value& stored)
+{
+    const std::string* title = stored.string();
+    if (!title)
+        return std::nullopt;
+    for (std::size_t i = 0; i < ZEVOLevelDisplayRules::kScaleTable.size(); ++i)
+        if (ZEVOLevelDisplayRules::scaleTitle(i) == *title)
+            return tsl::Value(static_cast<long long>(i));
+    return std::nullopt;
+}
+
+} // namespace leveldefaults
+
+template <class Window> void addLevelWindowFields(tsl::FieldTable<Window>& t, const ZEVOLevelDefaultKeys& defaults)
 {
     using tsl::FieldScriptKind;
     using tsl::FieldType;
     using namespace levelkeys;
-    const auto integer = [](auto x) { return tsl::Value(static_cast<long long>(x)); };
-    t.add(
-         kDisplayDataTypeSelection, FieldType::Int32,
-         [integer](const Window& w) {
-             return integer(w.isWindowLoaded() ? w.displayDataTypeSelection() : w.settings_.displayDataType);
-         },
-         [](Window& w, const tsl::Value& v) { w.settings_.displayDataType = std::int32_t(v.toInt()); })
-        .within(0, 1);
-    t.add(
-         kSoundLevelSubtype, FieldType::Int32,
-         [integer](const Window& w) { return integer(w.settings_.soundLevelSubtype); },
-         [](Window& w, const tsl::Value& v) { w.settings_.soundLevelSubtype = std::uint32_t(v.toInt()); })
-        .within(0, 2);
-    t.add(
-         kSoundLevelType, FieldType::Int32,
-         [integer](const Window& w) {
-             return integer(w.isWindowLoaded() ? w.soundLevelType_.load() : w.settings_.soundLevelType);
-         },
-         [](Window& w, const tsl::Value& v) {
-             w.settings_.soundLevelType = std::uint32_t(v.toInt());
-             if (w.isWindowLoaded() && w.checkedSoundLevelType() != w.settings_.soundLevelType) {
-                 w.setSoundLevelTypeButton(w.settings_.soundLevelType);
-                 w.soundLevelTypeRadioButtonsAction();
-             }
-         })
+    using S = ZEVOLevelSettings;
+    constexpr S Window::*value = &Window::settings_;
+    t.member(kDisplayDataTypeSelection, FieldType::Int32, value, &S::displayDataType).within(0, 1);
+    t.member(kSoundLevelSubtype, FieldType::Int32, value, &S::soundLevelSubtype).within(0, 2);
+    t.member(kSoundLevelType, FieldType::Int32, value, &S::soundLevelType)
         .within(0, 2)
         .codes({Window::kLevelTypeLp, Window::kLevelTypeLeq, Window::kLevelTypeLx}, {},
                "Invalid value for sound level type.")
-        .scripted(FieldScriptKind::Code, "soundLevelType");
+        .scripted(FieldScriptKind::Code, "soundLevelType")
+        .userDefault(defaults.levelType, leveldefaults::levelTypeFromTitle)
+        .onChange([](Window& w) {
+            if (!w.isWindowLoaded())
+                return;
+            w.setSoundLevelTypeButton(w.settings_.soundLevelType);
+            w.soundLevelTypeRadioButtonsAction();
+        });
+    // Clamped, as the field clamps what is typed; the reports read the
+    // published copy.
     t.add(
          kSoundLevelPercentile, FieldType::Int64,
-         [integer](const Window& w) { return integer(w.percentileValue_.load()); },
+         [](const Window& w) { return tsl::Value(static_cast<long long>(w.settings_.percentile)); },
          [](Window& w, const tsl::Value& v) {
-             // Clamped, as a script's value is.
              w.settings_.percentile = std::clamp<std::int64_t>(v.toInt(), 0, 100);
-             if (w.isWindowLoaded())
-                 w.setPercentileValue(w.settings_.percentile);
-             else
-                 w.percentileValue_ = w.settings_.percentile;
+             w.percentileValue_ = w.settings_.percentile;
          })
-        .scripted(FieldScriptKind::Integer, "percentileValue");
-    t.add(
-         kVerticalScaleSelection, FieldType::Int32,
-         [integer](const Window& w) {
-             return integer(w.isWindowLoaded() ? w.verticalScaleSelection() : w.settings_.verticalScaleSelection);
-         },
-         [](Window& w, const tsl::Value& v) { w.settings_.verticalScaleSelection = std::uint32_t(v.toInt()); })
-        .within(0, ZEVOLevelDisplayRules::kScaleTable.size() - 1);
-    t.add(
-         kVerticalOffset, FieldType::Double,
-         [](const Window& w) {
-             return tsl::Value(double(w.isWindowLoaded() ? w.range().maxValue : w.settings_.maxValue));
-         },
-         [](Window& w, const tsl::Value& v) {
-             w.settings_.maxValue = float(v.toDouble());
-             if (w.isWindowLoaded()) {
-                 w.maxValueTextField()->setText(
-                     QString::fromStdString(w.formatter().formattedStringForValue(w.settings_.maxValue)));
-                 w.maxValueTextFieldAction(w.maxValueTextField());
-             }
-         })
+        .scripted(FieldScriptKind::Integer, "percentileValue")
+        .onChange([](Window& w) {
+            if (w.isWindowLoaded())
+                w.percentileTextFieldAction();
+        });
+    t.member(kVerticalScaleSelection, FieldType::Int32, value, &S::verticalScaleSelection)
+        .within(0, double(ZEVOLevelDisplayRules::kScaleTable.size() - 1))
+        .userDefault(defaults.verticalScale, leveldefaults::scaleFromTitle);
+    t.member(kVerticalOffset, FieldType::Double, value, &S::maxValue)
         .within(-1000.0, 1000.0)
-        .scripted(FieldScriptKind::Real, "maxDisplayValue");
-    t.add(
-         kAutoscale, FieldType::Int32,
-         [integer](const Window& w) {
-             return integer(w.isWindowLoaded() ? w.autoscaleButton()->isChecked() : w.settings_.autoscale);
-         },
-         [](Window& w, const tsl::Value& v) {
-             w.settings_.autoscale = v.toInt() != 0;
-             if (w.isWindowLoaded()) {
-                 w.autoscaleButton()->setChecked(w.settings_.autoscale);
-                 w.autoscaleButtonAction();
-             }
-         })
+        .userDefault(defaults.top)
+        .scripted(FieldScriptKind::Real, "maxDisplayValue")
+        .onChange([](Window& w) {
+            if (!w.isWindowLoaded())
+                return;
+            w.maxValueTextField()->setText(
+                QString::fromStdString(w.formatter().formattedStringForValue(w.settings_.maxValue)));
+            w.maxValueTextFieldAction(w.maxValueTextField());
+        });
+    t.member(kAutoscale, FieldType::Int32, value, &S::autoscale)
         .within(0, 1)
-        .scripted(FieldScriptKind::Boolean, "autoscale");
-    t.add(
-         kShowGrid, FieldType::Int32,
-         [integer](const Window& w) {
-             return integer(w.isWindowLoaded() ? w.showGridButton()->isChecked() : w.settings_.showGrid);
-         },
-         [](Window& w, const tsl::Value& v) {
-             w.settings_.showGrid = v.toInt() != 0;
-             if (w.isWindowLoaded()) {
-                 w.showGridButton()->setChecked(w.settings_.showGrid);
-                 w.showGridButtonAction();
-             }
-         })
+        .userDefault(defaults.autoscale)
+        .scripted(FieldScriptKind::Boolean, "autoscale")
+        .onChange([](Window& w) {
+            if (!w.isWindowLoaded())
+                return;
+            w.autoscaleButton()->setChecked(w.settings_.autoscale);
+            w.autoscaleButtonAction();
+        });
+    t.member(kShowGrid, FieldType::Int32, value, &S::showGrid)
         .within(0, 1)
-        .scripted(FieldScriptKind::Boolean, "drawGrid");
+        .userDefault(defaults.grid)
+        .scripted(FieldScriptKind::Boolean, "drawGrid")
+        .onChange([](Window& w) {
+            if (!w.isWindowLoaded())
+                return;
+            w.showGridButton()->setChecked(w.settings_.showGrid);
+            w.showGridButtonAction();
+        });
 }

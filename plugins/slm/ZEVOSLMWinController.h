@@ -13,6 +13,7 @@
 // or history reached on the worker is flagged there and completed on the
 // main thread.
 
+#include "ZEVOFieldControls.h"
 #include "ZEVOLevelWinController.h"
 #include "ZEVOSLMHistory.h"
 #include "ZEVOSLMRecordingLength.h"
@@ -24,6 +25,7 @@
 #include <string>
 
 class QButtonGroup;
+struct ZEVOLevelDefaultKeys;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -33,9 +35,6 @@ class QPushButton;
 class ZEVOAudioFile;
 class ZEVOQuartzSLMView;
 class ZEVORecordingFormatControls;
-namespace tsl {
-template <class Owner> class FieldTable;
-}
 
 class ZEVOSLMWinController : public ZEVOLevelWinController {
     Q_OBJECT
@@ -115,7 +114,8 @@ public:
     std::uint64_t drawnReports() const { return drawnReports_.load(std::memory_order_relaxed); }
 
     // ---- archive and scripting ---------------------------------------------
-    template <class Window> friend void addLevelWindowFields(tsl::FieldTable<Window>& table);
+    template <class Window>
+    friend void addLevelWindowFields(tsl::FieldTable<Window>& table, const ZEVOLevelDefaultKeys& defaults);
     static const tsl::FieldTable<ZEVOSLMWinController>& settingsTable();
     std::string archiveClassName() const override { return kArchiveClassName; }
     void encode(tsl::KeyedArchiver& archiver) const override;
@@ -159,8 +159,10 @@ private:
     void buildScripting();
     Readout readoutOf(ZEVOSLMDataChannel& channel);
     void drawReadout(const Readout& readout);
-    void restoreWindow();
-    void newWindow();
+    // The settings value into the controls, then the actions that follow
+    // from it; `s` is the value the window was loaded with.
+    void restoreWindow(const ZEVOLevelSettings& s);
+    void newWindow(const ZEVOLevelSettings& s);
     // The end of a recording or history reached on the worker thread,
     // completed here.
     void completeEndsReachedOnWorker();
@@ -175,6 +177,7 @@ private:
     static std::string weightingText(std::uint32_t selection);
     static std::string timeText(std::uint32_t weighting, bool shortImpulse);
 
+    ZEVOFieldControls<ZEVOSLMWinController> fields_ {settingsTable(), *this};
     std::unique_ptr<ZEVOAudioFile> audioFile_;
     ZEVORecordingFormatControls* formatControls_ = nullptr;
     ZEVOSLMRecordingLength length_;

@@ -9,12 +9,7 @@
 #include "Version.h"
 #include "ZEVOLevelWindowFields.h"
 #include "ZEVOSLMDataChannel.h"
-
-#include <QAbstractButton>
-#include <QButtonGroup>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLineEdit>
+#include "ZEVOSLMPrefsPane.h"
 
 using tsl::FieldType;
 using namespace levelkeys;
@@ -26,35 +21,20 @@ const tsl::FieldTable<ZEVOSLMWinController>& ZEVOSLMWinController::settingsTable
     using Window = ZEVOSLMWinController;
     static const tsl::FieldTable<Window> table = [] {
         tsl::FieldTable<Window> t;
-        addLevelWindowFields(t);
-        const auto integer = [](auto x) { return tsl::Value(static_cast<long long>(x)); };
-        t.add(
-             kAudioFileFormat, FieldType::Int32,
-             [integer](const Window& w) {
-                 return integer(w.isWindowLoaded() ? w.audioFileFormatPopup()->currentIndex()
-                                                   : w.settings_.recording.format);
-             },
-             [](Window& w, const tsl::Value& v) { w.settings_.recording.format = std::int32_t(v.toInt()); })
-            .within(0, 1);
-        t.add(
-             kAudioFileResolution, FieldType::Int32,
-             [integer](const Window& w) {
-                 return integer(w.isWindowLoaded() ? w.audioFileResolutionPopup()->currentIndex()
-                                                   : w.settings_.recording.resolution);
-             },
-             [](Window& w, const tsl::Value& v) { w.settings_.recording.resolution = std::int32_t(v.toInt()); })
-            .within(0, 1);
-        t.add(
-             kAudioFileLength, FieldType::Double,
-             [](const Window& w) {
-                 if (!w.isWindowLoaded())
-                     return tsl::Value(w.settings_.recording.length);
-                 bool ok = false;
-                 const double seconds = w.audioFileLengthText()->text().toDouble(&ok);
-                 return tsl::Value(ok ? seconds : w.settings_.recording.length);
-             },
-             [](Window& w, const tsl::Value& v) { w.settings_.recording.length = v.toDouble(); })
-            .within(0.0, 1e7);
+        addLevelWindowFields(t,
+                             {ZEVOSLMPrefsPane::kLevelTypeKey, ZEVOSLMPrefsPane::kVerticalScaleKey,
+                              ZEVOSLMPrefsPane::kMaxVertPlotKey, ZEVOSLMPrefsPane::kAutoscaleKey,
+                              ZEVOSLMPrefsPane::kDrawGridKey});
+        constexpr ZEVOLevelSettings Window::*value = &Window::settings_;
+        using S = ZEVOLevelSettings;
+        t.member(kAudioFileFormat, FieldType::Int32, value, &S::recordingFormat).within(0, 1);
+        t.member(kAudioFileResolution, FieldType::Int32, value, &S::recordingResolution).within(0, 1);
+        t.member(kAudioFileLength, FieldType::Double, value, &S::recordingLength)
+            .within(0.0, kLongestRecording)
+            .onChange([](Window& w) {
+                if (w.isWindowLoaded())
+                    w.audioFileLengthTextAction();
+            });
         return t;
     }();
     return table;
@@ -75,8 +55,8 @@ void ZEVOSLMWinController::decode(tsl::KeyedUnarchiver& unarchiver)
     settingsTable().decode(unarchiver, *this);
     // Without its channels an archive holds none of the meter's own
     // settings: the meter's fallbacks, but for the percentile.
+    const ZEVOLevelSettings fallback;
     if (!hasChannels) {
-        const ZEVOLevelSettings fallback;
         settings_.soundLevelType = Lp;
         settings_.verticalScaleSelection = fallback.verticalScaleSelection;
         settings_.maxValue = fallback.maxValue;
@@ -84,8 +64,11 @@ void ZEVOSLMWinController::decode(tsl::KeyedUnarchiver& unarchiver)
         settings_.showGrid = false;
     }
     const std::string version = unarchiver.decodeString(tsl::kVersionKey, "0");
-    if (compareVersions(version, kFirstVersionWithRecordingSettings) < 0)
-        settings_.recording = ZEVOLevelSettings::Recording();
+    if (compareVersions(version, kFirstVersionWithRecordingSettings) < 0) {
+        settings_.recordingFormat = fallback.recordingFormat;
+        settings_.recordingResolution = fallback.recordingResolution;
+        settings_.recordingLength = fallback.recordingLength;
+    }
     const int build = tsl::FieldTable<ZEVOSLMWinController>::archiveBuild(unarchiver);
     if (build > 0 && build <= kLastBuildWithOlderScaleTable)
         settings_.verticalScaleSelection =

@@ -31,7 +31,7 @@ std::optional<std::uint32_t> codeOf(const QComboBox* popup, const std::array<std
 void ZEVOSLMWinController::buildScripting()
 {
     tsl::ScriptProperties& p = scriptPropertiesToExtend();
-    tsl::addFieldProperties(p, settingsTable(), *this);
+    tsl::addFieldProperties(p, settingsTable(), *this, fields_.pusher());
 
     static constexpr std::array<std::uint32_t, 3> kFrequency {ZEVOSLMDataChannel::kFrequencyWeightingFlat,
                                                                ZEVOSLMDataChannel::kFrequencyWeightingA,
