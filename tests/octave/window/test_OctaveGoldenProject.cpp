@@ -5,7 +5,6 @@
 #include "OctaveWindowFixture.h"
 
 #include "ArchiveClassRegistry.h"
-#include "FieldTable.h"
 #include "GoldenArchive.h"
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
@@ -97,10 +96,7 @@ TEST_F(OctaveGoldenProject, AnAnalyzerWithEverySettingChanged)
     const std::unique_ptr<ZEVOOctaveViewWinController> b = decoded(kept);
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
-    for (const tsl::Field<ZEVOOctaveViewWinController>& f : ZEVOOctaveViewWinController::settingsTable().fields())
-        if (f.written && !f.byHand()) {
-            EXPECT_EQ(f.get(*a), f.get(*b)) << f.key;
-        }
+    EXPECT_EQ(a->settings(), b->settings());
 }
 
 // The kept project, read back: saved before the window is shown, and once it
@@ -113,6 +109,25 @@ TEST_F(OctaveGoldenProject, AKeptAnalyzerSavesWhatItSavedBefore)
     ASSERT_FALSE(kept.empty());
     std::unique_ptr<ZEVOOctaveViewWinController> analyzer = decoded(kept);
     ASSERT_NE(analyzer, nullptr);
+    // What the kept project holds, written out: autoscale chose the scale
+    // and the top of the empty bands when the window drew them.
+    ZEVOLevelSettings expected;
+    expected.displayDataType = 1;
+    expected.soundLevelType = ZEVOOctaveViewWinController::Lx;
+    expected.percentile = 25;
+    expected.verticalScaleSelection = 0;
+    expected.maxValue = -200.0f;
+    expected.autoscale = true;
+    expected.showGrid = true;
+    expected.showExtendedLF = true;
+    expected.drawMax = true;
+    expected.drawPeak = true;
+    expected.cursor1 = true;
+    expected.cursor2 = true;
+    expected.horizontalBar2 = true;
+    expected.peakTrack1 = true;
+    EXPECT_EQ(analyzer->settings(), expected);
+    EXPECT_EQ(decoded(saved(analyzer.get()))->settings(), expected) << "saved again, it decodes to the same value";
     golden::expectSameAsFile(golden::decodedFile(kGoldenProject), saved(analyzer.get()));
 
     ZEVOOctaveViewWinController* w = show(std::move(analyzer));

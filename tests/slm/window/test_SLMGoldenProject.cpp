@@ -6,7 +6,6 @@
 #include "SLMWindowFixture.h"
 
 #include "ArchiveClassRegistry.h"
-#include "FieldTable.h"
 #include "GoldenArchive.h"
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
@@ -83,11 +82,7 @@ TEST_F(SLMGoldenProject, AMeterWithEverySettingChanged)
     const std::unique_ptr<ZEVOSLMWinController> b = decoded(kept);
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
-    const tsl::FieldTable<ZEVOSLMWinController>& table = ZEVOSLMWinController::settingsTable();
-    for (const tsl::Field<ZEVOSLMWinController>& f : table.fields())
-        if (f.written && !f.byHand()) {
-            EXPECT_EQ(f.get(*a), f.get(*b)) << f.key;
-        }
+    EXPECT_EQ(a->settings(), b->settings());
 }
 
 // The kept project, read back: saved before the window is shown, and once it
@@ -100,6 +95,19 @@ TEST_F(SLMGoldenProject, AKeptMeterSavesWhatItSavedBefore)
     ASSERT_FALSE(kept.empty());
     std::unique_ptr<ZEVOSLMWinController> meter = decoded(kept);
     ASSERT_NE(meter, nullptr);
+    // What the kept project holds, written out.
+    ZEVOLevelSettings expected;
+    expected.displayDataType = 1;
+    expected.soundLevelType = ZEVOSLMWinController::Lx;
+    expected.percentile = 75;
+    expected.verticalScaleSelection = 5;
+    expected.maxValue = 88.0f;
+    expected.showGrid = true;
+    expected.recordingFormat = 1;
+    expected.recordingResolution = 0;
+    expected.recordingLength = 2.5;
+    EXPECT_EQ(meter->settings(), expected);
+    EXPECT_EQ(decoded(saved(meter.get()))->settings(), expected) << "saved again, it decodes to the same value";
     golden::expectSameAsFile(golden::decodedFile(kGoldenProject), saved(meter.get()));
 
     ZEVOSLMWinController* w = show(std::move(meter));
