@@ -8,6 +8,7 @@
 #include "ScriptErrors.h"
 #include "ScriptFieldProperties.h"
 #include "ScriptProperties.h"
+#include "ZEVOLevelChannelScripting.h"
 #include "ZEVOLevelScaleScripting.h"
 #include "ZEVOOctaveDataChannel.h"
 
@@ -17,31 +18,6 @@
 #include <QComboBox>
 
 #include <algorithm>
-#include <array>
-
-namespace {
-
-constexpr std::array<std::uint32_t, 3> kFrequency {ZEVOSLMDataChannel::kFrequencyWeightingFlat,
-                                                   ZEVOSLMDataChannel::kFrequencyWeightingA,
-                                                   ZEVOSLMDataChannel::kFrequencyWeightingC};
-constexpr std::array<std::uint32_t, 3> kTime {ZEVOSLMDataChannel::kTimeWeightFast, ZEVOSLMDataChannel::kTimeWeightSlow,
-                                              ZEVOSLMDataChannel::kTimeWeightImpulse};
-
-std::optional<std::uint32_t> codeOf(const QComboBox* popup, const std::array<std::uint32_t, 3>& codes)
-{
-    const int index = popup ? popup->currentIndex() : -1;
-    if (index < 0 || index > 2)
-        return std::nullopt;
-    return codes[std::size_t(index)];
-}
-
-int indexOf(const std::array<std::uint32_t, 3>& codes, std::uint32_t code)
-{
-    const auto at = std::find(codes.begin(), codes.end(), code);
-    return at == codes.end() ? -1 : int(at - codes.begin());
-}
-
-} // namespace
 
 void ZEVOOctaveViewWinController::buildScripting()
 {
@@ -51,44 +27,19 @@ void ZEVOOctaveViewWinController::buildScripting()
 
     // A weighting already shown is set again when the live channel fell
     // back from it (flat at a rate without weighting filters).
-    p.addCode(
-        "frequencyWeighting",
-        [this] {
-            ensureWindowLoaded();
-            return codeOf(frequencyWeightingPopup_, kFrequency);
-        },
-        [this](std::uint32_t code) {
-            ensureWindowLoaded();
-            const int index = indexOf(kFrequency, code);
-            if (index < 0) {
-                tsl::reportInvalidValue("Invalid value for frequency weighting.");
-                return;
-            }
-            const ZEVOSLMDataChannel* live = liveLevelChannel();
-            if (frequencyWeightingPopup_->currentIndex() == index
-                && (!live || live->frequencyWeightingSelection() == std::uint32_t(index)))
-                return;
-            frequencyWeightingPopup_->setCurrentIndex(index);
-            frequencyWeightingPopupAction(this);
-        });
-    p.addCode(
-        "timeWeighting",
-        [this] {
-            ensureWindowLoaded();
-            return codeOf(timeWeightingPopup_, kTime);
-        },
-        [this](std::uint32_t code) {
-            ensureWindowLoaded();
-            const int index = indexOf(kTime, code);
-            if (index < 0) {
-                tsl::reportInvalidValue("Invalid value for time weighting.");
-                return;
-            }
-            if (timeWeightingPopup_->currentIndex() == index)
-                return;
-            timeWeightingPopup_->setCurrentIndex(index);
-            timeWeightingPopupAction();
-        });
+    addChannelPopupProperty(p, *this,
+                            {"frequencyWeighting", "frequencyWeighting", [this] { return frequencyWeightingPopup_; },
+                             [this](int index) {
+                                 const ZEVOSLMDataChannel* live = liveLevelChannel();
+                                 return !live || live->frequencyWeightingSelection() == std::uint32_t(index);
+                             },
+                             [this] { frequencyWeightingPopupAction(this); }});
+    addChannelPopupProperty(p, *this,
+                            {"timeWeighting",
+                             "timeWeight",
+                             [this] { return timeWeightingPopup_; },
+                             {},
+                             [this] { timeWeightingPopupAction(); }});
     p.addCode(
         "octaveBandwidth",
         [this]() -> std::optional<std::uint32_t> {

@@ -384,6 +384,19 @@ bool ZEVOSLMWinController::validateMenuItem(QAction* item)
     return true;
 }
 
+std::vector<std::string> ZEVOSLMWinController::toolbarDefaultItemIdentifiers() const
+{
+    return {kDataDrawerItem,    kControlsDrawerItem, kSeparatorItem,  kPrintItem,        kDisplayPrefsItem,
+            kStartAnalyzerItem, kCaptureDataItem,    kExportDataItem, kFlexibleSpaceItem};
+}
+
+std::vector<std::string> ZEVOSLMWinController::toolbarAllowedItemIdentifiers() const
+{
+    return {kDataDrawerItem,    kControlsDrawerItem, kPrintItem,     kStartAnalyzerItem,
+            kCaptureDataItem,   kExportDataItem,     kCustomizeItem, kDisplayPrefsItem,
+            kFlexibleSpaceItem, kSpaceItem,          kSeparatorItem};
+}
+
 void ZEVOSLMWinController::windowWillClose()
 {
     stopRecording();

@@ -23,6 +23,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QButtonGroup;
 struct ZEVOLevelDefaultKeys;
@@ -62,6 +63,10 @@ public:
     void deviceParametersChanged() override;
     // The items of the window's menus: see the table of the meter's menu.
     bool validateMenuItem(QAction* item);
+    // The meter's toolbar: the drawers, print, display preferences, start,
+    // capture and export; no cursor modes or read-out, which it has not.
+    std::vector<std::string> toolbarDefaultItemIdentifiers() const override;
+    std::vector<std::string> toolbarAllowedItemIdentifiers() const override;
 
     // ---- display and measurement controls ---------------------------------
     // Worker thread (inside the channel-update lock) or main thread.
