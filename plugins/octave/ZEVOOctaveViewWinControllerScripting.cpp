@@ -27,19 +27,14 @@ void ZEVOOctaveViewWinController::buildScripting()
 
     // A weighting already shown is set again when the live channel fell
     // back from it (flat at a rate without weighting filters).
-    addChannelPopupProperty(p, *this,
-                            {"frequencyWeighting", "frequencyWeighting", [this] { return frequencyWeightingPopup_; },
-                             [this](int index) {
-                                 const ZEVOSLMDataChannel* live = liveLevelChannel();
-                                 return !live || live->frequencyWeightingSelection() == std::uint32_t(index);
-                             },
-                             [this] { frequencyWeightingPopupAction(this); }});
-    addChannelPopupProperty(p, *this,
-                            {"timeWeighting",
-                             "timeWeight",
-                             [this] { return timeWeightingPopup_; },
-                             {},
-                             [this] { timeWeightingPopupAction(); }});
+    addLevelWeightingProperties(p, *this,
+                                {[this] { return frequencyWeightingPopup_; },
+                                 [this] { frequencyWeightingPopupAction(this); },
+                                 [this](int index) {
+                                     const ZEVOSLMDataChannel* live = liveLevelChannel();
+                                     return !live || live->frequencyWeightingSelection() == std::uint32_t(index);
+                                 },
+                                 [this] { return timeWeightingPopup_; }, [this] { timeWeightingPopupAction(); }});
     p.addCode(
         "octaveBandwidth",
         [this]() -> std::optional<std::uint32_t> {

@@ -11,9 +11,22 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <utility>
 
-void addChannelPopupProperty(tsl::ScriptProperties& p, ZEVOLevelWinController& window,
-                             ZEVOChannelPopupProperty property)
+namespace {
+
+// A popup of the window that shows a setting of its live channel.
+struct ChannelPopupProperty {
+    // The window's name of the setting, and the channel field's.
+    std::string windowName;
+    std::string channelName;
+    std::function<QComboBox*()> popup;
+    std::function<bool(int index)> unchanged;
+    std::function<void()> action;
+};
+
+void addChannelPopupProperty(tsl::ScriptProperties& p, ZEVOLevelWinController& window, ChannelPopupProperty property)
 {
     const tsl::Field<ZEVOSLMDataChannel>* f = ZEVOSLMDataChannel::slmFields().scriptField(property.channelName);
     // A name the channel does not script is a fault of the window's code.
@@ -47,4 +60,16 @@ void addChannelPopupProperty(tsl::ScriptProperties& p, ZEVOLevelWinController& w
             property.action();
         },
         f->script.codes);
+}
+
+} // namespace
+
+void addLevelWeightingProperties(tsl::ScriptProperties& p, ZEVOLevelWinController& window,
+                                 ZEVOLevelWeightingPopups popups)
+{
+    addChannelPopupProperty(p, window,
+                            {"frequencyWeighting", "frequencyWeighting", std::move(popups.frequency),
+                             std::move(popups.frequencyUnchanged), std::move(popups.frequencyAction)});
+    addChannelPopupProperty(p, window,
+                            {"timeWeighting", "timeWeight", std::move(popups.time), {}, std::move(popups.timeAction)});
 }

@@ -16,18 +16,12 @@ void ZEVOSLMWinController::buildScripting()
     tsl::ScriptProperties& p = scriptPropertiesToExtend();
     tsl::addFieldProperties(p, settingsTable(), *this, fields_.pusher());
 
-    addChannelPopupProperty(p, *this,
-                            {"frequencyWeighting",
-                             "frequencyWeighting",
-                             [this] { return frequencyWeightingPopup_; },
-                             {},
-                             [this] { frequencyWeightingPopupAction(this); }});
-    addChannelPopupProperty(p, *this,
-                            {"timeWeighting",
-                             "timeWeight",
-                             [this] { return timeWeightingPopup_; },
-                             {},
-                             [this] { timeWeightingPopupAction(); }});
+    addLevelWeightingProperties(p, *this,
+                                {[this] { return frequencyWeightingPopup_; },
+                                 [this] { frequencyWeightingPopupAction(this); },
+                                 {},
+                                 [this] { return timeWeightingPopup_; },
+                                 [this] { timeWeightingPopupAction(); }});
     addLevelScaleScriptProperties(p, *this);
     // Only the first entry counts: the meter measures one channel.
     p.removeProperty("selectedChannels");
