@@ -137,10 +137,16 @@ void ZEVOOctaveViewWinController::applyFrame(const Frame& frame)
     const auto count = std::uint32_t(frame.bars.size());
     if (count > 0) {
         view->setBarData(frame.bars.data(), 0, count, 1);
+        // The marks are the frame's: one built before the level type or a
+        // hold changed, applied after, must not leave them on for good.
         if (!frame.maxMarks.empty())
             view->setBarMaxData(frame.maxMarks.data(), 0, count, 1);
+        else
+            view->setDrawMaxLines(false);
         if (!frame.peakMarks.empty())
             view->setBarPeakData(frame.peakMarks.data(), 0, count, 1);
+        else
+            view->setDrawPeakLines(false);
     }
     for (std::uint32_t c = 0; c < 2; ++c)
         if (peakTrack_[c].load())
