@@ -49,7 +49,10 @@ struct FieldScript {
     // Code: the four-character code of each value, the value being the index.
     std::vector<std::uint32_t> codes;
     // An index without a code; empty: the first code is answered instead.
+    // An index whose code is 0 answers no value.
     std::string unknownMessage;
+    // Codes a script may also give, each taken as the code beside it.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> aliases;
     // A refused value; empty: "Invalid value for <name>."
     std::string invalidMessage;
 };
@@ -155,6 +158,11 @@ template <class Owner> struct Field {
         script.codes = std::move(codes);
         script.unknownMessage = std::move(unknownMessage);
         script.invalidMessage = std::move(invalidMessage);
+        return *this;
+    }
+    Field& alias(std::uint32_t code, std::uint32_t standsFor)
+    {
+        script.aliases.emplace_back(code, standsFor);
         return *this;
     }
     Field& invalidMessage(std::string message)
@@ -286,8 +294,12 @@ public:
 
     // A plain data member of a member of the owner: the settings value a
     // window holds.
-    template <class Part, class T> Field<Owner>& member(std::string key, FieldType type, Part Owner::*part, T Part::*m)
+    // The member may be one of a base of the value (the settings a family
+    // of tools shares).
+    template <class Part, class Base, class T>
+    Field<Owner>& member(std::string key, FieldType type, Part Owner::*part, T Base::*m)
     {
+        static_assert(std::is_base_of_v<Base, Part>);
         return add(
             std::move(key), type, [part, m](const Owner& o) { return toValue((o.*part).*m); },
             [part, m](Owner& o, const tsl::Value& v) { (o.*part).*m = fromValue<T>(v); });

@@ -223,7 +223,8 @@ struct KeyedUnarchiver::Impl {
         entry.owned = std::move(object);
         entry.className = className;
         entry.state = State::Decoding;
-        indexOf.emplace(entry.object, id);
+        // A freed object's address may come again: the newest holds it.
+        indexOf[entry.object] = id;
         creationOrder.push_back(id);
 
         scopes.push_back({record, className, static_cast<std::size_t>(id)});
@@ -236,6 +237,16 @@ struct KeyedUnarchiver::Impl {
         scopes.pop_back();
         entries[id].state = State::Decoded;
         return entries[id].object;
+    }
+
+    // An object decoded and claimed by an owner, who may have freed it.
+    void refuseClaimed(std::uint64_t id, const std::string& key) const
+    {
+        if (id == 0 || id >= entries.size())
+            return;
+        const Entry& entry = entries[id];
+        if (entry.state != State::NotDecoded && !entry.owned)
+            fail(key, "an object of class '" + entry.className + "' has more than one owner");
     }
 
     std::uint64_t referenceId(plist_t node, const std::string& key) const
@@ -449,15 +460,18 @@ std::vector<double> KeyedUnarchiver::decodeDoubleBlock(const std::string& key, b
     return out;
 }
 
-Archivable* KeyedUnarchiver::objectForKey(const std::string& key)
+Archivable* KeyedUnarchiver::objectForKey(const std::string& key, bool forOwner)
 {
     plist_t node = d_->lookup(key);
     if (!node)
         return nullptr;
-    return d_->resolve(d_->referenceId(node, key), key, *this);
+    const std::uint64_t id = d_->referenceId(node, key);
+    if (forOwner)
+        d_->refuseClaimed(id, key);
+    return d_->resolve(id, key, *this);
 }
 
-std::vector<Archivable*> KeyedUnarchiver::objectsForKey(const std::string& key)
+std::vector<Archivable*> KeyedUnarchiver::objectsForKey(const std::string& key, bool forOwner)
 {
     plist_t node = d_->lookup(key);
     if (!node)
@@ -469,8 +483,11 @@ std::vector<Archivable*> KeyedUnarchiver::objectsForKey(const std::string& key)
     const std::uint32_t n = plist_array_get_size(node);
     std::vector<std::uint64_t> ids;
     ids.reserve(n);
-    for (std::uint32_t i = 0; i < n; ++i)
+    for (std::uint32_t i = 0; i < n; ++i) {
         ids.push_back(d_->referenceId(plist_array_get_item(node, i), key));
+        if (forOwner)
+            d_->refuseClaimed(ids.back(), key);
+    }
     std::vector<Archivable*> out;
     out.reserve(n);
     for (const std::uint64_t id : ids)

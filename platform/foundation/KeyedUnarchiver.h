@@ -58,7 +58,7 @@ public:
     template <class T> std::unique_ptr<T> decodeOwnedObject(const std::string& key)
     {
         static_assert(std::has_virtual_destructor_v<T>);
-        T* object = decodeObject<T>(key);
+        T* object = checkedCast<T>(objectForKey(key, true), key);
         claimAll({dynamic_cast<Archivable*>(object)}, key);
         return std::unique_ptr<T>(object);
     }
@@ -73,7 +73,9 @@ public:
     template <class T> std::vector<std::unique_ptr<T>> decodeOwnedObjectArray(const std::string& key)
     {
         static_assert(std::has_virtual_destructor_v<T>);
-        const std::vector<T*> objects = decodeObjectArray<T>(key);
+        std::vector<T*> objects;
+        for (Archivable* object : objectsForKey(key, true))
+            objects.push_back(checkedCast<T>(object, key));
         std::vector<Archivable*> all;
         for (T* object : objects)
             all.push_back(dynamic_cast<Archivable*>(object));
@@ -96,8 +98,10 @@ public:
     std::vector<double> decodeDoubleBlock(const std::string& key, bool swapBytes) const;
 
 private:
-    Archivable* objectForKey(const std::string& key);
-    std::vector<Archivable*> objectsForKey(const std::string& key);
+    // forOwner: an object claimed already throws before it is touched, as
+    // its owner may have freed it.
+    Archivable* objectForKey(const std::string& key, bool forOwner = false);
+    std::vector<Archivable*> objectsForKey(const std::string& key, bool forOwner = false);
     // All or nothing: throws, claiming none, when one is owned already.
     void claimAll(const std::vector<Archivable*>& objects, const std::string& key);
     [[noreturn]] void throwWrongKind(const Archivable& object, const std::string& key) const;

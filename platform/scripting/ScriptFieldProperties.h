@@ -48,26 +48,31 @@ void change(const Field<Owner>& f, Owner& owner, const tsl::Value& value, const 
 } // namespace script_fields
 
 // An enumerated field's value as its code. An index without a code answers
-// the first code, or nothing with the field's message.
+// the first code, or nothing with the field's message; a code of 0 is none.
 template <class Owner> std::optional<std::uint32_t> fieldCode(const Field<Owner>& f, const Owner& owner)
 {
     const std::vector<std::uint32_t>& codes = f.script.codes;
     const std::int64_t index = f.get(owner).toInt(-1);
-    if (index >= 0 && static_cast<std::size_t>(index) < codes.size())
-        return codes[static_cast<std::size_t>(index)];
+    if (index >= 0 && static_cast<std::size_t>(index) < codes.size()) {
+        const std::uint32_t code = codes[static_cast<std::size_t>(index)];
+        return code == 0 ? std::nullopt : std::optional<std::uint32_t>(code);
+    }
     if (f.script.unknownMessage.empty())
         return codes.empty() ? std::nullopt : std::optional<std::uint32_t>(codes.front());
     reportInvalidValue(f.script.unknownMessage);
     return std::nullopt;
 }
 
-// Sets an enumerated field by its code; an unknown code is refused, the
-// code of the current value changes nothing.
+// Sets an enumerated field by its code (or one of its aliases); an unknown
+// code is refused, the code of the current value changes nothing.
 template <class Owner>
 void setFieldCode(const Field<Owner>& f, Owner& owner, std::uint32_t code, const FieldShown<Owner>& shown = {})
 {
     const std::vector<std::uint32_t>& codes = f.script.codes;
-    const auto at = std::find(codes.begin(), codes.end(), code);
+    for (const auto& [alias, standsFor] : f.script.aliases)
+        if (code == alias)
+            code = standsFor;
+    const auto at = code == 0 ? codes.end() : std::find(codes.begin(), codes.end(), code);
     if (at == codes.end()) {
         script_fields::refuse(f);
         return;

@@ -1,5 +1,7 @@
 #include "ZEVODualFFTAnalyzerPrefsPane.h"
 
+#include "ZEVODualFFTDefaultKeys.h"
+
 #include "ZEVOControlTablesController.h"
 #include "ZEVODualFFTExcitationTitles.h"
 #include "ZEVODualFFTOptionRules.h"
@@ -83,35 +85,35 @@ ZEVODualFFTAnalyzerPrefsPane::ZEVODualFFTAnalyzerPrefsPane()
 
 void ZEVODualFFTAnalyzerPrefsPane::buildControls()
 {
-    frequencySpanPopUp_ = indexPopup(Controls::spanTitles(), "DualFFTDefaultFrequencySpanKey");
-    frequencyResolutionTextField_ = numberField("DualFFTDefaultFrequencyResolutionKey", Number::Float);
-    windowTypePopUp_ = titlePopup(ZEVOFFTOptionRules::menuTitles(Menu::Window), "DualFFTDefaultWindowTypeKey");
-    averageTypePopUp_ = titlePopup(ZEVOFFTOptionRules::menuTitles(Menu::Averaging), "DualFFTDefaultAverageTypeKey");
-    averagesTextField_ = numberField("DualFFTDefaultAveragesKey", Number::Integer);
-    overlapTextField_ = numberField("DualFFTDefaultOverlapKey", Number::Double);
-    guardbandingButton_ = stateButton(QObject::tr("Guard-banding"), "DualFFTDefaultGuardbandingKey");
-    antialiasingButton_ = stateButton(QObject::tr("Digital anti-aliasing"), "DualFFTDefaultAntialiasingKey");
+    frequencySpanPopUp_ = indexPopup(Controls::spanTitles(), dualfftdefaults::kFrequencySpan);
+    frequencyResolutionTextField_ = numberField(dualfftdefaults::kFrequencyResolution, Number::Float);
+    windowTypePopUp_ = titlePopup(ZEVOFFTOptionRules::menuTitles(Menu::Window), dualfftdefaults::kWindowType);
+    averageTypePopUp_ = titlePopup(ZEVOFFTOptionRules::menuTitles(Menu::Averaging), dualfftdefaults::kAverageType);
+    averagesTextField_ = numberField(dualfftdefaults::kAverages, Number::Integer);
+    overlapTextField_ = numberField(dualfftdefaults::kOverlap, Number::Double);
+    guardbandingButton_ = stateButton(QObject::tr("Guard-banding"), dualfftdefaults::kGuardbanding);
+    antialiasingButton_ = stateButton(QObject::tr("Digital anti-aliasing"), dualfftdefaults::kAntialiasing);
     horizontalScaleTypePopUp_ =
-        titlePopup(ZEVOFFTOptionRules::menuTitles(Menu::HorizontalScaleType), "DualFFTDefaultHorizontalScaleTypeKey");
-    autoscaleTypePopUp_ = titlePopup(ZEVOControlTablesController::autoScaleTitles(), "DualFFTDefaultAutoScaleTypeKey");
+        titlePopup(ZEVOFFTOptionRules::menuTitles(Menu::HorizontalScaleType), dualfftdefaults::kHorizontalScaleType);
+    autoscaleTypePopUp_ = titlePopup(ZEVOControlTablesController::autoScaleTitles(), dualfftdefaults::kAutoScaleType);
     verticalScaleLinPopUp_ =
-        indexPopup(ZEVOFFTOptionRules::verticalScaleMenuTitles(0), "DualFFTDefaultVerticalScaleLinKey");
+        indexPopup(ZEVOFFTOptionRules::verticalScaleMenuTitles(0), dualfftdefaults::kVerticalScaleLin);
     verticalScaleLogPopUp_ =
-        indexPopup(ZEVOFFTOptionRules::verticalScaleMenuTitles(1), "DualFFTDefaultVerticalScaleLogKey");
+        indexPopup(ZEVOFFTOptionRules::verticalScaleMenuTitles(1), dualfftdefaults::kVerticalScaleLog);
     ZEVONumberUnitFormatter logTop;
     logTop.setPrecision(1);
     maxValueLogTextField_ = new QLineEdit(QString::fromStdString(
-        logTop.formattedStringForValue(static_cast<float>(factory("DualFFTDefaultMaxValueLogKey").toDouble()))));
+        logTop.formattedStringForValue(static_cast<float>(factory(dualfftdefaults::kMaxValueLog).toDouble()))));
     verticalScaledBPopUp_ =
-        indexPopup(ZEVOFFTOptionRules::verticalScaleMenuTitles(2), "DualFFTDefaultVerticalScaledBKey");
-    maxValuedBTextField_ = numberField("DualFFTDefaultMaxValuedBKey", Number::Float);
-    excitationOutputChannelPopUp_ = indexPopup(outputChannelTitles(), "DualFFTDefaultExcitationOutputChannelKey");
-    excitationTypePopUp_ = indexPopup(Titles::typeTitles(), "DualFFTDefaultExcitationTypeKey");
+        indexPopup(ZEVOFFTOptionRules::verticalScaleMenuTitles(2), dualfftdefaults::kVerticalScaledB);
+    maxValuedBTextField_ = numberField(dualfftdefaults::kMaxValuedB, Number::Float);
+    excitationOutputChannelPopUp_ = indexPopup(outputChannelTitles(), dualfftdefaults::kExcitationOutputChannel);
+    excitationTypePopUp_ = indexPopup(Titles::typeTitles(), dualfftdefaults::kExcitationType);
     excitationFrequencyWeightingPopUp_ =
-        indexPopup(Titles::weightingTitles(), "DualFFTDefaultExcitationFrequencyWeightingKey");
-    excitationSweepTypePopUp_ = indexPopup(Titles::sweepTitles(), "DualFFTDefaultExcitationSweepTypeKey");
-    excitationPresendsTextField_ = numberField("DualFFTDefaultExcitationPresendsKey", Number::Integer);
-    excitationLevelTextField_ = numberField("DualFFTDefaultExcitationLevelKey", Number::Float);
+        indexPopup(Titles::weightingTitles(), dualfftdefaults::kExcitationFrequencyWeighting);
+    excitationSweepTypePopUp_ = indexPopup(Titles::sweepTitles(), dualfftdefaults::kExcitationSweepType);
+    excitationPresendsTextField_ = numberField(dualfftdefaults::kExcitationPresends, Number::Integer);
+    excitationLevelTextField_ = numberField(dualfftdefaults::kExcitationLevel, Number::Float);
 }
 
 void ZEVODualFFTAnalyzerPrefsPane::layOutPage()
@@ -151,32 +153,32 @@ void ZEVODualFFTAnalyzerPrefsPane::layOutPage()
 
 void ZEVODualFFTAnalyzerPrefsPane::bindControls()
 {
-    defaults_.bindIndex(frequencySpanPopUp_, "DualFFTDefaultFrequencySpanKey");
-    Controls::bindCheckedNumber(defaults_, frequencyResolutionTextField_, "DualFFTDefaultFrequencyResolutionKey",
+    defaults_.bindIndex(frequencySpanPopUp_, dualfftdefaults::kFrequencySpan);
+    Controls::bindCheckedNumber(defaults_, frequencyResolutionTextField_, dualfftdefaults::kFrequencyResolution,
                                 Number::Float, Controls::isPositiveNumber);
-    defaults_.bindTitle(windowTypePopUp_, "DualFFTDefaultWindowTypeKey");
-    defaults_.bindTitle(averageTypePopUp_, "DualFFTDefaultAverageTypeKey");
-    Controls::bindCheckedNumber(defaults_, averagesTextField_, "DualFFTDefaultAveragesKey", Number::Integer,
+    defaults_.bindTitle(windowTypePopUp_, dualfftdefaults::kWindowType);
+    defaults_.bindTitle(averageTypePopUp_, dualfftdefaults::kAverageType);
+    Controls::bindCheckedNumber(defaults_, averagesTextField_, dualfftdefaults::kAverages, Number::Integer,
                                 Controls::isValidAverages);
-    Controls::bindCheckedNumber(defaults_, overlapTextField_, "DualFFTDefaultOverlapKey", Number::Double,
+    Controls::bindCheckedNumber(defaults_, overlapTextField_, dualfftdefaults::kOverlap, Number::Double,
                                 isValidOverlap);
-    defaults_.bindState(guardbandingButton_, "DualFFTDefaultGuardbandingKey");
-    defaults_.bindState(antialiasingButton_, "DualFFTDefaultAntialiasingKey");
-    defaults_.bindTitle(horizontalScaleTypePopUp_, "DualFFTDefaultHorizontalScaleTypeKey");
-    defaults_.bindTitle(autoscaleTypePopUp_, "DualFFTDefaultAutoScaleTypeKey");
-    defaults_.bindIndex(verticalScaleLinPopUp_, "DualFFTDefaultVerticalScaleLinKey");
-    defaults_.bindIndex(verticalScaleLogPopUp_, "DualFFTDefaultVerticalScaleLogKey");
-    Controls::bindLogTop(defaults_, maxValueLogTextField_, "DualFFTDefaultMaxValueLogKey");
-    defaults_.bindIndex(verticalScaledBPopUp_, "DualFFTDefaultVerticalScaledBKey");
-    Controls::bindCheckedNumber(defaults_, maxValuedBTextField_, "DualFFTDefaultMaxValuedBKey", Number::Float,
+    defaults_.bindState(guardbandingButton_, dualfftdefaults::kGuardbanding);
+    defaults_.bindState(antialiasingButton_, dualfftdefaults::kAntialiasing);
+    defaults_.bindTitle(horizontalScaleTypePopUp_, dualfftdefaults::kHorizontalScaleType);
+    defaults_.bindTitle(autoscaleTypePopUp_, dualfftdefaults::kAutoScaleType);
+    defaults_.bindIndex(verticalScaleLinPopUp_, dualfftdefaults::kVerticalScaleLin);
+    defaults_.bindIndex(verticalScaleLogPopUp_, dualfftdefaults::kVerticalScaleLog);
+    Controls::bindLogTop(defaults_, maxValueLogTextField_, dualfftdefaults::kMaxValueLog);
+    defaults_.bindIndex(verticalScaledBPopUp_, dualfftdefaults::kVerticalScaledB);
+    Controls::bindCheckedNumber(defaults_, maxValuedBTextField_, dualfftdefaults::kMaxValuedB, Number::Float,
                                 Controls::isAnyNumber);
-    defaults_.bindIndex(excitationOutputChannelPopUp_, "DualFFTDefaultExcitationOutputChannelKey");
-    defaults_.bindIndex(excitationTypePopUp_, "DualFFTDefaultExcitationTypeKey");
-    defaults_.bindIndex(excitationFrequencyWeightingPopUp_, "DualFFTDefaultExcitationFrequencyWeightingKey");
-    defaults_.bindIndex(excitationSweepTypePopUp_, "DualFFTDefaultExcitationSweepTypeKey");
-    Controls::bindCheckedNumber(defaults_, excitationPresendsTextField_, "DualFFTDefaultExcitationPresendsKey",
+    defaults_.bindIndex(excitationOutputChannelPopUp_, dualfftdefaults::kExcitationOutputChannel);
+    defaults_.bindIndex(excitationTypePopUp_, dualfftdefaults::kExcitationType);
+    defaults_.bindIndex(excitationFrequencyWeightingPopUp_, dualfftdefaults::kExcitationFrequencyWeighting);
+    defaults_.bindIndex(excitationSweepTypePopUp_, dualfftdefaults::kExcitationSweepType);
+    Controls::bindCheckedNumber(defaults_, excitationPresendsTextField_, dualfftdefaults::kExcitationPresends,
                                 Number::Integer, isValidPresends);
-    Controls::bindCheckedNumber(defaults_, excitationLevelTextField_, "DualFFTDefaultExcitationLevelKey", Number::Float,
+    Controls::bindCheckedNumber(defaults_, excitationLevelTextField_, dualfftdefaults::kExcitationLevel, Number::Float,
                                 Controls::isAnyNumber);
 }
 

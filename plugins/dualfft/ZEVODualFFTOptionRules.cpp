@@ -1,5 +1,7 @@
 #include "ZEVODualFFTOptionRules.h"
 
+#include "ZEVODualFFTDefaultKeys.h"
+
 #include "UserDefaults.h"
 
 #include <cmath>
@@ -109,27 +111,27 @@ std::optional<std::uint32_t> linesForResolution(double rate, double resolution, 
 const std::vector<DefaultEntry>& factoryDefaults()
 {
     static const std::vector<DefaultEntry> entries {
-        {"DualFFTDefaultFrequencySpanKey", tsl::Value(0)},
-        {"DualFFTDefaultFrequencyResolutionKey", tsl::Value(5.859375)},
-        {"DualFFTDefaultWindowTypeKey", tsl::Value("Hann")},
-        {"DualFFTDefaultAverageTypeKey", tsl::Value("Linear")},
-        {"DualFFTDefaultAveragesKey", tsl::Value(16)},
-        {"DualFFTDefaultOverlapKey", tsl::Value(0.0)},
-        {"DualFFTDefaultGuardbandingKey", tsl::Value(0)},
-        {"DualFFTDefaultAntialiasingKey", tsl::Value(1)},
-        {"DualFFTDefaultHorizontalScaleTypeKey", tsl::Value("Logarithmic")},
-        {"DualFFTDefaultAutoScaleTypeKey", tsl::Value("Off")},
-        {"DualFFTDefaultVerticalScaleLinKey", tsl::Value(0)},
-        {"DualFFTDefaultVerticalScaleLogKey", tsl::Value(0)},
-        {"DualFFTDefaultMaxValueLogKey", tsl::Value(10.0f)},
-        {"DualFFTDefaultVerticalScaledBKey", tsl::Value(6)},
-        {"DualFFTDefaultMaxValuedBKey", tsl::Value(20.0f)},
-        {"DualFFTDefaultExcitationOutputChannelKey", tsl::Value(1)},
-        {"DualFFTDefaultExcitationTypeKey", tsl::Value(0)},
-        {"DualFFTDefaultExcitationFrequencyWeightingKey", tsl::Value(0)},
-        {"DualFFTDefaultExcitationSweepTypeKey", tsl::Value(0)},
-        {"DualFFTDefaultExcitationPresendsKey", tsl::Value(1)},
-        {"DualFFTDefaultExcitationLevelKey", tsl::Value(-10.0f)},
+        {dualfftdefaults::kFrequencySpan, tsl::Value(0)},
+        {dualfftdefaults::kFrequencyResolution, tsl::Value(5.859375)},
+        {dualfftdefaults::kWindowType, tsl::Value("Hann")},
+        {dualfftdefaults::kAverageType, tsl::Value("Linear")},
+        {dualfftdefaults::kAverages, tsl::Value(16)},
+        {dualfftdefaults::kOverlap, tsl::Value(0.0)},
+        {dualfftdefaults::kGuardbanding, tsl::Value(0)},
+        {dualfftdefaults::kAntialiasing, tsl::Value(1)},
+        {dualfftdefaults::kHorizontalScaleType, tsl::Value("Logarithmic")},
+        {dualfftdefaults::kAutoScaleType, tsl::Value("Off")},
+        {dualfftdefaults::kVerticalScaleLin, tsl::Value(0)},
+        {dualfftdefaults::kVerticalScaleLog, tsl::Value(0)},
+        {dualfftdefaults::kMaxValueLog, tsl::Value(10.0f)},
+        {dualfftdefaults::kVerticalScaledB, tsl::Value(6)},
+        {dualfftdefaults::kMaxValuedB, tsl::Value(20.0f)},
+        {dualfftdefaults::kExcitationOutputChannel, tsl::Value(1)},
+        {dualfftdefaults::kExcitationType, tsl::Value(0)},
+        {dualfftdefaults::kExcitationFrequencyWeighting, tsl::Value(0)},
+        {dualfftdefaults::kExcitationSweepType, tsl::Value(0)},
+        {dualfftdefaults::kExcitationPresends, tsl::Value(1)},
+        {dualfftdefaults::kExcitationLevel, tsl::Value(-10.0f)},
     };
     return entries;
 }

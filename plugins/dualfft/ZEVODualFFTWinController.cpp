@@ -3,11 +3,13 @@
 
 #include "ZEVODualFFTWinController.h"
 
+#include "FieldDefaults.h"
 #include "UserDefaults.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVODualFFTCursorScripting.h"
 #include "ZEVODualFFTDataChannel.h"
+#include "ZEVODualFFTDefaultKeys.h"
 #include "ZEVODualFFTIRWindowControls.h"
 #include "ZEVODualFFTMeasurementHold.h"
 #include "ZEVODualFFTTables.h"
@@ -51,17 +53,25 @@ void selectTitle(QComboBox* box, const std::string& title)
 ZEVODualFFTWinController::ZEVODualFFTWinController() : ZEVODataViewWinController(gScriptWindowNames.next())
 {
     initializeDualFFT();
+    tsl::applyUserDefaults(settingsTable(), *this, defaults());
 }
 
 ZEVODualFFTWinController::ZEVODualFFTWinController(const std::string& windowName)
     : ZEVODataViewWinController(windowName)
 {
     initializeDualFFT();
+    tsl::applyUserDefaults(settingsTable(), *this, defaults());
 }
 
+// What a restored window holds for a key its archive lacks: 0, but the
+// number of averages, which keeps the user's default.
 ZEVODualFFTWinController::ZEVODualFFTWinController(tsl::DecodeTag tag) : ZEVODataViewWinController(tag)
 {
     initializeDualFFT();
+    settings_.antialiasing = 0;
+    settings_.excitationPresends = 0;
+    if (const auto averages = tsl::fieldDefault(*settingsTable().field("ZEVONumberOfAveragesKey"), defaults()))
+        settings_.numberOfAverages = static_cast<std::int32_t>(averages->toInt());
 }
 
 ZEVODualFFTWinController::~ZEVODualFFTWinController()
@@ -82,18 +92,10 @@ void ZEVODualFFTWinController::initializeDualFFT()
     // Initialised when a new window loads; a restored one takes the archived.
     sweptSine_ = std::make_unique<ZEVOSweptSine>();
     sweptSine_->setSweepSynthesisDomain(ZEVOSweptSine::FrequencyDomain);
-    verticalScaleTypes_ = ZEVODualFFTOptionRules::defaultVerticalScaleTypes();
-    horizontalScaleTypes_ = ZEVODualFFTOptionRules::defaultHorizontalScaleTypes();
     ZEVODualFFTOptionRules::registerFactoryDefaults();
     // The dual-channel read-out rows.
     infoSetupWindowController().setAnalyzerType(3);
     buildScripting();
-}
-
-tsl::Value ZEVODualFFTWinController::held(const char* key) const
-{
-    const auto found = held_.find(key);
-    return found == held_.end() ? tsl::Value() : found->second;
 }
 
 // ---- loading ------------------------------------------------------------
@@ -108,7 +110,9 @@ void ZEVODualFFTWinController::awakeFromNib()
     setControlsDrawerContentSizes(kControlsDrawerSize, kControlsDrawerSize, kControlsDrawerMaximumSize);
     setupStandardWindow(kToolbarIdentifier);
     fitPanelsToContents();
-    readUserDefaults();
+    // A restored window shows its settings once its device is chosen.
+    if (!restoredFromArchive())
+        showSettings();
     controls_->updateSpectralLinesComboBox();
     if (!restoredFromArchive()) {
         noiseSignal_->initData();
@@ -239,30 +243,42 @@ void ZEVODualFFTWinController::buildControls()
     setControlsView(controlsPanel_);
     updatePeakTrackPopups();
 
-    connect(functionPopup_, &QComboBox::activated, this, [this] { functionPopupAction(); });
-    connect(IRWindowingPopup_, &QComboBox::activated, this, [this] { IRWindowingPopupAction(); });
     connect(unwrappedPhaseButton_, &QCheckBox::clicked, this, [this] { unwrappedPhaseButtonAction(); });
     connect(addMeasurementButton_, &QPushButton::clicked, this, [this] { addMeasurementAction(); });
-    for (QCheckBox* box : {enableCursor1_, enableCursor2_})
-        connect(box, &QCheckBox::clicked, this, [this, box] { EnableCursorCheckboxAction(box); });
-    for (int cursor = 0; cursor < 2; ++cursor) {
+    // Peak tracking follows its popup however it changes: the list is
+    // rebuilt as measurements come and go.
+    for (int cursor = 0; cursor < 2; ++cursor)
         connect(peakTrackPopup(cursor), &QComboBox::currentIndexChanged, this,
                 [this, cursor] { peakTrackPopupAction(cursor); });
-        connect(harmonicCursorPopup(cursor), &QComboBox::activated, this,
-                [this, cursor] { harmonicCursorPopupAction(cursor); });
-    }
     // The shared controls' own signals run the shared actions; the ones
-    // with rules of this window's come here instead.
-    controls_->spectralLinesComboBox()->disconnect(controls_);
-    controls_->frequencySpanPopup()->disconnect(controls_);
-    controls_->averagingPopup()->disconnect(controls_);
-    controls_->averagesTextField()->disconnect(controls_);
-    controls_->verticalScaleTypePopup()->disconnect(controls_);
-    controls_->horizontalScaleTypePopup()->disconnect(controls_);
+    // with rules of this window's come here instead, and those of a setting
+    // write the settings value first.
+    for (QWidget* shared :
+         {static_cast<QWidget*>(controls_->spectralLinesComboBox()),
+          static_cast<QWidget*>(controls_->frequencySpanPopup()), static_cast<QWidget*>(controls_->windowingPopup()),
+          static_cast<QWidget*>(controls_->averagingPopup()), static_cast<QWidget*>(controls_->averagesTextField()),
+          static_cast<QWidget*>(controls_->overlapTextField()),
+          static_cast<QWidget*>(controls_->guardbandingCheckbox()),
+          static_cast<QWidget*>(controls_->antialiasingCheckbox()),
+          static_cast<QWidget*>(controls_->verticalScaleTypePopup()),
+          static_cast<QWidget*>(controls_->horizontalScaleTypePopup())})
+        shared->disconnect(controls_);
+    fields_ = std::make_unique<ZEVOFieldControls<ZEVODualFFTWinController>>(settingsTable(), *this);
+    fields_->popupIndex("ZEVOFunctionSelectionKey", functionPopup_);
+    fields_->popupIndex("ZEVOIRWindowingSelectionKey", IRWindowingPopup_);
+    fields_->checkBox("ZEVOCursor1EnableKey", enableCursor1_);
+    fields_->checkBox("ZEVOCursor2EnableKey", enableCursor2_);
+    fields_->popupIndex("ZEVOHarmonicCursorSelectionKey", harmonicPopup1_);
+    fields_->popupIndex("ZEVOHarmonicCursor2SelectionKey", harmonicPopup2_);
+    fields_->popupIndex("ZEVOFrequencySpanSelectionKey", controls_->frequencySpanPopup());
+    fields_->popupIndex("ZEVOWindowingSelectionKey", controls_->windowingPopup());
+    fields_->popupIndex("ZEVOAveragingSelectionKey", controls_->averagingPopup());
+    fields_->numberField("ZEVONumberOfAveragesKey", controls_->averagesTextField());
+    fields_->numberField("ZEVOFFTOverlapKey", controls_->overlapTextField(),
+                         {[](const tsl::Value& v) { return QString::number(v.toDouble(), 'f', 2); }, {}});
+    fields_->checkBox("ZEVOGuardbandingKey", controls_->guardbandingCheckbox());
+    fields_->checkBox("ZEVODigitalAntialiasingKey", controls_->antialiasingCheckbox());
     connect(controls_->spectralLinesComboBox(), &QComboBox::activated, this, [this] { spectralLinesComboBoxAction(); });
-    connect(controls_->frequencySpanPopup(), &QComboBox::activated, this, [this] { frequencySpanPopupAction(); });
-    connect(controls_->averagingPopup(), &QComboBox::activated, this, [this] { averagingPopupAction(); });
-    connect(controls_->averagesTextField(), &QLineEdit::editingFinished, this, [this] { averagesTextFieldAction(true); });
     connect(controls_->verticalScaleTypePopup(), &QComboBox::activated, this,
             [this] { verticalScaleTypePopupAction(); });
     connect(controls_->horizontalScaleTypePopup(), &QComboBox::activated, this,
@@ -278,33 +294,13 @@ void ZEVODualFFTWinController::fitPanelsToContents()
         resizeDocks({info}, {kInfoPanelWidth}, Qt::Horizontal);
 }
 
-// The controls from the analyzer's own defaults; a title that matches no
-// item keeps the item.
-void ZEVODualFFTWinController::readUserDefaults()
-{
-    tsl::UserDefaults& d = defaults();
-    // The span's items exist only once listed; a selection made before is lost.
-    controls_->updateFrequencySpanPopup();
-    ZEVOFFTToolControls::selectIndex(controls_->frequencySpanPopup(),
-                                     static_cast<int>(d.integerForKey("DualFFTDefaultFrequencySpanKey")));
-    selectTitle(controls_->windowingPopup(), d.stringForKey("DualFFTDefaultWindowTypeKey"));
-    selectTitle(controls_->averagingPopup(), d.stringForKey("DualFFTDefaultAverageTypeKey"));
-    controls_->setNumberOfAverages(d.integerForKey("DualFFTDefaultAveragesKey"));
-    controls_->setOverlap(d.doubleForKey("DualFFTDefaultOverlapKey"));
-    controls_->setGuardbanding(d.integerForKey("DualFFTDefaultGuardbandingKey") == 1);
-    controls_->setAntialiasing(d.integerForKey("DualFFTDefaultAntialiasingKey") == 1);
-    selectTitle(controls_->horizontalScaleTypePopup(), d.stringForKey("DualFFTDefaultHorizontalScaleTypeKey"));
-    excitationPresends_ = static_cast<std::int32_t>(std::max<std::int64_t>(0, d.integerForKey("DualFFTDefaultExcitationPresendsKey")));
-    excitationTypeSelection_ = static_cast<std::int32_t>(d.integerForKey("DualFFTDefaultExcitationTypeKey"));
-}
-
 void ZEVODualFFTWinController::chooseLinesFromResolution()
 {
     const bool guard = controls_->guardbanding();
     const double rate = deviceSampleRate();
     std::uint64_t lines = 0;
     if (const auto length = ZEVODualFFTOptionRules::linesForResolution(
-            rate, defaults().doubleForKey("DualFFTDefaultFrequencyResolutionKey"),
+            rate, defaults().doubleForKey(dualfftdefaults::kFrequencyResolution),
             static_cast<std::uint32_t>(std::max(0, controls_->frequencySpanPopup()->currentIndex()))))
         lines = ZEVOFFTDataChannel::SpectralLinesForFFTLength(*length, guard);
     // A resolution that is no positive number gives the list's default.
@@ -323,7 +319,7 @@ void ZEVODualFFTWinController::windowDidLoad()
     horizontalAxis_->setAxisTitleString("Frequency (Hz)");
     listedRate_ = deviceSampleRate();
     if (restored) {
-        restoreOptions();
+        showSettings();
         replaceRestoredMeasurements();
     } else {
         chooseLinesFromResolution();
@@ -334,10 +330,10 @@ void ZEVODualFFTWinController::windowDidLoad()
             addMeasurementAction();
         else
             spectralLinesComboBoxAction();
-        const std::int64_t output = defaults().integerForKey("DualFFTDefaultExcitationOutputChannelKey");
+        const std::int64_t output = defaults().integerForKey(dualfftdefaults::kExcitationOutputChannel);
         const std::int64_t outputs = selectedDevice() ? selectedDevice()->outputChannels().size() : 0;
         // Item 0 is "None", item n the device's output n.
-        excitationOutputChannelSelection_ = output >= 0 && output <= outputs ? static_cast<std::int32_t>(output) : 0;
+        settings_.excitationOutputChannel = output >= 0 && output <= outputs ? static_cast<std::int32_t>(output) : 0;
     }
     recomputeExcitationLengths();
     setUpExcitation(restored);
@@ -345,54 +341,88 @@ void ZEVODualFFTWinController::windowDidLoad()
     IRWindowingPopupAction();
     showIRWindowEdges();
     traceView_->setDecimateVertices(true);
+    settingsShown_ = true;
+    noteSettings();
 }
 
-void ZEVODualFFTWinController::restoreOptions()
+void ZEVODualFFTWinController::showSettings()
 {
-    controls_->setGuardbanding(held("ZEVOGuardbandingKey").toInt() == 1);
+    const ZEVODualFFTSettings& s = settings_;
+    const bool restored = restoredFromArchive();
+    controls_->setGuardbanding(s.guardbanding == 1);
     controls_->updateSpectralLinesComboBox();
     controls_->updateFrequencySpanPopup();
-    const tsl::Value stored = held("ZEVOSpectralLinesObjectKey");
-    std::string lines;
-    if (const std::string* text = stored.string())
-        lines = *text;
-    else if (stored.isNumber())
-        lines = std::to_string(stored.toInt());
-    else if (const auto legacy = ZEVOFFTOptionRules::legacySpectralLines(
-                 static_cast<std::int32_t>(held("ZEVOSpectralLinesSelectionKey").toInt()), controls_->guardbanding()))
-        lines = std::to_string(*legacy);
-    if (!ZEVOFFTOptionRules::isValidSpectralLines(ZEVOFFTOptionRules::integerValue(lines)))
-        lines = controls_->spectralLinesText();
-    controls_->setSpectralLinesText(lines);
-    controls_->updateSpectralLinesComboBox();
-    ZEVOFFTToolControls::selectIndex(controls_->frequencySpanPopup(), static_cast<int>(held("ZEVOFrequencySpanSelectionKey").toInt()));
+    if (restored) {
+        // The line count as stored, else as older archives placed it in the
+        // list; one the rules refuse keeps the list's.
+        std::string lines;
+        if (const std::string* text = s.spectralLines.string())
+            lines = *text;
+        else if (s.spectralLines.isNumber())
+            lines = std::to_string(s.spectralLines.toInt());
+        else if (const auto legacy =
+                     ZEVOFFTOptionRules::legacySpectralLines(s.legacySpectralLinesSelection, controls_->guardbanding()))
+            lines = std::to_string(*legacy);
+        if (!ZEVOFFTOptionRules::isValidSpectralLines(ZEVOFFTOptionRules::integerValue(lines)))
+            lines = controls_->spectralLinesText();
+        controls_->setSpectralLinesText(lines);
+        controls_->updateSpectralLinesComboBox();
+    }
+    ZEVOFFTToolControls::selectIndex(controls_->frequencySpanPopup(), s.frequencySpan);
     controls_->updateFrequencySpanPopup();
-    ZEVOFFTToolControls::selectIndex(controls_->windowingPopup(), static_cast<int>(held("ZEVOWindowingSelectionKey").toInt()));
-    ZEVOFFTToolControls::selectIndex(controls_->averagingPopup(), static_cast<int>(held("ZEVOAveragingSelectionKey").toInt()));
-    if (const tsl::Value averages = held("ZEVONumberOfAveragesKey"); averages.isNumber() && averages.toInt() >= 1)
-        controls_->setNumberOfAverages(averages.toInt());
-    if (const tsl::Value overlap = held("ZEVOFFTOverlapKey"); overlap.isNumber()
-        && ZEVOFFTOptionRules::isValidOverlap(overlap.toDouble()))
-        controls_->setOverlap(overlap.toDouble());
-    controls_->setAntialiasing(held("ZEVODigitalAntialiasingKey").toInt() == 1);
-    const std::uint32_t slot = static_cast<std::uint32_t>(std::clamp<std::int64_t>(
-        held("ZEVOFunctionSelectionKey").toInt(), 0, ZEVODualFFTOptionRules::kNumberOfSlots - 1));
-    functionPopup_->setCurrentIndex(static_cast<int>(slot));
-    ZEVOFFTToolControls::selectIndex(IRWindowingPopup_, static_cast<int>(held("ZEVOIRWindowingSelectionKey").toInt()));
-    controls_->verticalScaleTypePopup()->setCurrentIndex(verticalScaleTypes_[slot]);
+    ZEVOFFTToolControls::selectIndex(controls_->windowingPopup(), s.windowing);
+    ZEVOFFTToolControls::selectIndex(controls_->averagingPopup(), s.averaging);
+    controls_->setNumberOfAverages(s.numberOfAverages);
+    controls_->setOverlap(s.overlap);
+    controls_->setAntialiasing(s.antialiasing == 1);
+    fields_->pushAll();
+    cursorStates_[0] = s.cursor1Enable;
+    cursorStates_[1] = s.cursor2Enable;
+    if (!restored) {
+        selectTitle(controls_->horizontalScaleTypePopup(),
+                    defaults().stringForKey(dualfftdefaults::kHorizontalScaleType));
+        return;
+    }
+    const auto slot = static_cast<std::uint32_t>(s.functionSelection);
+    controls_->verticalScaleTypePopup()->setCurrentIndex(s.verticalScaleTypes[slot]);
     controls_->horizontalScaleTypePopup()->setCurrentIndex(
-        horizontalScaleTypes_[ZEVODualFFTOptionRules::isTimeSlot(slot) ? 1 : 0]);
+        s.horizontalScaleTypes[ZEVODualFFTOptionRules::isTimeSlot(slot) ? 1 : 0]);
     controls_->averagesTextFieldAction();
     controls_->overlapTextFieldAction();
     controls_->windowingPopupAction();
     averagingPopupAction();
     controls_->antialiasingButtonAction();
     controls_->guardbandingButtonAction();
-    cursorStates_[0] = static_cast<std::int32_t>(held("ZEVOCursor1EnableKey").toInt());
-    cursorStates_[1] = static_cast<std::int32_t>(held("ZEVOCursor2EnableKey").toInt());
-    excitationPresends_ = static_cast<std::int32_t>(std::max<std::int64_t>(0, held("ZEVOGenPresendsKey").toInt()));
-    excitationTypeSelection_ = static_cast<std::int32_t>(held("ZEVOGenTypeSelectionKey").toInt());
-    excitationOutputChannelSelection_ = static_cast<std::int32_t>(std::max<std::int64_t>(0, held("ZEVOGenMasterOutputKey").toInt()));
+}
+
+void ZEVODualFFTWinController::noteSettings()
+{
+    if (!settingsShown_ || !controls_)
+        return;
+    ZEVODualFFTSettings& s = settings_;
+    const auto indexOf = [](const QComboBox* popup) { return std::max(0, popup->currentIndex()); };
+    s.functionSelection = static_cast<std::int32_t>(functionSelection());
+    s.IRWindowingSelection = indexOf(IRWindowingPopup_);
+    s.cursor1Enable = enableCursor1_->isChecked() ? 1 : 0;
+    s.cursor2Enable = enableCursor2_->isChecked() ? 1 : 0;
+    s.peakTrack1 = indexOf(peakTrackPopup1_);
+    s.peakTrack2 = indexOf(peakTrackPopup2_);
+    s.harmonicCursor1 = indexOf(harmonicPopup1_);
+    s.harmonicCursor2 = indexOf(harmonicPopup2_);
+    s.frequencySpan = indexOf(controls_->frequencySpanPopup());
+    s.spectralLines = tsl::Value(static_cast<long long>(std::max<std::int64_t>(0, controls_->spectralLines())));
+    s.windowing = indexOf(controls_->windowingPopup());
+    s.averaging = indexOf(controls_->averagingPopup());
+    s.numberOfAverages = controls_->numberOfAverages();
+    s.overlap = controls_->overlap();
+    s.guardbanding = controls_->guardbanding() ? 1 : 0;
+    s.antialiasing = controls_->antialiasing() ? 1 : 0;
+}
+
+void ZEVODualFFTWinController::settingsChanged()
+{
+    noteSettings();
+    markProjectChanged();
 }
 
 void ZEVODualFFTWinController::stopDrawing()
@@ -525,7 +555,7 @@ void ZEVODualFFTWinController::EnableCursorCheckboxAction(QObject* sender)
     }
     traceView_->update();
     refreshInfoPanel();
-    markProjectChanged();
+    settingsChanged();
 }
 
 void ZEVODualFFTWinController::peakTrackPopupAction(int cursor)
@@ -544,7 +574,7 @@ void ZEVODualFFTWinController::peakTrackPopupAction(int cursor)
         }
         refreshInfoPanel();
     }
-    markProjectChanged();
+    settingsChanged();
 }
 
 void ZEVODualFFTWinController::harmonicCursorPopupAction(int cursor)
@@ -557,7 +587,7 @@ void ZEVODualFFTWinController::harmonicCursorPopupAction(int cursor)
         traceView_->setHarmonicCursorCount(count, static_cast<std::uint32_t>(cursor));
     if (!toolIsRunning())
         refreshInfoPanel();
-    markProjectChanged();
+    settingsChanged();
 }
 
 void ZEVODualFFTWinController::turnOffCursors()

@@ -20,11 +20,14 @@
 #include "ZEVODataViewWinController.h"
 #include "ZEVODualFFTExcitation.h"
 #include "ZEVODualFFTOptionRules.h"
+#include "ZEVODualFFTSettings.h"
 #include "ZEVOExcitationOptionsWinController.h"
 #include "ZEVOFFTDisplayPacer.h"
 #include "ZEVOFFTToolControlsHost.h"
+#include "ZEVOFieldControls.h"
 #include "ZEVONumberUnitFormatter.h"
 
+#include "FieldTable.h"
 #include "Value.h"
 
 #include <QSize>
@@ -142,13 +145,13 @@ public:
     ZEVOOpenGLDataView* traceView() const { return traceView_; }
     const std::array<std::int32_t, ZEVODualFFTOptionRules::kNumberOfSlots>& verticalScaleTypeSelection() const
     {
-        return verticalScaleTypes_;
+        return settings_.verticalScaleTypes;
     }
-    const std::array<std::int32_t, 2>& horizontalScaleTypeSelection() const { return horizontalScaleTypes_; }
+    const std::array<std::int32_t, 2>& horizontalScaleTypeSelection() const { return settings_.horizontalScaleTypes; }
     std::int64_t FFTLength() const;
     const ZEVODualFFTOptionRules::ExcitationLengths& excitationLengths() const { return excitationLengths_; }
-    std::int32_t excitationPresends() const { return excitationPresends_; }
-    std::int32_t excitationOutputChannelSelection() const { return excitationOutputChannelSelection_; }
+    std::int32_t excitationPresends() const { return settings_.excitationPresends; }
+    std::int32_t excitationOutputChannelSelection() const { return settings_.excitationOutputChannel; }
 
     // ---- excitation (ZEVODualFFTWinControllerExcitation.cpp) -------------
     // The output channel's data source; the sender of the type, weighting
@@ -163,7 +166,7 @@ public:
     void excitationSweepTypePopupAction(QObject* sender);
     void updateExcitation();
     std::uint32_t excitation() const { return excitationCode_; }
-    std::int32_t excitationTypeSelection() const { return excitationTypeSelection_; }
+    std::int32_t excitationTypeSelection() const { return settings_.excitationType; }
     void excitationPresendsTextFieldAction();
     void setExcitationPresends(std::int32_t presends);
     void excitationLevelSliderAction();
@@ -242,7 +245,7 @@ public:
     void optionsStartTool() override { startTool(); }
     void optionsUpdateDataChannels() override { updateDataChannels(); }
     void optionsDisplayChanged() override;
-    void optionsMarkProjectChanged() override { markProjectChanged(); }
+    void optionsMarkProjectChanged() override { settingsChanged(); }
     QWidget* optionsSheetWindow() override { return this; }
 
     // ---- archive (ZEVODualFFTWinControllerArchive.cpp) --------------------
@@ -250,6 +253,10 @@ public:
     void encode(tsl::KeyedArchiver& archiver) const override;
     void decode(tsl::KeyedUnarchiver& unarchiver) override;
     const ZEVOInputTriggerList& triggers() const { return *triggers_; }
+    // The window's settings, held whether or not its controls exist, and
+    // the table that archives and scripts them.
+    const ZEVODualFFTSettings& settings() const { return settings_; }
+    static const tsl::FieldTable<ZEVODualFFTWinController>& settingsTable();
     // The excitation generators (driven by a later excitation stage).
     const ZEVONoiseSignal& noiseSignal() const { return *noiseSignal_; }
     const ZEVOSweptSine& sweptSine() const { return *sweptSine_; }
@@ -283,9 +290,18 @@ private:
     void buildPlotArea();
     void buildControls();
     void fitPanelsToContents();
-    void readUserDefaults();
     void chooseLinesFromResolution();
-    void restoreOptions();
+    // The controls show the settings value, in the table's order (the line
+    // list after the guard band and device it depends on): once, as the
+    // controls are made for a new window, or loaded with a restored one's.
+    void showSettings();
+    // Once shown, each change of a control is noted into the value; the
+    // project is marked changed.
+    void noteSettings();
+    void settingsChanged();
+    void excitationPresendsChanged();
+    void decodeMeasurements(tsl::KeyedUnarchiver& unarchiver);
+    const ZEVOExcitationOptionsState* excitationOptionsToArchive() const;
     void replaceRestoredMeasurements();
     void configureNewMeasurement(ZEVODualFFTDataChannel* measurement, std::uint32_t number);
     // The device's channel for a new reference: its first output, else its
@@ -384,12 +400,7 @@ private:
     std::set<std::string> configuredMeasurements_;
     double listedRate_ = -1.0;
 
-    std::array<std::int32_t, ZEVODualFFTOptionRules::kNumberOfSlots> verticalScaleTypes_;
-    std::array<std::int32_t, 2> horizontalScaleTypes_;
     ZEVODualFFTOptionRules::ExcitationLengths excitationLengths_;
-    std::int32_t excitationPresends_ = 1;
-    std::int32_t excitationOutputChannelSelection_ = 0;
-    std::int32_t excitationTypeSelection_ = 0;
     std::uint32_t excitationCode_ = 0;
     double excitationLeveldB_ = -10.0;
     ZEVODualFFTExcitation excitation_;
@@ -402,7 +413,10 @@ private:
     std::unique_ptr<ZEVODualFFTCursorScripting> cursorScripting_;
     ZEVONumberUnitFormatter IRTimeFormatter_;
     std::vector<ZEVODualFFTDataChannel*> sourceCorrectionDataChannels_;
-    std::optional<ZEVOExcitationOptionsState> heldOptions_;
+    // The options window's state as decoded, until the window sets it up.
+    std::optional<ZEVOExcitationOptionsState> restoredExcitationOptions_;
+    // The options window's state as encode last wrote it.
+    mutable ZEVOExcitationOptionsState archivedOptions_;
     std::int32_t cursorStates_[2] = {0, 0};
     std::int32_t harmonicCounts_[2] = {0, 0};
 
@@ -424,8 +438,9 @@ private:
     QLabel* noticeLabel_ = nullptr;
     std::atomic<int> peakTrack_[2] = {0, 0};
 
-    // Decoded before the controls exist; applied as the window loads.
-    std::map<std::string, tsl::Value> held_;
-    tsl::Value held(const char* key) const;
+    ZEVODualFFTSettings settings_;
+    // Set once the controls show the value.
+    bool settingsShown_ = false;
+    std::unique_ptr<ZEVOFieldControls<ZEVODualFFTWinController>> fields_;
     std::vector<std::unique_ptr<ZEVODataChannel>> archivedLiveChannels_;
 };

@@ -1,40 +1,40 @@
 // The window's project archive after the base's keys: the measurement
-// lists, triggers, the option and cursor choices, the per-slot scale types
-// and the excitation generators with their choices.
+// lists, then its settings table: the settings value's fields with the
+// triggers, the excitation generators and the options window's state
+// written by hand in their places.
 
 #include "ZEVODualFFTWinController.h"
 
+#include "FieldTable.h"
+#include "FourCharCodeLiteral.h"
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODualFFTDataChannel.h"
+#include "ZEVODualFFTDefaultKeys.h"
+#include "ZEVODualFFTExcitationTitles.h"
+#include "ZEVOFFTOptionRules.h"
 #include "ZEVOFFTToolControls.h"
 #include "ZEVOInputTrigger.h"
 #include "ZEVOInputTriggerList.h"
 #include "ZEVONoiseSignal.h"
 #include "ZEVOOpenGLDataView.h"
+#include "ZEVOSpectrumFields.h"
 #include "ZEVOSweptSine.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 
 #include <algorithm>
+#include <climits>
+#include <optional>
 
 namespace {
 
-// Integer choices, in the order they are written.
-constexpr const char* kIntegerKeys[] = {
-    "ZEVOFunctionSelectionKey",       "ZEVOIRWindowingSelectionKey",   "ZEVOCursor1EnableKey",
-    "ZEVOCursor2EnableKey",           "ZEVOCursor1PeakTrackSelectionKey", "ZEVOCursor2PeakTrackSelectionKey",
-    "ZEVOHarmonicCursorSelectionKey", "ZEVOHarmonicCursor2SelectionKey", "ZEVOTriggerAllChannelsKey",
-    "ZEVOFrequencySpanSelectionKey",
-};
-constexpr const char* kLaterIntegerKeys[] = {
-    "ZEVOWindowingSelectionKey", "ZEVOAveragingSelectionKey", "ZEVONumberOfAveragesKey",
-};
-
-int indexOf(const QComboBox* popup) { return popup ? popup->currentIndex() : 0; }
-int stateOf(const QCheckBox* box) { return box && box->isChecked() ? 1 : 0; }
+using Window = ZEVODualFFTWinController;
+using tsl::FieldScriptKind;
+using tsl::FieldType;
+using Settings = ZEVODualFFTSettings;
 
 tsl::Array numbers(const auto& values)
 {
@@ -44,12 +44,191 @@ tsl::Array numbers(const auto& values)
     return list;
 }
 
+// A stored default that names an item by its title, as its index.
+std::function<std::optional<tsl::Value>(const tsl::Value&)> titleIn(ZEVOFFTOptionRules::Menu menu)
+{
+    return [menu](const tsl::Value& stored) -> std::optional<tsl::Value> {
+        const std::vector<std::string> titles = ZEVOFFTOptionRules::menuTitles(menu);
+        const auto at = std::find(titles.begin(), titles.end(), stored.toString());
+        if (at == titles.end())
+            return std::nullopt;
+        return tsl::Value(static_cast<long long>(at - titles.begin()));
+    };
+}
+
+// The function slots' codes: slot 9 has none.
+std::vector<std::uint32_t> functionCodes()
+{
+    std::vector<std::uint32_t> codes;
+    for (std::uint32_t slot = 0; slot < ZEVODualFFTOptionRules::kNumberOfSlots; ++slot) {
+        const auto display = ZEVODualFFTOptionRules::slotDisplay(slot);
+        std::uint32_t code = 0;
+        for (int i = 0; display && i < 4 && display->code[i]; ++i)
+            code = (code << 8) | static_cast<std::uint8_t>(display->code[i]);
+        codes.push_back(code);
+    }
+    return codes;
+}
+
+// A script's change of a window not yet loaded loads it first; its
+// controls then show the value the action applies.
+std::function<void(Window&)> act(std::function<void(Window&)> action)
+{
+    return [action](Window& w) {
+        w.ensureWindowLoaded();
+        action(w);
+    };
+}
+
 } // namespace
 
+const tsl::FieldTable<ZEVODualFFTWinController>& ZEVODualFFTWinController::settingsTable()
+{
+    static const tsl::FieldTable<Window> table = [] {
+        tsl::FieldTable<Window> t;
+        ZEVOSpectrumFields<Window, Settings> spectrum(t, &Window::settings_);
+        using Menu = ZEVOFFTOptionRules::Menu;
+
+        t.member("ZEVOFunctionSelectionKey", FieldType::Int32, &Window::settings_, &Settings::functionSelection)
+            .within(0, ZEVODualFFTOptionRules::kNumberOfSlots - 1)
+            .codes(functionCodes(), "", "Invalid value for function type.")
+            .alias(tsl::fourCharCode("ETC1"), tsl::fourCharCode("SIR1"))
+            .alias(tsl::fourCharCode("ETC2"), tsl::fourCharCode("SIR2"))
+            .scripted(FieldScriptKind::Code, "functionType")
+            .onChange(act([](Window& w) { w.functionPopupAction(); }));
+        t.member("ZEVOIRWindowingSelectionKey", FieldType::Int32, &Window::settings_, &Settings::IRWindowingSelection)
+            .within(0, 6)
+            .codes(ZEVOSpectrumFields<Window, Settings>::codes(ZEVOFFTDataChannel::kWindowCodes), "",
+                   "Invalid value for ir window type.")
+            .scripted(FieldScriptKind::Code, "IRWindow")
+            .onChange(act([](Window& w) { w.IRWindowingPopupAction(); }));
+        t.byHand(
+            "ZEVOInputTriggersKey",
+            [](tsl::KeyedArchiver& archiver, const Window& w) {
+                if (w.triggers_->empty())
+                    return;
+                std::vector<const tsl::Archivable*> triggers;
+                for (const auto& trigger : w.triggers_->triggers())
+                    triggers.push_back(trigger.get());
+                archiver.encodeObjectList("ZEVOInputTriggersKey", triggers);
+            },
+            [](const tsl::KeyedUnarchiver& unarchiver, Window& w) {
+                w.triggers_->adoptTriggers(const_cast<tsl::KeyedUnarchiver&>(unarchiver)
+                                               .decodeOwnedObjectArray<ZEVOInputTrigger>("ZEVOInputTriggersKey"));
+            });
+        spectrum.cursor1Enable().onChange(act([](Window& w) { w.EnableCursorCheckboxAction(w.enableCursor1_); }));
+        spectrum.cursor2Enable().onChange(act([](Window& w) { w.EnableCursorCheckboxAction(w.enableCursor2_); }));
+        spectrum.peakTrack1().onChange(act([](Window& w) { w.peakTrackPopupAction(0); }));
+        spectrum.peakTrack2().onChange(act([](Window& w) { w.peakTrackPopupAction(1); }));
+        spectrum.harmonicCursor1().onChange(act([](Window& w) { w.harmonicCursorPopupAction(0); }));
+        spectrum.harmonicCursor2().onChange(act([](Window& w) { w.harmonicCursorPopupAction(1); }));
+        spectrum.triggerAllChannels();
+        spectrum.frequencySpan().userDefault(dualfftdefaults::kFrequencySpan).onChange(act([](Window& w) {
+            w.frequencySpanPopupAction();
+        }));
+        spectrum.spectralLines();
+        spectrum.legacySpectralLinesSelection();
+        spectrum.windowing()
+            .userDefault(dualfftdefaults::kWindowType, titleIn(Menu::Window))
+            .onChange(act([](Window& w) { w.controls_->windowingPopupAction(); }));
+        spectrum.averaging()
+            .userDefault(dualfftdefaults::kAverageType, titleIn(Menu::Averaging))
+            .onChange(act([](Window& w) { w.averagingPopupAction(); }));
+        spectrum.numberOfAverages()
+            .invalidMessage("Invalid value for number of averages.")
+            .userDefault(dualfftdefaults::kAverages)
+            .onChange(act([](Window& w) { w.averagesTextFieldAction(true); }));
+        spectrum.overlap()
+            .invalidMessage("Invalid value for overlap percentage.")
+            .userDefault(dualfftdefaults::kOverlap)
+            .onChange(act([](Window& w) { w.controls_->overlapTextFieldAction(); }));
+        spectrum.guardbanding().userDefault(dualfftdefaults::kGuardbanding).onChange(act([](Window& w) {
+            w.controls_->guardbandingButtonAction();
+        }));
+        spectrum.antialiasing().userDefault(dualfftdefaults::kAntialiasing).onChange(act([](Window& w) {
+            w.controls_->antialiasingButtonAction();
+        }));
+        // Lists shorter than their slots read with the defaults for the rest.
+        t.add(
+             "ZEVOVerticalScaleSelectionsKey", FieldType::List,
+             [](const Window& w) { return tsl::Value(numbers(w.settings_.verticalScaleTypes)); },
+             [](Window& w, const tsl::Value& v) {
+                 w.settings_.verticalScaleTypes = ZEVODualFFTOptionRules::verticalScaleTypesFrom(v);
+             })
+            .byDefault(tsl::Value(numbers(ZEVODualFFTOptionRules::defaultVerticalScaleTypes())));
+        t.add(
+             "ZEVOHorizontalScaleSelectionsKey", FieldType::List,
+             [](const Window& w) { return tsl::Value(numbers(w.settings_.horizontalScaleTypes)); },
+             [](Window& w, const tsl::Value& v) {
+                 w.settings_.horizontalScaleTypes = ZEVODualFFTOptionRules::horizontalScaleTypesFrom(v);
+             })
+            .byDefault(tsl::Value(numbers(ZEVODualFFTOptionRules::defaultHorizontalScaleTypes())));
+        // An archive without generators keeps the window's new ones.
+        t.byHand(
+            "ZEVOGenNoiseSignalKey",
+            [](tsl::KeyedArchiver& archiver, const Window& w) {
+                archiver.encodeObject("ZEVOGenNoiseSignalKey", w.noiseSignal_.get());
+            },
+            [](const tsl::KeyedUnarchiver& unarchiver, Window& w) {
+                if (auto noise = const_cast<tsl::KeyedUnarchiver&>(unarchiver)
+                                     .decodeOwnedObject<ZEVONoiseSignal>("ZEVOGenNoiseSignalKey"))
+                    w.noiseSignal_ = std::move(noise);
+            });
+        t.byHand(
+            "ZEVOGenSweptSineKey",
+            [](tsl::KeyedArchiver& archiver, const Window& w) {
+                archiver.encodeObject("ZEVOGenSweptSineKey", w.sweptSine_.get());
+            },
+            [](const tsl::KeyedUnarchiver& unarchiver, Window& w) {
+                if (auto sweep = const_cast<tsl::KeyedUnarchiver&>(unarchiver)
+                                     .decodeOwnedObject<ZEVOSweptSine>("ZEVOGenSweptSineKey"))
+                    w.sweptSine_ = std::move(sweep);
+                w.sweptSine_->setSweepSynthesisDomain(ZEVOSweptSine::FrequencyDomain);
+            });
+        t.member("ZEVOGenMasterOutputKey", FieldType::Int32, &Window::settings_, &Settings::excitationOutputChannel)
+            .within(0, INT32_MAX);
+        t.member("ZEVOGenTypeSelectionKey", FieldType::Int32, &Window::settings_, &Settings::excitationType)
+            .within(0, static_cast<double>(ZEVODualFFTExcitationTitles::typeTitles().size() - 1))
+            .userDefault(dualfftdefaults::kExcitationType);
+        t.member("ZEVOGenPresendsKey", FieldType::Int32, &Window::settings_, &Settings::excitationPresends)
+            .within(0, INT32_MAX)
+            .userDefault(dualfftdefaults::kExcitationPresends)
+            .scripted(FieldScriptKind::Integer, "excitationPresends")
+            .onChange(act([](Window& w) { w.excitationPresendsChanged(); }));
+        t.byHand(
+            "ZEVOExcitationOptionsControllerKey",
+            [](tsl::KeyedArchiver& archiver, const Window& w) {
+                if (const ZEVOExcitationOptionsState* options = w.excitationOptionsToArchive())
+                    archiver.encodeObject("ZEVOExcitationOptionsControllerKey", options);
+            },
+            [](const tsl::KeyedUnarchiver& unarchiver, Window& w) {
+                if (auto options =
+                        const_cast<tsl::KeyedUnarchiver&>(unarchiver)
+                            .decodeOwnedObject<ZEVOExcitationOptionsState>("ZEVOExcitationOptionsControllerKey"))
+                    w.restoredExcitationOptions_ = *options;
+            });
+        return t;
+    }();
+    return table;
+}
+
+// The options window's state when it exists, else the one decoded. The
+// archiver knows an object by its address, so each window writes its own
+// copy, never a temporary that the next window's might share.
+const ZEVOExcitationOptionsState* ZEVODualFFTWinController::excitationOptionsToArchive() const
+{
+    if (excitationOptions_) {
+        archivedOptions_ = excitationOptions_->state();
+        return &archivedOptions_;
+    }
+    return restoredExcitationOptions_ ? &*restoredExcitationOptions_ : nullptr;
+}
+
+// The measurement lists come first, outside the table: each measurement
+// refers back to its window, which only a whole project resolves.
 void ZEVODualFFTWinController::encode(tsl::KeyedArchiver& archiver) const
 {
     ZEVODataViewWinController::encode(archiver);
-
     std::vector<const tsl::Archivable*> all;
     std::vector<const tsl::Archivable*> live;
     for (unsigned i = 0; i < dataChannelCount(); ++i) {
@@ -65,66 +244,13 @@ void ZEVODualFFTWinController::encode(tsl::KeyedArchiver& archiver) const
         }
     archiver.encodeObjectList("ZEVOAnalyzerChannelsKey", all);
     archiver.encodeObjectList("ZEVOLiveAnalyzerChannelsKey", live);
-
-    const bool shown = controls_ != nullptr;
-    const auto value = [&](const char* key, int current) { return shown ? current : static_cast<int>(held(key).toInt()); };
-    const int values[] = {
-        value(kIntegerKeys[0], indexOf(functionPopup_)),  value(kIntegerKeys[1], indexOf(IRWindowingPopup_)),
-        value(kIntegerKeys[2], stateOf(enableCursor1_)),  value(kIntegerKeys[3], stateOf(enableCursor2_)),
-        value(kIntegerKeys[4], indexOf(peakTrackPopup1_)), value(kIntegerKeys[5], indexOf(peakTrackPopup2_)),
-        value(kIntegerKeys[6], indexOf(harmonicPopup1_)), value(kIntegerKeys[7], indexOf(harmonicPopup2_)),
-        value(kIntegerKeys[8], 0),
-        value(kIntegerKeys[9], shown ? indexOf(controls_->frequencySpanPopup()) : 0),
-    };
-    for (std::size_t i = 0; i < 2; ++i)
-        archiver.encodeInt32(kIntegerKeys[i], values[i]);
-    if (!triggers_->empty()) {
-        std::vector<const tsl::Archivable*> triggers;
-        for (const auto& trigger : triggers_->triggers())
-            triggers.push_back(trigger.get());
-        archiver.encodeObjectList("ZEVOInputTriggersKey", triggers);
-    }
-    for (std::size_t i = 2; i < std::size(kIntegerKeys); ++i)
-        archiver.encodeInt32(kIntegerKeys[i], values[i]);
-    if (shown) {
-        archiver.encodeValue("ZEVOSpectralLinesObjectKey",
-                             tsl::Value(static_cast<long long>(std::max<std::int64_t>(0, controls_->spectralLines()))));
-        archiver.encodeInt32(kLaterIntegerKeys[0], indexOf(controls_->windowingPopup()));
-        archiver.encodeInt32(kLaterIntegerKeys[1], indexOf(controls_->averagingPopup()));
-        archiver.encodeInt32(kLaterIntegerKeys[2], controls_->numberOfAverages());
-        archiver.encodeDouble("ZEVOFFTOverlapKey", controls_->overlap());
-        archiver.encodeInt32("ZEVOGuardbandingKey", controls_->guardbanding() ? 1 : 0);
-        archiver.encodeInt32("ZEVODigitalAntialiasingKey", controls_->antialiasing() ? 1 : 0);
-    } else {
-        if (const tsl::Value lines = held("ZEVOSpectralLinesObjectKey"); !lines.isNone())
-            archiver.encodeValue("ZEVOSpectralLinesObjectKey", lines);
-        for (const char* key : kLaterIntegerKeys)
-            archiver.encodeInt32(key, static_cast<std::int32_t>(held(key).toInt()));
-        archiver.encodeDouble("ZEVOFFTOverlapKey", held("ZEVOFFTOverlapKey").toDouble());
-        archiver.encodeInt32("ZEVOGuardbandingKey", static_cast<std::int32_t>(held("ZEVOGuardbandingKey").toInt()));
-        archiver.encodeInt32("ZEVODigitalAntialiasingKey",
-                             static_cast<std::int32_t>(held("ZEVODigitalAntialiasingKey").toInt(1)));
-    }
-    archiver.encodeValue("ZEVOVerticalScaleSelectionsKey", tsl::Value(numbers(verticalScaleTypes_)));
-    archiver.encodeValue("ZEVOHorizontalScaleSelectionsKey", tsl::Value(numbers(horizontalScaleTypes_)));
-    archiver.encodeObject("ZEVOGenNoiseSignalKey", noiseSignal_.get());
-    archiver.encodeObject("ZEVOGenSweptSineKey", sweptSine_.get());
-    archiver.encodeInt32("ZEVOGenMasterOutputKey", excitationOutputChannelSelection_);
-    archiver.encodeInt32("ZEVOGenTypeSelectionKey", excitationTypeSelection_);
-    archiver.encodeInt32("ZEVOGenPresendsKey", excitationPresends_);
-    if (excitationOptions_) {
-        const ZEVOExcitationOptionsState options = excitationOptions_->state();
-        archiver.encodeObject("ZEVOExcitationOptionsControllerKey", &options);
-    } else if (heldOptions_) {
-        archiver.encodeObject("ZEVOExcitationOptionsControllerKey", &*heldOptions_);
-    }
+    settingsTable().encode(archiver, *this);
 }
 
-void ZEVODualFFTWinController::decode(tsl::KeyedUnarchiver& unarchiver)
+// The live measurements are in both lists, as the same objects: they wait
+// for the window's load, the others are the captured measurements.
+void ZEVODualFFTWinController::decodeMeasurements(tsl::KeyedUnarchiver& unarchiver)
 {
-    ZEVODataViewWinController::decode(unarchiver);
-
-    // The live measurements are in both lists, as the same objects.
     auto all = unarchiver.decodeOwnedObjectArray<ZEVODataChannel>("ZEVOAnalyzerChannelsKey");
     const std::vector<ZEVODataChannel*> live = unarchiver.decodeObjectArray<ZEVODataChannel>("ZEVOLiveAnalyzerChannelsKey");
     for (auto& channel : all) {
@@ -139,31 +265,14 @@ void ZEVODualFFTWinController::decode(tsl::KeyedUnarchiver& unarchiver)
             adoptCapturedChannel(std::move(channel));
         }
     }
-    triggers_->adoptTriggers(unarchiver.decodeOwnedObjectArray<ZEVOInputTrigger>("ZEVOInputTriggersKey"));
+}
 
-    held_.clear();
-    for (const char* key : kIntegerKeys)
-        held_[key] = tsl::Value(unarchiver.decodeInt32(key));
-    for (const char* key : kLaterIntegerKeys)
-        held_[key] = tsl::Value(unarchiver.decodeInt32(key));
-    held_["ZEVOSpectralLinesObjectKey"] = unarchiver.decodeValue("ZEVOSpectralLinesObjectKey");
-    held_["ZEVOSpectralLinesSelectionKey"] = tsl::Value(unarchiver.decodeInt32("ZEVOSpectralLinesSelectionKey"));
-    held_["ZEVOFFTOverlapKey"] = tsl::Value(unarchiver.decodeDouble("ZEVOFFTOverlapKey"));
-    held_["ZEVOGuardbandingKey"] = tsl::Value(unarchiver.decodeInt32("ZEVOGuardbandingKey"));
-    held_["ZEVODigitalAntialiasingKey"] = tsl::Value(unarchiver.decodeInt32("ZEVODigitalAntialiasingKey"));
-    verticalScaleTypes_ = ZEVODualFFTOptionRules::verticalScaleTypesFrom(unarchiver.decodeValue("ZEVOVerticalScaleSelectionsKey"));
-    horizontalScaleTypes_ =
-        ZEVODualFFTOptionRules::horizontalScaleTypesFrom(unarchiver.decodeValue("ZEVOHorizontalScaleSelectionsKey"));
-    // An archive without generators keeps the window's new ones.
-    if (auto noise = unarchiver.decodeOwnedObject<ZEVONoiseSignal>("ZEVOGenNoiseSignalKey"))
-        noiseSignal_ = std::move(noise);
-    if (auto sweep = unarchiver.decodeOwnedObject<ZEVOSweptSine>("ZEVOGenSweptSineKey"))
-        sweptSine_ = std::move(sweep);
-    sweptSine_->setSweepSynthesisDomain(ZEVOSweptSine::FrequencyDomain);
-    for (const char* key : {"ZEVOGenMasterOutputKey", "ZEVOGenTypeSelectionKey", "ZEVOGenPresendsKey"})
-        held_[key] = tsl::Value(unarchiver.decodeInt32(key));
-    if (auto options = unarchiver.decodeOwnedObject<ZEVOExcitationOptionsState>("ZEVOExcitationOptionsControllerKey"))
-        heldOptions_ = *options;
+// A value out of its range keeps the window's own; the window still opens.
+void ZEVODualFFTWinController::decode(tsl::KeyedUnarchiver& unarchiver)
+{
+    ZEVODataViewWinController::decode(unarchiver);
+    decodeMeasurements(unarchiver);
+    settingsTable().decode(unarchiver, *this);
 }
 
 // The base made one fresh measurement per archived selection; the archived
@@ -203,16 +312,19 @@ void ZEVODualFFTWinController::replaceRestoredMeasurements()
     // Archived measurements beyond those the base re-created are dropped.
     archivedLiveChannels_.clear();
     measurementCounter_ = std::max<std::uint32_t>(measurementCounter_, numSelectedLiveSources());
+    // The cursors once their measurements exist: a peak tracked beyond the
+    // measurements shown is not applied.
+    const std::int32_t peakTracks[2] = {settings_.peakTrack1, settings_.peakTrack2};
+    const std::int32_t harmonics[2] = {settings_.harmonicCursor1, settings_.harmonicCursor2};
     for (int cursor = 0; cursor < 2; ++cursor) {
         enableCursorCheckbox(cursor)->setChecked(cursorStates_[cursor] == 1);
         EnableCursorCheckboxAction(enableCursorCheckbox(cursor));
     }
     updatePeakTrackPopups();
     for (int cursor = 0; cursor < 2; ++cursor) {
-        const auto selection = held(kIntegerKeys[4 + cursor]).toInt();
-        if (selection >= 0 && selection < peakTrackPopup(cursor)->count())
-            peakTrackPopup(cursor)->setCurrentIndex(static_cast<int>(selection));
-        ZEVOFFTToolControls::selectIndex(harmonicCursorPopup(cursor), static_cast<int>(held(kIntegerKeys[6 + cursor]).toInt()));
+        if (peakTracks[cursor] < peakTrackPopup(cursor)->count())
+            peakTrackPopup(cursor)->setCurrentIndex(peakTracks[cursor]);
+        ZEVOFFTToolControls::selectIndex(harmonicCursorPopup(cursor), harmonics[cursor]);
         harmonicCursorPopupAction(cursor);
     }
     syncReferenceDestinations();

@@ -153,7 +153,7 @@ void ZEVODualFFTWinController::autoLevelWithMeasurementAtIndex(std::int32_t inde
         return;
     }
     if (preEmphasise(*m, typeRow))
-        markProjectChanged();
+        settingsChanged();
 }
 
 // ---- source-correction list --------------------------------------------------------
@@ -246,9 +246,9 @@ void ZEVODualFFTWinController::setUpExcitationOptions()
 {
     excitationOptions_->setParentController(this);
     updateSourceCorrectionDataChannels();
-    if (heldOptions_)
-        excitationOptions_->restore(*heldOptions_, sweptSine_->signalAmplitude());
+    if (restoredExcitationOptions_)
+        excitationOptions_->restore(*restoredExcitationOptions_, sweptSine_->signalAmplitude());
     else
         excitationOptions_->resetFrequencyLimits();
-    heldOptions_.reset();
+    restoredExcitationOptions_.reset();
 }

@@ -5,6 +5,8 @@
 
 #include "ZEVODualFFTWinController.h"
 
+#include "ZEVODualFFTDefaultKeys.h"
+
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVODualFFTExcitationControls.h"
@@ -72,18 +74,18 @@ void ZEVODualFFTWinController::setUpExcitation(bool restored)
     int sweepType = sweptSine_->sweepType() == 1 ? 1 : 0;
     double level = sweptSine_->signalAmplitude() > 0.0 ? rules::dBFromLin(sweptSine_->signalAmplitude()) : -10.0;
     if (!restored) {
-        weighting = d.integerForKey("DualFFTDefaultExcitationFrequencyWeightingKey") == 1 ? 1 : 0;
-        sweepType = d.integerForKey("DualFFTDefaultExcitationSweepTypeKey") == 1 ? 1 : 0;
-        level = d.doubleForKey("DualFFTDefaultExcitationLevelKey");
+        weighting = d.integerForKey(dualfftdefaults::kExcitationFrequencyWeighting) == 1 ? 1 : 0;
+        sweepType = d.integerForKey(dualfftdefaults::kExcitationSweepType) == 1 ? 1 : 0;
+        level = d.doubleForKey(dualfftdefaults::kExcitationLevel);
     }
-    excitationTypeSelection_ = std::clamp(excitationTypeSelection_, 0, 2);
-    if (QAbstractButton* button = c->typeRadioButtons()->button(excitationTypeSelection_))
+    settings_.excitationType = std::clamp(settings_.excitationType, 0, 2);
+    if (QAbstractButton* button = c->typeRadioButtons()->button(settings_.excitationType))
         button->setChecked(true);
     c->freqWeightPopup()->setCurrentIndex(weighting);
     c->sweepTypePopup()->setCurrentIndex(sweepType);
     {
         const QSignalBlocker quiet(c->presendsField());
-        c->presendsField()->setValue(excitationPresends_);
+        c->presendsField()->setValue(settings_.excitationPresends);
     }
     excitationLeveldB_ = level;
     updateOutputChannelPopup();
@@ -119,10 +121,10 @@ void ZEVODualFFTWinController::updateOutputChannelPopup()
     const std::vector<ZEVODeviceChannel*> outputs = device ? device->outputChannels() : std::vector<ZEVODeviceChannel*> {};
     for (std::size_t i = 0; i < outputs.size(); ++i)
         popup->insertItem(static_cast<int>(i) + 1, QString::fromStdString(outputs[i]->label()));
-    const int previous = excitationOutputChannelSelection_;
+    const int previous = settings_.excitationOutputChannel;
     const int count = static_cast<int>(outputs.size());
     popup->setCurrentIndex(previous >= 0 && previous <= count ? previous : count > 0 ? 1 : 0);
-    excitationOutputChannelSelection_ = 0;
+    settings_.excitationOutputChannel = 0;
     excitationOutputChannelPopupAction();
     // Another device may have another rate: the periods follow.
     recomputeExcitationLengths();
@@ -132,15 +134,15 @@ void ZEVODualFFTWinController::excitationOutputChannelPopupAction()
 {
     QComboBox* popup = excitationControls_->outputChannelPopup();
     leaveExcitationDestination();
-    excitationOutputChannelSelection_ = std::max(0, popup->currentIndex());
+    settings_.excitationOutputChannel = std::max(0, popup->currentIndex());
     ZEVODeviceChannelSetup* device = selectedDevice();
     const std::vector<ZEVODeviceChannel*> outputs = device ? device->outputChannels() : std::vector<ZEVODeviceChannel*> {};
-    const auto s = static_cast<std::size_t>(excitationOutputChannelSelection_);
+    const auto s = static_cast<std::size_t>(settings_.excitationOutputChannel);
     if (s != 0 && s <= outputs.size()) {
         excitationDestination_ = outputs[s - 1];
         excitationDestination_->addDataSource(&excitation_);
     } else {
-        excitationOutputChannelSelection_ = 0;
+        settings_.excitationOutputChannel = 0;
     }
     excitation_.setOutputSelected(excitationDestination_ != nullptr);
     excitationControls_->maxLevelTextField()->setText(QStringLiteral(" 0"));
@@ -148,7 +150,7 @@ void ZEVODualFFTWinController::excitationOutputChannelPopupAction()
     excitationControls_->setSliderRangedB(excitationControls_->minLevelTextField()->text().toDouble(),
                                           excitationControls_->maxLevelTextField()->text().toDouble());
     excitationLevelTextFieldAction();
-    markProjectChanged();
+    settingsChanged();
 }
 
 // ---- type, weighting, sweep law --------------------------------------------
@@ -192,10 +194,10 @@ void ZEVODualFFTWinController::excitationTypeRadioButtonsAction(QObject* sender)
         if (sender != this && excitationOptions_)
             excitationOptions_->applySelectedMeasurement();
     }
-    excitationTypeSelection_ = std::max(0, row);
-    excitation_.setTypeRow(excitationTypeSelection_);
+    settings_.excitationType = std::max(0, row);
+    excitation_.setTypeRow(settings_.excitationType);
     updateExcitation();
-    markProjectChanged();
+    settingsChanged();
 }
 
 void ZEVODualFFTWinController::excitationFreqWeightPopupAction(QObject* sender)
@@ -206,7 +208,7 @@ void ZEVODualFFTWinController::excitationFreqWeightPopupAction(QObject* sender)
     updateExcitation();
     if (sender != this && excitationOptions_)
         excitationOptions_->applySelectedMeasurement();
-    markProjectChanged();
+    settingsChanged();
 }
 
 void ZEVODualFFTWinController::excitationSweepTypePopupAction(QObject* sender)
@@ -217,23 +219,27 @@ void ZEVODualFFTWinController::excitationSweepTypePopupAction(QObject* sender)
     updateExcitation();
     if (sender != this && excitationOptions_)
         excitationOptions_->applySelectedMeasurement();
-    markProjectChanged();
+    settingsChanged();
 }
 
 void ZEVODualFFTWinController::updateExcitation()
 {
-    excitationCode_ = rules::excitationCode(excitationTypeSelection_, excitationControls_->freqWeightPopup()->currentIndex(),
-                                            excitationControls_->sweepTypePopup()->currentIndex());
+    excitationCode_ =
+        rules::excitationCode(settings_.excitationType, excitationControls_->freqWeightPopup()->currentIndex(),
+                              excitationControls_->sweepTypePopup()->currentIndex());
 }
 
 // ---- presends and level ------------------------------------------------------
 
 void ZEVODualFFTWinController::excitationPresendsTextFieldAction()
 {
-    excitationPresends_ = std::max(0, excitationControls_->presendsField()->value());
+    settings_.excitationPresends = std::max(0, excitationControls_->presendsField()->value());
     recomputeExcitationLengths();
-    markProjectChanged();
+    settingsChanged();
 }
+
+// A script set the value: the field shows it and its action runs.
+void ZEVODualFFTWinController::excitationPresendsChanged() { setExcitationPresends(settings_.excitationPresends); }
 
 void ZEVODualFFTWinController::setExcitationPresends(std::int32_t presends)
 {
@@ -264,7 +270,7 @@ void ZEVODualFFTWinController::excitationLevelSliderAction()
     applyExcitationAmplitude(rules::linFromdB(excitationLeveldB_));
     if (excitationOptions_)
         excitationOptions_->setExcitationLevelLin(rules::linFromdB(excitationLeveldB_));
-    markProjectChanged();
+    settingsChanged();
 }
 
 void ZEVODualFFTWinController::excitationLevelTextFieldAction()
@@ -283,7 +289,7 @@ void ZEVODualFFTWinController::excitationLevelTextFieldAction()
     }
     setExcitationLevelText();
     applyExcitationAmplitude(rules::linFromdB(excitationLeveldB_));
-    markProjectChanged();
+    settingsChanged();
 }
 
 void ZEVODualFFTWinController::setExcitationLevel(double dB)
@@ -330,7 +336,7 @@ void ZEVODualFFTWinController::applyExcitationLengths()
         sweptSine_->setSweepDuration(B);
         noiseSignal_->setSequenceLengthPsRand(B);
         noiseSignal_->setSequenceLengthMLS(rules::mlsLengthSelection(B));
-        switch (excitationTypeSelection_) {
+        switch (settings_.excitationType) {
         case rules::SineSweep:
             sweptSine_->setCurrentSequence();
             break;

@@ -104,7 +104,7 @@ void ZEVODualFFTWinController::setIRWindowEdgeTime(double seconds, bool right)
         updateVerticalAxisView();
         updateHorizontalAxisView();
     }
-    markProjectChanged();
+    settingsChanged();
 }
 
 void ZEVODualFFTWinController::setIRWindowLeftEdgeTime(double seconds) { setIRWindowEdgeTime(seconds, false); }

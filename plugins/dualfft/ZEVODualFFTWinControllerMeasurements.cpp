@@ -4,6 +4,8 @@
 
 #include "ZEVODualFFTWinController.h"
 
+#include "ZEVODualFFTDefaultKeys.h"
+
 #include "ScriptErrors.h"
 #include "UserDefaults.h"
 #include "ZEVOControlTablesController.h"
@@ -79,20 +81,20 @@ void ZEVODualFFTWinController::configureNewMeasurement(ZEVODualFFTDataChannel* m
     // that names none leaves it off.
     const std::vector<std::string>& autoScales = ZEVOControlTablesController::autoScaleTitles();
     const auto autoScale =
-        std::find(autoScales.begin(), autoScales.end(), d.stringForKey("DualFFTDefaultAutoScaleTypeKey"));
+        std::find(autoScales.begin(), autoScales.end(), d.stringForKey(dualfftdefaults::kAutoScaleType));
     m->setAutoScaleForAllFunctions(
         autoScale == autoScales.end() ? 0u : static_cast<std::uint32_t>(autoScale - autoScales.begin()));
     m->setVerticalScaleSelectionForAllFunctions(
-        static_cast<std::uint32_t>(std::max<std::int64_t>(0, d.integerForKey("DualFFTDefaultVerticalScaleLinKey"))));
+        static_cast<std::uint32_t>(std::max<std::int64_t>(0, d.integerForKey(dualfftdefaults::kVerticalScaleLin))));
     // The always-linear functions keep the steps that show their range.
     m->resetLinearStepsOfFunctions(~ZEVODualFFTOptionRules::functionsTakingTheDefaultLinearStep());
     m->setVerticalScaleLogSelectionForAllFunctions(
-        static_cast<std::uint32_t>(std::max<std::int64_t>(0, d.integerForKey("DualFFTDefaultVerticalScaleLogKey"))));
+        static_cast<std::uint32_t>(std::max<std::int64_t>(0, d.integerForKey(dualfftdefaults::kVerticalScaleLog))));
     m->setVerticalScaledBSelectionForAllFunctions(
-        static_cast<std::uint32_t>(std::max<std::int64_t>(0, d.integerForKey("DualFFTDefaultVerticalScaledBKey"))));
+        static_cast<std::uint32_t>(std::max<std::int64_t>(0, d.integerForKey(dualfftdefaults::kVerticalScaledB))));
     const bool logarithmic = controls_ && controls_->verticalScaleTypePopup()->currentIndex() == 1;
     m->setVerticalOffsetFromTextForAllFunctions(
-        d.doubleForKey(logarithmic ? "DualFFTDefaultMaxValueLogKey" : "DualFFTDefaultMaxValuedBKey"));
+        d.doubleForKey(logarithmic ? dualfftdefaults::kMaxValueLog : dualfftdefaults::kMaxValuedB));
     if (controls_)
         controls_->applyOptionsToNewChannel(m);
     m->setFunctionIndex(functionSelection());
@@ -354,7 +356,7 @@ void ZEVODualFFTWinController::updateDataChannels()
     functionPopupAction();
     if (tables_)
         tables_->reload();
-    markProjectChanged();
+    settingsChanged();
 }
 
 void ZEVODualFFTWinController::notePacing()

@@ -34,8 +34,9 @@ void ZEVODualFFTWinController::recomputeExcitationLengths()
     if (!controls_)
         return;
     excitationLengths_ = ZEVODualFFTOptionRules::excitationLengths(
-        controls_->FFTLength(), static_cast<std::uint32_t>(std::max(0, controls_->frequencySpanPopup()->currentIndex())),
-        controls_->numberOfAverages(), excitationPresends_, controls_->averagingPopup()->currentIndex());
+        controls_->FFTLength(),
+        static_cast<std::uint32_t>(std::max(0, controls_->frequencySpanPopup()->currentIndex())),
+        controls_->numberOfAverages(), settings_.excitationPresends, controls_->averagingPopup()->currentIndex());
     applyExcitationLengths();
 }
 
@@ -66,14 +67,14 @@ void ZEVODualFFTWinController::functionPopupAction()
                                              static_cast<std::uint32_t>(i));
         }
         QComboBox* vertical = controls_->verticalScaleTypePopup();
-        vertical->setCurrentIndex(display->storedVerticalType ? verticalScaleTypes_[slot] : 0);
+        vertical->setCurrentIndex(display->storedVerticalType ? settings_.verticalScaleTypes[slot] : 0);
         vertical->setEnabled(true);
         verticalScaleTypePopupAction();
         vertical->setEnabled(display->verticalPopupEnabled);
         for (ZEVODualFFTDataChannel* m : shown)
             m->setCurrentVerticalScaleSelection(m->currentVerticalScaleSelection());
         QComboBox* horizontal = controls_->horizontalScaleTypePopup();
-        horizontal->setCurrentIndex(horizontalScaleTypes_[display->horizontalEntry]);
+        horizontal->setCurrentIndex(settings_.horizontalScaleTypes[display->horizontalEntry]);
         horizontalScaleTypePopupAction();
         horizontal->setEnabled(display->horizontalPopupEnabled);
         for (int cursor = 0; cursor < 2; ++cursor)
@@ -91,7 +92,7 @@ void ZEVODualFFTWinController::functionPopupAction()
     updateHorizontalAxisView();
     updateVerticalAxisView();
     refreshInfoPanel();
-    markProjectChanged();
+    settingsChanged();
 }
 
 void ZEVODualFFTWinController::IRWindowingPopupAction()
@@ -113,7 +114,7 @@ void ZEVODualFFTWinController::IRWindowingPopupAction()
             redrawChannel(captured);
         }
     }
-    markProjectChanged();
+    settingsChanged();
 }
 
 void ZEVODualFFTWinController::verticalScaleTypePopupAction()
@@ -140,10 +141,10 @@ void ZEVODualFFTWinController::verticalScaleTypePopupAction()
     // A type chosen while the slot forces linear is shown, not remembered.
     const std::uint32_t slot = functionSelection();
     if (popup->isEnabled() && slot < ZEVODualFFTOptionRules::kNumberOfSlots)
-        verticalScaleTypes_[slot] = static_cast<std::int32_t>(type);
+        settings_.verticalScaleTypes[slot] = static_cast<std::int32_t>(type);
     updateVerticalAxisView();
     traceView_->update();
-    markProjectChanged();
+    settingsChanged();
 }
 
 void ZEVODualFFTWinController::horizontalScaleTypePopupAction()
@@ -151,7 +152,7 @@ void ZEVODualFFTWinController::horizontalScaleTypePopupAction()
     const auto type = static_cast<std::uint32_t>(std::max(0, controls_->horizontalScaleTypePopup()->currentIndex()));
     // Only the frequency functions remember their choice.
     if (functionSelection() <= 8)
-        horizontalScaleTypes_[0] = static_cast<std::int32_t>(type);
+        settings_.horizontalScaleTypes[0] = static_cast<std::int32_t>(type);
     const auto shown = shownMeasurements();
     const std::size_t live = numSelectedLiveSources();
     for (std::size_t i = 0; i < shown.size(); ++i) {
@@ -168,7 +169,7 @@ void ZEVODualFFTWinController::horizontalScaleTypePopupAction()
     traceView_->setLogScaleX(type == 1);
     updateHorizontalAxisView();
     verticalAxis_->update();
-    markProjectChanged();
+    settingsChanged();
 }
 
 void ZEVODualFFTWinController::unwrappedPhaseButtonAction()
@@ -187,7 +188,7 @@ void ZEVODualFFTWinController::unwrappedPhaseButtonAction()
         redrawChannel(m);
     }
     updateVerticalAxisView();
-    markProjectChanged();
+    settingsChanged();
 }
 
 void ZEVODualFFTWinController::spectralLinesComboBoxAction()
@@ -227,7 +228,7 @@ void ZEVODualFFTWinController::spectralLinesComboBoxAction()
         }
     if (wasRunning)
         startTool();
-    markProjectChanged();
+    settingsChanged();
 }
 
 void ZEVODualFFTWinController::frequencySpanPopupAction()
@@ -247,14 +248,14 @@ void ZEVODualFFTWinController::frequencySpanPopupAction()
     excitationBlockChanged();
     if (wasRunning)
         startTool();
-    markProjectChanged();
+    settingsChanged();
 }
 
 void ZEVODualFFTWinController::averagingPopupAction()
 {
     controls_->averagingPopupAction();
     recomputeExcitationLengths();
-    markProjectChanged();
+    settingsChanged();
 }
 
 void ZEVODualFFTWinController::averagesTextFieldAction(bool fromUser)
@@ -264,7 +265,7 @@ void ZEVODualFFTWinController::averagesTextFieldAction(bool fromUser)
     if (fromUser && controls_->averagingPopup()->currentIndex() == 1 && toolIsRunning())
         toggleAnalyzer(this);
     recomputeExcitationLengths();
-    markProjectChanged();
+    settingsChanged();
 }
 
 // ---- axes -----------------------------------------------------------------

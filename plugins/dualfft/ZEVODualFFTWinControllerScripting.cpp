@@ -1,15 +1,19 @@
-// The dual-channel analyzer window's script properties ("dualFFTAnalyzers"):
-// its analysis options and the excitation. Getters read the controls the
-// user sees; setters set a control and run its action with the window as
-// sender, so a script change stops and restarts a running tool as a change
-// by hand does. A refused value sets -1708 and its message on the current
-// command and changes nothing.
+// The dual-channel analyzer window's script properties ("dualFFTAnalyzers").
+// The settings its table holds are that table's properties: they read the
+// settings value and a change shows in its control and runs its action.
+// The rest here read what the window shows (the scale type of the shown
+// function, the FFT length, the excitation and its options); their setters
+// set a control and run its action with the window as sender, so a script
+// change stops and restarts a running tool as a change by hand does. A
+// refused value sets -1708 and its message on the current command and
+// changes nothing.
 
 #include "ZEVODualFFTWinController.h"
 
 #include "CheckedConversion.h"
 #include "ScriptCommand.h"
 #include "ScriptErrors.h"
+#include "ScriptFieldProperties.h"
 #include "ScriptProperties.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
@@ -40,14 +44,6 @@ namespace {
 using tsl::ScriptParameter;
 using tsl::Value;
 
-constexpr std::array<std::uint32_t, 4> kDecimationCodes {ZEVOFourCharCode("Dwn1"), ZEVOFourCharCode("Dwn2"),
-                                                         ZEVOFourCharCode("Dwn4"), ZEVOFourCharCode("Dwn8")};
-constexpr std::array<std::uint32_t, 7> kWindowCodes {ZEVOFourCharCode("UnWn"), ZEVOFourCharCode("BtWn"),
-                                                     ZEVOFourCharCode("BkWn"), ZEVOFourCharCode("FtWn"),
-                                                     ZEVOFourCharCode("HmWn"), ZEVOFourCharCode("HnWn"),
-                                                     ZEVOFourCharCode("RVWn")};
-constexpr std::array<std::uint32_t, 4> kAveragingCodes {ZEVOFourCharCode("AvgN"), ZEVOFourCharCode("AvgL"),
-                                                        ZEVOFourCharCode("AvgE"), ZEVOFourCharCode("AvgP")};
 constexpr std::array<std::uint32_t, 3> kVerticalCodes {ZEVOFourCharCode("ScLn"), ZEVOFourCharCode("ScLg"),
                                                        ZEVOFourCharCode("ScdB")};
 constexpr std::array<std::uint32_t, 2> kHorizontalCodes {ZEVOFourCharCode("ScLn"), ZEVOFourCharCode("ScLg")};
@@ -65,15 +61,6 @@ template <std::size_t N> int indexOf(const std::array<std::uint32_t, N>& codes, 
     return at == codes.end() ? -1 : static_cast<int>(at - codes.begin());
 }
 
-// A slot's code text (four characters) as its code.
-std::uint32_t codeOfText(const char* text)
-{
-    std::uint32_t code = 0;
-    for (int i = 0; i < 4 && text[i]; ++i)
-        code = (code << 8) | static_cast<std::uint8_t>(text[i]);
-    return code;
-}
-
 // A number that is a whole integer, or nullopt.
 std::optional<std::int64_t> wholeNumber(const ScriptParameter& value)
 {
@@ -87,6 +74,12 @@ std::optional<std::int64_t> wholeNumber(const ScriptParameter& value)
 void ZEVODualFFTWinController::buildScripting()
 {
     tsl::ScriptProperties& p = scriptPropertiesToExtend();
+    // The settings the table holds; a change shows in its control before
+    // its action runs.
+    tsl::addFieldProperties(p, settingsTable(), *this, [this](const tsl::Field<ZEVODualFFTWinController>& f) {
+        if (fields_)
+            fields_->push(f.key);
+    });
 
     // A popup shown as a code: the code's item is selected and the action runs.
     const auto popupCode = [this, &p](const char* name, std::function<QComboBox*()> popup,
@@ -113,23 +106,6 @@ void ZEVODualFFTWinController::buildScripting()
             });
     };
     popupCode(
-        "decimation", [this] { return controls_ ? controls_->frequencySpanPopup() : nullptr; },
-        [](int i) { return std::optional<std::uint32_t>(kDecimationCodes[i >= 1 && i <= 3 ? i : 0]); },
-        [](std::uint32_t c) { return indexOf(kDecimationCodes, c); }, "Invalid value for decimation factor.",
-        [this] { frequencySpanPopupAction(); });
-    popupCode(
-        "dataWindow", [this] { return controls_ ? controls_->windowingPopup() : nullptr; },
-        [](int i) { return codeAt(kWindowCodes, i); }, [](std::uint32_t c) { return indexOf(kWindowCodes, c); },
-        "Invalid value for data window type.", [this] { controls_->windowingPopupAction(); });
-    popupCode(
-        "IRWindow", [this] { return IRWindowingPopup_; }, [](int i) { return codeAt(kWindowCodes, i); },
-        [](std::uint32_t c) { return indexOf(kWindowCodes, c); }, "Invalid value for ir window type.",
-        [this] { IRWindowingPopupAction(); });
-    popupCode(
-        "averagingType", [this] { return controls_ ? controls_->averagingPopup() : nullptr; },
-        [](int i) { return codeAt(kAveragingCodes, i); }, [](std::uint32_t c) { return indexOf(kAveragingCodes, c); },
-        "Invalid value for averaging type.", [this] { averagingPopupAction(); });
-    popupCode(
         "verticalScaleType", [this] { return controls_ ? controls_->verticalScaleTypePopup() : nullptr; },
         [](int i) { return codeAt(kVerticalCodes, i); }, [](std::uint32_t c) { return indexOf(kVerticalCodes, c); },
         "Invalid value for vertical scale type.", [this] { verticalScaleTypePopupAction(); });
@@ -139,86 +115,6 @@ void ZEVODualFFTWinController::buildScripting()
         [](std::uint32_t c) { return indexOf(kHorizontalCodes, c); }, "Invalid value for horizontal scale type.",
         [this] { horizontalScaleTypePopupAction(); });
 
-    p.addCode(
-        "functionType",
-        [this]() -> std::optional<std::uint32_t> {
-            ensureWindowLoaded();
-            const auto display = ZEVODualFFTOptionRules::slotDisplay(functionSelection());
-            if (!display || !*display->code)
-                return std::nullopt;
-            return codeOfText(display->code);
-        },
-        [this](std::uint32_t code) {
-            ensureWindowLoaded();
-            if (code == ZEVOFourCharCode("ETC1"))
-                code = ZEVOFourCharCode("SIR1");
-            else if (code == ZEVOFourCharCode("ETC2"))
-                code = ZEVOFourCharCode("SIR2");
-            for (std::uint32_t slot = 0; slot < ZEVODualFFTOptionRules::kNumberOfSlots; ++slot) {
-                const auto display = ZEVODualFFTOptionRules::slotDisplay(slot);
-                if (!display || !*display->code || codeOfText(display->code) != code)
-                    continue;
-                if (slot != functionSelection()) {
-                    functionPopup_->setCurrentIndex(static_cast<int>(slot));
-                    functionPopupAction();
-                }
-                return;
-            }
-            tsl::reportInvalidValue("Invalid value for function type.");
-        });
-
-    p.addInteger(
-        "numberOfAverages",
-        [this] {
-            ensureWindowLoaded();
-            return controls_ ? controls_->numberOfAverages() : 0;
-        },
-        [this](std::int64_t averages) {
-            ensureWindowLoaded();
-            if (!ZEVOFFTOptionRules::isValidNumberOfAverages(averages) || averages > INT32_MAX) {
-                tsl::reportInvalidValue("Invalid value for number of averages.");
-                return;
-            }
-            controls_->setNumberOfAverages(averages);
-            averagesTextFieldAction(true);
-        });
-    p.addReal(
-        "overlapPercentage",
-        [this] {
-            ensureWindowLoaded();
-            return controls_ ? controls_->overlap() : 0.0;
-        },
-        [this](double percent) {
-            ensureWindowLoaded();
-            if (!ZEVOFFTOptionRules::isValidOverlap(percent)) {
-                tsl::reportInvalidValue("Invalid value for overlap percentage.");
-                return;
-            }
-            controls_->setOverlap(percent);
-            controls_->overlapTextFieldAction();
-        });
-    p.addBoolean(
-        "guardbanding",
-        [this] {
-            ensureWindowLoaded();
-            return controls_ && controls_->guardbanding();
-        },
-        [this](bool on) {
-            ensureWindowLoaded();
-            controls_->setGuardbanding(on);
-            controls_->guardbandingButtonAction();
-        });
-    p.addBoolean(
-        "antialiasing",
-        [this] {
-            ensureWindowLoaded();
-            return controls_ && controls_->antialiasing();
-        },
-        [this](bool on) {
-            ensureWindowLoaded();
-            controls_->setAntialiasing(on);
-            controls_->antialiasingButtonAction();
-        });
     p.addInteger(
         "fftLength",
         [this] {
@@ -347,17 +243,6 @@ void ZEVODualFFTWinController::buildExcitationScripting(tsl::ScriptProperties& p
             setExcitationLevel(dB);
         });
     buildCorrectionScripting(p);
-
-    p.addInteger(
-        "excitationPresends",
-        [this] {
-            ensureWindowLoaded();
-            return excitationPresends_;
-        },
-        [this](std::int64_t presends) {
-            ensureWindowLoaded();
-            setExcitationPresends(static_cast<std::int32_t>(std::clamp<std::int64_t>(presends, 0, INT32_MAX)));
-        });
 }
 
 // The pre-emphasis settings of the options window, which every setter of

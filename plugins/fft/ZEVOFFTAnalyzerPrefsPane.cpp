@@ -1,5 +1,7 @@
 #include "ZEVOFFTAnalyzerPrefsPane.h"
 
+#include "ZEVOFFTDefaultKeys.h"
+
 #include "UserDefaults.h"
 #include "ZEVOControlTablesController.h"
 #include "ZEVOFFTOptionRules.h"
@@ -21,7 +23,7 @@ using Number = ZVOPrefPaneDefaults::Number;
 namespace Controls = ZEVOSpectrumPrefsControls;
 using Controls::popup;
 
-const char* const kMaxValueLogKey = "FFTDefaultMaxValueLogKey";
+const char* const kMaxValueLogKey = fftdefaults::kMaxValueLog;
 
 // Factory settings: a 10 Hz resolution over the full span, no averaging,
 // 10 dB a division below 0 dB on the dB scale, one decade a division below
@@ -98,26 +100,26 @@ void ZEVOFFTAnalyzerPrefsPane::buildPage()
 
 void ZEVOFFTAnalyzerPrefsPane::bindControls()
 {
-    defaults_.bindIndex(frequencySpanPopUp_, "FFTDefaultFrequencySpanKey");
-    Controls::bindCheckedNumber(defaults_, frequencyResolutionTextField_, "FFTDefaultFrequencyResolutionKey",
+    defaults_.bindIndex(frequencySpanPopUp_, fftdefaults::kFrequencySpan);
+    Controls::bindCheckedNumber(defaults_, frequencyResolutionTextField_, fftdefaults::kFrequencyResolution,
                                 Number::Float, Controls::isPositiveNumber);
-    defaults_.bindTitle(windowTypePopUp_, "FFTDefaultWindowTypeKey");
-    defaults_.bindTitle(averageTypePopUp_, "FFTDefaultAverageTypeKey");
-    defaults_.bindTitle(frequencyWeightingPopUp_, "FFTDefaultFrequencyWeightingKey");
-    Controls::bindCheckedNumber(defaults_, averagesTextField_, "FFTDefaultAveragesKey", Number::Integer,
+    defaults_.bindTitle(windowTypePopUp_, fftdefaults::kWindowType);
+    defaults_.bindTitle(averageTypePopUp_, fftdefaults::kAverageType);
+    defaults_.bindTitle(frequencyWeightingPopUp_, fftdefaults::kFrequencyWeighting);
+    Controls::bindCheckedNumber(defaults_, averagesTextField_, fftdefaults::kAverages, Number::Integer,
                                 Controls::isValidAverages);
-    Controls::bindCheckedNumber(defaults_, overlapTextField_, "FFTDefaultOverlapKey", Number::Double, isValidOverlap);
-    defaults_.bindState(guardbandingButton_, "FFTDefaultGuardbandingKey");
-    defaults_.bindState(antialiasingButton_, "FFTDefaultAntialiasingKey");
-    defaults_.bindTitle(verticalScaleTypePopUp_, "FFTDefaultVerticalScaleTypeKey");
-    defaults_.bindTitle(verticalLevelPopUp_, "FFTDefaultVerticalLevelTypeKey");
-    defaults_.bindTitle(horizontalScaleTypePopUp_, "FFTDefaultHorizontalScaleTypeKey");
-    defaults_.bindTitle(autoscaleTypePopUp_, "FFTDefaultAutoScaleTypeKey");
-    defaults_.bindIndex(verticalScaleLinPopUp_, "FFTDefaultVerticalScaleLinKey");
-    defaults_.bindIndex(verticalScaleLogPopUp_, "FFTDefaultVerticalScaleLogKey");
+    Controls::bindCheckedNumber(defaults_, overlapTextField_, fftdefaults::kOverlap, Number::Double, isValidOverlap);
+    defaults_.bindState(guardbandingButton_, fftdefaults::kGuardbanding);
+    defaults_.bindState(antialiasingButton_, fftdefaults::kAntialiasing);
+    defaults_.bindTitle(verticalScaleTypePopUp_, fftdefaults::kVerticalScaleType);
+    defaults_.bindTitle(verticalLevelPopUp_, fftdefaults::kVerticalLevelType);
+    defaults_.bindTitle(horizontalScaleTypePopUp_, fftdefaults::kHorizontalScaleType);
+    defaults_.bindTitle(autoscaleTypePopUp_, fftdefaults::kAutoScaleType);
+    defaults_.bindIndex(verticalScaleLinPopUp_, fftdefaults::kVerticalScaleLin);
+    defaults_.bindIndex(verticalScaleLogPopUp_, fftdefaults::kVerticalScaleLog);
     Controls::bindLogTop(defaults_, maxValueLogTextField_, kMaxValueLogKey);
-    defaults_.bindIndex(verticalScaledBPopUp_, "FFTDefaultVerticalScaledBKey");
-    Controls::bindCheckedNumber(defaults_, maxValuedBTextField_, "FFTDefaultMaxValuedBKey", Number::Float,
+    defaults_.bindIndex(verticalScaledBPopUp_, fftdefaults::kVerticalScaledB);
+    Controls::bindCheckedNumber(defaults_, maxValuedBTextField_, fftdefaults::kMaxValuedB, Number::Float,
                                 Controls::isAnyNumber);
 }
 

@@ -3,6 +3,8 @@
 
 #include "ZEVOFFTWinController.h"
 
+#include "ZEVOFFTDefaultKeys.h"
+
 #include "ScriptFieldProperties.h"
 #include "UserDefaults.h"
 #include "ZEVOBoxView.h"
@@ -365,19 +367,20 @@ void ZEVOFFTWinController::applyNewChannelDefaults(ZEVOFFTDataChannel* channel)
 {
     tsl::UserDefaults& defaults = ZEVODataViewWinController::defaults();
     channel->setVerticalScaleSelection(
-        static_cast<std::uint64_t>(std::max<std::int64_t>(0, defaults.integerForKey("FFTDefaultVerticalScaleLinKey"))));
+        static_cast<std::uint64_t>(std::max<std::int64_t>(0, defaults.integerForKey(fftdefaults::kVerticalScaleLin))));
     channel->setVerticalScaleLogSelection(
-        static_cast<std::uint64_t>(std::max<std::int64_t>(0, defaults.integerForKey("FFTDefaultVerticalScaleLogKey"))));
+        static_cast<std::uint64_t>(std::max<std::int64_t>(0, defaults.integerForKey(fftdefaults::kVerticalScaleLog))));
     channel->setVerticalScaledBSelection(
-        static_cast<std::uint64_t>(std::max<std::int64_t>(0, defaults.integerForKey("FFTDefaultVerticalScaledBKey"))));
+        static_cast<std::uint64_t>(std::max<std::int64_t>(0, defaults.integerForKey(fftdefaults::kVerticalScaledB))));
     controls_->applyOptionsToNewChannel(channel);
     const std::vector<std::string>& autoScale = ZEVOControlTablesController::autoScaleTitles();
-    const auto scaling = std::find(autoScale.begin(), autoScale.end(), defaults.stringForKey("FFTDefaultAutoScaleTypeKey"));
+    const auto scaling =
+        std::find(autoScale.begin(), autoScale.end(), defaults.stringForKey(fftdefaults::kAutoScaleType));
     if (scaling != autoScale.end())
         channel->setAutoScale(static_cast<std::uint32_t>(scaling - autoScale.begin()));
     const char* topKey = channel->verticalScaleType() == ZEVOFFTDataChannel::ScaleLogarithmic
-        ? "FFTDefaultMaxValueLogKey"
-        : "FFTDefaultMaxValuedBKey";
+        ? fftdefaults::kMaxValueLog
+        : fftdefaults::kMaxValuedB;
     if (!defaults.objectForKey(topKey).isNone())
         channel->setVerticalOffsetFromText(defaults.doubleForKey(topKey));
     // A channel made for a source chosen in the device outline carries the

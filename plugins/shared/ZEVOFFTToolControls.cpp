@@ -1,5 +1,7 @@
 #include "ZEVOFFTToolControls.h"
 
+#include "ZEVOFFTDefaultKeys.h"
+
 #include "UIStrings.h"
 #include "UserDefaults.h"
 #include "ZEVOFFTDataChannel.h"
@@ -123,23 +125,23 @@ void ZEVOFFTToolControls::readUserDefaults()
     tsl::UserDefaults& defaults = tsl::UserDefaults::standard();
     // The span's items exist only once listed; a selection made before is lost.
     updateFrequencySpanPopup();
-    selectIndex(frequencySpanPopup_, static_cast<int>(defaults.integerForKey("FFTDefaultFrequencySpanKey")));
-    selectTitle(windowingPopup_, defaults.stringForKey("FFTDefaultWindowTypeKey"));
-    selectTitle(averagingPopup_, defaults.stringForKey("FFTDefaultAverageTypeKey"));
-    selectTitle(frequencyWeightingPopup_, defaults.stringForKey("FFTDefaultFrequencyWeightingKey"));
-    setNumberOfAverages(defaults.integerForKey("FFTDefaultAveragesKey"));
-    setOverlap(defaults.doubleForKey("FFTDefaultOverlapKey"));
-    guardbandingCheckbox_->setChecked(defaults.integerForKey("FFTDefaultGuardbandingKey") == 1);
-    if (!defaults.objectForKey("FFTDefaultAntialiasingKey").isNone())
-        antialiasingCheckbox_->setChecked(defaults.integerForKey("FFTDefaultAntialiasingKey") == 1);
-    selectTitle(verticalScaleTypePopup_, defaults.stringForKey("FFTDefaultVerticalScaleTypeKey"));
-    selectTitle(levelTypePopup_, defaults.stringForKey("FFTDefaultVerticalLevelTypeKey"));
-    selectTitle(horizontalScaleTypePopup_, defaults.stringForKey("FFTDefaultHorizontalScaleTypeKey"));
+    selectIndex(frequencySpanPopup_, static_cast<int>(defaults.integerForKey(fftdefaults::kFrequencySpan)));
+    selectTitle(windowingPopup_, defaults.stringForKey(fftdefaults::kWindowType));
+    selectTitle(averagingPopup_, defaults.stringForKey(fftdefaults::kAverageType));
+    selectTitle(frequencyWeightingPopup_, defaults.stringForKey(fftdefaults::kFrequencyWeighting));
+    setNumberOfAverages(defaults.integerForKey(fftdefaults::kAverages));
+    setOverlap(defaults.doubleForKey(fftdefaults::kOverlap));
+    guardbandingCheckbox_->setChecked(defaults.integerForKey(fftdefaults::kGuardbanding) == 1);
+    if (!defaults.objectForKey(fftdefaults::kAntialiasing).isNone())
+        antialiasingCheckbox_->setChecked(defaults.integerForKey(fftdefaults::kAntialiasing) == 1);
+    selectTitle(verticalScaleTypePopup_, defaults.stringForKey(fftdefaults::kVerticalScaleType));
+    selectTitle(levelTypePopup_, defaults.stringForKey(fftdefaults::kVerticalLevelType));
+    selectTitle(horizontalScaleTypePopup_, defaults.stringForKey(fftdefaults::kHorizontalScaleType));
 }
 
 void ZEVOFFTToolControls::chooseSpectralLinesFromResolution()
 {
-    const double resolution = tsl::UserDefaults::standard().floatForKey("FFTDefaultFrequencyResolutionKey");
+    const double resolution = tsl::UserDefaults::standard().floatForKey(fftdefaults::kFrequencyResolution);
     const double rate = host_->deviceSampleRate();
     std::uint64_t lines = 0;
     if (resolution > 0.0 && rate > 0.0) {

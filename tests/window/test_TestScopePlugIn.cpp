@@ -10,6 +10,7 @@
 #include "ZEVOPlugIn.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QFile>
 #include <QPluginLoader>
 #include <QTemporaryDir>
@@ -122,4 +123,55 @@ TEST_F(TestScopePlugIn, IsAWorkingLiveTool)
     ASSERT_EQ(reopened->numberOfCapturedDataStores(), 1u);
     EXPECT_EQ(reopened->capturedDataStore(0)->label(), "Kept");
     EXPECT_EQ(reopened->capturedDataStore(0)->displayBufferLength(), capture->displayBufferLength());
+}
+
+// Its one setting is a value the table archives and scripts and the check
+// box shows: a script's change shows in the box, a click changes the
+// script property and the archive, a reopened project shows what was
+// saved, and a window never shown saves what it read.
+TEST_F(TestScopePlugIn, ItsSettingIsOneValueShownByItsControl)
+{
+    ZEVODataViewWinController* scope = show(kind->initWithWindowName("Scope 1"));
+    ASSERT_NE(scope, nullptr);
+    auto* box = scope->findChild<QCheckBox*>(QStringLiteral("frozenCheckbox"));
+    ASSERT_NE(box, nullptr);
+    const auto frozen = [](ZEVODataViewWinController* w) {
+        tsl::ScriptCommand command("get");
+        tsl::ScriptCommand::Execution running(command);
+        return w->scriptProperties().property("frozen")->get().value().toBool();
+    };
+    const auto archived = [](const ZEVODataViewWinController* w) {
+        tsl::KeyedArchiver project;
+        project.encodeObject("Scope", w);
+        return project.encodedData();
+    };
+    EXPECT_FALSE(box->isChecked());
+    {
+        tsl::ScriptCommand command("set");
+        tsl::ScriptCommand::Execution running(command);
+        scope->scriptProperties().property("frozen")->set(tsl::ScriptParameter(tsl::Value(true)));
+    }
+    EXPECT_TRUE(box->isChecked());
+    ASSERT_NE(scope->dataChannel(0), nullptr);
+    EXPECT_TRUE(scope->dataChannel(0)->freezeDisplay());
+    box->click();
+    EXPECT_FALSE(frozen(scope));
+    EXPECT_FALSE(scope->dataChannel(0)->freezeDisplay());
+    box->click();
+    ASSERT_TRUE(frozen(scope));
+
+    const tsl::Data bytes = archived(scope);
+    tsl::KeyedUnarchiver unarchiver(bytes);
+    auto decoded = unarchiver.decodeOwnedObject<ZEVODataViewWinController>("Scope");
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_TRUE(frozen(decoded.get())) << "read before the window is shown";
+    const tsl::Data unshown = archived(decoded.get());
+    tsl::KeyedUnarchiver again(unshown);
+    auto reread = again.decodeOwnedObject<ZEVODataViewWinController>("Scope");
+    ASSERT_NE(reread, nullptr);
+    EXPECT_TRUE(frozen(reread.get()));
+    ZEVODataViewWinController* reopened = show(std::unique_ptr<ZEVOPlugIn>(decoded.release()));
+    auto* reopenedBox = reopened->findChild<QCheckBox*>(QStringLiteral("frozenCheckbox"));
+    ASSERT_NE(reopenedBox, nullptr);
+    EXPECT_TRUE(reopenedBox->isChecked());
 }

@@ -294,6 +294,25 @@ TEST(KeyedArchiver, UnclaimedObjectsAreFreedAndAnObjectHasOneOwner)
     EXPECT_EQ(TestNode::alive, aliveBefore);
 }
 
+// Two owners of one object: the first may have freed it before the second
+// asks, which is refused without the freed object being touched.
+TEST(KeyedArchiver, AnObjectItsFirstOwnerFreedIsRefusedToASecond)
+{
+    TestNode shared("shared");
+    KeyedArchiver a;
+    a.encodeObject("first", &shared);
+    a.encodeObject("second", &shared);
+    a.encodeObjectArray("list", std::vector<TestNode*> {&shared});
+    const tsl::Data bytes = a.encodedData();
+
+    const int aliveBefore = TestNode::alive;
+    KeyedUnarchiver u(bytes);
+    u.decodeOwnedObject<TestNode>("first").reset();
+    EXPECT_EQ(TestNode::alive, aliveBefore);
+    EXPECT_THROW(u.decodeOwnedObject<TestNode>("second"), ArchiveError);
+    EXPECT_THROW(u.decodeOwnedObjectArray<TestNode>("list"), ArchiveError);
+}
+
 TEST(KeyedArchiver, ObjectsOfTheWrongKindOrUnregisteredClassAreRefused)
 {
     struct Stray : tsl::Archivable {

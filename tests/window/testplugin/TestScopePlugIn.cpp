@@ -1,17 +1,24 @@
 // The smallest complete live tool: one time-domain channel per selected
 // input, shown as traces, with the base's start, capture, export and
-// archive. It reaches the base only through its protected interface; the
-// guide docs/WRITING_A_TOOL.md walks through it.
+// archive, and one setting of its own held as a value, declared once in a
+// field table and bound to its check box. It reaches the base only through
+// its protected interface; the guide docs/WRITING_A_TOOL.md walks through
+// it.
 
 #include "ArchiveClassRegistry.h"
+#include "FieldDefaults.h"
+#include "FieldTable.h"
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
+#include "ScriptFieldProperties.h"
 #include "ZEVODataChannel.h"
 #include "ZEVODataViewPlugInClass.h"
 #include "ZEVODataViewWinController.h"
+#include "ZEVOFieldControls.h"
 #include "ZEVOOpenGLDataView.h"
 #include "ZEVOQuartzAxisView.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QObject>
 
@@ -19,6 +26,12 @@ namespace {
 
 constexpr const char* kKind = "Test Scope";
 constexpr const char* kCapturedKey = "TestScopeCapturedChannelsKey";
+constexpr const char* kFrozenKey = "TestScopeFrozenKey";
+
+// The tool's settings: what the archive, scripts and its controls share.
+struct TestScopeSettings {
+    bool frozen = false;
+};
 
 class TestScopeWindow : public ZEVODataViewWinController {
 public:
@@ -29,6 +42,21 @@ public:
 
     std::string archiveClassName() const override { return "TestScopeWindow"; }
 
+    // One entry per setting: archive key, type, user default, script
+    // property and the action a change runs.
+    static const tsl::FieldTable<TestScopeWindow>& settingsTable()
+    {
+        static const tsl::FieldTable<TestScopeWindow> table = [] {
+            tsl::FieldTable<TestScopeWindow> t;
+            t.member(kFrozenKey, tsl::FieldType::Bool, &TestScopeWindow::settings_, &TestScopeSettings::frozen)
+                .userDefault("TestScopeDefaultFrozenKey")
+                .scripted(tsl::FieldScriptKind::Boolean, "frozen")
+                .onChange([](TestScopeWindow& w) { w.applyFrozen(); });
+            return t;
+        }();
+        return table;
+    }
+
     // The base's keys, then the captured copies (live channels are made anew
     // from the archived selection when the window loads).
     void encode(tsl::KeyedArchiver& archiver) const override
@@ -38,6 +66,7 @@ public:
         for (unsigned i = 0; i < numberOfCapturedDataStores(); ++i)
             captured.push_back(capturedDataStoreAtIndex(i));
         archiver.encodeObjectList(kCapturedKey, captured);
+        settingsTable().encode(archiver, *this);
     }
     void decode(tsl::KeyedUnarchiver& unarchiver) override
     {
@@ -46,6 +75,7 @@ public:
             channel->setContainer(this, "dataChannels");
             adoptCapturedChannel(std::move(channel));
         }
+        settingsTable().decode(unarchiver, *this);
     }
 
 protected:
@@ -66,6 +96,12 @@ protected:
         setViewBorder(frame);
         setDataView(trace);
         setAxisViews(horizontal, vertical, nullptr);
+        // The controls show the value once they exist; a click writes it.
+        auto* frozen = new QCheckBox(QStringLiteral("Freeze traces"));
+        frozen->setObjectName(QStringLiteral("frozenCheckbox"));
+        setControlsView(frozen);
+        fields_.checkBox(kFrozenKey, frozen);
+        fields_.pushAll();
         // The signals drawer lists the inputs; ticking one adds its trace.
         setupStandardWindow("Test Scope Toolbar");
         openDataDrawer();
@@ -79,6 +115,7 @@ protected:
         for (std::size_t i = 0; ZVODataChannelCore* channel = liveDataChannel(i); ++i)
             plotting += channel->freezeDisplay() ? 0 : 1;
         setChannelsPlotting(plotting);
+        applyFrozen();
         markProjectChanged();
     }
 
@@ -87,7 +124,22 @@ private:
     {
         setPlugInPreferredName(kKind);
         setDataChannelClass<ZEVODataChannel>();
+        // A project's value replaces the user's default when it is decoded.
+        tsl::applyUserDefaults(settingsTable(), *this, defaults());
+        tsl::addFieldProperties(scriptPropertiesToExtend(), settingsTable(), *this,
+                                [this](const tsl::Field<TestScopeWindow>& f) { fields_.push(f.key); });
     }
+
+    void applyFrozen()
+    {
+        for (unsigned i = 0; i < numSelectedLiveSources(); ++i)
+            if (auto* channel = dataChannel<ZEVODataChannel>(i))
+                channel->setFreezeDisplay(settings_.frozen);
+        markProjectChanged();
+    }
+
+    TestScopeSettings settings_;
+    ZEVOFieldControls<TestScopeWindow> fields_ {settingsTable(), *this};
 };
 
 const tsl::ArchiveClassRegistration<TestScopeWindow> registration("TestScopeWindow");
