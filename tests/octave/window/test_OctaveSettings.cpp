@@ -90,21 +90,6 @@ private:
 
 TEST_F(OctaveSettings, TheTableReadsWhatItWritesAndRefusesWhatIsOutOfRange)
 {
-    const tsl::FieldTable<Window>& table = Window::settingsTable();
-    Window filled("Filled");
-    filled.setContainer(nullptr);
-    for (const SettingCase<Window>& c : cases())
-        table.field(c.key)->set(filled, c.changed);
-    table.field(levelkeys::kDisplayDataTypeSelection)->set(filled, integer(1));
-    table.field(levelkeys::kSoundLevelSubtype)->set(filled, integer(1));
-    Window fresh("Fresh");
-    fresh.setContainer(nullptr);
-    fieldchecks::expectEveryKeyReadBack(table, filled, fresh);
-    EXPECT_EQ(fresh.settings(), filled.settings());
-    fieldchecks::expectEveryKeyReadIsWritten(table, {});
-
-    Window owner("Owner");
-    owner.setContainer(nullptr);
     using namespace levelkeys;
     using namespace octavekeys;
     fieldchecks::OutOfRange outOfRange = {{kDisplayDataTypeSelection, integer(2)},
@@ -120,7 +105,8 @@ TEST_F(OctaveSettings, TheTableReadsWhatItWritesAndRefusesWhatIsOutOfRange)
     for (const char* const* keys : {kCursorEnable, kShowCursorHorzBar, kCursorPeakTrackSelection})
         for (int c = 0; c < 2; ++c)
             outOfRange.emplace_back(keys[c], integer(2));
-    fieldchecks::expectRefusedValuesKeepThePrevious(table, owner, outOfRange);
+    SettingCases<Window>::expectTableChecks(
+        cases(), {{kDisplayDataTypeSelection, integer(1)}, {kSoundLevelSubtype, integer(1)}}, outOfRange);
 }
 
 TEST_F(OctaveSettings, EachSettingShowsInItsControlAndFollowsUserAndScript) { settingCases().run(cases()); }
@@ -132,28 +118,16 @@ TEST_F(OctaveSettings, ANeverShownAnalyzersProjectReopensWithTheSameSettings)
 
 TEST_F(OctaveSettings, ScriptsSeeEachSettingOnce)
 {
-    const std::vector<std::string> names = window->scriptProperties().propertyNames();
-    const std::multiset<std::string> counted(names.begin(), names.end());
-    for (const std::string& name : names)
-        EXPECT_EQ(counted.count(name), 1u) << name;
-    for (const tsl::Field<Window>& f : Window::settingsTable().fields())
-        if (f.script.kind != tsl::FieldScriptKind::None) {
-            EXPECT_EQ(counted.count(f.script.name), 1u) << f.script.name;
-        }
-    for (const char* name : {"frequencyWeighting", "timeWeighting", "octaveBandwidth", "enableExtendedLF",
-                             "enableCursor1", "enableCursor2Bar", "enableCursor1PeakTrack"})
-        EXPECT_EQ(counted.count(name), 1u) << name;
+    SettingCases<Window>::expectEachScriptNameOnce(*window,
+                                                   {"frequencyWeighting", "timeWeighting", "octaveBandwidth",
+                                                    "enableExtendedLF", "enableCursor1", "enableCursor2Bar",
+                                                    "enableCursor1PeakTrack"});
 }
 
 TEST_F(OctaveSettings, TheUserDefaultsAreThoseThePreferencesPageRegisters)
 {
     const std::unique_ptr<ZEVOOctaveRTAPrefsPane> pane = ZVOPreferencesPane::load<ZEVOOctaveRTAPrefsPane>();
-    std::set<std::string> named;
-    for (const tsl::Field<Window>& f : Window::settingsTable().fields())
-        if (!f.defaultsKey.empty()) {
-            EXPECT_TRUE(named.insert(f.defaultsKey).second) << f.defaultsKey << " named twice";
-            EXPECT_FALSE(tsl::UserDefaults::standard().objectForKey(f.defaultsKey).isNone()) << f.defaultsKey;
-        }
+    const std::set<std::string> named = SettingCases<Window>::namedDefaults();
     // Every key of the page but the channel's own (bandwidth, weightings)
     // and the Lp level, which no window setting holds.
     std::set<std::string> expected(std::begin(kKeys), std::end(kKeys));

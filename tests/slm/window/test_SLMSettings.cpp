@@ -7,7 +7,6 @@
 #include "SLMWindowFixture.h"
 
 #include "ArchiveClassRegistry.h"
-#include "FieldTableChecks.h"
 #include "SettingCases.h"
 #include "ZEVOLevelWindowFields.h"
 #include "ZEVOSLMPrefsPane.h"
@@ -89,39 +88,25 @@ private:
 
 TEST_F(SLMSettings, TheTableReadsWhatItWritesAndRefusesWhatIsOutOfRange)
 {
-    const tsl::FieldTable<Window>& table = Window::settingsTable();
-    Window filled("Filled");
-    filled.setContainer(nullptr);
-    for (const SettingCase<Window>& c : cases())
-        table.field(c.key)->set(filled, c.changed);
-    table.field(levelkeys::kDisplayDataTypeSelection)->set(filled, integer(1));
-    table.field(levelkeys::kSoundLevelSubtype)->set(filled, integer(2));
-    Window fresh("Fresh");
-    fresh.setContainer(nullptr);
-    fieldchecks::expectEveryKeyReadBack(table, filled, fresh);
-    EXPECT_EQ(fresh.settings(), filled.settings());
-    fieldchecks::expectEveryKeyReadIsWritten(table, {});
-
-    Window owner("Owner");
-    owner.setContainer(nullptr);
     using namespace levelkeys;
     using namespace slmkeys;
-    fieldchecks::expectRefusedValuesKeepThePrevious(table, owner,
-                                                    {{kDisplayDataTypeSelection, integer(2)},
-                                                     {kDisplayDataTypeSelection, integer(-1)},
-                                                     {kSoundLevelSubtype, integer(3)},
-                                                     {kSoundLevelType, integer(3)},
-                                                     {kSoundLevelType, integer(-1)},
-                                                     {kVerticalScaleSelection, integer(14)},
-                                                     {kVerticalScaleSelection, integer(-1)},
-                                                     {kVerticalOffset, tsl::Value(1000.5)},
-                                                     {kVerticalOffset, tsl::Value(-1001.0)},
-                                                     {kAutoscale, integer(2)},
-                                                     {kShowGrid, integer(-1)},
-                                                     {kAudioFileFormat, integer(2)},
-                                                     {kAudioFileResolution, integer(2)},
-                                                     {kAudioFileLength, tsl::Value(-1.0)},
-                                                     {kAudioFileLength, tsl::Value(1e7 + 1)}});
+    SettingCases<Window>::expectTableChecks(cases(),
+                                            {{kDisplayDataTypeSelection, integer(1)}, {kSoundLevelSubtype, integer(2)}},
+                                            {{kDisplayDataTypeSelection, integer(2)},
+                                             {kDisplayDataTypeSelection, integer(-1)},
+                                             {kSoundLevelSubtype, integer(3)},
+                                             {kSoundLevelType, integer(3)},
+                                             {kSoundLevelType, integer(-1)},
+                                             {kVerticalScaleSelection, integer(14)},
+                                             {kVerticalScaleSelection, integer(-1)},
+                                             {kVerticalOffset, tsl::Value(1000.5)},
+                                             {kVerticalOffset, tsl::Value(-1001.0)},
+                                             {kAutoscale, integer(2)},
+                                             {kShowGrid, integer(-1)},
+                                             {kAudioFileFormat, integer(2)},
+                                             {kAudioFileResolution, integer(2)},
+                                             {kAudioFileLength, tsl::Value(-1.0)},
+                                             {kAudioFileLength, tsl::Value(1e7 + 1)}});
 }
 
 TEST_F(SLMSettings, EachSettingShowsInItsControlAndFollowsUserAndScript) { settingCases().run(cases()); }
@@ -135,16 +120,7 @@ TEST_F(SLMSettings, ANeverShownMetersProjectReopensWithTheSameSettings)
 // rest are the table's, each named once.
 TEST_F(SLMSettings, ScriptsSeeEachSettingOnce)
 {
-    const std::vector<std::string> names = window->scriptProperties().propertyNames();
-    const std::multiset<std::string> counted(names.begin(), names.end());
-    for (const std::string& name : names)
-        EXPECT_EQ(counted.count(name), 1u) << name;
-    for (const tsl::Field<Window>& f : Window::settingsTable().fields())
-        if (f.script.kind != tsl::FieldScriptKind::None) {
-            EXPECT_EQ(counted.count(f.script.name), 1u) << f.script.name;
-        }
-    for (const char* name : {"frequencyWeighting", "timeWeighting"})
-        EXPECT_EQ(counted.count(name), 1u) << name;
+    SettingCases<Window>::expectEachScriptNameOnce(*window, {"frequencyWeighting", "timeWeighting"});
 }
 
 // The preferences page writes the keys the new meter reads, and the
@@ -152,12 +128,7 @@ TEST_F(SLMSettings, ScriptsSeeEachSettingOnce)
 TEST_F(SLMSettings, TheUserDefaultsAreThoseThePreferencesPageRegisters)
 {
     const std::unique_ptr<ZEVOSLMPrefsPane> pane = ZVOPreferencesPane::load<ZEVOSLMPrefsPane>();
-    std::set<std::string> named;
-    for (const tsl::Field<Window>& f : Window::settingsTable().fields())
-        if (!f.defaultsKey.empty()) {
-            EXPECT_TRUE(named.insert(f.defaultsKey).second) << f.defaultsKey << " named twice";
-            EXPECT_FALSE(tsl::UserDefaults::standard().objectForKey(f.defaultsKey).isNone()) << f.defaultsKey;
-        }
+    const std::set<std::string> named = SettingCases<Window>::namedDefaults();
     EXPECT_EQ(named,
               (std::set<std::string> {ZEVOSLMPrefsPane::kLevelTypeKey, ZEVOSLMPrefsPane::kVerticalScaleKey,
                                       ZEVOSLMPrefsPane::kMaxVertPlotKey, ZEVOSLMPrefsPane::kAutoscaleKey,

@@ -8,16 +8,19 @@
 // and saved again before it is shown saves the same settings.
 
 #include "FieldTable.h"
+#include "FieldTableChecks.h"
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
 #include "ScriptCommand.h"
 #include "ScriptFieldProperties.h"
+#include "UserDefaults.h"
 #include "Value.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -155,6 +158,59 @@ public:
         for (const Case& c : cases)
             if (c.key != except)
                 expectSame(c.shown(*reopened), c.changed, std::string(c.key) + " shown");
+    }
+
+    // The table's checks with every case's value, and the further fields
+    // named, in a window never shown: each key written reads back, each key
+    // read is written, each value out of range is refused.
+    static void expectTableChecks(const std::vector<Case>& cases,
+                                  const std::vector<std::pair<const char*, tsl::Value>>& alsoFilled,
+                                  const fieldchecks::OutOfRange& outOfRange)
+    {
+        const tsl::FieldTable<Window>& table = Window::settingsTable();
+        Window filled("Filled");
+        filled.setContainer(nullptr);
+        for (const Case& c : cases)
+            field(c.key).set(filled, c.changed);
+        for (const auto& [key, value] : alsoFilled)
+            field(key).set(filled, value);
+        Window fresh("Fresh");
+        fresh.setContainer(nullptr);
+        fieldchecks::expectEveryKeyReadBack(table, filled, fresh);
+        EXPECT_EQ(fresh.settings(), filled.settings());
+        fieldchecks::expectEveryKeyReadIsWritten(table, {});
+        Window owner("Owner");
+        owner.setContainer(nullptr);
+        fieldchecks::expectRefusedValuesKeepThePrevious(table, owner, outOfRange);
+    }
+
+    // Every script property of the window is listed once, the table's
+    // scripted fields and these among them.
+    static void expectEachScriptNameOnce(const Window& w, const std::vector<std::string>& among)
+    {
+        const std::vector<std::string> names = w.scriptProperties().propertyNames();
+        const std::multiset<std::string> counted(names.begin(), names.end());
+        for (const std::string& name : names)
+            EXPECT_EQ(counted.count(name), 1u) << name;
+        for (const tsl::Field<Window>& f : Window::settingsTable().fields())
+            if (f.script.kind != tsl::FieldScriptKind::None) {
+                EXPECT_EQ(counted.count(f.script.name), 1u) << f.script.name;
+            }
+        for (const std::string& name : among)
+            EXPECT_EQ(counted.count(name), 1u) << name;
+    }
+
+    // The user-defaults keys the table names, each once and each stored
+    // (registered by the preferences page the test made).
+    static std::set<std::string> namedDefaults()
+    {
+        std::set<std::string> named;
+        for (const tsl::Field<Window>& f : Window::settingsTable().fields())
+            if (!f.defaultsKey.empty()) {
+                EXPECT_TRUE(named.insert(f.defaultsKey).second) << f.defaultsKey << " named twice";
+                EXPECT_FALSE(tsl::UserDefaults::standard().objectForKey(f.defaultsKey).isNone()) << f.defaultsKey;
+            }
+        return named;
     }
 
 private:
