@@ -3,6 +3,7 @@
 
 #include "ZEVOOctaveViewWinController.h"
 
+#include "FieldDefaults.h"
 #include "ScriptCommand.h"
 #include "ScriptErrors.h"
 #include "UIStrings.h"
@@ -11,7 +12,10 @@
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVOLevelControlWidgets.h"
+#include "ZEVOLevelWindowFields.h"
 #include "ZEVOOctaveDataChannel.h"
+#include "ZEVOOctaveRTAPrefsPane.h"
+#include "ZEVOOctaveViewWinControllerKeys.h"
 #include "ZEVOQuartzAxisView.h"
 #include "ZEVOScriptWindowNamer.h"
 #include "ZEVOWeightingTables.h"
@@ -67,12 +71,14 @@ void labelBands(ZEVOQuartzAxisView& axis)
 ZEVOOctaveViewWinController::ZEVOOctaveViewWinController() : ZEVOLevelWinController(gScriptWindowNames.next())
 {
     initializeOctave();
+    tsl::applyUserDefaults(settingsTable(), *this);
 }
 
 ZEVOOctaveViewWinController::ZEVOOctaveViewWinController(const std::string& windowName)
     : ZEVOLevelWinController(windowName)
 {
     initializeOctave();
+    tsl::applyUserDefaults(settingsTable(), *this);
 }
 
 ZEVOOctaveViewWinController::ZEVOOctaveViewWinController(tsl::DecodeTag tag) : ZEVOLevelWinController(tag)
@@ -86,7 +92,6 @@ void ZEVOOctaveViewWinController::initializeOctave()
 {
     setPlugInPreferredName(kPlugInName);
     setDataChannelClass<ZEVOOctaveDataChannel>();
-    decodedMaxValue_ = float(defaults().doubleForKey("OctaveRTADefaultMaxVertPlotKey"));
     buildScripting();
 }
 
@@ -247,16 +252,17 @@ QWidget* ZEVOOctaveViewWinController::buildControls()
             [this] { soundLevelTypeRadioButtonsAction(); });
     connect(frequencyWeightingPopup_, &QComboBox::activated, this, [this] { frequencyWeightingPopupAction(nullptr); });
     connect(timeWeightingPopup_, &QComboBox::activated, this, [this] { timeWeightingPopupAction(); });
-    connect(percentileTextField_, &QLineEdit::editingFinished, this, [this] { percentileTextFieldAction(); });
-    connect(showExtendedLFButton_, &QCheckBox::clicked, this, [this] { showExtendedLFButtonAction(); });
-    connect(drawSecondaryLevelMaxButton_, &QCheckBox::clicked, this, [this] { drawSecondaryLevelMaxButtonAction(); });
-    connect(drawSecondaryLevelPeakButton_, &QCheckBox::clicked, this, [this] { drawSecondaryLevelPeakButtonAction(); });
-    for (QCheckBox* box : {enableCursor1Checkbox_, enableCursor2Checkbox_})
-        connect(box, &QCheckBox::clicked, this, [this, box] { enableCursorCheckboxAction(box); });
-    for (QCheckBox* box : {horizontalBarCheckbox1_, horizontalBarCheckbox2_})
-        connect(box, &QCheckBox::clicked, this, [this, box] { horizontalBarCheckboxAction(box); });
-    for (QCheckBox* box : {peakTrackCheckbox1_, peakTrackCheckbox2_})
-        connect(box, &QCheckBox::clicked, this, [this] { peakTrackCheckboxAction(); });
+    using namespace octavekeys;
+    fields_.numberField(levelkeys::kSoundLevelPercentile, percentileTextField_);
+    fields_.checkBox(kShowExtendedLF, showExtendedLFButton_);
+    fields_.checkBox(kDrawMaxValues, drawSecondaryLevelMaxButton_);
+    fields_.checkBox(kDrawPeakValues, drawSecondaryLevelPeakButton_);
+    fields_.checkBox(kCursorEnable[0], enableCursor1Checkbox_);
+    fields_.checkBox(kCursorEnable[1], enableCursor2Checkbox_);
+    fields_.checkBox(kShowCursorHorzBar[0], horizontalBarCheckbox1_);
+    fields_.checkBox(kShowCursorHorzBar[1], horizontalBarCheckbox2_);
+    fields_.checkBox(kCursorPeakTrackSelection[0], peakTrackCheckbox1_);
+    fields_.checkBox(kCursorPeakTrackSelection[1], peakTrackCheckbox2_);
     controlsPanel_ = panel;
     return panel;
 }
@@ -266,12 +272,15 @@ QWidget* ZEVOOctaveViewWinController::buildControls()
 void ZEVOOctaveViewWinController::windowDidLoad()
 {
     const bool restored = restoredFromArchive();
-    loadRange(restored, decodedScaleSelection_, decodedMaxValue_, "OctaveRTADefaultVerticalScaleKey");
+    // What the window was made or decoded with: the steps below run actions
+    // that write the value before the controls show it.
+    const ZEVOLevelSettings loaded = settings_;
+    loadRange();
 
     ZEVODataViewWinController::windowDidLoad();
     rebuildLiveInputChannelMenu();
 
-    loadBarAppearance("OctaveRTADefaultDrawGridKey");
+    loadBarAppearance();
 
     // A project's running tool was started by the base: it runs again once
     // its controls and channel are in place.
@@ -279,53 +288,45 @@ void ZEVOOctaveViewWinController::windowDidLoad()
     if (wasRunning)
         ZEVOLevelWinController::stopTool();
     if (restored)
-        restoreWindow();
+        restoreWindow(loaded);
     else
-        newWindow();
+        newWindow(loaded);
     updateVerticalAxisView();
     verticalAxis_->setShouldDrawAxisValues(true);
     if (wasRunning)
         toggleAnalyzer(this);
 }
 
-void ZEVOOctaveViewWinController::newWindow()
+void ZEVOOctaveViewWinController::newWindow(const ZEVOLevelSettings& s)
 {
     if (ZEVOSLMDataChannel* live = liveLevelChannel()) {
         const int at = liveInputChannelPopup()->findText(
             QString::fromStdString(live->sourceChannel() ? live->sourceChannel()->label() : std::string()));
         liveInputChannelPopup()->setCurrentIndex(at >= 0 ? at : 0);
     }
-    const auto state = [](const char* key) { return defaults().integerForKey(key) != 0; };
-    drawSecondaryLevelMaxButton_->setChecked(state("OctaveRTADefaultDrawMaxValuesKey"));
+    settings_ = s;
+    fields_.pushAll();
     drawSecondaryLevelMaxButtonAction();
-    drawSecondaryLevelPeakButton_->setChecked(state("OctaveRTADefaultDrawPeakValuesKey"));
     drawSecondaryLevelPeakButtonAction();
-    enableCursor1Checkbox_->setChecked(state("OctaveRTADefaultCursor1StateKey"));
     enableCursorCheckboxAction(enableCursor1Checkbox_);
-    enableCursor2Checkbox_->setChecked(state("OctaveRTADefaultCursor2StateKey"));
     enableCursorCheckboxAction(enableCursor2Checkbox_);
-    horizontalBarCheckbox1_->setChecked(state("OctaveRTADefaultCursor1BarKey"));
     horizontalBarCheckboxAction(horizontalBarCheckbox1_);
-    horizontalBarCheckbox2_->setChecked(state("OctaveRTADefaultCursor2BarKey"));
     horizontalBarCheckboxAction(horizontalBarCheckbox2_);
-    peakTrackCheckbox1_->setChecked(state("OctaveRTADefaultCursor1PeakTrackKey"));
-    peakTrackCheckbox2_->setChecked(state("OctaveRTADefaultCursor2PeakTrackKey"));
     peakTrackCheckboxAction();
-    showExtendedLFButton_->setChecked(state("OctaveRTADefaultShowExtLFKey"));
-    autoscaleButton()->setChecked(state("OctaveRTADefaultAutoscaleKey"));
+    autoscaleButton()->setChecked(s.autoscale);
     autoscaleButtonAction();
     const auto select = [](QComboBox* popup, const std::string& title) {
         const int index = popup->findText(QString::fromStdString(title), Qt::MatchExactly);
         if (index >= 0)
             popup->setCurrentIndex(index);
     };
-    select(frequencyWeightingPopup_, defaults().stringForKey("OctaveRTADefaultFrequencyWeightingKey"));
-    select(timeWeightingPopup_, defaults().stringForKey("OctaveRTADefaultTimeWeightingKey"));
-    const std::string type = defaults().stringForKey("OctaveRTADefaultLevelTypeKey");
-    setSoundLevelTypeButton(type.empty() || type == "Lp" ? Lp : type == "Leq" ? Leq : Lx);
-    const std::string width = defaults().stringForKey("OctaveRTADefaultFilterBandwidthKey");
+    // The weightings and the bandwidth are the live channel's: it takes
+    // them from the controls.
+    select(frequencyWeightingPopup_, defaults().stringForKey(ZEVOOctaveRTAPrefsPane::kFrequencyWeightingKey));
+    select(timeWeightingPopup_, defaults().stringForKey(ZEVOOctaveRTAPrefsPane::kTimeWeightingKey));
+    setSoundLevelTypeButton(s.soundLevelType);
+    const std::string width = defaults().stringForKey(ZEVOOctaveRTAPrefsPane::kFilterBandwidthKey);
     setBandwidthButton(width.empty() || width == "Octave" ? 0 : 1);
-    percentileValue_ = percentileTextField_->text().toLongLong();
     bandwidthRadioButtonsAction();
     frequencyWeightingPopupAction(this);
     if (ZEVOSLMDataChannel* live = liveLevelChannel()) {
@@ -335,29 +336,22 @@ void ZEVOOctaveViewWinController::newWindow()
     soundLevelTypeRadioButtonsAction();
 }
 
-void ZEVOOctaveViewWinController::restoreWindow()
+void ZEVOOctaveViewWinController::restoreWindow(const ZEVOLevelSettings& s)
 {
     restoring_ = true;
-    drawSecondaryLevelMaxButton_->setChecked(drawMaxRestored_ != 0);
+    settings_ = s;
+    fields_.pushAll();
     drawSecondaryLevelMaxButtonAction();
-    drawSecondaryLevelPeakButton_->setChecked(drawPeakRestored_ != 0);
     drawSecondaryLevelPeakButtonAction();
-    const std::int32_t cursors[2] = {cursorState1_, cursorState2_};
-    const std::int32_t bars[2] = {horizontalBar1State_, horizontalBar2State_};
-    const std::int32_t tracks[2] = {peakTrack1State_, peakTrack2State_};
     for (int c = 0; c < 2; ++c) {
-        enableCursorCheckbox(c)->setChecked(cursors[c] != 0);
         enableCursorCheckboxAction(enableCursorCheckbox(c));
-        horizontalBarCheckbox(c)->setChecked(bars[c] != 0);
         horizontalBarCheckboxAction(horizontalBarCheckbox(c));
-        peakTrackCheckbox(c)->setChecked(tracks[c] != 0);
     }
     peakTrackCheckboxAction();
-    showGridButton()->setChecked(showGrid_ == 1);
-    barMeterView()->setDrawsGridFST(showGrid_ == 1);
-    showExtendedLFButton_->setChecked(showExtendedLowFrequencies_ != 0);
-    autoscaleButton()->setChecked(autoscale_ == 1);
-    setVerticalScaleSelection(decodedScaleSelection_);
+    showGridButton()->setChecked(s.showGrid);
+    barMeterView()->setDrawsGridFST(s.showGrid);
+    autoscaleButton()->setChecked(s.autoscale);
+    setVerticalScaleSelection(s.verticalScaleSelection);
 
     const auto* restoredChannel = dynamic_cast<const ZEVOOctaveDataChannel*>(restoredInputChannel());
     frequencyWeightingPopup_->setCurrentIndex(
@@ -365,7 +359,7 @@ void ZEVOOctaveViewWinController::restoreWindow()
     timeWeightingPopup_->setCurrentIndex(
         restoredChannel ? int(std::min<std::uint32_t>(restoredChannel->getTimeWeighting(), 2)) : 0);
     setBandwidthButton(restoredChannel ? restoredChannel->bandwidth() : 0);
-    setSoundLevelTypeButton(soundLevelTypeRestored_);
+    setSoundLevelTypeButton(s.soundLevelType);
     installRestoredInputChannel();
     if (ZEVOSLMDataChannel* live = liveLevelChannel())
         if (const ZEVODeviceChannel* source = live->sourceChannel()) {
@@ -379,9 +373,9 @@ void ZEVOOctaveViewWinController::restoreWindow()
         updateUIForChannel(shown);
     maxValueTextFieldAction(this);
     autoscaleButtonAction();
-    setDisplayDataTypeSelection(int(rDisplayDataTypeSelection_));
+    setDisplayDataTypeSelection(s.displayDataType);
     displayDataTypeSegControlAction();
-    setPercentileValue(percentileValue_);
+    setPercentileValue(s.percentile);
     soundLevelTypeRadioButtonsAction();
 }
 

@@ -13,6 +13,7 @@
 // drawing thread under a try-lock of the info view and skipped while
 // another rebuild runs.
 
+#include "ZEVOFieldControls.h"
 #include "ZEVOLevelWinController.h"
 #include "ZEVOOctaveBarRules.h"
 
@@ -27,6 +28,7 @@
 
 class QAbstractButton;
 class QButtonGroup;
+struct ZEVOLevelDefaultKeys;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -34,9 +36,6 @@ class QLineEdit;
 class QToolButton;
 class ZEVOOctaveDataChannel;
 class ZEVOQuartzAxisView;
-namespace tsl {
-template <class Owner> class FieldTable;
-}
 
 class ZEVOOctaveViewWinController : public ZEVOLevelWinController {
     Q_OBJECT
@@ -104,7 +103,7 @@ public:
     bool extendedBandsShown() const { return extendedShown_.load(); }
     std::uint32_t soundLevelType() const { return soundLevelType_.load(); }
     std::int64_t percentileValue() const { return percentileValue_.load(); }
-    std::uint32_t displayValueType() const { return displayValueType_; }
+    std::uint32_t displayValueType() const { return settings_.soundLevelSubtype; }
     std::uint32_t numberOfBars() const;
     const std::string& unitLabeldB() const { return unitLabeldB_; }
     // Frames applied on the main thread since the window was made.
@@ -141,7 +140,8 @@ public:
     std::optional<double> cursorValue(int cursor) const;
 
     // ---- archive and scripting -------------------------------------------------
-    template <class Window> friend void addLevelWindowFields(tsl::FieldTable<Window>& table);
+    template <class Window>
+    friend void addLevelWindowFields(tsl::FieldTable<Window>& table, const ZEVOLevelDefaultKeys& defaults);
     static const tsl::FieldTable<ZEVOOctaveViewWinController>& settingsTable();
     std::string archiveClassName() const override { return kArchiveClassName; }
     void encode(tsl::KeyedArchiver& archiver) const override;
@@ -176,8 +176,10 @@ private:
     void buildWindow();
     QWidget* buildControls();
     void buildScripting();
-    void restoreWindow();
-    void newWindow();
+    // The settings value into the controls, then the actions that follow
+    // from it; `s` is the value the window was loaded with.
+    void restoreWindow(const ZEVOLevelSettings& s);
+    void newWindow(const ZEVOLevelSettings& s);
     Frame frameOf(ZEVOOctaveDataChannel& channel);
     void applyFrame(const Frame& frame);
     // The bar count, axis scale and window bandwidth of the selected cell.
@@ -189,6 +191,8 @@ private:
     void showSampleRateSheet();
     void continueDeviceChange();
 
+    ZEVOFieldControls<ZEVOOctaveViewWinController> fields_ {settingsTable(), *this};
+    // What the worker's frames read, published from the settings value.
     std::atomic<std::uint32_t> soundLevelType_ {Lp};
     std::atomic<std::int64_t> percentileValue_ {90};
     std::atomic<std::uint32_t> bandwidth_ {0};
@@ -197,28 +201,10 @@ private:
     std::atomic<bool> drawSecondaryLevelPeak_ {false};
     std::atomic<bool> peakTrack_[2] {false, false};
     std::atomic<std::uint64_t> drawnFrames_ {0};
-    std::uint32_t displayValueType_ = 0;
     std::string unitLabeldB_;
     bool deviceChangePending_ = false;
     // The archived channel's bank is kept while the window restores it.
     bool restoring_ = false;
-
-    // Decoded settings, applied as the window loads.
-    std::int64_t rDisplayDataTypeSelection_ = 0;
-    std::uint32_t soundLevelTypeRestored_ = Lp;
-    std::uint32_t decodedScaleSelection_ = ZEVOLevelDisplayRules::kDefaultScaleSelection;
-    float decodedMaxValue_ = 100.0f;
-    std::int32_t autoscale_ = 0;
-    std::int32_t showGrid_ = 0;
-    std::int32_t showExtendedLowFrequencies_ = 0;
-    std::int32_t drawMaxRestored_ = 0;
-    std::int32_t drawPeakRestored_ = 0;
-    std::int32_t cursorState1_ = 0;
-    std::int32_t cursorState2_ = 0;
-    std::int32_t horizontalBar1State_ = 0;
-    std::int32_t horizontalBar2State_ = 0;
-    std::int32_t peakTrack1State_ = 0;
-    std::int32_t peakTrack2State_ = 0;
 
     QWidget* controlsPanel_ = nullptr;
     ZEVOQuartzAxisView* horizontalAxis_ = nullptr;

@@ -7,12 +7,9 @@
 #include "FieldTable.h"
 #include "ZEVOLevelWindowFields.h"
 #include "ZEVOOctaveDataChannel.h"
+#include "ZEVOOctaveRTAPrefsPane.h"
 
-#include <QAbstractButton>
-#include <QButtonGroup>
-#include <QCheckBox>
-#include <QLineEdit>
-
+using tsl::FieldScriptKind;
 using tsl::FieldType;
 using namespace levelkeys;
 using namespace octavekeys;
@@ -22,35 +19,50 @@ const tsl::FieldTable<ZEVOOctaveViewWinController>& ZEVOOctaveViewWinController:
     using Window = ZEVOOctaveViewWinController;
     static const tsl::FieldTable<Window> table = [] {
         tsl::FieldTable<Window> t;
-        // A check box's state: archived in the field until the window is
-        // loaded, the box's own afterwards.
-        const auto state = [&t](const char* key, std::int32_t Window::*stored, QCheckBox* (*box)(const Window&)) {
-            t.add(
-                 key, FieldType::Int32,
-                 [stored, box](const Window& w) {
-                     return tsl::Value(
-                         static_cast<long long>(w.isWindowLoaded() ? int(box(w)->isChecked()) : w.*stored));
-                 },
-                 [stored](Window& w, const tsl::Value& v) { w.*stored = v.toInt() ? 1 : 0; })
-                .within(0, 1);
+        using P = ZEVOOctaveRTAPrefsPane;
+        addLevelWindowFields(
+            t, {P::kLevelTypeKey, P::kVerticalScaleKey, P::kMaxVertPlotKey, P::kAutoscaleKey, P::kDrawGridKey});
+        // A check box's state, with its user default; a script's change
+        // runs the box's action once the window is loaded.
+        constexpr ZEVOLevelSettings Window::*value = &Window::settings_;
+        const auto state = [&t](const char* key, bool ZEVOLevelSettings::*member, const char* defaultsKey,
+                                void (*action)(Window&)) -> tsl::Field<Window>& {
+            return t.member(key, FieldType::Int32, value, member)
+                .within(0, 1)
+                .userDefault(defaultsKey)
+                .onChange([action](Window& w) {
+                    if (!w.isWindowLoaded())
+                        return;
+                    action(w);
+                    markProjectChanged();
+                });
         };
-        addLevelWindowFields(t);
-        state(kShowExtendedLF, &Window::showExtendedLowFrequencies_,
-              [](const Window& w) { return w.showExtendedLFButton_; });
-        state(kDrawMaxValues, &Window::drawMaxRestored_,
-              [](const Window& w) { return w.drawSecondaryLevelMaxButton_; });
-        state(kDrawPeakValues, &Window::drawPeakRestored_,
-              [](const Window& w) { return w.drawSecondaryLevelPeakButton_; });
-        state(kCursorEnable[0], &Window::cursorState1_, [](const Window& w) { return w.enableCursor1Checkbox_; });
-        state(kCursorEnable[1], &Window::cursorState2_, [](const Window& w) { return w.enableCursor2Checkbox_; });
-        state(kShowCursorHorzBar[0], &Window::horizontalBar1State_,
-              [](const Window& w) { return w.horizontalBarCheckbox1_; });
-        state(kShowCursorHorzBar[1], &Window::horizontalBar2State_,
-              [](const Window& w) { return w.horizontalBarCheckbox2_; });
-        state(kCursorPeakTrackSelection[0], &Window::peakTrack1State_,
-              [](const Window& w) { return w.peakTrackCheckbox1_; });
-        state(kCursorPeakTrackSelection[1], &Window::peakTrack2State_,
-              [](const Window& w) { return w.peakTrackCheckbox2_; });
+        using S = ZEVOLevelSettings;
+        state(kShowExtendedLF, &S::showExtendedLF, P::kShowExtLFKey, [](Window& w) {
+            w.showExtendedLFButtonAction();
+        }).scripted(FieldScriptKind::Boolean, "enableExtendedLF");
+        state(kDrawMaxValues, &S::drawMax, P::kDrawMaxValuesKey,
+              [](Window& w) { w.drawSecondaryLevelMaxButtonAction(); });
+        state(kDrawPeakValues, &S::drawPeak, P::kDrawPeakValuesKey,
+              [](Window& w) { w.drawSecondaryLevelPeakButtonAction(); });
+        state(kCursorEnable[0], &S::cursor1, P::kCursor1StateKey, [](Window& w) {
+            w.enableCursorCheckboxAction(w.enableCursor1Checkbox_);
+        }).scripted(FieldScriptKind::Boolean, "enableCursor1");
+        state(kCursorEnable[1], &S::cursor2, P::kCursor2StateKey, [](Window& w) {
+            w.enableCursorCheckboxAction(w.enableCursor2Checkbox_);
+        }).scripted(FieldScriptKind::Boolean, "enableCursor2");
+        state(kShowCursorHorzBar[0], &S::horizontalBar1, P::kCursor1BarKey, [](Window& w) {
+            w.horizontalBarCheckboxAction(w.horizontalBarCheckbox1_);
+        }).scripted(FieldScriptKind::Boolean, "enableCursor1Bar");
+        state(kShowCursorHorzBar[1], &S::horizontalBar2, P::kCursor2BarKey, [](Window& w) {
+            w.horizontalBarCheckboxAction(w.horizontalBarCheckbox2_);
+        }).scripted(FieldScriptKind::Boolean, "enableCursor2Bar");
+        state(kCursorPeakTrackSelection[0], &S::peakTrack1, P::kCursor1PeakTrackKey, [](Window& w) {
+            w.peakTrackCheckboxAction();
+        }).scripted(FieldScriptKind::Boolean, "enableCursor1PeakTrack");
+        state(kCursorPeakTrackSelection[1], &S::peakTrack2, P::kCursor2PeakTrackKey, [](Window& w) {
+            w.peakTrackCheckboxAction();
+        }).scripted(FieldScriptKind::Boolean, "enableCursor2PeakTrack");
         return t;
     }();
     return table;
@@ -70,7 +82,8 @@ void ZEVOOctaveViewWinController::decode(tsl::KeyedUnarchiver& unarchiver)
     settingsTable().decode(unarchiver, *this);
     const int build = tsl::FieldTable<ZEVOOctaveViewWinController>::archiveBuild(unarchiver);
     if (build <= kLastBuildWithOlderScaleTable)
-        decodedScaleSelection_ = ZEVOLevelDisplayRules::scaleSelectionFromOlderTable(decodedScaleSelection_);
+        settings_.verticalScaleSelection =
+            ZEVOLevelDisplayRules::scaleSelectionFromOlderTable(settings_.verticalScaleSelection);
 }
 
 bool ZEVOOctaveViewWinController::isOwnDataChannelClass(const ZEVOSLMDataChannel& channel) const

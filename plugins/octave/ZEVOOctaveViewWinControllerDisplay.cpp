@@ -137,10 +137,16 @@ void ZEVOOctaveViewWinController::applyFrame(const Frame& frame)
     const auto count = std::uint32_t(frame.bars.size());
     if (count > 0) {
         view->setBarData(frame.bars.data(), 0, count, 1);
+        // The marks are the frame's: one built before the level type or a
+        // hold changed, applied after, must not leave them on for good.
         if (!frame.maxMarks.empty())
             view->setBarMaxData(frame.maxMarks.data(), 0, count, 1);
+        else
+            view->setDrawMaxLines(false);
         if (!frame.peakMarks.empty())
             view->setBarPeakData(frame.peakMarks.data(), 0, count, 1);
+        else
+            view->setDrawPeakLines(false);
     }
     for (std::uint32_t c = 0; c < 2; ++c)
         if (peakTrack_[c].load())
@@ -171,6 +177,7 @@ void ZEVOOctaveViewWinController::applyBandLayout()
     const QAbstractButton* checked = bandwidthRadioButtons_->checkedButton();
     const QString title = checked ? checked->text() : QString();
     const bool extended = showExtendedLFButton_->isChecked();
+    settings_.showExtendedLF = extended;
     extendedShown_ = extended;
     std::uint32_t bars = 10;
     if (title == QLatin1String("Octave") || title == QLatin1String("1/3 Octave")) {
@@ -261,16 +268,16 @@ void ZEVOOctaveViewWinController::soundLevelTypeRadioButtonsAction()
     const QString title = checked ? checked->text() : QString();
     const bool live = inputChannelIsCurrent();
     if (title == QLatin1String("Lp")) {
-        soundLevelType_ = Lp;
+        settings_.soundLevelType = soundLevelType_ = Lp;
         timeWeightingPopup_->setEnabled(live);
         percentileTextField_->setEnabled(false);
     } else if (title == QLatin1String("Leq")) {
-        soundLevelType_ = Leq;
+        settings_.soundLevelType = soundLevelType_ = Leq;
         timeWeightingPopup_->setEnabled(false);
         percentileTextField_->setEnabled(false);
         barMeterView()->setDrawMaxLines(false);
     } else if (title == QLatin1String("Lx")) {
-        soundLevelType_ = Lx;
+        settings_.soundLevelType = soundLevelType_ = Lx;
         timeWeightingPopup_->setEnabled(live);
         percentileTextField_->setEnabled(true);
     }
@@ -316,7 +323,8 @@ void ZEVOOctaveViewWinController::setPercentileValue(std::int64_t percentile)
 
 void ZEVOOctaveViewWinController::percentileTextFieldAction()
 {
-    const std::int64_t percentile = applyPercentileText(percentileTextField_, percentileValue_.load());
+    const std::int64_t percentile = applyPercentileText(percentileTextField_, settings_.percentile);
+    settings_.percentile = percentile;
     percentileValue_ = percentile;
     if (soundLevelType_ == Lx && !toolIsRunning())
         refreshDisplay();
@@ -326,7 +334,8 @@ void ZEVOOctaveViewWinController::percentileTextFieldAction()
 
 void ZEVOOctaveViewWinController::drawSecondaryLevelMaxButtonAction()
 {
-    drawSecondaryLevelMax_ = drawSecondaryLevelMaxButton_->isChecked();
+    settings_.drawMax = drawSecondaryLevelMaxButton_->isChecked();
+    drawSecondaryLevelMax_ = settings_.drawMax;
     if (!drawSecondaryLevelMax_)
         barMeterView()->setDrawMaxLines(false);
     if (!toolIsRunning())
@@ -335,7 +344,8 @@ void ZEVOOctaveViewWinController::drawSecondaryLevelMaxButtonAction()
 
 void ZEVOOctaveViewWinController::drawSecondaryLevelPeakButtonAction()
 {
-    drawSecondaryLevelPeak_ = drawSecondaryLevelPeakButton_->isChecked();
+    settings_.drawPeak = drawSecondaryLevelPeakButton_->isChecked();
+    drawSecondaryLevelPeak_ = settings_.drawPeak;
     if (!drawSecondaryLevelPeak_)
         barMeterView()->setDrawPeakLines(false);
     if (!toolIsRunning())
@@ -375,6 +385,8 @@ void ZEVOOctaveViewWinController::enableCursorCheckboxAction(QObject* sender)
     } else if (sender == enableCursor2Checkbox_) {
         view->setDrawCursor(enableCursor2Checkbox_->isChecked(), 1);
     }
+    settings_.cursor1 = enableCursor1Checkbox_->isChecked();
+    settings_.cursor2 = enableCursor2Checkbox_->isChecked();
     peakTrackCheckboxAction();
 }
 
@@ -390,12 +402,16 @@ void ZEVOOctaveViewWinController::horizontalBarCheckboxAction(QObject* sender)
         barMeterView()->setDrawHorzCursorBar(horizontalBarCheckbox1_->isChecked(), 0);
     else if (sender == horizontalBarCheckbox2_)
         barMeterView()->setDrawHorzCursorBar(horizontalBarCheckbox2_->isChecked(), 1);
+    settings_.horizontalBar1 = horizontalBarCheckbox1_->isChecked();
+    settings_.horizontalBar2 = horizontalBarCheckbox2_->isChecked();
 }
 
 void ZEVOOctaveViewWinController::peakTrackCheckboxAction()
 {
-    peakTrack_[0] = peakTrackCheckbox1_->isChecked();
-    peakTrack_[1] = peakTrackCheckbox2_->isChecked();
+    settings_.peakTrack1 = peakTrackCheckbox1_->isChecked();
+    settings_.peakTrack2 = peakTrackCheckbox2_->isChecked();
+    peakTrack_[0] = settings_.peakTrack1;
+    peakTrack_[1] = settings_.peakTrack2;
     if (!toolIsRunning())
         refreshDisplay();
 }
@@ -432,6 +448,7 @@ void ZEVOOctaveViewWinController::turnOffCursors()
     }
     enableCursor1Checkbox_->setChecked(false);
     enableCursor2Checkbox_->setChecked(false);
+    settings_.cursor1 = settings_.cursor2 = false;
 }
 
 std::uint32_t ZEVOOctaveViewWinController::cursorIndex(int cursor) const
@@ -467,9 +484,9 @@ std::optional<double> ZEVOOctaveViewWinController::cursorValue(int cursor) const
     const std::uint32_t band = cursorIndex(cursor) + first;
     switch (soundLevelType_.load()) {
     case Lp:
-        return displayValueType_ == 2 ? channel->soundLevelMaxAtIndex(band)
-            : displayValueType_ == 1  ? channel->soundLevelPeakAtIndex(band)
-                                      : channel->soundLevelAtIndex(band);
+        return settings_.soundLevelSubtype == 2 ? channel->soundLevelMaxAtIndex(band)
+            : settings_.soundLevelSubtype == 1  ? channel->soundLevelPeakAtIndex(band)
+                                                : channel->soundLevelAtIndex(band);
     case Leq: return channel->equivalentSoundLevelAtIndex(band);
     default: return 0.0;
     }

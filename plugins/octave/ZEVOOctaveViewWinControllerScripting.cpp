@@ -1,6 +1,6 @@
 // The analyzer's script properties beside those its field table makes: the
-// weightings, the scales, the bandwidth, the extended bands and the two
-// band cursors.
+// weightings, the scales, the bandwidth and the two band cursors' places
+// and values.
 
 #include "ZEVOOctaveViewWinController.h"
 
@@ -8,6 +8,7 @@
 #include "ScriptErrors.h"
 #include "ScriptFieldProperties.h"
 #include "ScriptProperties.h"
+#include "ZEVOLevelChannelScripting.h"
 #include "ZEVOLevelScaleScripting.h"
 #include "ZEVOOctaveDataChannel.h"
 
@@ -17,78 +18,23 @@
 #include <QComboBox>
 
 #include <algorithm>
-#include <array>
-
-namespace {
-
-constexpr std::array<std::uint32_t, 3> kFrequency {ZEVOSLMDataChannel::kFrequencyWeightingFlat,
-                                                   ZEVOSLMDataChannel::kFrequencyWeightingA,
-                                                   ZEVOSLMDataChannel::kFrequencyWeightingC};
-constexpr std::array<std::uint32_t, 3> kTime {ZEVOSLMDataChannel::kTimeWeightFast, ZEVOSLMDataChannel::kTimeWeightSlow,
-                                              ZEVOSLMDataChannel::kTimeWeightImpulse};
-
-std::optional<std::uint32_t> codeOf(const QComboBox* popup, const std::array<std::uint32_t, 3>& codes)
-{
-    const int index = popup ? popup->currentIndex() : -1;
-    if (index < 0 || index > 2)
-        return std::nullopt;
-    return codes[std::size_t(index)];
-}
-
-int indexOf(const std::array<std::uint32_t, 3>& codes, std::uint32_t code)
-{
-    const auto at = std::find(codes.begin(), codes.end(), code);
-    return at == codes.end() ? -1 : int(at - codes.begin());
-}
-
-} // namespace
 
 void ZEVOOctaveViewWinController::buildScripting()
 {
     tsl::ScriptProperties& p = scriptPropertiesToExtend();
-    tsl::addFieldProperties(p, settingsTable(), *this);
+    tsl::addFieldProperties(p, settingsTable(), *this, fields_.pusher());
     addLevelScaleScriptProperties(p, *this);
 
     // A weighting already shown is set again when the live channel fell
     // back from it (flat at a rate without weighting filters).
-    p.addCode(
-        "frequencyWeighting",
-        [this] {
-            ensureWindowLoaded();
-            return codeOf(frequencyWeightingPopup_, kFrequency);
-        },
-        [this](std::uint32_t code) {
-            ensureWindowLoaded();
-            const int index = indexOf(kFrequency, code);
-            if (index < 0) {
-                tsl::reportInvalidValue("Invalid value for frequency weighting.");
-                return;
-            }
-            const ZEVOSLMDataChannel* live = liveLevelChannel();
-            if (frequencyWeightingPopup_->currentIndex() == index
-                && (!live || live->frequencyWeightingSelection() == std::uint32_t(index)))
-                return;
-            frequencyWeightingPopup_->setCurrentIndex(index);
-            frequencyWeightingPopupAction(this);
-        });
-    p.addCode(
-        "timeWeighting",
-        [this] {
-            ensureWindowLoaded();
-            return codeOf(timeWeightingPopup_, kTime);
-        },
-        [this](std::uint32_t code) {
-            ensureWindowLoaded();
-            const int index = indexOf(kTime, code);
-            if (index < 0) {
-                tsl::reportInvalidValue("Invalid value for time weighting.");
-                return;
-            }
-            if (timeWeightingPopup_->currentIndex() == index)
-                return;
-            timeWeightingPopup_->setCurrentIndex(index);
-            timeWeightingPopupAction();
-        });
+    addLevelWeightingProperties(p, *this,
+                                {[this] { return frequencyWeightingPopup_; },
+                                 [this] { frequencyWeightingPopupAction(this); },
+                                 [this](int index) {
+                                     const ZEVOSLMDataChannel* live = liveLevelChannel();
+                                     return !live || live->frequencyWeightingSelection() == std::uint32_t(index);
+                                 },
+                                 [this] { return timeWeightingPopup_; }, [this] { timeWeightingPopupAction(); }});
     p.addCode(
         "octaveBandwidth",
         [this]() -> std::optional<std::uint32_t> {
@@ -108,58 +54,8 @@ void ZEVOOctaveViewWinController::buildScripting()
             markProjectChanged();
         });
 
-    // Each check box as a Boolean: setting it runs its action as a click
-    // would.
-    p.addBoolean(
-        "enableExtendedLF",
-        [this] {
-            ensureWindowLoaded();
-            return showExtendedLFButton_->isChecked();
-        },
-        [this](bool on) {
-            ensureWindowLoaded();
-            showExtendedLFButton_->setChecked(on);
-            showExtendedLFButtonAction();
-        });
     for (int c = 0; c < 2; ++c) {
         const std::string n = "cursor" + std::to_string(c + 1);
-        const std::string e = "enableCursor" + std::to_string(c + 1);
-        p.addBoolean(
-            e,
-            [this, c] {
-                ensureWindowLoaded();
-                return enableCursorCheckbox(c)->isChecked();
-            },
-            [this, c](bool on) {
-                ensureWindowLoaded();
-                enableCursorCheckbox(c)->setChecked(on);
-                enableCursorCheckboxAction(enableCursorCheckbox(c));
-                markProjectChanged();
-            });
-        p.addBoolean(
-            e + "Bar",
-            [this, c] {
-                ensureWindowLoaded();
-                return horizontalBarCheckbox(c)->isChecked();
-            },
-            [this, c](bool on) {
-                ensureWindowLoaded();
-                horizontalBarCheckbox(c)->setChecked(on);
-                horizontalBarCheckboxAction(horizontalBarCheckbox(c));
-                markProjectChanged();
-            });
-        p.addBoolean(
-            e + "PeakTrack",
-            [this, c] {
-                ensureWindowLoaded();
-                return peakTrackCheckbox(c)->isChecked();
-            },
-            [this, c](bool on) {
-                ensureWindowLoaded();
-                peakTrackCheckbox(c)->setChecked(on);
-                peakTrackCheckboxAction();
-                markProjectChanged();
-            });
         p.addInteger(
             n + "Index",
             [this, c] {

@@ -1,6 +1,6 @@
 # The code the tools share, one folder per family: a tool (and its tests)
 # compiles in only the families it uses.
-#   level/     TESSALINE_SHARED_LEVEL_SOURCES: level tool window, its controls, display rules, archived settings and scale scripting, recording controls
+#   level/     TESSALINE_SHARED_LEVEL_SOURCES: level tool window, its controls, display rules, archived settings, scale and channel-setting scripting, recording controls
 #   spectrum/  TESSALINE_SHARED_SPECTRUM_SOURCES: FFT options, pacing, read-out, scripting, with common/
 #   common/    what any family builds on: control tables, the pop-up cell, formatted numbers, trigger lists
 # Headers are included by bare name from TESSALINE_SHARED_INCLUDE_DIRS.

@@ -3,6 +3,7 @@
 
 #include "ZEVOSLMWinController.h"
 
+#include "FieldDefaults.h"
 #include "ScriptFieldProperties.h"
 #include "UserDefaults.h"
 #include "ZEVOAudioFile.h"
@@ -10,9 +11,12 @@
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVOLevelControlWidgets.h"
+#include "ZEVOLevelWindowFields.h"
 #include "ZEVOQuartzSLMView.h"
 #include "ZEVORecordingFormatControls.h"
 #include "ZEVOSLMDataChannel.h"
+#include "ZEVOSLMPrefsPane.h"
+#include "ZEVOSLMWinControllerKeys.h"
 #include "ZEVOScriptWindowNamer.h"
 
 #include <QAction>
@@ -37,11 +41,16 @@ ZEVOScriptWindowNamer gScriptWindowNames {"Sound Level Meter"};
 
 } // namespace
 
-ZEVOSLMWinController::ZEVOSLMWinController() : ZEVOLevelWinController(gScriptWindowNames.next()) { initializeSLM(); }
+ZEVOSLMWinController::ZEVOSLMWinController() : ZEVOLevelWinController(gScriptWindowNames.next())
+{
+    initializeSLM();
+    tsl::applyUserDefaults(settingsTable(), *this);
+}
 
 ZEVOSLMWinController::ZEVOSLMWinController(const std::string& windowName) : ZEVOLevelWinController(windowName)
 {
     initializeSLM();
+    tsl::applyUserDefaults(settingsTable(), *this);
 }
 
 ZEVOSLMWinController::ZEVOSLMWinController(tsl::DecodeTag tag) : ZEVOLevelWinController(tag) { initializeSLM(); }
@@ -54,7 +63,6 @@ void ZEVOSLMWinController::initializeSLM()
     setDataChannelClass<ZEVOSLMDataChannel>();
     audioFile_ = std::make_unique<ZEVOAudioFile>("aif");
     audioFile_->setNumberOfChannels(1);
-    decodedMaxValue_ = float(defaults().doubleForKey("SLMDefaultMaxVertPlotKey"));
     buildScripting();
 }
 
@@ -165,6 +173,12 @@ QWidget* ZEVOSLMWinController::buildControls()
     auto* record = new QGridLayout;
     formatControls_ = new ZEVORecordingFormatControls(
         *audioFile_, [] { markProjectChanged(); }, this);
+    // The popups are the recorder's: whatever selects an item, the value
+    // follows.
+    connect(formatControls_->formatPopup(), &QComboBox::currentIndexChanged, this,
+            [this](int index) { settings_.recordingFormat = std::max(0, index); });
+    connect(formatControls_->resolutionPopup(), &QComboBox::currentIndexChanged, this,
+            [this](int index) { settings_.recordingResolution = std::max(0, index); });
     captureInputSignalCheckbox_ = new QCheckBox(tr("Record input"));
     captureInputSignalCheckbox_->setObjectName(QStringLiteral("captureInputSignalCheckbox"));
     captureMeasurementsCheckbox_ = new QCheckBox(tr("Record history"));
@@ -194,14 +208,15 @@ QWidget* ZEVOSLMWinController::buildControls()
     connect(frequencyWeightingPopup_, &QComboBox::activated, this, [this] { frequencyWeightingPopupAction(nullptr); });
     connect(timeWeightingPopup_, &QComboBox::activated, this, [this] { timeWeightingPopupAction(); });
     connect(soundLevelTypeButtons_, &QButtonGroup::idClicked, this, [this] { soundLevelTypeRadioButtonsAction(); });
-    connect(percentileTextField_, &QLineEdit::editingFinished, this, [this] { percentileTextFieldAction(); });
     connect(channelInputSensitivityTextField_, &QLineEdit::editingFinished, this,
             [this] { channelSensitivityTextFieldAction(channelInputSensitivityTextField_); });
     connect(channelInputCalibrationButton_, &QPushButton::clicked, this,
             [this] { calibrateButtonAction(channelInputCalibrationButton_); });
     connect(captureInputSignalCheckbox_, &QCheckBox::clicked, this, [this] { captureInputSignalCheckboxAction(); });
     connect(captureMeasurementsCheckbox_, &QCheckBox::clicked, this, [this] { captureMeasurementsCheckboxAction(); });
-    connect(audioFileLengthText_, &QLineEdit::editingFinished, this, [this] { audioFileLengthTextAction(); });
+    fields_.numberField(levelkeys::kSoundLevelPercentile, percentileTextField_);
+    fields_.numberField(slmkeys::kAudioFileLength, audioFileLengthText_,
+                        {[](const tsl::Value& v) { return QString::number(v.toDouble(), 'g', 10); }, {}});
     controlsPanel_ = panel;
     return panel;
 }
@@ -221,7 +236,10 @@ QComboBox* ZEVOSLMWinController::audioFileResolutionPopup() const
 void ZEVOSLMWinController::windowDidLoad()
 {
     const bool restored = restoredFromArchive();
-    loadRange(restored, decodedScaleSelection_, decodedMaxValue_, "SLMDefaultVerticalScaleKey");
+    // What the window was made or decoded with: the steps below run actions
+    // that write the value before the controls show it.
+    const ZEVOLevelSettings loaded = settings_;
+    loadRange();
 
     // The base chooses the device and, for a new window, the live channel on
     // its first input; the restored selection for a project's window.
@@ -233,7 +251,7 @@ void ZEVOSLMWinController::windowDidLoad()
             liveInputChannelPopup()->setCurrentIndex(at >= 0 ? at : 0);
         }
 
-    loadBarAppearance("SLMDefaultDrawGridKey");
+    loadBarAppearance();
 
     // A project's running tool was started by the base: it runs again once
     // its controls and channel are in place.
@@ -241,29 +259,30 @@ void ZEVOSLMWinController::windowDidLoad()
     if (wasRunning)
         stopTool();
     if (restored)
-        restoreWindow();
+        restoreWindow(loaded);
     else
-        newWindow();
+        newWindow(loaded);
     soundLevelTypeRadioButtonsAction();
     updateChannelSensitivityText();
     if (wasRunning)
         toggleAnalyzer(this);
 }
 
-void ZEVOSLMWinController::newWindow()
+void ZEVOSLMWinController::newWindow(const ZEVOLevelSettings& s)
 {
+    settings_ = s;
+    fields_.pushAll();
     const auto select = [](QComboBox* popup, const std::string& title) {
         const int index = popup->findText(QString::fromStdString(title), Qt::MatchExactly);
         if (index >= 0)
             popup->setCurrentIndex(index);
     };
-    select(timeWeightingPopup_, defaults().stringForKey("SLMDefaultTimeWeightingKey"));
-    select(frequencyWeightingPopup_, defaults().stringForKey("SLMDefaultFrequencyWeightingKey"));
-    autoscaleButton()->setChecked(defaults().integerForKey("SLMDefaultAutoscaleKey") == 1);
+    // The weightings are the live channel's: it takes them from the popups.
+    select(timeWeightingPopup_, defaults().stringForKey(ZEVOSLMPrefsPane::kTimeWeightingKey));
+    select(frequencyWeightingPopup_, defaults().stringForKey(ZEVOSLMPrefsPane::kFrequencyWeightingKey));
+    autoscaleButton()->setChecked(s.autoscale);
     autoscaleButtonAction();
-    const std::string type = defaults().stringForKey("SLMDefaultLevelTypeKey");
-    setSoundLevelTypeButton(type.empty() || type == "Lp" ? Lp : type == "Leq" ? Leq : Lx);
-    percentileValue_ = percentileTextField_->text().toLongLong();
+    setSoundLevelTypeButton(s.soundLevelType);
     if (ZEVOSLMDataChannel* live = liveLevelChannel()) {
         live->setFrequencyWeightingSelection(std::uint32_t(frequencyWeightingPopup_->currentIndex()));
         updateDataChannels();
@@ -272,19 +291,21 @@ void ZEVOSLMWinController::newWindow()
     audioFileLengthTextAction();
 }
 
-void ZEVOSLMWinController::restoreWindow()
+void ZEVOSLMWinController::restoreWindow(const ZEVOLevelSettings& s)
 {
-    showGridButton()->setChecked(showGrid_ == 1);
-    barMeterView()->setDrawsGridFST(showGrid_ == 1);
-    autoscaleButton()->setChecked(autoscale_ == 1);
-    setVerticalScaleSelection(decodedScaleSelection_);
+    settings_ = s;
+    fields_.pushAll();
+    showGridButton()->setChecked(s.showGrid);
+    barMeterView()->setDrawsGridFST(s.showGrid);
+    autoscaleButton()->setChecked(s.autoscale);
+    setVerticalScaleSelection(s.verticalScaleSelection);
 
     const ZEVOSLMDataChannel* restoredChannel = restoredInputChannel();
     frequencyWeightingPopup_->setCurrentIndex(
         restoredChannel ? int(std::min<std::uint32_t>(restoredChannel->frequencyWeightingSelection(), 2)) : 0);
     timeWeightingPopup_->setCurrentIndex(
         restoredChannel ? int(std::min<std::uint32_t>(restoredChannel->getTimeWeighting(), 2)) : 0);
-    setSoundLevelTypeButton(soundLevelTypeRestored_);
+    setSoundLevelTypeButton(s.soundLevelType);
     installRestoredInputChannel();
     frequencyWeightingPopupAction(this);
     if (ZEVOSLMDataChannel* shown = shownChannel())
@@ -292,16 +313,15 @@ void ZEVOSLMWinController::restoreWindow()
 
     maxValueTextFieldAction(this);
     autoscaleButtonAction();
-    setDisplayDataTypeSelection(int(rDisplayDataTypeSelection_));
+    setDisplayDataTypeSelection(s.displayDataType);
     displayDataTypeSegControlAction();
 
-    audioFileFormatPopup()->setCurrentIndex(std::clamp(audioFileFormatSelection_, 0, 1));
-    audioFileResolutionPopup()->setCurrentIndex(std::clamp(audioFileResolutionSelection_, 0, 1));
-    audioFileLengthText_->setText(QString::number(audioFileLength_, 'g', 10));
+    audioFileFormatPopup()->setCurrentIndex(std::clamp(s.recordingFormat, 0, 1));
+    audioFileResolutionPopup()->setCurrentIndex(std::clamp(s.recordingResolution, 0, 1));
     formatControls_->audioFileFormatPopupAction();
     formatControls_->audioFileResolutionPopupAction();
     audioFileLengthTextAction();
-    setPercentileValue(percentileValue_);
+    setPercentileValue(s.percentile);
 }
 
 // ---- run state ------------------------------------------------------------------
@@ -363,6 +383,19 @@ bool ZEVOSLMWinController::validateMenuItem(QAction* item)
             return false;
         }
     return true;
+}
+
+std::vector<std::string> ZEVOSLMWinController::toolbarDefaultItemIdentifiers() const
+{
+    return {kDataDrawerItem,    kControlsDrawerItem, kSeparatorItem,  kPrintItem,        kDisplayPrefsItem,
+            kStartAnalyzerItem, kCaptureDataItem,    kExportDataItem, kFlexibleSpaceItem};
+}
+
+std::vector<std::string> ZEVOSLMWinController::toolbarAllowedItemIdentifiers() const
+{
+    return {kDataDrawerItem,    kControlsDrawerItem, kPrintItem,     kStartAnalyzerItem,
+            kCaptureDataItem,   kExportDataItem,     kCustomizeItem, kDisplayPrefsItem,
+            kFlexibleSpaceItem, kSpaceItem,          kSeparatorItem};
 }
 
 void ZEVOSLMWinController::windowWillClose()

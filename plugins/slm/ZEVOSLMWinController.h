@@ -13,6 +13,7 @@
 // or history reached on the worker is flagged there and completed on the
 // main thread.
 
+#include "ZEVOFieldControls.h"
 #include "ZEVOLevelWinController.h"
 #include "ZEVOSLMHistory.h"
 #include "ZEVOSLMRecordingLength.h"
@@ -22,8 +23,10 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QButtonGroup;
+struct ZEVOLevelDefaultKeys;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -33,9 +36,6 @@ class QPushButton;
 class ZEVOAudioFile;
 class ZEVOQuartzSLMView;
 class ZEVORecordingFormatControls;
-namespace tsl {
-template <class Owner> class FieldTable;
-}
 
 class ZEVOSLMWinController : public ZEVOLevelWinController {
     Q_OBJECT
@@ -63,6 +63,10 @@ public:
     void deviceParametersChanged() override;
     // The items of the window's menus: see the table of the meter's menu.
     bool validateMenuItem(QAction* item);
+    // The meter's toolbar: the drawers, print, display preferences, start,
+    // capture and export; no cursor modes or read-out, which it has not.
+    std::vector<std::string> toolbarDefaultItemIdentifiers() const override;
+    std::vector<std::string> toolbarAllowedItemIdentifiers() const override;
 
     // ---- display and measurement controls ---------------------------------
     // Worker thread (inside the channel-update lock) or main thread.
@@ -115,7 +119,8 @@ public:
     std::uint64_t drawnReports() const { return drawnReports_.load(std::memory_order_relaxed); }
 
     // ---- archive and scripting ---------------------------------------------
-    template <class Window> friend void addLevelWindowFields(tsl::FieldTable<Window>& table);
+    template <class Window>
+    friend void addLevelWindowFields(tsl::FieldTable<Window>& table, const ZEVOLevelDefaultKeys& defaults);
     static const tsl::FieldTable<ZEVOSLMWinController>& settingsTable();
     std::string archiveClassName() const override { return kArchiveClassName; }
     void encode(tsl::KeyedArchiver& archiver) const override;
@@ -159,8 +164,10 @@ private:
     void buildScripting();
     Readout readoutOf(ZEVOSLMDataChannel& channel);
     void drawReadout(const Readout& readout);
-    void restoreWindow();
-    void newWindow();
+    // The settings value into the controls, then the actions that follow
+    // from it; `s` is the value the window was loaded with.
+    void restoreWindow(const ZEVOLevelSettings& s);
+    void newWindow(const ZEVOLevelSettings& s);
     // The end of a recording or history reached on the worker thread,
     // completed here.
     void completeEndsReachedOnWorker();
@@ -175,6 +182,7 @@ private:
     static std::string weightingText(std::uint32_t selection);
     static std::string timeText(std::uint32_t weighting, bool shortImpulse);
 
+    ZEVOFieldControls<ZEVOSLMWinController> fields_ {settingsTable(), *this};
     std::unique_ptr<ZEVOAudioFile> audioFile_;
     ZEVORecordingFormatControls* formatControls_ = nullptr;
     ZEVOSLMRecordingLength length_;
@@ -185,20 +193,10 @@ private:
     std::atomic<bool> historyEndReached_ {false};
     std::atomic<std::uint64_t> drawnReports_ {0};
 
+    // The level type and percentile as the worker's reports read them.
     std::atomic<std::uint32_t> soundLevelType_ {Lp};
-    std::uint32_t soundLevelTypeRestored_ = Lp;
     std::atomic<std::int64_t> percentileValue_ {90};
-    std::uint32_t displayValueType_ = 0;
     std::string unitLabeldB_;
-    // Decoded settings, applied as the window loads.
-    std::int64_t rDisplayDataTypeSelection_ = 0;
-    float decodedMaxValue_ = 100.0f;
-    std::int32_t autoscale_ = 0;
-    std::int32_t showGrid_ = 0;
-    std::int32_t audioFileFormatSelection_ = 0;
-    std::int32_t audioFileResolutionSelection_ = 1;
-    double audioFileLength_ = 300.0;
-    std::uint32_t decodedScaleSelection_ = ZEVOLevelDisplayRules::kDefaultScaleSelection;
 
     QWidget* controlsPanel_ = nullptr;
     ZEVOQuartzSLMView* slmTextView_ = nullptr;

@@ -9,12 +9,7 @@
 #include "Version.h"
 #include "ZEVOLevelWindowFields.h"
 #include "ZEVOSLMDataChannel.h"
-
-#include <QAbstractButton>
-#include <QButtonGroup>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLineEdit>
+#include "ZEVOSLMPrefsPane.h"
 
 using tsl::FieldType;
 using namespace levelkeys;
@@ -26,34 +21,20 @@ const tsl::FieldTable<ZEVOSLMWinController>& ZEVOSLMWinController::settingsTable
     using Window = ZEVOSLMWinController;
     static const tsl::FieldTable<Window> table = [] {
         tsl::FieldTable<Window> t;
-        addLevelWindowFields(t);
-        t.add(
-             kAudioFileFormat, FieldType::Int32,
-             [](const Window& w) {
-                 return tsl::Value(static_cast<long long>(
-                     w.isWindowLoaded() ? w.audioFileFormatPopup()->currentIndex() : w.audioFileFormatSelection_));
-             },
-             [](Window& w, const tsl::Value& v) { w.audioFileFormatSelection_ = std::int32_t(v.toInt()); })
-            .within(0, 1);
-        t.add(
-             kAudioFileResolution, FieldType::Int32,
-             [](const Window& w) {
-                 return tsl::Value(static_cast<long long>(
-                     w.isWindowLoaded() ? w.audioFileResolutionPopup()->currentIndex() : w.audioFileResolutionSelection_));
-             },
-             [](Window& w, const tsl::Value& v) { w.audioFileResolutionSelection_ = std::int32_t(v.toInt()); })
-            .within(0, 1);
-        t.add(
-             kAudioFileLength, FieldType::Double,
-             [](const Window& w) {
-                 if (!w.isWindowLoaded())
-                     return tsl::Value(w.audioFileLength_);
-                 bool ok = false;
-                 const double seconds = w.audioFileLengthText()->text().toDouble(&ok);
-                 return tsl::Value(ok ? seconds : w.audioFileLength_);
-             },
-             [](Window& w, const tsl::Value& v) { w.audioFileLength_ = v.toDouble(); })
-            .within(0.0, 1e7);
+        addLevelWindowFields(t,
+                             {ZEVOSLMPrefsPane::kLevelTypeKey, ZEVOSLMPrefsPane::kVerticalScaleKey,
+                              ZEVOSLMPrefsPane::kMaxVertPlotKey, ZEVOSLMPrefsPane::kAutoscaleKey,
+                              ZEVOSLMPrefsPane::kDrawGridKey});
+        constexpr ZEVOLevelSettings Window::*value = &Window::settings_;
+        using S = ZEVOLevelSettings;
+        t.member(kAudioFileFormat, FieldType::Int32, value, &S::recordingFormat).within(0, 1);
+        t.member(kAudioFileResolution, FieldType::Int32, value, &S::recordingResolution).within(0, 1);
+        t.member(kAudioFileLength, FieldType::Double, value, &S::recordingLength)
+            .within(0.0, kLongestRecording)
+            .onChange([](Window& w) {
+                if (w.isWindowLoaded())
+                    w.audioFileLengthTextAction();
+            });
         return t;
     }();
     return table;
@@ -72,21 +53,25 @@ void ZEVOSLMWinController::decode(tsl::KeyedUnarchiver& unarchiver)
     const bool hasChannels = unarchiver.containsKey(kAnalyzerChannels);
     decodeLevelChannels(unarchiver);
     settingsTable().decode(unarchiver, *this);
+    // Without its channels an archive holds none of the meter's own
+    // settings: the meter's fallbacks, but for the percentile.
+    const ZEVOLevelSettings fallback;
     if (!hasChannels) {
-        soundLevelTypeRestored_ = Lp;
-        decodedScaleSelection_ = ZEVOLevelDisplayRules::kDefaultScaleSelection;
-        decodedMaxValue_ = 100.0f;
-        autoscale_ = 0;
-        showGrid_ = 0;
+        settings_.soundLevelType = Lp;
+        settings_.verticalScaleSelection = fallback.verticalScaleSelection;
+        settings_.maxValue = fallback.maxValue;
+        settings_.autoscale = false;
+        settings_.showGrid = false;
     }
     const std::string version = unarchiver.decodeString(tsl::kVersionKey, "0");
     if (compareVersions(version, kFirstVersionWithRecordingSettings) < 0) {
-        audioFileFormatSelection_ = 0;
-        audioFileResolutionSelection_ = 1;
-        audioFileLength_ = 300.0;
+        settings_.recordingFormat = fallback.recordingFormat;
+        settings_.recordingResolution = fallback.recordingResolution;
+        settings_.recordingLength = fallback.recordingLength;
     }
     const int build = tsl::FieldTable<ZEVOSLMWinController>::archiveBuild(unarchiver);
     if (build > 0 && build <= kLastBuildWithOlderScaleTable)
-        decodedScaleSelection_ = ZEVOLevelDisplayRules::scaleSelectionFromOlderTable(decodedScaleSelection_);
+        settings_.verticalScaleSelection =
+            ZEVOLevelDisplayRules::scaleSelectionFromOlderTable(settings_.verticalScaleSelection);
     isRecordingToAudioFile_ = false;
 }

@@ -263,17 +263,17 @@ void ZEVOSLMWinController::soundLevelTypeRadioButtonsAction()
     const QString title = checked ? checked->text() : QString();
     const bool live = inputChannelIsCurrent();
     if (title == QLatin1String("Lp")) {
-        soundLevelType_ = Lp;
+        settings_.soundLevelType = soundLevelType_ = Lp;
         timeWeightingPopup_->setEnabled(live);
         percentileTextField_->setEnabled(false);
         slmTextView_->setQuantityString("Lp (" + unitLabeldB_ + ")");
     } else if (title == QLatin1String("Leq")) {
-        soundLevelType_ = Leq;
+        settings_.soundLevelType = soundLevelType_ = Leq;
         timeWeightingPopup_->setEnabled(false);
         percentileTextField_->setEnabled(false);
         slmTextView_->setQuantityString("Leq (" + unitLabeldB_ + ")");
     } else if (title == QLatin1String("Lx")) {
-        soundLevelType_ = Lx;
+        settings_.soundLevelType = soundLevelType_ = Lx;
         timeWeightingPopup_->setEnabled(live);
         percentileTextField_->setEnabled(true);
         slmTextView_->setQuantityString("L" + std::to_string(percentileValue_.load()) + " (" + unitLabeldB_ + ")");
@@ -291,7 +291,8 @@ void ZEVOSLMWinController::setPercentileValue(std::int64_t percentile)
 
 void ZEVOSLMWinController::percentileTextFieldAction()
 {
-    const std::int64_t percentile = applyPercentileText(percentileTextField_, percentileValue_.load());
+    const std::int64_t percentile = applyPercentileText(percentileTextField_, settings_.percentile);
+    settings_.percentile = percentile;
     percentileValue_ = percentile;
     // The read-out's quantity is the percentile level's only while Lx shows.
     if (soundLevelType_ == Lx) {

@@ -7,6 +7,8 @@ namespace slmkeys {
 inline constexpr const char* kAudioFileFormat = "ZEVOAudioFileFormatKey";
 inline constexpr const char* kAudioFileResolution = "ZEVOAudioFileResolutionKey";
 inline constexpr const char* kAudioFileLength = "ZEVOAudioFileLengthKey";
+// The longest recording the length field takes, in seconds.
+inline constexpr double kLongestRecording = 1e7;
 
 // Archives of earlier releases: their recording settings, and their scale
 // indexes into an eight-entry table.

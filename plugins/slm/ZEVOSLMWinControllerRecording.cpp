@@ -2,6 +2,7 @@
 // history while the meter runs, for the length the field gives.
 
 #include "ZEVOSLMWinController.h"
+#include "ZEVOSLMWinControllerKeys.h"
 
 #include "UIStrings.h"
 #include "ZEVOAudioFile.h"
@@ -79,10 +80,12 @@ void ZEVOSLMWinController::captureMeasurementsCheckboxAction()
 void ZEVOSLMWinController::audioFileLengthTextAction()
 {
     markProjectChanged();
-    if (selectedDataSources().empty())
-        return;
     bool ok = false;
     const double seconds = audioFileLengthText_->text().toDouble(&ok);
+    if (ok && seconds >= 0.0 && seconds <= slmkeys::kLongestRecording)
+        settings_.recordingLength = seconds;
+    if (selectedDataSources().empty())
+        return;
     length_.setSamplesToRecord(ok ? ZEVOSLMRecordingLength::samplesFor(seconds, selectedDeviceRate()) : 0);
     if (isRecordingToAudioFile() && length_.audioReached())
         stopRecording();

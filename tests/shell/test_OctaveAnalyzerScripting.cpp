@@ -107,3 +107,15 @@ TEST_F(OctaveAnalyzerScripting, PropertiesRefuseWhatTheyRefuse)
     EXPECT_EQ(value.status, 1) << value.out;
     EXPECT_EQ(value.out, "error -1708: The octave analyzer tool has not selected an input channel.\n");
 }
+
+TEST_F(OctaveAnalyzerScripting, DescribeListsEachSettingOnce)
+{
+    if (!analyzerBuilt())
+        GTEST_SKIP() << "the Octave Band Analyzer plug-in is not built";
+    ok({"make", "octaveAnalyzers"});
+    expectEachPropertyOnce("octaveAnalyzers[1]",
+                           {"soundLevelType", "percentileValue", "maxDisplayValue", "autoscale", "drawGrid",
+                            "frequencyWeighting", "timeWeighting", "octaveBandwidth", "enableExtendedLF",
+                            "enableCursor1", "enableCursor2", "enableCursor1Bar", "enableCursor2Bar",
+                            "enableCursor1PeakTrack", "enableCursor2PeakTrack", "verticalScale"});
+}

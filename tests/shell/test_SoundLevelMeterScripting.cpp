@@ -82,3 +82,13 @@ TEST_F(SoundLevelMeterScripting, PropertiesActAsTheControlsAndRefuseWhatTheyRefu
     EXPECT_EQ(ok({"count", "soundLevelMeters[1]", "dataChannels"}), "1\n");
     EXPECT_NE(selected.find("inputChannels"), std::string::npos) << selected;
 }
+
+TEST_F(SoundLevelMeterScripting, DescribeListsEachSettingOnce)
+{
+    if (!meterBuilt())
+        GTEST_SKIP() << "the Sound Level Meter plug-in is not built";
+    ok({"make", "soundLevelMeters"});
+    expectEachPropertyOnce("soundLevelMeters[1]",
+                           {"soundLevelType", "percentileValue", "maxDisplayValue", "autoscale", "drawGrid",
+                            "frequencyWeighting", "timeWeighting", "verticalScale"});
+}

@@ -287,13 +287,16 @@ int ZEVOLevelWinController::displayDataTypeSelection() const
 
 void ZEVOLevelWinController::setDisplayDataTypeSelection(int segment)
 {
-    if (!liveSegment_ || displayDataTypeSelection() == (segment == 1 ? 1 : 0))
+    if (!liveSegment_)
         return;
-    (segment == 1 ? capturedSegment_ : liveSegment_)->setChecked(true);
+    settings_.displayDataType = segment == 1 ? 1 : 0;
+    if (displayDataTypeSelection() != settings_.displayDataType)
+        (segment == 1 ? capturedSegment_ : liveSegment_)->setChecked(true);
 }
 
 void ZEVOLevelWinController::displayDataTypeSegControlAction()
 {
+    settings_.displayDataType = displayDataTypeSelection();
     if (ZEVOSLMDataChannel* captured = capturedChannel_.load(); displayDataTypeSelection() == 1 && captured) {
         updateDataSourceSelectionWithItem(captured);
         refreshDisplay();
@@ -331,7 +334,8 @@ float ZEVOLevelWinController::scaleValue() const { return kScaleTable[verticalSc
 
 void ZEVOLevelWinController::setVerticalScaleSelection(std::uint32_t selection)
 {
-    verticalScaleSelection_ = clampedScaleSelection(selection);
+    settings_.verticalScaleSelection = clampedScaleSelection(selection);
+    verticalScaleSelection_ = settings_.verticalScaleSelection;
     if (verticalScalePopup_) {
         const QSignalBlocker blocker(verticalScalePopup_);
         verticalScalePopup_->setCurrentIndex(int(verticalScaleSelection_.load()));
@@ -346,7 +350,7 @@ void ZEVOLevelWinController::rebuildVerticalScaleMenu()
     verticalScalePopup_->clear();
     for (std::size_t i = 0; i < kScaleTable.size(); ++i)
         verticalScalePopup_->addItem(QString::fromStdString(scaleTitle(i)));
-    setVerticalScaleSelection(verticalScaleSelection_.load());
+    setVerticalScaleSelection(settings_.verticalScaleSelection);
 }
 
 void ZEVOLevelWinController::setMaxValue(float top)
@@ -356,6 +360,7 @@ void ZEVOLevelWinController::setMaxValue(float top)
         std::lock_guard lock(rangeLock_);
         range_ = r;
     }
+    settings_.maxValue = r.maxValue;
     if (maxValueTextField_)
         maxValueTextField_->setText(QString::fromStdString(formatter_.formattedStringForValue(r.maxValue)));
     rangeChanged();
@@ -364,7 +369,7 @@ void ZEVOLevelWinController::setMaxValue(float top)
 void ZEVOLevelWinController::verticalScalePopupAction()
 {
     if (verticalScalePopup_)
-        verticalScaleSelection_ = clampedScaleSelection(verticalScalePopup_->currentIndex());
+        setVerticalScaleSelection(std::uint32_t(std::max(0, verticalScalePopup_->currentIndex())));
     maxValueTextFieldAction(this);
     if (!toolIsRunning())
         refreshDisplay();
@@ -407,6 +412,7 @@ void ZEVOLevelWinController::maxValueSliderAction()
 void ZEVOLevelWinController::autoscaleButtonAction()
 {
     const bool on = autoscaleButton_ && autoscaleButton_->isChecked();
+    settings_.autoscale = on;
     autoscaleOn_ = on;
     for (QWidget* control : {static_cast<QWidget*>(verticalScalePopup_), static_cast<QWidget*>(maxValueTextField_),
                              static_cast<QWidget*>(maxValueSlider_)})
@@ -419,8 +425,9 @@ void ZEVOLevelWinController::autoscaleButtonAction()
 
 void ZEVOLevelWinController::showGridButtonAction()
 {
+    settings_.showGrid = showGridButton_ && showGridButton_->isChecked();
     if (barMeterView_)
-        barMeterView_->setDrawsGridFST(showGridButton_ && showGridButton_->isChecked());
+        barMeterView_->setDrawsGridFST(settings_.showGrid);
     if (!toolIsRunning())
         refreshDisplay();
     markProjectChanged();
@@ -616,29 +623,21 @@ void ZEVOLevelWinController::windowWillClose()
 
 // The meta-object, made here: some tools compile the shared sources without
 // listing their headers.
-void ZEVOLevelWinController::loadRange(bool restored, std::uint32_t decodedSelection, float decodedTop,
-                                       const char* defaultScaleKey)
+void ZEVOLevelWinController::loadRange()
 {
-    setVerticalScaleSelection(restored ? decodedSelection : ZEVOLevelDisplayRules::kDefaultScaleSelection);
-    if (!restored) {
-        const int index = verticalScalePopup()->findText(
-            QString::fromStdString(tsl::UserDefaults::standard().stringForKey(defaultScaleKey)), Qt::MatchExactly);
-        if (index >= 0)
-            setVerticalScaleSelection(std::uint32_t(index));
-    }
-    setMaxValue(decodedTop);
+    setVerticalScaleSelection(settings_.verticalScaleSelection);
+    setMaxValue(settings_.maxValue);
 }
 
-void ZEVOLevelWinController::loadBarAppearance(const char* drawGridKey)
+void ZEVOLevelWinController::loadBarAppearance()
 {
     const tsl::UserDefaults& defaults = tsl::UserDefaults::standard();
     setBarColorType(defaults.stringForKey("BarColorTypeKey"));
     if (const std::optional<tsl::Color> custom = tsl::colorForKey(defaults, "CustomBarColorKey"))
         setCustomBarColor(*custom);
     barMeterView()->setDrawVerticalBars(true);
-    const bool grid = defaults.integerForKey(drawGridKey) == 1;
-    showGridButton()->setChecked(grid);
-    barMeterView()->setDrawsGridFST(grid);
+    showGridButton()->setChecked(settings_.showGrid);
+    barMeterView()->setDrawsGridFST(settings_.showGrid);
 }
 
 #include "moc_ZEVOLevelWinController.cpp"

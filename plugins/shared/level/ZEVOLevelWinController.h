@@ -15,6 +15,7 @@
 
 #include "ZEVODataViewWinController.h"
 #include "ZEVOLevelDisplayRules.h"
+#include "ZEVOLevelSettings.h"
 #include "ZEVOOpenGLBarMeterView.h"
 
 #include <atomic>
@@ -82,6 +83,10 @@ public:
     // The autoscale button's state, for the worker's reports.
     bool autoscaleIsOn() const { return autoscaleOn_.load(std::memory_order_relaxed); }
 
+    // The window's settings as a project holds them; before the window is
+    // loaded, what the controls will show.
+    const ZEVOLevelSettings& settings() const { return settings_; }
+
     // ---- controls (for scripts and tests) ---------------------------------
     ZEVOOpenGLBarMeterView* barMeterView() const { return barMeterView_; }
     QComboBox* liveInputChannelPopup() const { return liveInputChannelPopup_; }
@@ -97,6 +102,8 @@ public:
     void stopTool() override;
 
 protected:
+    ZEVOLevelSettings settings_;
+
     // The tool's steps.
     // Shows a channel's settings in the controls and read-outs.
     virtual void updateUIForChannel(ZEVOSLMDataChannel* channel) = 0;
@@ -140,13 +147,12 @@ protected:
     // The range from a top (the field's text is rewritten).
     void setMaxValue(float top);
     void setVerticalScaleSelection(std::uint32_t selection);
-    // The range a loading window starts with: a restored window's decoded
-    // one; a new window's from the tool's default scale title, the initial
-    // 20 dB when the popup holds no such title.
-    void loadRange(bool restored, std::uint32_t decodedSelection, float decodedTop, const char* defaultScaleKey);
-    // Bar colours from the shared keys, vertical bars, and the grid from the
-    // tool's default key.
-    void loadBarAppearance(const char* drawGridKey);
+    // The range a loading window starts with: the settings value's scale
+    // and top.
+    void loadRange();
+    // Bar colours from the shared keys, vertical bars, and the grid of the
+    // settings value.
+    void loadBarAppearance();
     void rebuildVerticalScaleMenu();
     void rebuildLiveInputChannelMenu();
     // The live channel takes another source and keeps its label.

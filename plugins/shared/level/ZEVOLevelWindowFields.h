@@ -1,17 +1,22 @@
 #pragma once
 // The settings every level window archives after its channels, in their
 // key order: the live/captured switch, the level subtype and type, the
-// percentile, the scale, the top, autoscale and grid. Until the window is
-// loaded they live in its decoded fields; afterwards its controls answer.
-// A window holds the members used here and befriends addLevelWindowFields.
+// percentile, the scale, the top, autoscale and grid; each a member of the
+// window's settings value (ZEVOLevelSettings), with the user default a new
+// window takes. A script's change runs the window's action once the window
+// is loaded; before, the value is all there is and loading shows it.
+// A window befriends addLevelWindowFields.
 
 #include "FieldTable.h"
 #include "ZEVOLevelDisplayRules.h"
+#include "ZEVOLevelSettings.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 namespace levelkeys {
 
@@ -28,103 +33,107 @@ inline constexpr const char* kShowGrid = "ZEVOShowGridKey";
 
 } // namespace levelkeys
 
-template <class Window> void addLevelWindowFields(tsl::FieldTable<Window>& t)
+// The user-defaults keys of one level tool's shared settings.
+struct ZEVOLevelDefaultKeys {
+    const char* levelType;
+    const char* verticalScale;
+    const char* top;
+    const char* autoscale;
+    const char* grid;
+};
+
+namespace leveldefaults {
+
+// A level type's title: "Lp", "Leq", any other text Lx; no text, Lp.
+inline std::optional<tsl::Value> levelTypeFromTitle(const tsl::Value& stored)
+{
+    const std::string* title = stored.string();
+    if (!title)
+        return std::nullopt;
+    return tsl::Value(static_cast<long long>(title->empty() || *title == "Lp" ? 0 : *title == "Leq" ? 1 : 2));
+}
+
+// A scale's title ("10.0"): its place in the scale popup; none off the list.
+inline std::optional<tsl::Value> scaleFromTitle(const tsl::Value& stored)
+{
+    const std::string* title = stored.string();
+    if (!title)
+        return std::nullopt;
+    for (std::size_t i = 0; i < ZEVOLevelDisplayRules::kScaleTable.size(); ++i)
+        if (ZEVOLevelDisplayRules::scaleTitle(i) == *title)
+            return tsl::Value(static_cast<long long>(i));
+    return std::nullopt;
+}
+
+} // namespace leveldefaults
+
+template <class Window> void addLevelWindowFields(tsl::FieldTable<Window>& t, const ZEVOLevelDefaultKeys& defaults)
 {
     using tsl::FieldScriptKind;
     using tsl::FieldType;
     using namespace levelkeys;
-    t.add(
-         kDisplayDataTypeSelection, FieldType::Int32,
-         [](const Window& w) {
-             return tsl::Value(static_cast<long long>(w.isWindowLoaded() ? w.displayDataTypeSelection()
-                                                                         : w.rDisplayDataTypeSelection_));
-         },
-         [](Window& w, const tsl::Value& v) { w.rDisplayDataTypeSelection_ = v.toInt(); })
-        .within(0, 1);
-    t.add(
-         kSoundLevelSubtype, FieldType::Int32,
-         [](const Window& w) { return tsl::Value(static_cast<long long>(w.displayValueType_)); },
-         [](Window& w, const tsl::Value& v) { w.displayValueType_ = std::uint32_t(v.toInt()); })
-        .within(0, 2);
-    t.add(
-         kSoundLevelType, FieldType::Int32,
-         [](const Window& w) {
-             return tsl::Value(
-                 static_cast<long long>(w.isWindowLoaded() ? w.soundLevelType_.load() : w.soundLevelTypeRestored_));
-         },
-         [](Window& w, const tsl::Value& v) {
-             w.soundLevelTypeRestored_ = std::uint32_t(v.toInt());
-             if (w.isWindowLoaded() && w.checkedSoundLevelType() != w.soundLevelTypeRestored_) {
-                 w.setSoundLevelTypeButton(w.soundLevelTypeRestored_);
-                 w.soundLevelTypeRadioButtonsAction();
-             }
-         })
+    using S = ZEVOLevelSettings;
+    constexpr S Window::*value = &Window::settings_;
+    t.member(kDisplayDataTypeSelection, FieldType::Int32, value, &S::displayDataType).within(0, 1);
+    t.member(kSoundLevelSubtype, FieldType::Int32, value, &S::soundLevelSubtype).within(0, 2);
+    t.member(kSoundLevelType, FieldType::Int32, value, &S::soundLevelType)
         .within(0, 2)
         .codes({Window::kLevelTypeLp, Window::kLevelTypeLeq, Window::kLevelTypeLx}, {},
                "Invalid value for sound level type.")
-        .scripted(FieldScriptKind::Code, "soundLevelType");
+        .scripted(FieldScriptKind::Code, "soundLevelType")
+        .userDefault(defaults.levelType, leveldefaults::levelTypeFromTitle)
+        .onChange([](Window& w) {
+            if (!w.isWindowLoaded())
+                return;
+            w.setSoundLevelTypeButton(w.settings_.soundLevelType);
+            w.soundLevelTypeRadioButtonsAction();
+        });
+    // Clamped, as the field clamps what is typed; the reports read the
+    // published copy.
     t.add(
          kSoundLevelPercentile, FieldType::Int64,
-         [](const Window& w) { return tsl::Value(static_cast<long long>(w.percentileValue_.load())); },
+         [](const Window& w) { return tsl::Value(static_cast<long long>(w.settings_.percentile)); },
          [](Window& w, const tsl::Value& v) {
-             const std::int64_t p = std::clamp<std::int64_t>(v.toInt(), 0, 100);
-             if (w.isWindowLoaded())
-                 w.setPercentileValue(p);
-             else
-                 w.percentileValue_ = p;
+             w.settings_.percentile = std::clamp<std::int64_t>(v.toInt(), 0, 100);
+             w.percentileValue_ = w.settings_.percentile;
          })
-        .scripted(FieldScriptKind::Integer, "percentileValue");
-    t.add(
-         kVerticalScaleSelection, FieldType::Int32,
-         [](const Window& w) {
-             return tsl::Value(
-                 static_cast<long long>(w.isWindowLoaded() ? w.verticalScaleSelection() : w.decodedScaleSelection_));
-         },
-         [](Window& w, const tsl::Value& v) { w.decodedScaleSelection_ = std::uint32_t(v.toInt()); })
-        .within(0, 13);
-    t.add(
-         kVerticalOffset, FieldType::Double,
-         [](const Window& w) {
-             return tsl::Value(double(w.isWindowLoaded() ? w.range().maxValue : w.decodedMaxValue_));
-         },
-         [](Window& w, const tsl::Value& v) {
-             w.decodedMaxValue_ = float(v.toDouble());
-             if (w.isWindowLoaded()) {
-                 w.maxValueTextField()->setText(
-                     QString::fromStdString(w.formatter().formattedStringForValue(w.decodedMaxValue_)));
-                 w.maxValueTextFieldAction(w.maxValueTextField());
-             }
-         })
+        .scripted(FieldScriptKind::Integer, "percentileValue")
+        .onChange([](Window& w) {
+            if (w.isWindowLoaded())
+                w.percentileTextFieldAction();
+        });
+    t.member(kVerticalScaleSelection, FieldType::Int32, value, &S::verticalScaleSelection)
+        .within(0, double(ZEVOLevelDisplayRules::kScaleTable.size() - 1))
+        .userDefault(defaults.verticalScale, leveldefaults::scaleFromTitle);
+    t.member(kVerticalOffset, FieldType::Double, value, &S::maxValue)
         .within(-1000.0, 1000.0)
-        .scripted(FieldScriptKind::Real, "maxDisplayValue");
-    t.add(
-         kAutoscale, FieldType::Int32,
-         [](const Window& w) {
-             return tsl::Value(
-                 static_cast<long long>(w.isWindowLoaded() ? int(w.autoscaleButton()->isChecked()) : w.autoscale_));
-         },
-         [](Window& w, const tsl::Value& v) {
-             w.autoscale_ = v.toInt() ? 1 : 0;
-             if (w.isWindowLoaded()) {
-                 w.autoscaleButton()->setChecked(w.autoscale_ == 1);
-                 w.autoscaleButtonAction();
-             }
-         })
+        .userDefault(defaults.top)
+        .scripted(FieldScriptKind::Real, "maxDisplayValue")
+        .onChange([](Window& w) {
+            if (!w.isWindowLoaded())
+                return;
+            w.maxValueTextField()->setText(
+                QString::fromStdString(w.formatter().formattedStringForValue(w.settings_.maxValue)));
+            w.maxValueTextFieldAction(w.maxValueTextField());
+        });
+    t.member(kAutoscale, FieldType::Int32, value, &S::autoscale)
         .within(0, 1)
-        .scripted(FieldScriptKind::Boolean, "autoscale");
-    t.add(
-         kShowGrid, FieldType::Int32,
-         [](const Window& w) {
-             return tsl::Value(
-                 static_cast<long long>(w.isWindowLoaded() ? int(w.showGridButton()->isChecked()) : w.showGrid_));
-         },
-         [](Window& w, const tsl::Value& v) {
-             w.showGrid_ = v.toInt() ? 1 : 0;
-             if (w.isWindowLoaded()) {
-                 w.showGridButton()->setChecked(w.showGrid_ == 1);
-                 w.showGridButtonAction();
-             }
-         })
+        .userDefault(defaults.autoscale)
+        .scripted(FieldScriptKind::Boolean, "autoscale")
+        .onChange([](Window& w) {
+            if (!w.isWindowLoaded())
+                return;
+            w.autoscaleButton()->setChecked(w.settings_.autoscale);
+            w.autoscaleButtonAction();
+        });
+    t.member(kShowGrid, FieldType::Int32, value, &S::showGrid)
         .within(0, 1)
-        .scripted(FieldScriptKind::Boolean, "drawGrid");
+        .userDefault(defaults.grid)
+        .scripted(FieldScriptKind::Boolean, "drawGrid")
+        .onChange([](Window& w) {
+            if (!w.isWindowLoaded())
+                return;
+            w.showGridButton()->setChecked(w.settings_.showGrid);
+            w.showGridButtonAction();
+        });
 }

@@ -40,10 +40,16 @@ protected:
         tsl::UserDefaults::standard().registerDefaults(none);
     }
 
+    // Devices named as in an archive kept from an earlier run; empty: this
+    // test's own names.
+    virtual std::string devicePrefix() const { return {}; }
+
     void SetUp() override
     {
         WindowFixture::SetUp();
         forgetAnalyzerDefaults();
+        if (!devicePrefix().empty())
+            useDevicePrefix(devicePrefix());
         loop = plugLoop();
         ASSERT_NE(loop, nullptr);
         loop->setNominalSampleRate(48000.0);

@@ -18,11 +18,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 struct ScriptAnswer {
     // -1 when the client did not finish in time or died of a signal.
@@ -121,6 +123,22 @@ protected:
         const ScriptAnswer a = script(arguments);
         EXPECT_EQ(a.status, 0) << arguments.join(QLatin1Char(' ')).toStdString() << ": " << a.out;
         return a.out;
+    }
+
+    // `describe` of the element names each of its properties once, and
+    // these among them.
+    static void expectEachPropertyOnce(const QString& specifier, const std::vector<std::string>& among)
+    {
+        const std::string described = ok({"describe", specifier});
+        std::istringstream lines(described.substr(0, described.find("\nelements:")));
+        std::map<std::string, int> named;
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("  ", 0) == 0)
+                ++named[line.substr(2, line.find(' ', 2) - 2)];
+        for (const auto& [name, count] : named)
+            EXPECT_EQ(count, 1) << name << " in\n" << described;
+        for (const std::string& name : among)
+            EXPECT_EQ(named[name], 1) << name << " in\n" << described;
     }
 
     // The first signal generator plays a 997 Hz tone at half level on

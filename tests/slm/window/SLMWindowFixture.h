@@ -61,10 +61,16 @@ protected:
         tsl::UserDefaults::standard().registerDefaults(none);
     }
 
+    // Devices named as in an archive kept from an earlier run; empty: this
+    // test's own names.
+    virtual std::string devicePrefix() const { return {}; }
+
     void SetUp() override
     {
         WindowFixture::SetUp();
         forgetMeterDefaults();
+        if (!devicePrefix().empty())
+            useDevicePrefix(devicePrefix());
         loop = plugLoop();
         ASSERT_NE(loop, nullptr);
         window = open("Meter 1");

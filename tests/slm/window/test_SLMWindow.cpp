@@ -302,3 +302,20 @@ TEST_F(SLMWindow, TheExportedDisplayShowsTheBarWhereTheLevelStands)
         EXPECT_GT(barHeight, 20.0) << name;
     }
 }
+
+// The meter's own toolbar: drawers, print, display preferences and the
+// three actions; no cursor modes or read-out drawer, which it has not.
+TEST_F(SLMWindow, ItsToolbarHoldsTheMetersItems)
+{
+    using W = ZEVOSLMWinController;
+    const std::vector<std::string> defaults = {W::kDataDrawerItem,  W::kControlsDrawerItem, W::kSeparatorItem,
+                                               W::kPrintItem,       W::kDisplayPrefsItem,   W::kStartAnalyzerItem,
+                                               W::kCaptureDataItem, W::kExportDataItem,     W::kFlexibleSpaceItem};
+    EXPECT_EQ(window->toolbarDefaultItemIdentifiers(), defaults);
+    EXPECT_EQ(window->toolbarItemIdentifiers(), defaults) << "a new toolbar shows them";
+    EXPECT_EQ(
+        window->toolbarAllowedItemIdentifiers(),
+        (std::vector<std::string> {W::kDataDrawerItem, W::kControlsDrawerItem, W::kPrintItem, W::kStartAnalyzerItem,
+                                   W::kCaptureDataItem, W::kExportDataItem, W::kCustomizeItem, W::kDisplayPrefsItem,
+                                   W::kFlexibleSpaceItem, W::kSpaceItem, W::kSeparatorItem}));
+}

@@ -1,0 +1,124 @@
+// The meter's project kept from an earlier build: a meter with its
+// settings away from their defaults (autoscale, which would move the top,
+// is the octave analyzer's to keep) and a capture shown in place of the live
+// channel. Read back, the window saves what that build saved, before it is
+// shown and once it is.
+#include "SLMWindowFixture.h"
+
+#include "ArchiveClassRegistry.h"
+#include "GoldenArchive.h"
+#include "KeyedArchiver.h"
+#include "KeyedUnarchiver.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+
+namespace {
+
+const tsl::ArchiveClassRegistration<ZEVOSLMWinController> registration(ZEVOSLMWinController::kArchiveClassName);
+
+const char* const kGoldenProject = "slm/window/golden/SoundLevelMeter.archive";
+const char* const kGoldenShownProject = "slm/window/golden/SoundLevelMeter.shown.archive";
+const char* const kWindowName = "SLM 1";
+
+class SLMGoldenProject : public SLMWindowFixture {
+protected:
+    // The kept archive names its device so.
+    std::string devicePrefix() const override { return "golden-"; }
+
+    static tsl::Data saved(const ZEVOSLMWinController* w)
+    {
+        tsl::KeyedArchiver project;
+        project.encodeObject(kWindowName, w);
+        return project.encodedData();
+    }
+
+    static std::unique_ptr<ZEVOSLMWinController> decoded(const tsl::Data& bytes)
+    {
+        tsl::KeyedUnarchiver unarchiver(bytes);
+        return unarchiver.decodeOwnedObject<ZEVOSLMWinController>(kWindowName);
+    }
+};
+
+} // namespace
+
+// Writes the kept project when asked to; otherwise checks that a meter so
+// set up still saves every setting that the kept one holds.
+TEST_F(SLMGoldenProject, AMeterWithEverySettingChanged)
+{
+    window->frequencyWeightingPopup()->setCurrentIndex(1);
+    window->frequencyWeightingPopupAction(window);
+    window->timeWeightingPopup()->setCurrentIndex(2);
+    window->timeWeightingPopupAction();
+    window->updateChannelFromUI();
+    window->soundLevelTypeRadioButtons()->button(2)->setChecked(true);
+    window->soundLevelTypeRadioButtonsAction();
+    window->setPercentileValue(75);
+    window->verticalScalePopup()->setCurrentIndex(5);
+    window->verticalScalePopupAction();
+    type(window->maxValueTextField(), "88");
+    window->maxValueTextFieldAction(window->maxValueTextField());
+    window->showGridButton()->setChecked(true);
+    window->showGridButtonAction();
+    window->audioFileFormatPopup()->setCurrentIndex(1);
+    window->audioFileResolutionPopup()->setCurrentIndex(0);
+    type(window->audioFileLengthText(), "2.5");
+    window->audioFileLengthTextAction();
+    window->liveLevelChannel()->setSoundLevel(61.0);
+    window->captureCurrentData(nullptr);
+    ASSERT_EQ(window->numberOfCapturedDataStores(), 1u);
+    window->updateDataSourceSelectionWithItem(window->capturedDataStoreAtIndex(0));
+    ASSERT_FALSE(window->inputChannelIsCurrent());
+
+    const tsl::Data bytes = saved(window);
+    if (golden::writing()) {
+        golden::write(kGoldenProject, bytes);
+        return;
+    }
+    const tsl::Data kept = golden::read(kGoldenProject);
+    ASSERT_FALSE(kept.empty());
+    const std::unique_ptr<ZEVOSLMWinController> a = decoded(bytes);
+    const std::unique_ptr<ZEVOSLMWinController> b = decoded(kept);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->settings(), b->settings());
+}
+
+// The kept project, read back: saved before the window is shown, and once it
+// is, it is what the earlier build saved.
+TEST_F(SLMGoldenProject, AKeptMeterSavesWhatItSavedBefore)
+{
+    if (golden::writing() && golden::read(kGoldenProject).empty())
+        GTEST_SKIP() << "the project is written by the test above";
+    const tsl::Data kept = golden::read(kGoldenProject);
+    ASSERT_FALSE(kept.empty());
+    std::unique_ptr<ZEVOSLMWinController> meter = decoded(kept);
+    ASSERT_NE(meter, nullptr);
+    // What the kept project holds, written out.
+    ZEVOLevelSettings expected;
+    expected.displayDataType = 1;
+    expected.soundLevelType = ZEVOSLMWinController::Lx;
+    expected.percentile = 75;
+    expected.verticalScaleSelection = 5;
+    expected.maxValue = 88.0f;
+    expected.showGrid = true;
+    expected.recordingFormat = 1;
+    expected.recordingResolution = 0;
+    expected.recordingLength = 2.5;
+    EXPECT_EQ(meter->settings(), expected);
+    EXPECT_EQ(decoded(saved(meter.get()))->settings(), expected) << "saved again, it decodes to the same value";
+    golden::expectSameAsFile(golden::decodedFile(kGoldenProject), saved(meter.get()));
+
+    ZEVOSLMWinController* w = show(std::move(meter));
+    ASSERT_EQ(w->selectedDevice(), loop);
+    EXPECT_EQ(w->frequencyWeightingPopup()->currentIndex(), 1);
+    EXPECT_EQ(w->soundLevelType(), ZEVOSLMWinController::Lx);
+    EXPECT_EQ(w->percentileValue(), 75);
+    EXPECT_FLOAT_EQ(w->range().maxValue, 88.0f);
+    EXPECT_TRUE(w->showGridButton()->isChecked());
+    EXPECT_EQ(w->numberOfCapturedDataStores(), 1u);
+    // A shown window's size follows its layout, which is not the archive's.
+    golden::expectSameAsFile(kGoldenShownProject, saved(w),
+                             {"ZEVOWindowContentWidthKey", "ZEVOWindowContentHeightKey", "ZEVOWindowFrameKey"});
+}
