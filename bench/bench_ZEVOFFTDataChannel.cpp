@@ -43,7 +43,8 @@ double bareFFTSeconds(int n, const std::vector<float>& input)
             fft.ZEVOKissFFTreal(x.data(), X.data());
             benchmark::DoNotOptimize(X.data());
         }
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / repeats);
+        best =
+            std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / repeats);
     }
     return best;
 }

@@ -96,8 +96,8 @@ void ThirdOctaveBank(benchmark::State& state)
         work = input;
         uint32_t length = chunk;
         for (int octave = 0; octave < octavesBelow; ++octave) {
-            length = ZEVOOctaveDecimator::decimate(work.data(), length, scratch.data(), decimators[octave],
-                                                   phases[octave]);
+            length =
+                ZEVOOctaveDecimator::decimate(work.data(), length, scratch.data(), decimators[octave], phases[octave]);
             for (int j = 0; j < 3; ++j)
                 lower[octave * 3 + j]->filterDataToFloat(work.data(), length);
         }

@@ -106,8 +106,7 @@ BENCHMARK(BM_SceneBuild)->Arg(1)->Arg(64)->ArgName("zoom_1_over");
 
 // The primitives of `from` that `keep` takes (by index), into `to`; all
 // smoothed when `smoothAll`.
-template <typename Keep>
-void copyPrimitives(const ZEVOTraceScene& from, ZEVOTraceScene& to, Keep keep, bool smoothAll)
+template <typename Keep> void copyPrimitives(const ZEVOTraceScene& from, ZEVOTraceScene& to, Keep keep, bool smoothAll)
 {
     to.background = from.background;
     to.camera = from.camera;
@@ -151,7 +150,8 @@ void BM_TraceViewStages(benchmark::State& state)
         view.buildScene(frame);
         // The traces come last, after the grid (the bench shows no cursors).
         const auto isTrace = [&](std::size_t i) { return i + kTraces >= frame.size(); };
-        copyPrimitives(frame, grid, [&](std::size_t i) { return !isTrace(i); }, false);
+        copyPrimitives(
+            frame, grid, [&](std::size_t i) { return !isTrace(i); }, false);
         copyPrimitives(frame, traces, isTrace, false);
         // The same traces as their envelope strips, last trace first.
         strips.background = frame.background;
@@ -168,7 +168,8 @@ void BM_TraceViewStages(benchmark::State& state)
             strip.smooth = false;
             ZEVOAppendTraceVertices(in, strip.points);
         }
-        copyPrimitives(strips, smoothed, [](std::size_t) { return true; }, true);
+        copyPrimitives(
+            strips, smoothed, [](std::size_t) { return true; }, true);
         ZEVOSceneGLRenderer::prepare(*gl);
 
         using Clock = std::chrono::steady_clock;

@@ -3,7 +3,8 @@
 #include "ZEVOCalibrationLevels.h"
 
 ZEVOCalibrationTap::ZEVOCalibrationTap(std::function<void()> peakChanged)
-    : peakChanged_(std::move(peakChanged)), sine_(kStartFrequency, kStartAmplitude, kStartSamplePeriod)
+    : peakChanged_(std::move(peakChanged)),
+      sine_(kStartFrequency, kStartAmplitude, kStartSamplePeriod)
 {
 }
 

@@ -234,9 +234,7 @@ void ZEVODeviceSetupWindow::connectControls()
 {
     connect(deviceTable_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { selectionHandler(); });
-    connect(tableModel_.get(), &ZEVODeviceTableModel::runningChanged, this, [this] {
-        updateDeviceIOButtonState();
-    });
+    connect(tableModel_.get(), &ZEVODeviceTableModel::runningChanged, this, [this] { updateDeviceIOButtonState(); });
     connect(rateRangesPopUp_, qOverload<int>(&QComboBox::activated), this, &ZEVODeviceSetupWindow::chooseRateRange);
     connect(nominalRateComboBox_, &QComboBox::textActivated, this, &ZEVODeviceSetupWindow::enterNominalRate);
     connect(bufferSizeComboBox_, &QComboBox::textActivated, this, &ZEVODeviceSetupWindow::enterBufferSize);
@@ -257,18 +255,20 @@ void ZEVODeviceSetupWindow::connectControls()
     connect(gainSlider_, &QSlider::valueChanged, this, &ZEVODeviceSetupWindow::setGainOfSelectedChannel);
     connect(channelOutline_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { showSelectedChannelVolume(true); });
-    connect(channelDataSource_.get(), &QAbstractItemModel::modelReset, this, [this] { showSelectedChannelVolume(true); });
+    connect(channelDataSource_.get(), &QAbstractItemModel::modelReset, this,
+            [this] { showSelectedChannelVolume(true); });
     connect(channelDataSource_.get(), &QAbstractItemModel::dataChanged, this,
             [this] { showSelectedChannelVolume(false); });
     // The outline's buttons act once the view has finished with the click:
     // a deleted channel's row goes with it.
     for (ZEVOButtonCell* cell : outlineButtons_)
-        connect(cell, &ZEVOButtonCell::clicked, this,
-                [this](const QModelIndex& index) {
-                    if (index.isValid())
-                        channelDataSource_->setData(index, true, Qt::EditRole);
-                },
-                Qt::QueuedConnection);
+        connect(
+            cell, &ZEVOButtonCell::clicked, this,
+            [this](const QModelIndex& index) {
+                if (index.isValid())
+                    channelDataSource_->setData(index, true, Qt::EditRole);
+            },
+            Qt::QueuedConnection);
     connect(actualRateTimer_, &QTimer::timeout, this, &ZEVODeviceSetupWindow::updateActualSampleRateItems);
     connect(ioStateTimer_, &QTimer::timeout, this, [this] {
         if (isVisible())
@@ -524,10 +524,11 @@ void ZEVODeviceSetupWindow::updateCurrentStreamFormatUI()
         return;
     }
     for (const tsl::CAStreamBasicDescription& format : device->physicalFormats())
-        streamFormatPopUp_->addItem(QString::fromStdString(tsl::CAStreamBasicDescription::GetSimpleName(format, false)));
+        streamFormatPopUp_->addItem(
+            QString::fromStdString(tsl::CAStreamBasicDescription::GetSimpleName(format, false)));
     try {
-        const std::string current =
-            tsl::CAStreamBasicDescription::GetSimpleName(tsl::CAHALAudioStream(stream).GetCurrentPhysicalFormat(), false);
+        const std::string current = tsl::CAStreamBasicDescription::GetSimpleName(
+            tsl::CAHALAudioStream(stream).GetCurrentPhysicalFormat(), false);
         streamFormatPopUp_->setCurrentIndex(streamFormatPopUp_->findText(QString::fromStdString(current)));
     } catch (const tsl::AudioHardwareError&) {
         streamFormatPopUp_->setCurrentIndex(-1);
@@ -609,8 +610,8 @@ void ZEVODeviceSetupWindow::chooseRateRange(int index)
         try {
             const tsl::CAHALAudioDevice device(id);
             const tsl::AudioValueRange range = device.GetAvailableNominalSampleRateRangeByIndex(std::uint32_t(index));
-            if (const std::optional<double> rate = ZEVODeviceRateLists::rateForChosenRange(range,
-                                                                                           device.GetNominalSampleRate()))
+            if (const std::optional<double> rate =
+                    ZEVODeviceRateLists::rateForChosenRange(range, device.GetNominalSampleRate()))
                 device.SetNominalSampleRate(*rate);
             currentRateRangeIndex_ = index;
         } catch (const tsl::AudioHardwareError&) {
@@ -889,7 +890,10 @@ void ZEVODeviceSetupWindow::notifyModulesOfDeviceParametersChange()
     controller_.notifyModulesOfDeviceParametersChange();
 }
 
-void ZEVODeviceSetupWindow::setVolumeChangedInternally(bool changed) { controller_.setVolumeChangedInternally(changed); }
+void ZEVODeviceSetupWindow::setVolumeChangedInternally(bool changed)
+{
+    controller_.setVolumeChangedInternally(changed);
+}
 
 void ZEVODeviceSetupWindow::markProjectChanged()
 {

@@ -11,7 +11,8 @@ const std::vector<std::string>& ZEVODeviceTableModel::columnIdentifiers()
 }
 
 ZEVODeviceTableModel::ZEVODeviceTableModel(ZEVODeviceSetupWindowController& controller, QObject* parent)
-    : QAbstractTableModel(parent), controller_(controller)
+    : QAbstractTableModel(parent),
+      controller_(controller)
 {
 }
 

@@ -25,10 +25,10 @@
 #include "ZEVORecentProjects.h"
 #include "ZEVORemoteControl.h"
 #include "ZEVOScriptRequestPresenter.h"
-#include "ZEVOToolFilePanels.h"
 #include "ZEVOShellIcons.h"
 #include "ZEVOSoundHotplugWatcher.h"
 #include "ZEVOSystemActivity.h"
+#include "ZEVOToolFilePanels.h"
 #include "ZEVOToolRegistry.h"
 #include "ZEVOTrayIcon.h"
 #include "ZEVOUnavailableTool.h"
@@ -137,12 +137,11 @@ void ZEVOApplicationDelegate::createDeviceSetup()
 void ZEVOApplicationDelegate::connectWindows()
 {
     ZEVOProjectWindow* w = projectWindow_.get();
-    connect(registry_.get(), &ZEVOToolRegistry::kindRegistered, w,
-            [this](int index) {
-                projectWindow_->addToolKind(registry_->kind(std::size_t(index)), index + 1);
-                outlineSource_->addPlugIn(std::size_t(index));
-                projectWindow_->outline()->reload();
-            });
+    connect(registry_.get(), &ZEVOToolRegistry::kindRegistered, w, [this](int index) {
+        projectWindow_->addToolKind(registry_->kind(std::size_t(index)), index + 1);
+        outlineSource_->addPlugIn(std::size_t(index));
+        projectWindow_->outline()->reload();
+    });
     connect(registry_.get(), &ZEVOToolRegistry::kindRegistered, preferences_.get(), [this](int index) {
         preferences_->addPreferencesPane(registry_->kind(std::size_t(index)).preferencesPane);
     });

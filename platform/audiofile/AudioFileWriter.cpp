@@ -96,8 +96,7 @@ void AudioFileWriter::write(const float* interleaved, std::int64_t frames)
 void AudioFileWriter::addChunk(const std::string& id, const std::string& bytes)
 {
     if (!file_)
-        throw AudioFileError(AudioFileErrorKind::InvalidArgument, "sf_set_chunk", EBADF,
-                             "\"" + path_ + "\" is closed");
+        throw AudioFileError(AudioFileErrorKind::InvalidArgument, "sf_set_chunk", EBADF, "\"" + path_ + "\" is closed");
     if (id.size() != 4 || !std::all_of(id.begin(), id.end(), [](char c) { return c >= 0x20 && c <= 0x7E; }))
         throw AudioFileError(AudioFileErrorKind::InvalidArgument, "sf_set_chunk", EINVAL,
                              "a chunk identifier is four ASCII characters");

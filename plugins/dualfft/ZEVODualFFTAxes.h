@@ -15,9 +15,9 @@ namespace ZEVODualFFTAxes {
 struct Row {
     bool drawn = true;
     std::uint64_t scaleSelection = 0; // step of the current scale type
-    double offset = 0;                // display units
-    std::string unit;                 // measurement channel
-    std::string referenceUnit;        // reference channel
+    double offset = 0; // display units
+    std::string unit; // measurement channel
+    std::string referenceUnit; // reference channel
     double dBReference = 1.0;
 };
 
@@ -41,7 +41,7 @@ struct HorizontalObject {
     float frequencyResolution = 0;
     std::int32_t displayLength = 0;
     float firstTime = 0; // x at 0 of a time function
-    float lastTime = 0;  // x at the FFT length - 1 of a time function
+    float lastTime = 0; // x at the FFT length - 1 of a time function
 };
 
 struct HorizontalUpdate {

@@ -33,10 +33,7 @@ ZEVOOpenGLDataView* ZEVODualFFTCursorScripting::scriptTraceView() const
 
 bool ZEVODualFFTCursorScripting::scriptToolIsRunning() const { return w_.toolIsRunning(); }
 
-std::vector<ZEVOFFTDataChannel*> ZEVODualFFTCursorScripting::scriptLiveChannels() const
-{
-    return w_.liveFFTChannels();
-}
+std::vector<ZEVOFFTDataChannel*> ZEVODualFFTCursorScripting::scriptLiveChannels() const { return w_.liveFFTChannels(); }
 
 ZEVOFFTDataChannel* ZEVODualFFTCursorScripting::scriptDataChannel(std::size_t index) const
 {

@@ -6,9 +6,12 @@
 #include <QPushButton>
 
 ZEVODualFFTIRWindowControls::ZEVODualFFTIRWindowControls(QWidget* parent)
-    : QWidget(parent), leftEdgeTextField_(new QLineEdit), rightEdgeTextField_(new QLineEdit),
+    : QWidget(parent),
+      leftEdgeTextField_(new QLineEdit),
+      rightEdgeTextField_(new QLineEdit),
       leftEdgeCursor1Button_(new QPushButton(tr("From Cursor 1"))),
-      rightEdgeCursor2Button_(new QPushButton(tr("From Cursor 2"))), selectAllButton_(new QPushButton(tr("All"))),
+      rightEdgeCursor2Button_(new QPushButton(tr("From Cursor 2"))),
+      selectAllButton_(new QPushButton(tr("All"))),
       removeButton_(new QPushButton(tr("Remove")))
 {
     setObjectName(QStringLiteral("IRWindowControls"));

@@ -20,7 +20,7 @@ inline constexpr std::uint32_t kNoFunctionSlot = 9;
 inline constexpr std::uint32_t kFirstTimeSlot = 10;
 
 struct SlotDisplay {
-    const char* code;  // script code, empty for slot 9
+    const char* code; // script code, empty for slot 9
     const char* title; // the function popup's item
     float dBMultiplier; // 0: left as it is
     bool storedVerticalType; // false: linear is forced

@@ -23,7 +23,9 @@ bool isTimeFunction(std::uint32_t slot) { return slot >= 10 && slot <= 14; }
 const char* valueFormat(std::uint32_t slot, bool dBScale)
 {
     switch (slot) {
-    case 1: case 3: case 8: return "%1.3g ";
+    case 1:
+    case 3:
+    case 8: return "%1.3g ";
     case 4: return "%1.7g ";
     case 5: return nullptr;
     case 6: return "%1.5g ";
@@ -71,12 +73,16 @@ struct Writer {
 std::string ZEVODualFFTReadoutUnit(std::uint32_t slot, bool dBScale, const ZEVODualFFTReadoutTrace& t)
 {
     switch (slot) {
-    case 1: case 3: case 8: return "degrees";
+    case 1:
+    case 3:
+    case 8: return "degrees";
     case 5: return "s";
     case 7: return t.unit + "*" + t.referenceUnit;
-    case 4: case 6: case 9: case 14: return "";
-    default:
-        break;
+    case 4:
+    case 6:
+    case 9:
+    case 14: return "";
+    default: break;
     }
     if (dBScale && t.unit == "Pa") {
         if (t.referenceUnit != "Pa")
@@ -105,8 +111,8 @@ std::string ZEVODualFFTReadoutText(const ZEVODualFFTReadoutSnapshot& s, const ZE
     for (const ZEVODualFFTReadoutTrace& trace : s.traces) {
         text += trace.name + ":\n";
         if (trace.captured)
-            w.header("\t", trace.sampleRate, trace.sampleRate / std::ldexp(1.0, static_cast<int>(trace.spanSelection) + 1),
-                     &trace.settings);
+            w.header("\t", trace.sampleRate,
+                     trace.sampleRate / std::ldexp(1.0, static_cast<int>(trace.spanSelection) + 1), &trace.settings);
         const std::string U = ZEVODualFFTReadoutUnit(s.functionSlot, s.dBScale, trace);
         w.formatter.setPrecision(3);
         for (int k = 0; k < 2; ++k) {
@@ -114,12 +120,12 @@ std::string ZEVODualFFTReadoutText(const ZEVODualFFTReadoutSnapshot& s, const ZE
             if (!c)
                 continue;
             text += "\tCursor " + std::to_string(k + 1) + ":\n\t\tX: " + w.value(c->x) + xUnit + "\n\t\tY: " + y(c->y)
-                    + D + U + "\n";
+                + D + U + "\n";
             if (time || !options.shown[row::kHarmonics])
                 continue;
             for (const ZEVOHarmonicReading& h : c->harmonics)
-                text += "\t\tH" + std::to_string(h.harmonic) + ":\tX: " + printed("%1.3g", h.x) + xUnit + " \tY: "
-                        + printed("%1.3g", h.y) + D + U + "\n";
+                text += "\t\tH" + std::to_string(h.harmonic) + ":\tX: " + printed("%1.3g", h.x) + xUnit
+                    + " \tY: " + printed("%1.3g", h.y) + D + U + "\n";
         }
         if (trace.cursors[0] && trace.cursors[1]) {
             const auto& a = *trace.cursors[0];

@@ -17,8 +17,8 @@
 
 // Rows of the read-out options this read-out uses.
 namespace ZEVODualFFTReadoutRow {
-constexpr std::size_t kSampleRate = 0, kSpan = 1, kResolution = 2, kFFTLength = 3, kBlockLength = 4,
-                      kUpdateTime = 5, kAveragingTime = 6, kAverages = 7, kHarmonics = 8;
+constexpr std::size_t kSampleRate = 0, kSpan = 1, kResolution = 2, kFFTLength = 3, kBlockLength = 4, kUpdateTime = 5,
+                      kAveragingTime = 6, kAverages = 7, kHarmonics = 8;
 }
 
 struct ZEVODualFFTCursorValue {
@@ -30,7 +30,7 @@ struct ZEVODualFFTCursorValue {
 
 struct ZEVODualFFTReadoutTrace {
     std::string name;
-    std::string unit;          // the measurement channel's
+    std::string unit; // the measurement channel's
     std::string referenceUnit; // the reference channel's
     float dBReference = 1;
     bool captured = false;
@@ -43,7 +43,7 @@ struct ZEVODualFFTReadoutTrace {
 struct ZEVODualFFTReadoutSnapshot {
     bool hasLiveMeasurements = false;
     double sampleRate = 0; // the device's nominal rate
-    double span = 0;       // the span pop-up's number, in hertz
+    double span = 0; // the span pop-up's number, in hertz
     std::optional<ZEVOReadoutSettings> firstChannel;
     std::uint32_t functionSlot = 0;
     bool dBScale = false;

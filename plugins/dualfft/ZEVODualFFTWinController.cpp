@@ -570,7 +570,8 @@ void ZEVODualFFTWinController::peakTrackPopupAction(int cursor)
         if (static_cast<std::size_t>(n) <= shown.size()) {
             const bool log = controls_ && controls_->horizontalScaleTypePopup()->currentIndex() >= 1;
             const std::int32_t peak = shown[static_cast<std::size_t>(n - 1)]->spectrumMaxValueIndex() - (log ? 1 : 0);
-            traceView_->setCursorIndex(static_cast<std::uint32_t>(std::max(peak, 0)), static_cast<std::uint32_t>(cursor));
+            traceView_->setCursorIndex(static_cast<std::uint32_t>(std::max(peak, 0)),
+                                       static_cast<std::uint32_t>(cursor));
             traceView_->update();
         }
         refreshInfoPanel();

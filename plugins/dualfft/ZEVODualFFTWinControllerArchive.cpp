@@ -252,7 +252,8 @@ void ZEVODualFFTWinController::encode(tsl::KeyedArchiver& archiver) const
 void ZEVODualFFTWinController::decodeMeasurements(tsl::KeyedUnarchiver& unarchiver)
 {
     auto all = unarchiver.decodeOwnedObjectArray<ZEVODataChannel>("ZEVOAnalyzerChannelsKey");
-    const std::vector<ZEVODataChannel*> live = unarchiver.decodeObjectArray<ZEVODataChannel>("ZEVOLiveAnalyzerChannelsKey");
+    const std::vector<ZEVODataChannel*> live =
+        unarchiver.decodeObjectArray<ZEVODataChannel>("ZEVOLiveAnalyzerChannelsKey");
     for (auto& channel : all) {
         if (!dynamic_cast<ZEVODualFFTDataChannel*>(channel.get()))
             continue;
@@ -286,12 +287,12 @@ void ZEVODualFFTWinController::replaceRestoredMeasurements()
         auto* restored = static_cast<ZEVODualFFTDataChannel*>(channel.get());
         ZEVODualFFTDataChannel* fresh = measurement(i);
         ZEVODeviceChannel* reference = restored->referenceSelection() < all.size() ? all[restored->referenceSelection()]
-                                                                                  : fresh->referenceChannel();
+                                                                                   : fresh->referenceChannel();
         ZEVODeviceChannel* source =
             restored->sourceSelection() < all.size() ? all[restored->sourceSelection()] : fresh->sourceChannel();
         restored->setReferenceChannel(reference);
-        restored->setSourceChannel(source, restored->sourceSelection() < all.size() ? restored->sourceSelection()
-                                                                                   : fresh->sourceSelection());
+        restored->setSourceChannel(
+            source, restored->sourceSelection() < all.size() ? restored->sourceSelection() : fresh->sourceSelection());
         restored->synchronizeWithSourceChannel();
         restored->setTrigger(nullptr);
         const std::unique_ptr<ZVODataChannelCore> old = replaceLiveChannel(i, std::move(channel));

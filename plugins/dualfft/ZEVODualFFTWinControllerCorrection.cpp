@@ -130,7 +130,8 @@ void ZEVODualFFTWinController::autoLevelWithMeasurementAtIndex(std::int32_t inde
     const auto* m = channels.empty() || static_cast<std::int32_t>(channels.size()) <= live
         ? nullptr
         : dynamic_cast<const ZEVODualFFTDataChannel*>(
-              channels[static_cast<std::size_t>(std::clamp(index, live, static_cast<std::int32_t>(channels.size()) - 1))].get());
+            channels[static_cast<std::size_t>(std::clamp(index, live, static_cast<std::int32_t>(channels.size()) - 1))]
+                .get());
     // No captured measurement to take: the equalisation goes.
     if (!m) {
         excitationOptions_->resetSelectedMeasurement();
@@ -139,7 +140,8 @@ void ZEVODualFFTWinController::autoLevelWithMeasurementAtIndex(std::int32_t inde
     if (const std::optional<std::string> mismatch = correctionMismatch(*m)) {
         // A script is answered at once, never with an alert.
         if (tsl::ScriptCommand* command = tsl::ScriptCommand::current()) {
-            command->setScriptError(tsl::kScriptErrorInvalidValue, "Invalid value for correction measurement: " + *mismatch);
+            command->setScriptError(tsl::kScriptErrorInvalidValue,
+                                    "Invalid value for correction measurement: " + *mismatch);
             excitationOptions_->resetSelectedMeasurement();
             return;
         }
@@ -170,7 +172,8 @@ void ZEVODualFFTWinController::updateSourceCorrectionDataChannels()
     sourceCorrectionDataChannels_.clear();
     const auto& channels = dataChannels();
     for (std::size_t i = numSelectedLiveSources(); i < channels.size(); ++i)
-        if (auto* c = dynamic_cast<ZEVODualFFTDataChannel*>(channels[i].get()); c && measurementCanBeUsedForCorrection(*c))
+        if (auto* c = dynamic_cast<ZEVODualFFTDataChannel*>(channels[i].get());
+            c && measurementCanBeUsedForCorrection(*c))
             sourceCorrectionDataChannels_.push_back(c);
     if (excitationOptions_)
         excitationOptions_->updateMeasurementMenu();

@@ -56,7 +56,8 @@ QWidget* ZEVODualFFTWinController::buildExcitationControls()
     connect(c->levelSlider(), &QSlider::sliderMoved, this, [this] { excitationLevelSliderAction(); });
     connect(c->levelSlider(), &QSlider::actionTriggered, this, [this] { excitationLevelSliderAction(); });
     connect(c->levelTextField(), &QLineEdit::editingFinished, this, [this] { excitationLevelTextFieldAction(); });
-    connect(c->optionsButton(), &QPushButton::clicked, this, [this] { showExcitationOptions(excitationControls_->optionsButton()); });
+    connect(c->optionsButton(), &QPushButton::clicked, this,
+            [this] { showExcitationOptions(excitationControls_->optionsButton()); });
     excitationOptions_ = new ZEVOExcitationOptionsWinController(this);
     return c;
 }
@@ -118,7 +119,8 @@ void ZEVODualFFTWinController::updateOutputChannelPopup()
     while (popup->count() > 1)
         popup->removeItem(popup->count() - 1);
     ZEVODeviceChannelSetup* device = selectedDevice();
-    const std::vector<ZEVODeviceChannel*> outputs = device ? device->outputChannels() : std::vector<ZEVODeviceChannel*> {};
+    const std::vector<ZEVODeviceChannel*> outputs =
+        device ? device->outputChannels() : std::vector<ZEVODeviceChannel*> {};
     for (std::size_t i = 0; i < outputs.size(); ++i)
         popup->insertItem(static_cast<int>(i) + 1, QString::fromStdString(outputs[i]->label()));
     const int previous = settings_.excitationOutputChannel;
@@ -136,7 +138,8 @@ void ZEVODualFFTWinController::excitationOutputChannelPopupAction()
     leaveExcitationDestination();
     settings_.excitationOutputChannel = std::max(0, popup->currentIndex());
     ZEVODeviceChannelSetup* device = selectedDevice();
-    const std::vector<ZEVODeviceChannel*> outputs = device ? device->outputChannels() : std::vector<ZEVODeviceChannel*> {};
+    const std::vector<ZEVODeviceChannel*> outputs =
+        device ? device->outputChannels() : std::vector<ZEVODeviceChannel*> {};
     const auto s = static_cast<std::size_t>(settings_.excitationOutputChannel);
     if (s != 0 && s <= outputs.size()) {
         excitationDestination_ = outputs[s - 1];
@@ -185,8 +188,7 @@ void ZEVODualFFTWinController::excitationTypeRadioButtonsAction(QObject* sender)
         if (c->optionsButton()->isChecked() && excitationOptions_)
             excitationOptions_->close();
         break;
-    default:
-        break;
+    default: break;
     }
     if (row == rules::SineSweep || row == rules::PseudoRandom) {
         c->optionsButton()->setVisible(defaults().integerForKey("ShowAdvancedExcitationOptions") == 1);
@@ -249,9 +251,8 @@ void ZEVODualFFTWinController::setExcitationPresends(std::int32_t presends)
 
 void ZEVODualFFTWinController::setExcitationLevelText()
 {
-    excitationControls_->levelTextField()->setText(
-        QString::fromStdString(excitationFormatter_.formattedStringForValue(static_cast<float>(excitationLeveldB_))
-                               + " dBFS"));
+    excitationControls_->levelTextField()->setText(QString::fromStdString(
+        excitationFormatter_.formattedStringForValue(static_cast<float>(excitationLeveldB_)) + " dBFS"));
 }
 
 void ZEVODualFFTWinController::applyExcitationAmplitude(double lin)
@@ -337,15 +338,9 @@ void ZEVODualFFTWinController::applyExcitationLengths()
         noiseSignal_->setSequenceLengthPsRand(B);
         noiseSignal_->setSequenceLengthMLS(rules::mlsLengthSelection(B));
         switch (settings_.excitationType) {
-        case rules::SineSweep:
-            sweptSine_->setCurrentSequence();
-            break;
-        case rules::PseudoRandom:
-            noiseSignal_->setCurrentSequencePsRand();
-            break;
-        default:
-            noiseSignal_->setCurrentSequenceMLS();
-            break;
+        case rules::SineSweep: sweptSine_->setCurrentSequence(); break;
+        case rules::PseudoRandom: noiseSignal_->setCurrentSequencePsRand(); break;
+        default: noiseSignal_->setCurrentSequenceMLS(); break;
         }
     }
     excitation_.setPresendLength(excitationLengths_.presend);

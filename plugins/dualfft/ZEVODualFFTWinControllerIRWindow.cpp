@@ -30,10 +30,12 @@ QWidget* ZEVODualFFTWinController::buildIRWindowControls()
     IRTimeFormatter_.setPrecision(3);
     IRTimeFormatter_.setStringBeforeSuffix(" ");
     ZEVODualFFTIRWindowControls* c = IRControls_;
-    connect(c->leftEdgeTextField(), &QLineEdit::editingFinished, this, [this] { setIRWindowLeftEdgeTextFieldAction(); });
+    connect(c->leftEdgeTextField(), &QLineEdit::editingFinished, this,
+            [this] { setIRWindowLeftEdgeTextFieldAction(); });
     connect(c->rightEdgeTextField(), &QLineEdit::editingFinished, this,
             [this] { setIRWindowRightEdgeTextFieldAction(); });
-    connect(c->leftEdgeCursor1Button(), &QPushButton::clicked, this, [this] { setIRWindowLeftEdgeCursor1ButtonAction(); });
+    connect(c->leftEdgeCursor1Button(), &QPushButton::clicked, this,
+            [this] { setIRWindowLeftEdgeCursor1ButtonAction(); });
     connect(c->rightEdgeCursor2Button(), &QPushButton::clicked, this,
             [this] { setIRWindowRightEdgeCursor2ButtonAction(); });
     connect(c->selectAllButton(), &QPushButton::clicked, this, [this] { selectAllIRWindowButtonAction(); });
@@ -62,7 +64,10 @@ void ZEVODualFFTWinController::showIRWindowEdges()
 
 double ZEVODualFFTWinController::IRWindowLeftEdgeTime() const { return timeOfField(IRControls_->leftEdgeTextField()); }
 
-double ZEVODualFFTWinController::IRWindowRightEdgeTime() const { return timeOfField(IRControls_->rightEdgeTextField()); }
+double ZEVODualFFTWinController::IRWindowRightEdgeTime() const
+{
+    return timeOfField(IRControls_->rightEdgeTextField());
+}
 
 void ZEVODualFFTWinController::setIRWindowEdgeTime(double seconds, bool right)
 {
@@ -124,7 +129,8 @@ void ZEVODualFFTWinController::moveIRWindowEdge(std::int32_t index, bool right)
     const ZEVODualFFTDataChannel* first = measurement(0);
     if (!first || index == (right ? first->windowRightEdgeIndex() : first->windowLeftEdgeIndex()))
         return;
-    showTime(right ? IRControls_->rightEdgeTextField() : IRControls_->leftEdgeTextField(), first->xDataValueAtIndex(index));
+    showTime(right ? IRControls_->rightEdgeTextField() : IRControls_->leftEdgeTextField(),
+             first->xDataValueAtIndex(index));
     if (right)
         setIRWindowRightEdgeTextFieldAction();
     else
@@ -164,7 +170,12 @@ void ZEVODualFFTWinController::updateViewSelection(ZEVOOpenGLDataView* view)
     // Reported during the drag, off the main thread.
     QPointer<ZEVODualFFTWinController> self(this);
     QMetaObject::invokeMethod(
-        this, [self] { if (self) self->applyViewSelection(); }, Qt::QueuedConnection);
+        this,
+        [self] {
+            if (self)
+                self->applyViewSelection();
+        },
+        Qt::QueuedConnection);
 }
 
 void ZEVODualFFTWinController::applyViewSelection()

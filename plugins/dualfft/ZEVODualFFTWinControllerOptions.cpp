@@ -278,8 +278,8 @@ void ZEVODualFFTWinController::updateVerticalAxisView()
     for (ZEVODualFFTDataChannel* m : shownMeasurements())
         rows.push_back({m->drawChannel(), m->currentVerticalScaleSelection(), m->verticalOffsetForText(),
                         m->channelUnitLabel(), m->refChannelUnitLabel(), m->dBReference()});
-    const ZEVOAxisUpdate update = ZEVODualFFTAxes::verticalAxis(controls_->verticalScaleTypePopup()->currentIndex(),
-                                                                functionSelection(), rows);
+    const ZEVOAxisUpdate update =
+        ZEVODualFFTAxes::verticalAxis(controls_->verticalScaleTypePopup()->currentIndex(), functionSelection(), rows);
     verticalAxis_->setShouldDrawAxisValues(update.drawValues);
     if (update.setRange) {
         verticalAxis_->setMaxAxisValue(update.top, update.bottom);
@@ -304,15 +304,16 @@ void ZEVODualFFTWinController::updateHorizontalAxisView()
         return;
     std::vector<ZEVODualFFTAxes::HorizontalRow> rows;
     for (const ZEVODualFFTDataChannel* m : shown)
-        rows.push_back({m->drawChannel(), m->frequencyResolution(), m->xDataValueAtIndex(m->displayBufferLength() - 1)});
+        rows.push_back(
+            {m->drawChannel(), m->frequencyResolution(), m->xDataValueAtIndex(m->displayBufferLength() - 1)});
     const ZEVODualFFTDataChannel* object = shown.front();
     const auto last = static_cast<std::int32_t>(object->dataBufferLength()) - 1;
     const ZEVODualFFTAxes::HorizontalObject of {object->frequencyResolution(), object->displayBufferLength(),
                                                 object->xDataValueAtIndex(0), object->xDataValueAtIndex(last)};
     const std::string span = controls_->frequencySpanPopup()->currentText().toStdString();
-    const auto update = ZEVODualFFTAxes::horizontalAxis(
-        functionSelection(), controls_->horizontalScaleTypePopup()->currentIndex() >= 1,
-        std::strtod(span.c_str(), nullptr), numSelectedLiveSources() > 0, rows, of);
+    const auto update =
+        ZEVODualFFTAxes::horizontalAxis(functionSelection(), controls_->horizontalScaleTypePopup()->currentIndex() >= 1,
+                                        std::strtod(span.c_str(), nullptr), numSelectedLiveSources() > 0, rows, of);
     horizontalAxis_->setShouldDrawAxisValues(update.drawValues);
     horizontalAxis_->setMaxAxisValue(update.maximum, update.minimum);
     horizontalAxis_->setAxisTitleString(update.title);

@@ -28,8 +28,8 @@ void ZEVODualFFTWinController::noteReadoutChoices()
     if (controls_) {
         // The span pop-up's titles begin with the span in hertz.
         choices.span = std::strtod(controls_->frequencySpanPopup()->currentText().toUtf8().constData(), nullptr);
-        choices.dBScale = controls_->verticalScaleTypePopup()->currentIndex()
-                          == static_cast<int>(ZEVOFFTDataChannel::ScaleDecibel);
+        choices.dBScale =
+            controls_->verticalScaleTypePopup()->currentIndex() == static_cast<int>(ZEVOFFTDataChannel::ScaleDecibel);
         choices.logFrequencyAxis = controls_->horizontalScaleTypePopup()->currentIndex() >= 1;
     }
     for (int k = 0; k < 2; ++k) {
@@ -67,11 +67,13 @@ std::optional<std::string> ZEVODualFFTWinController::buildReadout(const std::int
     }
     const auto& channels = dataChannels();
     const auto& sources = selectedDataSources();
-    const std::uint32_t live = std::min<std::uint32_t>(numSelectedLiveSources(), static_cast<std::uint32_t>(channels.size()));
+    const std::uint32_t live =
+        std::min<std::uint32_t>(numSelectedLiveSources(), static_cast<std::uint32_t>(channels.size()));
     snapshot.hasLiveMeasurements = live > 0;
     // Each measurement is read under its reading locks, which its analysis
     // and the window's set-up take while they change it.
-    if (const auto* first = channels.empty() ? nullptr : dynamic_cast<const ZEVODualFFTDataChannel*>(channels[0].get())) {
+    if (const auto* first =
+            channels.empty() ? nullptr : dynamic_cast<const ZEVODualFFTDataChannel*>(channels[0].get())) {
         const auto reading = first->lockForReading();
         snapshot.firstChannel = ZEVOReadFFTSettings(*first);
     }
@@ -81,8 +83,9 @@ std::optional<std::string> ZEVODualFFTWinController::buildReadout(const std::int
         if (!drawn[i])
             continue;
         const bool captured = i >= live;
-        const auto* m = captured ? (i < sources.size() ? dynamic_cast<const ZEVODualFFTDataChannel*>(sources[i]) : nullptr)
-                                 : dynamic_cast<const ZEVODualFFTDataChannel*>(channels[i].get());
+        const auto* m = captured
+            ? (i < sources.size() ? dynamic_cast<const ZEVODualFFTDataChannel*>(sources[i]) : nullptr)
+            : dynamic_cast<const ZEVODualFFTDataChannel*>(channels[i].get());
         // A captured source of another kind leaves the old text.
         if (!m)
             return std::nullopt;
@@ -118,7 +121,8 @@ std::optional<std::string> ZEVODualFFTWinController::buildReadout(const std::int
     return ZEVODualFFTReadoutText(snapshot, ZEVOReadoutRowsFrom(infoSetupWindowController()));
 }
 
-void ZEVODualFFTWinController::updateCursorValuesAtIndex(const std::int32_t* cursorIndexes, std::uint32_t numberOfTraces)
+void ZEVODualFFTWinController::updateCursorValuesAtIndex(const std::int32_t* cursorIndexes,
+                                                         std::uint32_t numberOfTraces)
 {
     if (numberOfTraces == 0)
         return;
@@ -156,7 +160,4 @@ void ZEVODualFFTWinController::refreshInfoPanel()
 
 void ZEVODualFFTWinController::infoOptionsChanged() { refreshInfoPanel(); }
 
-std::string ZEVODualFFTWinController::readoutText() const
-{
-    return infoPanel() ? infoPanel()->text() : std::string();
-}
+std::string ZEVODualFFTWinController::readoutText() const { return infoPanel() ? infoPanel()->text() : std::string(); }

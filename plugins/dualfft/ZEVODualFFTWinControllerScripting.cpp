@@ -111,9 +111,8 @@ void ZEVODualFFTWinController::buildScripting()
         "Invalid value for vertical scale type.", [this] { verticalScaleTypePopupAction(); });
     popupCode(
         "horizontalScaleType", [this] { return controls_ ? controls_->horizontalScaleTypePopup() : nullptr; },
-        [](int i) { return codeAt(kHorizontalCodes, i); },
-        [](std::uint32_t c) { return indexOf(kHorizontalCodes, c); }, "Invalid value for horizontal scale type.",
-        [this] { horizontalScaleTypePopupAction(); });
+        [](int i) { return codeAt(kHorizontalCodes, i); }, [](std::uint32_t c) { return indexOf(kHorizontalCodes, c); },
+        "Invalid value for horizontal scale type.", [this] { horizontalScaleTypePopupAction(); });
 
     p.addInteger(
         "fftLength",
@@ -130,18 +129,19 @@ void ZEVODualFFTWinController::buildScripting()
                 tsl::reportInvalidValue("Invalid value for FFT length.");
                 return;
             }
-            controls_->setSpectralLinesText(std::to_string(
-                ZEVOFFTDataChannel::SpectralLinesForFFTLength(static_cast<std::uint64_t>(length), controls_->guardbanding())));
+            controls_->setSpectralLinesText(std::to_string(ZEVOFFTDataChannel::SpectralLinesForFFTLength(
+                static_cast<std::uint64_t>(length), controls_->guardbanding())));
             spectralLinesComboBoxAction();
         });
-    p.addProperty("availableFFTLengths", {tsl::ScriptType::List,
-                                          [] {
-                                              tsl::Array lengths;
-                                              for (std::uint32_t n : ZEVOFFTDataChannel::availableFFTLengths())
-                                                  lengths.emplace_back(static_cast<std::int64_t>(n));
-                                              return ScriptParameter(Value(std::move(lengths)));
-                                          },
-                                          {}});
+    p.addProperty("availableFFTLengths",
+                  {tsl::ScriptType::List,
+                   [] {
+                       tsl::Array lengths;
+                       for (std::uint32_t n : ZEVOFFTDataChannel::availableFFTLengths())
+                           lengths.emplace_back(static_cast<std::int64_t>(n));
+                       return ScriptParameter(Value(std::move(lengths)));
+                   },
+                   {}});
     const auto firstChannelValue = [this](double (*read)(const ZEVODualFFTDataChannel&)) {
         return [this, read] {
             ensureWindowLoaded();
@@ -153,7 +153,8 @@ void ZEVODualFFTWinController::buildScripting()
             return read(*first);
         };
     };
-    p.addReal("timeResolution", firstChannelValue([](const ZEVODualFFTDataChannel& c) { return c.displayUpdateTime(); }));
+    p.addReal("timeResolution",
+              firstChannelValue([](const ZEVODualFFTDataChannel& c) { return c.displayUpdateTime(); }));
     p.addReal("frequencyResolutionAS", firstChannelValue([](const ZEVODualFFTDataChannel& c) {
                   return static_cast<double>(c.frequencyResolution());
               }));
@@ -220,7 +221,8 @@ void ZEVODualFFTWinController::buildExcitationScripting(tsl::ScriptProperties& p
              }
              // A channel that is no output of the selected device is ignored.
              ZEVODeviceChannelSetup* device = selectedDevice();
-             const std::vector<ZEVODeviceChannel*> outputs = device ? device->outputChannels() : std::vector<ZEVODeviceChannel*> {};
+             const std::vector<ZEVODeviceChannel*> outputs =
+                 device ? device->outputChannels() : std::vector<ZEVODeviceChannel*> {};
              const auto at = std::find(outputs.begin(), outputs.end(), channel);
              if (at == outputs.end())
                  return;
@@ -256,7 +258,8 @@ void ZEVODualFFTWinController::buildCorrectionScripting(tsl::ScriptProperties& p
              ensureWindowLoaded();
              const std::int32_t s = excitationOptions_->measurementSelection();
              if (s >= 0 && static_cast<std::size_t>(s) < sourceCorrectionDataChannels_.size())
-                 return ScriptParameter(static_cast<tsl::ScriptableObject*>(sourceCorrectionDataChannels_[static_cast<std::size_t>(s)]));
+                 return ScriptParameter(
+                     static_cast<tsl::ScriptableObject*>(sourceCorrectionDataChannels_[static_cast<std::size_t>(s)]));
              return ScriptParameter(Value(0));
          },
          [this](const ScriptParameter& value) {

@@ -1,8 +1,8 @@
 #include "ZEVOExcitationOptionsWinController.h"
 
+#include "ArchiveClassRegistry.h"
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
-#include "ArchiveClassRegistry.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODualFFTExcitationRules.h"
 
@@ -21,8 +21,8 @@ namespace rules = ZEVODualFFTExcitationRules;
 
 namespace {
 
-const tsl::ArchiveClassRegistration<ZEVOExcitationOptionsState> registration(
-    ZEVOExcitationOptionsState::kArchiveClassName);
+const tsl::ArchiveClassRegistration<ZEVOExcitationOptionsState>
+    registration(ZEVOExcitationOptionsState::kArchiveClassName);
 
 // The leading number of a field ("440.000 Hz" is 440); 0 without one.
 double numericValue(const QLineEdit* field)
@@ -50,9 +50,13 @@ void ZEVOExcitationOptionsState::decode(tsl::KeyedUnarchiver& unarchiver)
 }
 
 ZEVOExcitationOptionsWinController::ZEVOExcitationOptionsWinController(QWidget* parent)
-    : QWidget(parent, Qt::Window), measurementSelectionPopUp_(new QComboBox), statusTextField_(new QLabel),
-      minFrequencyTextField_(new QLineEdit), maxFrequencyTextField_(new QLineEdit),
-      excitationLevelTextField_(new QLineEdit), excitationLevelCheckBox_(new QCheckBox(tr("Set the level here")))
+    : QWidget(parent, Qt::Window),
+      measurementSelectionPopUp_(new QComboBox),
+      statusTextField_(new QLabel),
+      minFrequencyTextField_(new QLineEdit),
+      maxFrequencyTextField_(new QLineEdit),
+      excitationLevelTextField_(new QLineEdit),
+      excitationLevelCheckBox_(new QCheckBox(tr("Set the level here")))
 {
     setObjectName(QStringLiteral("ZEVOExcitationOptionsWindow"));
     valueFormatter_.setPrecision(1);
@@ -136,7 +140,8 @@ std::string ZEVOExcitationOptionsWinController::statusText() const { return stat
 
 void ZEVOExcitationOptionsWinController::showLimit(QLineEdit* field, bool isMax)
 {
-    field->setText(parent_ ? QString::fromStdString(rules::limitText(parent_->getAutoLevelLimitFreq(isMax))) : QString());
+    field->setText(parent_ ? QString::fromStdString(rules::limitText(parent_->getAutoLevelLimitFreq(isMax)))
+                           : QString());
 }
 
 void ZEVOExcitationOptionsWinController::updateFrequencyLimits()
@@ -239,7 +244,10 @@ void ZEVOExcitationOptionsWinController::excitationLevelCheckBoxAction()
     }
 }
 
-int ZEVOExcitationOptionsWinController::levelCheckBoxState() const { return excitationLevelCheckBox_->isChecked() ? 1 : 0; }
+int ZEVOExcitationOptionsWinController::levelCheckBoxState() const
+{
+    return excitationLevelCheckBox_->isChecked() ? 1 : 0;
+}
 
 void ZEVOExcitationOptionsWinController::setLevelCheckBoxState(int state)
 {

@@ -212,8 +212,8 @@ void ZEVOFFTWinController::windowDidLoad()
         replaceRestoredChannels();
         applyHeldSetting(fftkeys::kCursor1PeakTrack);
         applyHeldSetting(fftkeys::kCursor2PeakTrack);
-        for (const char* key : {fftkeys::kCursor1Enable, fftkeys::kCursor2Enable, fftkeys::kHarmonicCursor,
-                                fftkeys::kHarmonicCursor2})
+        for (const char* key :
+             {fftkeys::kCursor1Enable, fftkeys::kCursor2Enable, fftkeys::kHarmonicCursor, fftkeys::kHarmonicCursor2})
             applyHeldSetting(key);
         applyCursorChoices();
         controls_->levelTypePopupAction();

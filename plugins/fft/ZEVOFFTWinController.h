@@ -107,8 +107,14 @@ public:
     void harmonicCursorPopupAction(QObject* sender);
     void cursor2Left(QObject* sender);
     void cursor2Right(QObject* sender);
-    QCheckBox* enableCursorCheckbox(int cursor) const { return cursor == 0 ? enableCursor1Checkbox_ : enableCursor2Checkbox_; }
-    QComboBox* harmonicCursorPopup(int cursor) const { return cursor == 0 ? harmonicCursorPopup_ : harmonicCursor2Popup_; }
+    QCheckBox* enableCursorCheckbox(int cursor) const
+    {
+        return cursor == 0 ? enableCursor1Checkbox_ : enableCursor2Checkbox_;
+    }
+    QComboBox* harmonicCursorPopup(int cursor) const
+    {
+        return cursor == 0 ? harmonicCursorPopup_ : harmonicCursor2Popup_;
+    }
     std::int32_t harmonicCursorSelection(int cursor) const
     {
         return cursor == 0 ? harmonicCursorPopupSelection_ : harmonicCursor2PopupSelection_;

@@ -13,9 +13,9 @@
 #include "ZEVOFFTWinControllerKeys.h"
 #include "ZEVOInputTrigger.h"
 
+#include "ZEVOInputTriggerList.h"
 #include <QCheckBox>
 #include <QComboBox>
-#include "ZEVOInputTriggerList.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -114,13 +114,18 @@ const tsl::FieldTable<ZEVOFFTWinController>& ZEVOFFTWinController::settingsTable
         const auto cursorBox = [&shown](const char* key, int cursor) -> tsl::Field<Window>& {
             return shown(
                        key, FieldType::Int32,
-                       [cursor](const Window& w) { return tsl::Value(w.enableCursorCheckbox(cursor)->isChecked() ? 1 : 0); },
-                       [cursor](Window& w, const tsl::Value& v) { w.enableCursorCheckbox(cursor)->setChecked(isOn(v)); })
+                       [cursor](const Window& w) {
+                           return tsl::Value(w.enableCursorCheckbox(cursor)->isChecked() ? 1 : 0);
+                       },
+                       [cursor](Window& w, const tsl::Value& v) {
+                           w.enableCursorCheckbox(cursor)->setChecked(isOn(v));
+                       })
                 .within(0, 1);
         };
         const auto harmonics = [&shown](const char* key, int cursor) -> tsl::Field<Window>& {
             return shown(
-                       key, FieldType::Int32, [cursor](const Window& w) { return indexOf(w.harmonicCursorPopup(cursor)); },
+                       key, FieldType::Int32,
+                       [cursor](const Window& w) { return indexOf(w.harmonicCursorPopup(cursor)); },
                        [cursor](Window& w, const tsl::Value& v) {
                            ZEVOFFTToolControls::selectIndex(w.harmonicCursorPopup(cursor), static_cast<int>(v.toInt()));
                        })

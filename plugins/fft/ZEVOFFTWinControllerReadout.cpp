@@ -81,9 +81,9 @@ std::string ZEVOFFTWinController::buildReadout(const std::int32_t* cursorIndexes
             if (!drawn[i])
                 continue;
             const bool captured = i >= live;
-            const ZEVOFFTDataChannel* channel =
-                captured ? (i < sources.size() ? dynamic_cast<const ZEVOFFTDataChannel*>(sources[i]) : nullptr)
-                         : dynamic_cast<const ZEVOFFTDataChannel*>(channels[i].get());
+            const ZEVOFFTDataChannel* channel = captured
+                ? (i < sources.size() ? dynamic_cast<const ZEVOFFTDataChannel*>(sources[i]) : nullptr)
+                : dynamic_cast<const ZEVOFFTDataChannel*>(channels[i].get());
             // A captured source of another kind ends the read-out here.
             if (!channel)
                 break;

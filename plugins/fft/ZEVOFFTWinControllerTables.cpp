@@ -59,7 +59,8 @@ void ZEVOFFTWinController::buildTables(QTabWidget* tabs)
                                                     {"Slope", tr("Slope")},
                                                     {"DeleteTrigger", QString()}},
                                                    this);
-    displayTableModel_ = new ZEVOControlTableModel(*tables_, Table::Display, ZEVOControlTableModel::displayColumns(), this);
+    displayTableModel_ =
+        new ZEVOControlTableModel(*tables_, Table::Display, ZEVOControlTableModel::displayColumns(), this);
 
     FFTChannelsTableView_ = makeTableView(channelTableModel_, "FFTChannelsTableView");
     triggeringTableView_ = makeTableView(triggerTableModel_, "triggeringTableView");
@@ -126,12 +127,14 @@ void ZEVOFFTWinController::tableTriggerNamesChanged()
 
 int ZEVOFFTWinController::tableVerticalScaleType() const
 {
-    return controls_ ? controls_->verticalScaleTypePopup()->currentIndex() : static_cast<int>(ZEVOFFTDataChannel::ScaleDecibel);
+    return controls_ ? controls_->verticalScaleTypePopup()->currentIndex()
+                     : static_cast<int>(ZEVOFFTDataChannel::ScaleDecibel);
 }
 
 std::vector<std::string> ZEVOFFTWinController::tableVerticalScaleTitles() const
 {
-    return ZEVOFFTOptionRules::verticalScaleMenuTitles(static_cast<std::uint32_t>(std::max(0, tableVerticalScaleType())));
+    return ZEVOFFTOptionRules::verticalScaleMenuTitles(
+        static_cast<std::uint32_t>(std::max(0, tableVerticalScaleType())));
 }
 
 std::uint64_t ZEVOFFTWinController::tableVerticalScaleSelection(const ZEVODataChannel* channel) const

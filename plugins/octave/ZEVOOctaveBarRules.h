@@ -13,7 +13,7 @@
 namespace ZEVOOctaveBarRules {
 
 // The dB-per-division values of the level windows, by scale selection.
-inline constexpr float dBPerDivision[14] = {0.1f, 0.2f, 0.5f, 1.0f,  2.0f,  3.0f,  5.0f,
+inline constexpr float dBPerDivision[14] = {0.1f, 0.2f, 0.5f,  1.0f,  2.0f,  3.0f,  5.0f,
                                             6.0f, 9.0f, 10.0f, 12.0f, 15.0f, 18.0f, 20.0f};
 inline constexpr int divisions = 10;
 

@@ -12,7 +12,10 @@
 
 ZEVOGeneratorBinding::ZEVOGeneratorBinding(ZEVOGenerator& generator, std::string property, Reader read, Writer write,
                                            std::string transformerName)
-    : generator_(generator), property_(std::move(property)), read_(std::move(read)), write_(std::move(write)),
+    : generator_(generator),
+      property_(std::move(property)),
+      read_(std::move(read)),
+      write_(std::move(write)),
       transformerName_(std::move(transformerName))
 {
     generator_.addPropertyObserver(this, [this](const std::string& name, ZEVOGenerator::Change change) {
@@ -93,11 +96,10 @@ std::unique_ptr<ZEVOGeneratorBinding> ZEVOGeneratorBinding::field(QDoubleSpinBox
             guard->setValue(v.toDouble());
     });
     auto* self = binding.get();
-    connect(control, &QDoubleSpinBox::editingFinished, self,
-            [self, guard] {
-                if (guard)
-                    self->controlChanged(tsl::Value(guard->value()));
-            });
+    connect(control, &QDoubleSpinBox::editingFinished, self, [self, guard] {
+        if (guard)
+            self->controlChanged(tsl::Value(guard->value()));
+    });
     binding->refresh();
     return binding;
 }

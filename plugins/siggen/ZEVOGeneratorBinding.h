@@ -37,8 +37,8 @@ public:
 
     // A slider whose integer positions are the value × steps.
     static std::unique_ptr<ZEVOGeneratorBinding> slider(QAbstractSlider* control, double steps,
-                                                        ZEVOGenerator& generator, std::string property,
-                                                        Reader read, Writer write, std::string transformer = {});
+                                                        ZEVOGenerator& generator, std::string property, Reader read,
+                                                        Writer write, std::string transformer = {});
     static std::unique_ptr<ZEVOGeneratorBinding> field(QDoubleSpinBox* control, ZEVOGenerator& generator,
                                                        std::string property, Reader read, Writer write,
                                                        std::string transformer = {});

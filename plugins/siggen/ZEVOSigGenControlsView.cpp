@@ -128,9 +128,9 @@ QWidget* ZEVOSigGenControlsView::makeToneTab(int tone)
     frequencyRow->addWidget(t.fine, 1);
     t.frequency = field(page, 0, 1e6, 3, QStringLiteral(" Hz"));
     frequencyRow->addWidget(t.frequency);
-    t.waveform = radios(page, addRow(grid, 4, QStringLiteral("Waveform"), page),
-                        {QStringLiteral("Sine"), QStringLiteral("Rectangle"), QStringLiteral("Triangle"),
-                         QStringLiteral("Sawtooth")});
+    t.waveform = radios(
+        page, addRow(grid, 4, QStringLiteral("Waveform"), page),
+        {QStringLiteral("Sine"), QStringLiteral("Rectangle"), QStringLiteral("Triangle"), QStringLiteral("Sawtooth")});
     if (tone == 1) {
         auto* phaseRow = addRow(grid, 5, QStringLiteral("Phase to A"), page);
         relativePhaseSlider = new QDial(page);
@@ -183,9 +183,9 @@ QWidget* ZEVOSigGenControlsView::makeSweepTab()
     sweepDirectionBox = new QWidget(page);
     auto* directionRow = new QHBoxLayout(sweepDirectionBox);
     directionRow->setContentsMargins(0, 0, 0, 0);
-    sweepDirection = radios(sweepDirectionBox, directionRow,
-                            {QStringLiteral("Up"), QStringLiteral("Down"), QStringLiteral("Up-Down"),
-                             QStringLiteral("Down-Up")});
+    sweepDirection =
+        radios(sweepDirectionBox, directionRow,
+               {QStringLiteral("Up"), QStringLiteral("Down"), QStringLiteral("Up-Down"), QStringLiteral("Down-Up")});
     grid->addWidget(sweepDirectionBox, 5, 1);
     auto* cosineLabel = new QLabel(QStringLiteral("Cosine"), page);
     grid->addWidget(cosineLabel, 6, 0);
@@ -211,10 +211,7 @@ QWidget* ZEVOSigGenControlsView::makeSweepTab()
     return page;
 }
 
-void ZEVOSigGenControlsView::setSweepDurationFormat(int unit)
-{
-    sweepDurationText->setDecimals(unit == 0 ? 3 : 0);
-}
+void ZEVOSigGenControlsView::setSweepDurationFormat(int unit) { sweepDurationText->setDecimals(unit == 0 ? 3 : 0); }
 
 QWidget* ZEVOSigGenControlsView::makeNoiseTab()
 {

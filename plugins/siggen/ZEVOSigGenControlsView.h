@@ -48,7 +48,7 @@ public:
     static constexpr double kFineSteps = 500;
     static constexpr double kPhaseSteps = 1000; // −0.5 … 0.5
     // The pseudo-random popup's lengths, in samples.
-    static constexpr std::array<int, 12> kPseudorandomLengths {256,  512,  1000, 1024,  2000,  2048,
+    static constexpr std::array<int, 12> kPseudorandomLengths {256,  512,  1000, 1024, 2000,  2048,
                                                                4000, 4096, 8000, 8192, 16000, 16384};
 
     explicit ZEVOSigGenControlsView(QWidget* parent = nullptr);

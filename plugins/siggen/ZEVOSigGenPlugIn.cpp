@@ -7,7 +7,8 @@
 
 #include <QObject>
 
-static const tsl::ArchiveClassRegistration<ZEVOSigGenWinController> registration(ZEVOSigGenWinController::kArchiveClassName);
+static const tsl::ArchiveClassRegistration<ZEVOSigGenWinController>
+    registration(ZEVOSigGenWinController::kArchiveClassName);
 
 class ZEVOSigGenPlugIn : public QObject, public ZEVODataViewPlugInClass {
     Q_OBJECT

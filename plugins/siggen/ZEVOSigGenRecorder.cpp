@@ -3,7 +3,8 @@
 #include <cmath>
 
 ZEVOSigGenRecorder::ZEVOSigGenRecorder(ZEVOSigGenOutput& output)
-    : output_(output), file_(std::make_unique<ZEVOAudioFile>("aif"))
+    : output_(output),
+      file_(std::make_unique<ZEVOAudioFile>("aif"))
 {
     file_->setNumberOfChannels(2);
 }

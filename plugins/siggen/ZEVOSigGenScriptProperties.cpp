@@ -61,9 +61,15 @@ std::optional<int> valueOf(const std::vector<Code>& codes, std::uint32_t code)
 }
 
 const std::vector<Code> kFilters {{ZEVOFourCharCode("Whit"), 0}, {ZEVOFourCharCode("Pink"), 1}};
-const std::vector<Code> kWaveforms {{ZEVOFourCharCode("pSin"), 0}, {ZEVOFourCharCode("pRct"), 1}, {ZEVOFourCharCode("pTri"), 2}, {ZEVOFourCharCode("pSaw"), 3}};
+const std::vector<Code> kWaveforms {{ZEVOFourCharCode("pSin"), 0},
+                                    {ZEVOFourCharCode("pRct"), 1},
+                                    {ZEVOFourCharCode("pTri"), 2},
+                                    {ZEVOFourCharCode("pSaw"), 3}};
 const std::vector<Code> kSweepTypes {{ZEVOFourCharCode("LinS"), 0}, {ZEVOFourCharCode("LogS"), 1}};
-const std::vector<Code> kDirections {{ZEVOFourCharCode("SwUp"), 0}, {ZEVOFourCharCode("SwDn"), 1}, {ZEVOFourCharCode("SwUD"), 2}, {ZEVOFourCharCode("SwDU"), 3}};
+const std::vector<Code> kDirections {{ZEVOFourCharCode("SwUp"), 0},
+                                     {ZEVOFourCharCode("SwDn"), 1},
+                                     {ZEVOFourCharCode("SwUD"), 2},
+                                     {ZEVOFourCharCode("SwDU"), 3}};
 
 ScriptParameter objects(const std::vector<tsl::ScriptableObject*>& list)
 {
@@ -162,7 +168,8 @@ void ZEVOSigGenWinController::declareToneProperties(tsl::ScriptProperties& p)
         ToneTexts {"pBSignalOutput", "pBSignalLevel", "pBSignalPan", "pBSignalType", "pBSignalFrequency",
                    "pBSignalDutyCycle", "Invalid value for periodic signal B level.",
                    "Invalid value for periodic signal B pan.", "Invalid value for periodic signal B type.",
-                   "Invalid value for periodic signal B frequency.", "Invalid value for periodic signal B duty cycle."}};
+                   "Invalid value for periodic signal B frequency.",
+                   "Invalid value for periodic signal B duty cycle."}};
     for (int t = 0; t < 2; ++t) {
         const ToneTexts& x = texts[static_cast<std::size_t>(t)];
         const bool a = t == 0;
@@ -270,13 +277,15 @@ void ZEVOSigGenWinController::declareNoiseProperties(tsl::ScriptProperties& p)
     addCodes(
         p, "pseudorandomFilter", kFilters, [noise] { return noise().filterTypePsRand() == 0 ? 0 : 1; },
         [noise](int f) { noise().setFilterTypePsRand(f); }, "Invalid value for pseudorandom noise filter.");
-    p.addProperty("availablePseudorandomLengths", {tsl::ScriptType::List, [] {
-                                                       tsl::Array lengths;
-                                                       for (int length : ZEVOSigGenControlsView::kPseudorandomLengths)
-                                                           lengths.emplace_back(length);
-                                                       return ScriptParameter(tsl::Value(std::move(lengths)));
-                                                   },
-                                                   {}});
+    p.addProperty("availablePseudorandomLengths",
+                  {tsl::ScriptType::List,
+                   [] {
+                       tsl::Array lengths;
+                       for (int length : ZEVOSigGenControlsView::kPseudorandomLengths)
+                           lengths.emplace_back(length);
+                       return ScriptParameter(tsl::Value(std::move(lengths)));
+                   },
+                   {}});
     p.addInteger(
         "pseudorandomLength", [noise] { return static_cast<std::int64_t>(noise().sequenceLengthPsRand()); },
         [this, noise](std::int64_t length) {
@@ -388,14 +397,16 @@ void ZEVOSigGenWinController::declareUnitProperties(tsl::ScriptProperties& p)
         "Invalid value for AU generator pan.");
     // The window's own settings that scripts see, from its settings table.
     tsl::addFieldProperties(p, settingsFields(), *this, fields_->pusher());
-    p.addProperty("availableGeneratorUnits", {tsl::ScriptType::List, [this] {
-                                                  tsl::Array titles;
-                                                  if (controlsView_)
-                                                      for (int i = 0; i < controlsView_->auPopUp->count(); ++i)
-                                                          titles.emplace_back(controlsView_->auPopUp->itemText(i).toStdString());
-                                                  return ScriptParameter(tsl::Value(std::move(titles)));
-                                              },
-                                              {}});
+    p.addProperty("availableGeneratorUnits",
+                  {tsl::ScriptType::List,
+                   [this] {
+                       tsl::Array titles;
+                       if (controlsView_)
+                           for (int i = 0; i < controlsView_->auPopUp->count(); ++i)
+                               titles.emplace_back(controlsView_->auPopUp->itemText(i).toStdString());
+                       return ScriptParameter(tsl::Value(std::move(titles)));
+                   },
+                   {}});
 
     tsl::ScriptElementsDefinition processors;
     processors.list = [this]() -> std::vector<tsl::ScriptableObject*> {
@@ -423,18 +434,20 @@ void ZEVOSigGenWinController::declareUnitProperties(tsl::ScriptProperties& p)
 // The output side of the base's device properties.
 void ZEVOSigGenWinController::declareOutputProperties(tsl::ScriptProperties& p)
 {
-    p.addProperty("availableDevices", {tsl::ScriptType::ObjectList, [this] {
-                                           std::vector<tsl::ScriptableObject*> devices;
-                                           ZEVOPlugInHost* application = host();
-                                           ZEVODeviceSetupWindowController* setup =
-                                               application ? application->getDeviceSetupWinController() : nullptr;
-                                           const std::uint32_t count = setup ? numAudioDevices(false) : 0;
-                                           for (std::uint32_t i = 0; i < count; ++i)
-                                               if (ZEVODeviceChannelSetup* device = setup->getOutputDeviceAtIndex(i))
-                                                   devices.push_back(device);
-                                           return objects(devices);
-                                       },
-                                       {}});
+    p.addProperty("availableDevices",
+                  {tsl::ScriptType::ObjectList,
+                   [this] {
+                       std::vector<tsl::ScriptableObject*> devices;
+                       ZEVOPlugInHost* application = host();
+                       ZEVODeviceSetupWindowController* setup =
+                           application ? application->getDeviceSetupWinController() : nullptr;
+                       const std::uint32_t count = setup ? numAudioDevices(false) : 0;
+                       for (std::uint32_t i = 0; i < count; ++i)
+                           if (ZEVODeviceChannelSetup* device = setup->getOutputDeviceAtIndex(i))
+                               devices.push_back(device);
+                       return objects(devices);
+                   },
+                   {}});
     p.addObject(
         "selectedDevice", [this]() -> tsl::ScriptableObject* { return selectedDevice(); },
         [this](tsl::ScriptableObject* object) {

@@ -40,7 +40,8 @@ std::map<std::string, std::shared_ptr<const ZEVOValueTransformer>>& registry()
 tsl::Value ZEVOValueTransformer::reverseTransformedValue(const tsl::Value&) const { return {}; }
 
 BooleanToTextXformer::BooleanToTextXformer(std::string trueString, std::string falseString)
-    : trueString_(std::move(trueString)), falseString_(std::move(falseString))
+    : trueString_(std::move(trueString)),
+      falseString_(std::move(falseString))
 {
 }
 
@@ -105,7 +106,8 @@ void registerGeneratorTransformers()
     setValueTransformer(kAHundredToOne, std::make_shared<MultiplierValueXformer>(100));
     setValueTransformer(kThreeHundredSixtyToOne, std::make_shared<MultiplierValueXformer>(360));
     setValueTransformer(kCircularSliderInvert, std::make_shared<CircularSliderValueXformer>(1));
-    setValueTransformer(kBooleanToStartStop, std::make_shared<BooleanToTextXformer>(tsl::uiString("Stop"), tsl::uiString("Start")));
+    setValueTransformer(kBooleanToStartStop,
+                        std::make_shared<BooleanToTextXformer>(tsl::uiString("Stop"), tsl::uiString("Start")));
 }
 
 } // namespace ZEVOValueTransformers

@@ -28,8 +28,8 @@
 #include "ZVOAUProcessingViewController.h"
 #include "ZVOAUViewController.h"
 
-#include <QComboBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -171,8 +171,9 @@ void ZEVOSigGenWinController::decode(tsl::KeyedUnarchiver& unarchiver)
     wasRunning_ = restoredRunning();
     setRestoredRunning(false);
 
-    auto noise = unarchiver.containsKey(kNoiseSignalKey) ? unarchiver.decodeOwnedObject<ZEVONoiseSignal>(kNoiseSignalKey)
-                                                         : nullptr;
+    auto noise = unarchiver.containsKey(kNoiseSignalKey)
+        ? unarchiver.decodeOwnedObject<ZEVONoiseSignal>(kNoiseSignalKey)
+        : nullptr;
     const std::string version = unarchiver.decodeString(tsl::kVersionKey);
     if (noise && !version.empty() && tsl::compareVersions(version, "1.1.1") < 0)
         noise->setSequenceLengthPsRand(migratedPseudorandomLength(noise->sequenceLengthPsRand()));

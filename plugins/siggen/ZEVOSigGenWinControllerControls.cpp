@@ -82,13 +82,16 @@ void ZEVOSigGenWinController::bindGeneratorControls()
     add(Binding::check(a.onOff, p, "runningState", reader<G>(p, &G::runningState), writer<P>(p, &P::setRunningState)));
     add(Binding::slider(a.level, View::kLevelSteps, p, "signalAmplitude", reader<G>(p, &G::signalAmplitude),
                         writer<G>(p, &G::setSignalAmplitude)));
-    add(Binding::slider(a.pan, View::kPanSteps, p, "panValue", reader<G>(p, &G::panValue), writer<G>(p, &G::setPanValue)));
+    add(Binding::slider(a.pan, View::kPanSteps, p, "panValue", reader<G>(p, &G::panValue),
+                        writer<G>(p, &G::setPanValue)));
     add(Binding::field(a.frequency, p, "fundamentalFrequency", reader<P>(p, &P::fundamentalFrequency), {}));
     add(Binding::choice(a.waveform, p, "signalType", reader<P>(p, &P::signalType), writer<P>(p, &P::setSignalType)));
-    add(Binding::check(b.onOff, p, "runningState2", reader<P>(p, &P::runningState2), writer<P>(p, &P::setRunningState2)));
+    add(Binding::check(b.onOff, p, "runningState2", reader<P>(p, &P::runningState2),
+                       writer<P>(p, &P::setRunningState2)));
     add(Binding::slider(b.level, View::kLevelSteps, p, "signalAmplitude2", reader<P>(p, &P::signalAmplitude2),
                         writer<P>(p, &P::setSignalAmplitude2)));
-    add(Binding::slider(b.pan, View::kPanSteps, p, "panValue2", reader<P>(p, &P::panValue2), writer<P>(p, &P::setPanValue2)));
+    add(Binding::slider(b.pan, View::kPanSteps, p, "panValue2", reader<P>(p, &P::panValue2),
+                        writer<P>(p, &P::setPanValue2)));
     add(Binding::field(b.frequency, p, "fundamentalFrequency2", reader<P>(p, &P::fundamentalFrequency2), {}));
     add(Binding::choice(b.waveform, p, "signalType2", reader<P>(p, &P::signalType2), writer<P>(p, &P::setSignalType2)));
     add(Binding::slider(v.relativePhaseSlider, View::kPhaseSteps, p, "initialPhaseB", reader<P>(p, &P::initialPhaseB),
@@ -96,11 +99,14 @@ void ZEVOSigGenWinController::bindGeneratorControls()
     add(Binding::field(v.relativePhaseText, p, "initialPhaseB", reader<P>(p, &P::initialPhaseB),
                        writer<P>(p, &P::setInitialPhaseB), ZEVOValueTransformers::kThreeHundredSixtyToOne));
 
-    add(Binding::check(v.sweepOnOff, s, "runningState", reader<G>(s, &G::runningState), writer<G>(s, &G::setRunningState)));
-    add(Binding::check(v.sweepRepeat, s, "sweepRepeat", reader<S>(s, &S::sweepRepeat), writer<S>(s, &S::setSweepRepeat)));
+    add(Binding::check(v.sweepOnOff, s, "runningState", reader<G>(s, &G::runningState),
+                       writer<G>(s, &G::setRunningState)));
+    add(Binding::check(v.sweepRepeat, s, "sweepRepeat", reader<S>(s, &S::sweepRepeat),
+                       writer<S>(s, &S::setSweepRepeat)));
     add(Binding::slider(v.sweepLevel, View::kLevelSteps, s, "signalAmplitude", reader<G>(s, &G::signalAmplitude),
                         writer<G>(s, &G::setSignalAmplitude)));
-    add(Binding::slider(v.sweepPan, View::kPanSteps, s, "panValue", reader<G>(s, &G::panValue), writer<G>(s, &G::setPanValue)));
+    add(Binding::slider(v.sweepPan, View::kPanSteps, s, "panValue", reader<G>(s, &G::panValue),
+                        writer<G>(s, &G::setPanValue)));
     add(Binding::field(v.lowerSweepFrequency, s, "bottomFrequency", reader<S>(s, &S::bottomFrequency), {}));
     add(Binding::field(v.upperSweepFrequency, s, "topFrequency", reader<S>(s, &S::topFrequency), {}));
     add(Binding::choice(v.sweepType, s, "sweepType", reader<S>(s, &S::sweepType), writer<S>(s, &S::setSweepType)));
@@ -115,16 +121,22 @@ void ZEVOSigGenWinController::bindGeneratorControls()
     add(Binding::slider(v.sweepCosinePan, View::kPanSteps, s, "panValueCosine", reader<S>(s, &S::panValueCosine),
                         writer<S>(s, &S::setPanValueCosine)));
 
-    add(Binding::check(v.randomNoise.onOff, n, "runningState", reader<G>(n, &G::runningState), writer<G>(n, &G::setRunningState)));
+    add(Binding::check(v.randomNoise.onOff, n, "runningState", reader<G>(n, &G::runningState),
+                       writer<G>(n, &G::setRunningState)));
     add(Binding::slider(v.randomNoise.level, View::kLevelSteps, n, "signalAmplitude", reader<G>(n, &G::signalAmplitude),
                         writer<G>(n, &G::setSignalAmplitude)));
-    add(Binding::slider(v.randomNoise.pan, View::kPanSteps, n, "panValue", reader<G>(n, &G::panValue), writer<G>(n, &G::setPanValue)));
-    add(Binding::choice(v.randomNoise.filter, n, "noiseType", reader<N>(n, &N::noiseType), writer<N>(n, &N::setNoiseType)));
-    add(Binding::check(v.mls.onOff, n, "runningStateMLS", reader<N>(n, &N::runningStateMLS), writer<N>(n, &N::setRunningStateMLS)));
+    add(Binding::slider(v.randomNoise.pan, View::kPanSteps, n, "panValue", reader<G>(n, &G::panValue),
+                        writer<G>(n, &G::setPanValue)));
+    add(Binding::choice(v.randomNoise.filter, n, "noiseType", reader<N>(n, &N::noiseType),
+                        writer<N>(n, &N::setNoiseType)));
+    add(Binding::check(v.mls.onOff, n, "runningStateMLS", reader<N>(n, &N::runningStateMLS),
+                       writer<N>(n, &N::setRunningStateMLS)));
     add(Binding::slider(v.mls.level, View::kLevelSteps, n, "signalAmplitudeMLS", reader<N>(n, &N::signalAmplitudeMLS),
                         writer<N>(n, &N::setSignalAmplitudeMLS)));
-    add(Binding::slider(v.mls.pan, View::kPanSteps, n, "panValueMLS", reader<N>(n, &N::panValueMLS), writer<N>(n, &N::setPanValueMLS)));
-    add(Binding::choice(v.mls.filter, n, "filterTypeMLS", reader<N>(n, &N::filterTypeMLS), writer<N>(n, &N::setFilterTypeMLS)));
+    add(Binding::slider(v.mls.pan, View::kPanSteps, n, "panValueMLS", reader<N>(n, &N::panValueMLS),
+                        writer<N>(n, &N::setPanValueMLS)));
+    add(Binding::choice(v.mls.filter, n, "filterTypeMLS", reader<N>(n, &N::filterTypeMLS),
+                        writer<N>(n, &N::setFilterTypeMLS)));
     add(Binding::check(v.pseudorandom.onOff, n, "runningStatePsRand", reader<N>(n, &N::runningStatePsRand),
                        writer<N>(n, &N::setRunningStatePsRand)));
     add(Binding::slider(v.pseudorandom.level, View::kLevelSteps, n, "signalAmplitudePsRand",
@@ -150,11 +162,13 @@ void ZEVOSigGenWinController::bindGeneratorControls()
         const ZEVOSigGenToneControls& t = v.tones[static_cast<std::size_t>(tone)];
         connect(t.coarse, &QSlider::valueChanged, this, [this, c = t.coarse] { setPeriodicFrequency(c); });
         connect(t.fine, &QSlider::valueChanged, this, [this, f = t.fine] { setPeriodicFrequency(f); });
-        connect(t.frequency, &QDoubleSpinBox::editingFinished, this, [this, f = t.frequency] { setPeriodicFrequency(f); });
+        connect(t.frequency, &QDoubleSpinBox::editingFinished, this,
+                [this, f = t.frequency] { setPeriodicFrequency(f); });
         connect(t.onOff, &QCheckBox::clicked, this, [this, o = t.onOff] { setSineTimePhase(o); });
         connect(t.waveform, &QButtonGroup::idClicked, this, [this, w = t.waveform] { setSineTimePhase(w); });
     }
-    connect(v.relativePhaseSlider, &QDial::sliderReleased, this, [this] { setSineTimePhase(controlsView_->relativePhaseSlider); });
+    connect(v.relativePhaseSlider, &QDial::sliderReleased, this,
+            [this] { setSineTimePhase(controlsView_->relativePhaseSlider); });
     connect(v.relativePhaseText, &QDoubleSpinBox::editingFinished, this,
             [this] { setSineTimePhase(controlsView_->relativePhaseText); });
     connect(v.lowerSweepFrequency, &QDoubleSpinBox::editingFinished, this,
@@ -164,14 +178,17 @@ void ZEVOSigGenWinController::bindGeneratorControls()
     connect(v.sweepSynthesisDomain, &QButtonGroup::idClicked, this, [this] { setSweepSynthesisDomain(); });
     connect(v.sweepDurationText, &QDoubleSpinBox::editingFinished, this,
             [this] { setSweepDuration(controlsView_->sweepDurationText); });
-    connect(v.sweepDurationType, &QComboBox::activated, this, [this] { setSweepDuration(controlsView_->sweepDurationType); });
+    connect(v.sweepDurationType, &QComboBox::activated, this,
+            [this] { setSweepDuration(controlsView_->sweepDurationType); });
     connect(v.mls.onOff, &QCheckBox::clicked, this, [this] { setNoiseParameters(controlsView_->mls.onOff); });
-    connect(v.pseudorandom.onOff, &QCheckBox::clicked, this, [this] { setNoiseParameters(controlsView_->pseudorandom.onOff); });
+    connect(v.pseudorandom.onOff, &QCheckBox::clicked, this,
+            [this] { setNoiseParameters(controlsView_->pseudorandom.onOff); });
     connect(v.pseudorandom.length, &QComboBox::activated, this,
             [this] { setNoiseParameters(controlsView_->pseudorandom.length); });
     connect(v.auPopUp, &QComboBox::activated, this, [this] { iaAUPopUpButtonPressed(); });
     connect(v.showHideAUButton, &QPushButton::clicked, this, [this] { iaShowHideAUButtonPressed(); });
-    connect(v.playStopButton, &QPushButton::clicked, this, [this] { iaPlayStopButtonPressed(controlsView_->playStopButton); });
+    connect(v.playStopButton, &QPushButton::clicked, this,
+            [this] { iaPlayStopButtonPressed(controlsView_->playStopButton); });
     setSliderAltIncValues();
 }
 
@@ -193,7 +210,8 @@ void ZEVOSigGenWinController::placeToneSliders(int tone, double frequency)
     const ZEVOSigGenToneControls& t = controlsView_->tones[static_cast<std::size_t>(tone)];
     const QSignalBlocker coarse(t.coarse);
     const QSignalBlocker fine(t.fine);
-    t.coarse->setValue(static_cast<int>(std::lround(Rules::coarseForFrequency(frequency, sampleRate()) * View::kCoarseSteps)));
+    t.coarse->setValue(
+        static_cast<int>(std::lround(Rules::coarseForFrequency(frequency, sampleRate()) * View::kCoarseSteps)));
     t.fine->setValue(0);
 }
 
@@ -204,9 +222,9 @@ void ZEVOSigGenWinController::setPeriodicFrequency(QObject* sender)
     for (int tone = 0; tone < 2; ++tone) {
         const ZEVOSigGenToneControls& t = controlsView_->tones[static_cast<std::size_t>(tone)];
         if (sender == t.coarse || sender == t.fine) {
-            p.setFundamentalFrequency(Rules::sliderFrequency(t.coarse->value() / View::kCoarseSteps,
-                                                             t.fine->value() / View::kFineSteps, fs),
-                                      tone);
+            p.setFundamentalFrequency(
+                Rules::sliderFrequency(t.coarse->value() / View::kCoarseSteps, t.fine->value() / View::kFineSteps, fs),
+                tone);
             p.startGeneratorForSignal(tone);
             return;
         }
@@ -286,8 +304,8 @@ void ZEVOSigGenWinController::setSweepDuration(QObject* sender)
     View& v = *controlsView_;
     ZEVOSweptSine& s = output_->sweptSine();
     if (sender == v.sweepDurationText) {
-        const auto samples = Rules::sweepSamples(v.sweepDurationText->value(), v.sweepDurationType->currentIndex(),
-                                                 sampleRate());
+        const auto samples =
+            Rules::sweepSamples(v.sweepDurationText->value(), v.sweepDurationType->currentIndex(), sampleRate());
         if (!samples) {
             showSweepDuration();
             return;

@@ -115,7 +115,8 @@ void ZEVOSLMWinController::afterBlock(const float* data, int length, int stride)
     if (history_.isRecording())
         length_.countForHistory(std::uint64_t(length));
     if (ended)
-        QMetaObject::invokeMethod(this, [this] { completeEndsReachedOnWorker(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { completeEndsReachedOnWorker(); }, Qt::QueuedConnection);
 }
 
 void ZEVOSLMWinController::completeEndsReachedOnWorker()

@@ -27,10 +27,10 @@ TEST(EngineWake, ThresholdIsTwoAndAHalfMillisecondsOfFramesWithinBounds)
         double rate;
         std::uint32_t frames;
     };
-    for (const Case& c : {Case {192000, 480}, Case {48000, 120}, Case {44100, 111}, Case {8000, 20}, Case {100, 1},
-                          Case {1e9, ZEVODeviceIOEngine::kCapacityFrames / 8}, Case {0, 1}, Case {-48000, 1},
-                          Case {std::numeric_limits<double>::quiet_NaN(), 1},
-                          Case {std::numeric_limits<double>::infinity(), 1}})
+    for (const Case& c :
+         {Case {192000, 480}, Case {48000, 120}, Case {44100, 111}, Case {8000, 20}, Case {100, 1},
+          Case {1e9, ZEVODeviceIOEngine::kCapacityFrames / 8}, Case {0, 1}, Case {-48000, 1},
+          Case {std::numeric_limits<double>::quiet_NaN(), 1}, Case {std::numeric_limits<double>::infinity(), 1}})
         EXPECT_EQ(ZEVODeviceIOEngine::wakeThresholdForRate(c.rate), c.frames) << c.rate;
 }
 

@@ -44,8 +44,7 @@ protected:
         deliverNotices();
         return window.get();
     }
-    template <typename W>
-    W* child(const char* name) const
+    template <typename W> W* child(const char* name) const
     {
         W* w = window->findChild<W*>(QString::fromLatin1(name));
         EXPECT_NE(w, nullptr) << name;
@@ -79,7 +78,8 @@ TEST(DeviceSetupSplit, DividerLimits)
 
 TEST(DeviceTableText, HardwareIdentifiersInCapitalHex)
 {
-    for (const auto& [id, text] : {std::pair {75u, "0x4B"}, std::pair {0u, "0x0"}, std::pair {0xFFFFFFFFu, "0xFFFFFFFF"}})
+    for (const auto& [id, text] :
+         {std::pair {75u, "0x4B"}, std::pair {0u, "0x0"}, std::pair {0xFFFFFFFFu, "0xFFFFFFFF"}})
         EXPECT_EQ(ZEVODeviceTableModel::idText(id).toStdString(), text);
 }
 
@@ -394,8 +394,8 @@ TEST_F(DeviceOutlineTest, CalibrateEditAndDeleteAreButtonsThatAct)
         const char* column;
         const ZEVODeviceChannel* emptyRow; // a row whose cell in the column holds no button
     };
-    for (const Case& c : {Case {"Calibrate", setup->masterInputChannel()}, Case {"Edit", input},
-                          Case {"DeleteChannel", input}}) {
+    for (const Case& c :
+         {Case {"Calibrate", setup->masterInputChannel()}, Case {"Edit", input}, Case {"DeleteChannel", input}}) {
         SCOPED_TRACE(c.column);
         ASSERT_NE(buttonCell(c.column), nullptr);
         EXPECT_FALSE(cellOf(c.emptyRow, c.column).data(ZEVOCellVisibleRole).toBool());
@@ -467,8 +467,8 @@ TEST_F(DeviceOutlineTest, VolumeSliderFollowsTheSelectionAndActsWhileDragged)
     }
     slider->setSliderDown(false);
     EXPECT_NEAR(second->channelVolume(), 0.45f, 1e-6);
-    EXPECT_EQ(cellOf(second, "VolumeText").data().toString(), QStringLiteral("%1 dB").arg(
-                  double(second->channelVolumedB()), 0, 'f', 1));
+    EXPECT_EQ(cellOf(second, "VolumeText").data().toString(),
+              QStringLiteral("%1 dB").arg(double(second->channelVolumedB()), 0, 'f', 1));
 
     // A volume typed into the outline moves the slider of its selected row.
     ASSERT_TRUE(model->setData(cellOf(second, "VolumeText"), QStringLiteral("-20"), Qt::EditRole));

@@ -399,7 +399,8 @@ TEST_F(FactoryCalibrationTest, MeasurementMicrophoneVolumeByModel)
     EXPECT_NEAR(channel->channelVolume(), 0.4f, 1e-6);
     // No header: 0 dB overall, so 94 dB SPL reads 18 dB below full scale.
     EXPECT_NEAR(channel->sensitivities().at("Pa"), 0.12589254117941673, 1e-12);
-    EXPECT_TRUE(server.logged(QStringLiteral("GET /uMM6_Lookup_Tool/uMM_Text/1382101.txt"))) << server.log().toStdString();
+    EXPECT_TRUE(server.logged(QStringLiteral("GET /uMM6_Lookup_Tool/uMM_Text/1382101.txt")))
+        << server.log().toStdString();
 }
 
 TEST_F(FactoryCalibrationTest, AccelerometerFromItsDeviceName)
@@ -424,7 +425,9 @@ TEST_F(FactoryCalibrationTest, AccelerometerFromItsDeviceName)
     EXPECT_EQ(record.sensitivities[0], "36000");
     EXPECT_EQ(record.sensitivities[1], "70000");
     EXPECT_EQ(record.dateString, "Tue, Mar 5, 2024");
-    EXPECT_EQ(accelerometer->getTMS333D01WaveChunkData(), "333D01  012345    1012345360007000024" "0305   ");
+    EXPECT_EQ(accelerometer->getTMS333D01WaveChunkData(),
+              "333D01  012345    1012345360007000024"
+              "0305   ");
     // A device rebound from a project reads its record again and keeps its channels' sensitivities.
     accelerometer->setEmbeddedCalibrationRecord({});
     accelerometer->getChannelAtIndex(1, true)->setSensitivities({{"FS", 1.0}, {"m/s^2", 7.0}});

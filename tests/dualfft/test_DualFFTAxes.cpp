@@ -24,13 +24,13 @@ TEST(DualFFTAxes, TitlesNameTheUnitsOfTheReferenceRow)
     const Row paV {true, 0, 0, "Pa", "V", 2e-5};
     const Row ohm {true, 0, 0, "V", "A", 1.0};
     const Row vFS {true, 0, 0, "V", "FS", 1.0};
-    for (const Case& c : {Case {2, 0, paPa, "Magnitude (dB Pa/Pa)"}, Case {2, 2, paPaSPL, "Magnitude (dB SPL/Pa)"},
-                          Case {2, 0, paV, "Magnitude (dB SPL/V)"}, Case {0, 0, ohm, "Magnitude (\u2126)"},
-                          Case {2, 0, ohm, "Magnitude (dB\u2126)"}, Case {0, 0, vFS, "Magnitude (V/FS)"},
-                          Case {0, 7, vFS, "Magnitude (V*FS)"}, Case {0, 4, vFS, "Coherence"},
-                          Case {0, 5, vFS, "Group Delay (s)"}, Case {2, 6, vFS, "SNR (dB)"},
-                          Case {0, 10, paPa, "Impulse Response (Pa/Pa)"}, Case {2, 11, paPa, "Squared IR (dB Pa/Pa)"},
-                          Case {0, 14, vFS, "Correlation"}, Case {0, 9, vFS, ""}}) {
+    for (const Case& c :
+         {Case {2, 0, paPa, "Magnitude (dB Pa/Pa)"}, Case {2, 2, paPaSPL, "Magnitude (dB SPL/Pa)"},
+          Case {2, 0, paV, "Magnitude (dB SPL/V)"}, Case {0, 0, ohm, "Magnitude (\u2126)"},
+          Case {2, 0, ohm, "Magnitude (dB\u2126)"}, Case {0, 0, vFS, "Magnitude (V/FS)"},
+          Case {0, 7, vFS, "Magnitude (V*FS)"}, Case {0, 4, vFS, "Coherence"}, Case {0, 5, vFS, "Group Delay (s)"},
+          Case {2, 6, vFS, "SNR (dB)"}, Case {0, 10, paPa, "Impulse Response (Pa/Pa)"},
+          Case {2, 11, paPa, "Squared IR (dB Pa/Pa)"}, Case {0, 14, vFS, "Correlation"}, Case {0, 9, vFS, ""}}) {
         EXPECT_EQ(verticalAxis(c.scale, c.function, {c.row}).title, c.title) << c.function;
     }
 }

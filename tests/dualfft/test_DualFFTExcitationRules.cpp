@@ -19,8 +19,8 @@ TEST(DualFFTExcitationRules, CodesRoundTripThroughTheControls)
         const char code[5];
         std::int32_t row, weighting, sweepType;
     };
-    for (const Case& c : {Case {"LinS", 0, 1, 0}, Case {"LogS", 0, 0, 1}, Case {"WhtP", 1, 0, 1}, Case {"PnkP", 1, 1, 0},
-                         Case {"WhtN", 2, 0, 1}, Case {"PnkN", 2, 1, 0}}) {
+    for (const Case& c : {Case {"LinS", 0, 1, 0}, Case {"LogS", 0, 0, 1}, Case {"WhtP", 1, 0, 1},
+                          Case {"PnkP", 1, 1, 0}, Case {"WhtN", 2, 0, 1}, Case {"PnkN", 2, 1, 0}}) {
         SCOPED_TRACE(c.code);
         const std::uint32_t code = tsl::fourCharCode(c.code);
         EXPECT_EQ(rules::excitationCode(c.row, c.weighting, c.sweepType), code);
@@ -41,8 +41,9 @@ TEST(DualFFTExcitationRules, MLSOrderReachesTheBlockLength)
         std::int32_t block;
         int order;
     };
-    for (const Case c : {Case {1, 8}, Case {-5, 8}, Case {256, 8}, Case {257, 9}, Case {512, 9}, Case {513, 10},
-                         Case {65536, 16}, Case {65537, 17}, Case {524288, 19}, Case {524289, 20}, Case {1 << 30, 20}}) {
+    for (const Case c :
+         {Case {1, 8}, Case {-5, 8}, Case {256, 8}, Case {257, 9}, Case {512, 9}, Case {513, 10}, Case {65536, 16},
+          Case {65537, 17}, Case {524288, 19}, Case {524289, 20}, Case {1 << 30, 20}}) {
         EXPECT_EQ(rules::mlsLengthSelection(c.block) + 5, c.order) << "B = " << c.block;
     }
 }

@@ -104,7 +104,8 @@ TEST(DualFFTOptionRules, ExcitationLengthsFollowSpanAveragesAndPresends)
         EXPECT_EQ(lengths.presend, c.presend) << c.length << " span " << c.span;
         EXPECT_EQ(lengths.total, c.total) << c.length << " span " << c.span << " averaging " << c.averaging;
     }
-    EXPECT_GT(rules::excitationLengths(1 << 20, 3, 300, 2, 1).total, std::int64_t {std::numeric_limits<std::int32_t>::max()});
+    EXPECT_GT(rules::excitationLengths(1 << 20, 3, 300, 2, 1).total,
+              std::int64_t {std::numeric_limits<std::int32_t>::max()});
 }
 
 TEST(DualFFTOptionRules, ResolutionGivesTheFFTLengthOrNothing)

@@ -130,12 +130,12 @@ TEST(DualFFTReadout, HarmonicsStopBeforeTheDisplayLength)
         std::vector<std::uint32_t> expected;
     };
     const Row rows[] = {
-        {100, 5, 400, {200, 300}},      // 400 is past the last line shown
+        {100, 5, 400, {200, 300}}, // 400 is past the last line shown
         {100, 5, 401, {200, 300, 400}},
-        {100, 2, 10000, {200, 300}},    // the count ends them first
+        {100, 2, 10000, {200, 300}}, // the count ends them first
         {100, 0, 10000, {}},
         {0, 2, 10, {0, 0}},
-        {3000000000u, 3, INT_MAX, {}},  // no wrap-around of m · line
+        {3000000000u, 3, INT_MAX, {}}, // no wrap-around of m · line
         {5, 3, 0, {}},
     };
     for (const Row& r : rows)
@@ -157,7 +157,8 @@ TEST(DualFFTReadout, HarmonicLinesOnlyForFrequencyFunctionsWithTheirRowShown)
 
     ZEVOReadoutRows noHarmonics = allRows();
     noHarmonics.shown[ZEVODualFFTReadoutRow::kHarmonics] = false;
-    EXPECT_EQ(ZEVODualFFTReadoutText(s, noHarmonics), "Measurement 1:\n\tCursor 1:\n\t\tX: 1.000 kHz\n\t\tY: -1 dBV/V\n");
+    EXPECT_EQ(ZEVODualFFTReadoutText(s, noHarmonics),
+              "Measurement 1:\n\tCursor 1:\n\t\tX: 1.000 kHz\n\t\tY: -1 dBV/V\n");
 
     // An impulse response (a time function) has none, and its delta gives
     // the frequency of the cursors' distance.

@@ -61,7 +61,10 @@ public:
     {
         return c->verticalScaleSelection();
     }
-    void tableSetVerticalScaleSelection(ZEVODataChannel* c, std::uint64_t s) override { c->setVerticalScaleSelection(s); }
+    void tableSetVerticalScaleSelection(ZEVODataChannel* c, std::uint64_t s) override
+    {
+        c->setVerticalScaleSelection(s);
+    }
     bool tableTraceDrawn(std::size_t row) const override { return drawn[row]; }
     void tableSetTraceDrawn(std::size_t row, bool on) override { drawn[row] = on; }
     std::vector<float> tableTraceColor(std::size_t) const override { return {1, 0, 0}; }
@@ -139,10 +142,10 @@ TEST_F(ControlTablesController, AnOffsetEditRedrawsWhatTheNextBlockWouldNotShow)
     };
     const Case cases[] = {
         {0, true, false, false}, // its next block shows it
-        {0, true, true, true},   // frozen: no next block
+        {0, true, true, true}, // frozen: no next block
         {0, false, false, true}, // tool stopped
-        {1, true, false, true},  // the trigger holds the trace
-        {2, true, false, true},  // captured
+        {1, true, false, true}, // the trigger holds the trace
+        {2, true, false, true}, // captured
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "row " << c.row << " running " << c.running << " frozen " << c.frozen);

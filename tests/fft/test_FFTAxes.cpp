@@ -31,8 +31,7 @@ TEST(FFTAxes, StepTablesOfTheThreeScales)
     EXPECT_DOUBLE_EQ(ZEVOFFTVerticalStep(0, 26), 500);
     EXPECT_DOUBLE_EQ(ZEVOFFTVerticalStep(0, 27), 1000);
     EXPECT_EQ(ZEVOFFTVerticalSteps(1), (std::vector<double> {0.005, 0.01, 0.02, 0.05, 0.1, 0.2, 0.5, 1.0}));
-    EXPECT_EQ(ZEVOFFTVerticalSteps(2),
-              (std::vector<double> {0.1, 0.2, 0.5, 1, 2, 3, 5, 6, 10, 12, 15, 18, 20}));
+    EXPECT_EQ(ZEVOFFTVerticalSteps(2), (std::vector<double> {0.1, 0.2, 0.5, 1, 2, 3, 5, 6, 10, 12, 15, 18, 20}));
     EXPECT_EQ(ZEVOFFTVerticalStep(2, 13), 0.0);
     EXPECT_EQ(ZEVOFFTVerticalStep(3, 0), 0.0);
 }
@@ -73,7 +72,8 @@ TEST(FFTAxes, MagnitudeAxisOfTheVisibleSources)
         EXPECT_EQ(axis.setPlotRange, c.type == 1);
     }
     // Nothing visible, or nothing selected: no values, range kept.
-    for (const auto& none : {std::vector<ZEVOAxisSource> {}, std::vector<ZEVOAxisSource> {source(8, 100, "V", false)}}) {
+    for (const auto& none :
+         {std::vector<ZEVOAxisSource> {}, std::vector<ZEVOAxisSource> {source(8, 100, "V", false)}}) {
         const ZEVOAxisUpdate axis = ZEVOFFTVerticalAxis(2, none);
         EXPECT_FALSE(axis.drawValues);
         EXPECT_FALSE(axis.setRange);

@@ -24,9 +24,9 @@ struct RiffWalk {
 
 RiffWalk walkRiff(const std::string& path)
 {
-    const tsl::test::CommandResult run = tsl::test::runCommand(std::string(TESSALINE_PYTHON) + " "
-                                                               + tsl::test::shellQuote(RIFF_CHUNKS_SCRIPT) + " "
-                                                               + tsl::test::shellQuote(path));
+    const tsl::test::CommandResult run =
+        tsl::test::runCommand(std::string(TESSALINE_PYTHON) + " " + tsl::test::shellQuote(RIFF_CHUNKS_SCRIPT) + " "
+                              + tsl::test::shellQuote(path));
     EXPECT_EQ(run.exitCode, 0) << run.output;
     RiffWalk walk;
     std::istringstream lines(run.output);
@@ -74,7 +74,8 @@ void record(ZEVOAudioFile& rec, const std::string& path, int frames)
 
 // The accelerometer's identification record (44 bytes) and the start of an
 // odd-length text.
-const std::string kRecord = "333D01  012345    1012345360007000024030" "5   ";
+const std::string kRecord = "333D01  012345    1012345360007000024030"
+                            "5   ";
 const std::string kOdd = "odd length!";
 
 } // namespace

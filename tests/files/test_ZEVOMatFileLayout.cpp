@@ -111,12 +111,11 @@ TEST(MatFileLayout, StructureWithoutFieldsHasEmptyFieldNames)
     ZEVOMatFile file;
     file.getNewStructureWithName("e");
     const Bytes want = {
-        0x0e, 0,    0,   0, 0x40, 0,    0, 0, // miMATRIX, 64 bytes
-        0x06, 0,    0,   0, 0x08, 0,    0, 0, 0x02, 0,    0,    0x02, 0,    0,    0,    0, 0x05, 0,    0,
-        0,    0x08, 0,   0, 0,    0x01, 0, 0, 0,    0x01, 0,    0,    0,    0x01, 0,    0, 0,    0x01, 0,
-        0,    0,    'e', 0, 0,    0,    0, 0, 0,    0,    0x05, 0,    0x04, 0,    0x20, 0, 0,    0, // field-name length
-                                                                                                    // 32
-        0x01, 0,    0,   0, 0x00, 0,    0, 0, // field names: none
+        0x0e, 0, 0, 0, 0x40, 0, 0, 0, // miMATRIX, 64 bytes
+        0x06, 0, 0, 0, 0x08, 0, 0, 0, 0x02, 0, 0, 0x02, 0, 0, 0, 0, 0x05, 0, 0, 0, 0x08, 0, 0, 0, 0x01, 0, 0, 0, 0x01,
+        0, 0, 0, 0x01, 0, 0, 0, 0x01, 0, 0, 0, 'e', 0, 0, 0, 0, 0, 0, 0, 0x05, 0, 0x04, 0, 0x20, 0, 0, 0, // field-name
+                                                                                                          // length 32
+        0x01, 0, 0, 0, 0x00, 0, 0, 0, // field names: none
     };
     EXPECT_EQ(afterHeader(written(file)), want);
 }

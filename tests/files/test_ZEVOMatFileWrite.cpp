@@ -27,8 +27,8 @@
 
 using mattest::listDir;
 using mattest::readFile;
-using tsl::test::TempDir;
 using mattest::writeFile;
+using tsl::test::TempDir;
 
 namespace {
 

@@ -79,8 +79,8 @@ TEST_F(ZEVOExtAudioFileTest, FilesThatCannotBeOpenedSayWhy)
         std::int32_t status;
     } cases[] = {
         {dir_ / "missing.wav", -43},
-        {dir_ / "noise.wav", ZEVOExtAudioFile::statusFor(tsl::AudioFileError(tsl::AudioFileErrorKind::UnknownFormat,
-                                                                              "", 0, ""))},
+        {dir_ / "noise.wav",
+         ZEVOExtAudioFile::statusFor(tsl::AudioFileError(tsl::AudioFileErrorKind::UnknownFormat, "", 0, ""))},
     };
     for (const auto& c : cases) {
         ::testing::internal::CaptureStdout();

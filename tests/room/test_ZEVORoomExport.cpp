@@ -98,8 +98,9 @@ TEST_F(ZEVORoomExportTest, TextReport)
     ASSERT_TRUE(engine_.writeDataToFile(path));
     const auto lines = split(readAll(path), '\n');
     ASSERT_EQ(lines.size(), 6u + 1u + 4u + 31u);
-    EXPECT_EQ(lines[0], "Created by " + tsl::applicationName() + ", version " + tsl::applicationVersion()
-                            + ", on Sunday, December 27, 2026 at 11:05:09 PM.");
+    EXPECT_EQ(lines[0],
+              "Created by " + tsl::applicationName() + ", version " + tsl::applicationVersion()
+                  + ", on Sunday, December 27, 2026 at 11:05:09 PM.");
     EXPECT_EQ(lines[1], "Tool:\tRoom Analyzer");
     EXPECT_EQ(lines[2], "Sample Rate:\t48.000 kHz");
     EXPECT_EQ(lines[3], "Sample Period:\t20.833 \xC2\xB5s");
@@ -210,7 +211,8 @@ TEST_F(ZEVORoomExportTest, MatFileAsScipyAndMatioReadIt)
     matvar_t* d50 = Mat_VarGetStructFieldByName(full, "D50", 0);
     ASSERT_NE(d50, nullptr);
     EXPECT_EQ(d50->data_type, MAT_T_DOUBLE);
-    EXPECT_DOUBLE_EQ(*static_cast<const double*>(d50->data), double(engine_.roomCalculationForKey("Full Bandwidth")->D50()));
+    EXPECT_DOUBLE_EQ(*static_cast<const double*>(d50->data),
+                     double(engine_.roomCalculationForKey("Full Bandwidth")->D50()));
     Mat_VarFree(top);
     Mat_Close(file);
 }
@@ -233,7 +235,8 @@ TEST_F(ZEVORoomExportTest, AudioFileAtFullScale)
 {
     const std::string path = dir_ / "response.wav";
     ASSERT_TRUE(engine_.writeDataToFile(path));
-    const auto run = tsl::test::runReferenceScript("tests/room/room_reference.py", "readaudio " + tsl::test::shellQuote(path));
+    const auto run =
+        tsl::test::runReferenceScript("tests/room/room_reference.py", "readaudio " + tsl::test::shellQuote(path));
     ASSERT_EQ(run.exitCode, 0);
     const auto lines = split(run.output, '\n');
     const auto info = split(lines[0], ' ');

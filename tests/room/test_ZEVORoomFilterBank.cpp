@@ -83,7 +83,8 @@ TEST(ZEVORoomFilterBank, BandRatesAndLengthsFollowTheSchedule)
             ASSERT_EQ(keys.size(), bandwidth ? 32u : 11u);
             for (std::size_t i = 1; i < keys.size(); ++i) {
                 const int band = int(i) - 1;
-                const int divisor = bandwidth ? thirdOctaveDivisor(pairOf(rate), band) : kOctaveDivisors[pairOf(rate)][band];
+                const int divisor =
+                    bandwidth ? thirdOctaveDivisor(pairOf(rate), band) : kOctaveDivisors[pairOf(rate)][band];
                 const ZEVORoomCalculator* c = engine.roomCalculationForKey(keys[i]);
                 ASSERT_NE(c, nullptr) << keys[i];
                 EXPECT_EQ(engine.dataDecimationFactorForKey(keys[i]), divisor) << rate << " Hz, " << keys[i];
@@ -99,8 +100,9 @@ TEST(ZEVORoomFilterBank, BandRatesAndLengthsFollowTheSchedule)
 
     ZEVORoomAnalyzer engine;
     roomtest::analyse(engine, noise(1001), 48000);
-    const std::pair<const char*, std::uint64_t> lengths[] = {
-        {"16 k", 1001}, {"2 k", 1001}, {"1 k", 501}, {"500 ", 251}, {"250 ", 126}, {"125 ", 63}, {"63 ", 32}, {"31.5 ", 16}};
+    const std::pair<const char*, std::uint64_t> lengths[] = {{"16 k", 1001}, {"2 k", 1001}, {"1 k", 501},
+                                                             {"500 ", 251},  {"250 ", 126}, {"125 ", 63},
+                                                             {"63 ", 32},    {"31.5 ", 16}};
     for (const auto& [key, n] : lengths)
         EXPECT_EQ(engine.roomCalculationForKey(key)->numberOfIRSamples(), n) << key;
 
@@ -152,7 +154,8 @@ TEST_P(ZEVORoomBandDecay, DecayTimeInEachBand)
             const int firstBand = bandwidth ? 7 : 1;
             const int lastBand = bandwidth ? 27 : 8;
             for (int band = firstBand; band <= lastBand; ++band) {
-                const double centre = bandwidth ? 1000.0 * std::pow(2.0, (band - 17) / 3.0) : 1000.0 * std::pow(2.0, band - 5);
+                const double centre =
+                    bandwidth ? 1000.0 * std::pow(2.0, (band - 17) / 3.0) : 1000.0 * std::pow(2.0, band - 5);
                 ZEVORoomAnalyzer engine;
                 engine.setFilterBandwidth(bandwidth);
                 roomtest::analyse(engine, roomtest::decayingCosine(centre, 1.0, rate, 1.3), rate);

@@ -50,13 +50,14 @@ TEST_F(DisplayGrab, ARunningAnalyzersDisplayBecomesPdfEpsAndTiffFiles)
     const auto info = runCommand("pdfinfo " + shellQuote(folder + "/d.pdf"));
     EXPECT_EQ(info.exitCode, 0);
     EXPECT_NE(info.output.find("Pages:           1\n"), std::string::npos) << info.output;
-    const auto tiff = runCommand("/usr/bin/python3 -c " +
-                                 shellQuote("import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
-                                            "im.load(); print(im.format, im.size[0] > 100, im.size[1] > 100)") +
-                                 " " + shellQuote(folder + "/d.tif"));
+    const auto tiff = runCommand("/usr/bin/python3 -c "
+                                 + shellQuote("import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
+                                              "im.load(); print(im.format, im.size[0] > 100, im.size[1] > 100)")
+                                 + " " + shellQuote(folder + "/d.tif"));
     EXPECT_EQ(tiff.output, "TIFF True True\n");
-    const auto eps = runCommand("gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -sDEVICE=png16m -r72 -sOutputFile=" +
-                                shellQuote(folder + "/e.png") + " " + shellQuote(folder + "/e.eps") + " && echo drawn");
+    const auto eps =
+        runCommand("gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -sDEVICE=png16m -r72 -sOutputFile="
+                   + shellQuote(folder + "/e.png") + " " + shellQuote(folder + "/e.eps") + " && echo drawn");
     EXPECT_EQ(eps.output, "drawn\n");
 
     // A folder that is not there: false, no file, and the application

@@ -99,7 +99,8 @@ TEST_F(DualFFTAnalyzerScripts, ExcitationSettersRefuseWhatTheyCannotTake)
     EXPECT_EQ(get("excitationCorrectionChannel"), "0\n");
     EXPECT_EQ(refusal("excitationCorrectionChannel", "1"),
               "error -1708: Invalid value for correction measurement (index exceeds limits).\n");
-    EXPECT_EQ(refusal("excitationCorrectionChannel", "loud"), "error -1708: Invalid value for correction measurement.\n");
+    EXPECT_EQ(refusal("excitationCorrectionChannel", "loud"),
+              "error -1708: Invalid value for correction measurement.\n");
     ASSERT_EQ(script({"capture", "{dualFFTAnalyzers[1], devices[1]}"}).status, 0);
     ASSERT_EQ(script({"count", "dualFFTAnalyzers[1]", "dataChannels"}).out, "2\n");
     set("decimation", "Dwn2");

@@ -49,7 +49,8 @@ protected:
 // ends the list.
 std::vector<double> numbers(std::string list)
 {
-    std::replace_if(list.begin(), list.end(), [](char c) { return c == '{' || c == '}'; }, ' ');
+    std::replace_if(
+        list.begin(), list.end(), [](char c) { return c == '{' || c == '}'; }, ' ');
     std::vector<double> values;
     std::istringstream in(list);
     for (std::string item; std::getline(in, item, ',');) {

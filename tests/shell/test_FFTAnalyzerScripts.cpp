@@ -34,8 +34,8 @@ TEST_F(FFTAnalyzerScripts, TheDistortionOfTwoPlayedTonesReadsAtCursorOne)
     }
     ASSERT_EQ(script({"set", "devices[1]", "running", "true"}).status, 0);
     ASSERT_EQ(script({"start", "FFTAnalyzers[1]"}).out, "true\n");
-    for (const auto& [key, value] :
-         {std::pair {"enableCursor1", "true"}, std::pair {"cursor1Frequency", "1000"}, std::pair {"cursor1Harmonics", "1"}}) {
+    for (const auto& [key, value] : {std::pair {"enableCursor1", "true"}, std::pair {"cursor1Frequency", "1000"},
+                                     std::pair {"cursor1Harmonics", "1"}}) {
         const ScriptAnswer a = script({"set", "FFTAnalyzers[1]", key, value});
         ASSERT_EQ(a.status, 0) << key << ": " << a.out;
     }

@@ -40,8 +40,7 @@ protected:
         // options of this process are already fixed.
         const std::string options = environmentOr("ASAN_OPTIONS", "");
         const std::string capped = options + (options.empty() ? "" : ":")
-                                   + "allocator_may_return_null=0:max_allocation_size_mb="
-                                   + std::to_string(kAllocationCapMegabytes);
+            + "allocator_may_return_null=0:max_allocation_size_mb=" + std::to_string(kAllocationCapMegabytes);
         ::setenv("ASAN_OPTIONS", capped.c_str(), 1);
         previousOptions_ = options;
     }
@@ -52,8 +51,8 @@ protected:
     std::vector<std::string> makeEveryTool()
     {
         const std::vector<std::pair<const char*, const char*>> kinds = {
-            {FFT_PLUGIN_PATH, "FFTAnalyzers"},           {DUALFFT_PLUGIN_PATH, "dualFFTAnalyzers"},
-            {SLM_PLUGIN_PATH, "soundLevelMeters"},       {OCTAVE_PLUGIN_PATH, "octaveAnalyzers"},
+            {FFT_PLUGIN_PATH, "FFTAnalyzers"},        {DUALFFT_PLUGIN_PATH, "dualFFTAnalyzers"},
+            {SLM_PLUGIN_PATH, "soundLevelMeters"},    {OCTAVE_PLUGIN_PATH, "octaveAnalyzers"},
             {SIGGEN_PLUGIN_PATH, "signalGenerators"},
         };
         std::vector<std::string> made;
@@ -108,8 +107,8 @@ TEST_F(ProjectMutations, EachOpensOrIsRefusedAndWhatOpensSavesAndReopens)
     maker.setProcessChannelMode(QProcess::ForwardedChannels);
     maker.start(QStringLiteral("/usr/bin/python3"),
                 {QStringLiteral(TESSALINE_SOURCE_DIR "/tests/fuzz/make_project_mutants.py"),
-                 QString::fromStdString(folder), QString::fromStdString(count),
-                 QString::fromStdString(mutationSeed), QString::fromStdString(seed + ".teslproj")});
+                 QString::fromStdString(folder), QString::fromStdString(count), QString::fromStdString(mutationSeed),
+                 QString::fromStdString(seed + ".teslproj")});
     ASSERT_TRUE(maker.waitForFinished(120000));
     ASSERT_EQ(maker.exitCode(), 0);
     const auto cases = readCases(folder);

@@ -95,19 +95,29 @@ TEST_F(ProjectOutline, CellsFollowTheToolsStateAndKind)
         QString title;
     };
     const Case cases[] = {
-        {kindRow(0, DS::Start), true, "Start All"},     {kindRow(0, DS::Capture), true, "Capture All"},
-        {kindRow(0, DS::Export), true, "Export All..."}, {kindRow(0, DS::Hide), true, "Hide All"},
-        {kindRow(1, DS::Start), false, ""},             {kindRow(1, DS::Capture), false, ""},
-        {toolRow(0, 0, DS::Start), true, "Start"},      {toolRow(0, 0, DS::Capture), true, "Capture"},
-        {toolRow(0, 0, DS::Export), true, "Export..."}, {toolRow(0, 0, DS::Hide), true, "Hide"},
-        {toolRow(0, 0, DS::Arm), true, ""},             {toolRow(1, 0, DS::Start), false, ""},
-        {toolRow(1, 0, DS::Capture), false, ""},        {toolRow(1, 0, DS::Export), true, "Export..."},
-        {toolRow(1, 0, DS::Arm), false, ""},            {channelRow(0, 0, 0, DS::AddRemove), false, ""},
-        {channelRow(0, 0, 1, DS::AddRemove), true, ""}, {channelRow(0, 0, 0, DS::Export), true, "Export..."},
+        {kindRow(0, DS::Start), true, "Start All"},
+        {kindRow(0, DS::Capture), true, "Capture All"},
+        {kindRow(0, DS::Export), true, "Export All..."},
+        {kindRow(0, DS::Hide), true, "Hide All"},
+        {kindRow(1, DS::Start), false, ""},
+        {kindRow(1, DS::Capture), false, ""},
+        {toolRow(0, 0, DS::Start), true, "Start"},
+        {toolRow(0, 0, DS::Capture), true, "Capture"},
+        {toolRow(0, 0, DS::Export), true, "Export..."},
+        {toolRow(0, 0, DS::Hide), true, "Hide"},
+        {toolRow(0, 0, DS::Arm), true, ""},
+        {toolRow(1, 0, DS::Start), false, ""},
+        {toolRow(1, 0, DS::Capture), false, ""},
+        {toolRow(1, 0, DS::Export), true, "Export..."},
+        {toolRow(1, 0, DS::Arm), false, ""},
+        {channelRow(0, 0, 0, DS::AddRemove), false, ""},
+        {channelRow(0, 0, 1, DS::AddRemove), true, ""},
+        {channelRow(0, 0, 0, DS::Export), true, "Export..."},
         {channelRow(0, 0, 0, DS::Hide), false, ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE((DS::columnIdentifier(c.index.column()) + (" " + title(c.index.siblingAtColumn(0)))).toStdString());
+        SCOPED_TRACE(
+            (DS::columnIdentifier(c.index.column()) + (" " + title(c.index.siblingAtColumn(0)))).toStdString());
         EXPECT_EQ(visible(c.index), c.visible);
         if (c.visible) {
             EXPECT_EQ(title(c.index), c.title);
@@ -177,7 +187,8 @@ TEST_F(ProjectOutline, StartArmCaptureAndExportReachTheirTargets)
     source->clickCell(kindRow(1, DS::Export));
     source->clickCell(toolRow(1, 0, DS::Export));
     source->clickCell(channelRow(0, 0, 0, DS::Export));
-    for (const char* call : {"captureKind:Oscilloscope", "exportKind:Viewer", "exportTool:Viewer", "exportChannel:Capture"})
+    for (const char* call :
+         {"captureKind:Oscilloscope", "exportKind:Viewer", "exportTool:Viewer", "exportChannel:Capture"})
         EXPECT_TRUE(host.calls.contains(call)) << call;
 }
 

@@ -13,8 +13,8 @@
 #include <QDBusVariant>
 
 #include <cmath>
-#include <limits>
 #include <filesystem>
+#include <limits>
 #include <sstream>
 
 namespace {
@@ -30,14 +30,14 @@ protected:
     // error number and text.
     std::pair<int, std::string> setOverBus(const char* specifier, const char* property, double value)
     {
-        QDBusConnection bus = QDBusConnection::connectToBus(QString::fromStdString(bus_->address()),
-                                                            QStringLiteral("siggen-test"));
-        QDBusMessage m = QDBusMessage::createMethodCall(
-            QString::fromLatin1(tsl::ScriptingBusServer::kServiceName),
-            QString::fromLatin1(tsl::ScriptingBusServer::kObjectPath),
-            QString::fromLatin1(tsl::ScriptingBusServer::kInterface), QStringLiteral("Set"));
-        m.setArguments({QString::fromLatin1(specifier), QString::fromLatin1(property),
-                        QVariant::fromValue(QDBusVariant(value))});
+        QDBusConnection bus =
+            QDBusConnection::connectToBus(QString::fromStdString(bus_->address()), QStringLiteral("siggen-test"));
+        QDBusMessage m = QDBusMessage::createMethodCall(QString::fromLatin1(tsl::ScriptingBusServer::kServiceName),
+                                                        QString::fromLatin1(tsl::ScriptingBusServer::kObjectPath),
+                                                        QString::fromLatin1(tsl::ScriptingBusServer::kInterface),
+                                                        QStringLiteral("Set"));
+        m.setArguments(
+            {QString::fromLatin1(specifier), QString::fromLatin1(property), QVariant::fromValue(QDBusVariant(value))});
         const QDBusMessage answer = bus.call(m, QDBus::Block, kAnswerDeadlineMilliseconds);
         if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().size() < 2)
             return {0, "no reply: " + answer.errorMessage().toStdString()};

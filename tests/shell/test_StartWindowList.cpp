@@ -62,7 +62,8 @@ TEST(StartWindowList, EachRowHasAnIconTheNameAndTheAbbreviatedPath)
         EXPECT_TRUE(subtitle.startsWith("~/.tessaline-start-")) << subtitle.toStdString();
     }
     EXPECT_EQ(table->currentRow(), 0);
-    EXPECT_TRUE(window.lastModifiedText().startsWith("Last modified: Today ")) << window.lastModifiedText().toStdString();
+    EXPECT_TRUE(window.lastModifiedText().startsWith("Last modified: Today "))
+        << window.lastModifiedText().toStdString();
 }
 
 // The subtitle drawn on a row: the grey of the unselected rows, the

@@ -80,7 +80,8 @@ TEST(SLMHistory, RowsCarrySevenSignificantDigitsAndTheClockInMilliseconds)
 {
     EXPECT_EQ(ZEVOSLMHistory::row("01:02:03.456", 93.123456789, -9.0309, 100.0, -200.0),
               "01:02:03.456\t93.12346\t-9.0309\t100\t-200\n");
-    EXPECT_TRUE(std::regex_match(ZEVOSLMHistory::timeNow(), std::regex("(0[1-9]|1[0-2]):[0-5][0-9]:[0-6][0-9]\\.[0-9]{3}")))
+    EXPECT_TRUE(
+        std::regex_match(ZEVOSLMHistory::timeNow(), std::regex("(0[1-9]|1[0-2]):[0-5][0-9]:[0-6][0-9]\\.[0-9]{3}")))
         << ZEVOSLMHistory::timeNow();
 }
 

@@ -94,10 +94,10 @@ inline void expectSameAsFile(const std::string& underTests, const tsl::Data& byt
     // Kept for a diff against the file (plistutil -i FILE -f xml).
     const char* tmp = std::getenv("TMPDIR");
     const std::string dump = std::string(tmp && *tmp ? tmp : "/tmp") + "/encoded-" + std::to_string(::getpid()) + "-"
-                             + underTests.substr(underTests.rfind('/') + 1);
+        + underTests.substr(underTests.rfind('/') + 1);
     writeTo(dump, bytes);
-    ADD_FAILURE() << underTests << ": " << bytes.size() << " bytes encoded, " << kept.size() << " kept; encoded bytes in "
-                  << dump;
+    ADD_FAILURE() << underTests << ": " << bytes.size() << " bytes encoded, " << kept.size()
+                  << " kept; encoded bytes in " << dump;
 }
 
 // Beside each archive, what the earlier build wrote after decoding it: a

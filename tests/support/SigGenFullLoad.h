@@ -22,7 +22,9 @@ namespace tsl::test {
 struct SigGenFullLoad {
     // The tree's test effects and Debian's plug-ins.
     explicit SigGenFullLoad(const std::string& testEffectsFolder, double rate)
-        : world(testEffectsFolder + ":/usr/lib/lv2"), chain(world), output(world)
+        : world(testEffectsFolder + ":/usr/lib/lv2"),
+          chain(world),
+          output(world)
     {
         output.setEffectChain(&chain);
         output.setSampleRate(rate);

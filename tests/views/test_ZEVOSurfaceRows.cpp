@@ -45,13 +45,10 @@ TEST(SurfaceRows, RowsKeptForTheSpanOnScreen)
     };
     const Case cases[] = {
         {0.0, 1025}, // no span known: every row
-        {NAN, 1025},
-        {INFINITY, 1025},
-        {4096.0, 1025}, // rows further apart than a pixel
+        {NAN, 1025},          {INFINITY, 1025}, {4096.0, 1025}, // rows further apart than a pixel
         {1024.0, 1025}, // two rows a cell: both kept
         {512.0, 2 + 2 * 256}, // four rows a cell: cells of 4 from row 1, the last short
-        {100.0, 2 + 2 * 50},
-        {2.0, 2 + 2}, // one cell between the ends
+        {100.0, 2 + 2 * 50},  {2.0, 2 + 2}, // one cell between the ends
     };
     const std::vector<float> y = evenRows(1025);
     for (const Case& c : cases) {
@@ -80,7 +77,6 @@ TEST(SurfaceRows, PeaksAndDipsSurvive)
     const std::vector<int> rows = kept(c, runs);
     for (int row : {517, 300, 801, 802})
         EXPECT_NE(std::find(rows.begin(), rows.end(), row), rows.end()) << "row " << row;
-
 }
 
 TEST(SurfaceRows, ACellOnASlopeKeepsItsEndAlone)

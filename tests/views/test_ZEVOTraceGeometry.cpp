@@ -157,8 +157,7 @@ TEST(TraceSmoothing, OnlyUpToAboutOneVertexAColumn)
         {500, 1000.0, true}, // sparse
         {1000, 1000.0, true}, // every sample of a trace as long as the view is wide
         {1250, 1000.0, true}, // the limit
-        {1251, 1000.0, false},
-        {1986, 1000.0, false}, // a min/max envelope, two a column
+        {1251, 1000.0, false},  {1986, 1000.0, false}, // a min/max envelope, two a column
         {65536, 1000.0, false}, // every sample of a long trace
         {65536, 64000.0, true}, // the same zoomed in 64 times
         {10, 0.0, true}, // no area yet

@@ -30,18 +30,38 @@ TEST(ZEVOTracePrintVertices, FormsStartAtTheirFirstPointAndFloorEverySegmentAtMi
     const std::vector<PrintCase> cases = {
         // Every sample (the last once more, as on screen); the first point
         // keeps its value, later ones stop at -2.
-        {"sampled", {kFarBelow, 0.5f, kFarBelow, 1.0f, -3.0f}, {}, 1, false, false,
+        {"sampled",
+         {kFarBelow, 0.5f, kFarBelow, 1.0f, -3.0f},
+         {},
+         1,
+         false,
+         false,
          {0.0f, kFarBelow, 0.5f, 0.5f, 1.0f, -2.0f, 1.5f, 1.0f, 2.0f, -2.0f, 2.0f, -2.0f}},
         // Envelope of pairs without X data: from (0, y0) straight to the first
         // group's maximum and minimum at X = 2 steps, no stroke at X = 0.
-        {"envelope", {1.0f, -5.0f, 0.5f, 0.2f, 0.8f}, {}, 2, true, false,
+        {"envelope",
+         {1.0f, -5.0f, 0.5f, 0.2f, 0.8f},
+         {},
+         2,
+         true,
+         false,
          {0.0f, 1.0f, 1.0f, 1.0f, 1.0f, -2.0f, 2.0f, 0.5f, 2.0f, 0.2f, 2.0f, 0.8f}},
         // With X positions the envelope starts as on screen, floored.
-        {"envelope with X", {1.0f, -5.0f, 0.5f, 0.2f, 0.8f}, {0.0f, 0.1f, 0.4f, 0.9f, 2.0f}, 2, true, false,
+        {"envelope with X",
+         {1.0f, -5.0f, 0.5f, 0.2f, 0.8f},
+         {0.0f, 0.1f, 0.4f, 0.9f, 2.0f},
+         2,
+         true,
+         false,
          {0.0f, 1.0f, 0.4f, 1.0f, 0.4f, -2.0f, 2.0f, 0.5f, 2.0f, 0.2f, 2.0f, 0.8f}},
         // Logarithmic sampled form: the column points are real samples and
         // keep their values; only the closing point is floored.
-        {"log sampled", {0.0f, kFarBelow, 0.5f, kFarBelow}, {0.0f, third, 2.0f * third, 2.0f}, 1, false, true,
+        {"log sampled",
+         {0.0f, kFarBelow, 0.5f, kFarBelow},
+         {0.0f, third, 2.0f * third, 2.0f},
+         1,
+         false,
+         true,
          {0.0f, 0.0f, third, kFarBelow, 2.0f * third, 0.5f, 2.0f, -2.0f}},
         // Fewer than two samples draw nothing.
         {"one sample", {1.0f}, {}, 1, false, false, {}},

@@ -45,8 +45,7 @@ TEST(ZEVOTraceSpans, ColumnsJoinHalfwayAndFarVerticesKeepTheirSegment)
         // Overlapping columns: the join adds nothing.
         {"overlapping", {0, 0.6f, 0, 0.1f, 1, 0.5f, 1, 0.2f}, {0, 0.6f, 0, 0.1f, 1, 0.5f, 1, 0.2f}},
         // A flat trace keeps a pixel's height in every column.
-        {"flat", {0, 0.5f, 1, 0.5f, 2, 0.5f},
-         {0, 0.505f, 0, 0.495f, 1, 0.505f, 1, 0.495f, 2, 0.505f, 2, 0.495f}},
+        {"flat", {0, 0.5f, 1, 0.5f, 2, 0.5f}, {0, 0.505f, 0, 0.495f, 1, 0.505f, 1, 0.495f, 2, 0.505f, 2, 0.495f}},
         // Vertices further apart than the join width are drawn as a segment.
         {"far", {0, 0.0f, 5, 1.0f}, {0, 0.0f, 5, 1.0f, 0, 0.005f, 0, -0.005f, 5, 1.005f, 5, 0.995f}},
         {"empty", {}, {}},

@@ -12,9 +12,9 @@
 #include "ZEVOPlugIn.h"
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionViewItem>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
 

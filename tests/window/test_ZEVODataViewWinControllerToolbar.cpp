@@ -12,11 +12,11 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QFrame>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
-#include <QFrame>
 #include <QWidgetAction>
 
 #include <gmock/gmock.h>

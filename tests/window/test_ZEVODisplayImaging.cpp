@@ -6,11 +6,11 @@
 #include "WindowFixture.h"
 
 #include "ScriptCommand.h"
+#include "UserDefaults.h"
 #include "ZEVOBoxView.h"
 #include "ZEVODisplayImaging.h"
 #include "ZEVOOpenGLDataView.h"
 #include "ZEVOQuartzAxisView.h"
-#include "UserDefaults.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -207,14 +207,15 @@ protected:
         const QPoint plot = window->trace->mapTo(window->box, QPoint(0, 0));
         const CommandResult result = runReferenceScript(
             "tests/window/display_rasters.py",
-            shellQuote(at(stem + ".pdf")) + " " + shellQuote(at(stem + ".EPS")) + " " + shellQuote(at(stem + ".tif")) +
-                " " + shellQuote(at(stem + "-grab.png")) + " " + std::to_string(plot.x()) + " " +
-                std::to_string(plot.y()) + " " + std::to_string(kPlotWidth) + " " + std::to_string(kPlotHeight));
+            shellQuote(at(stem + ".pdf")) + " " + shellQuote(at(stem + ".EPS")) + " " + shellQuote(at(stem + ".tif"))
+                + " " + shellQuote(at(stem + "-grab.png")) + " " + std::to_string(plot.x()) + " "
+                + std::to_string(plot.y()) + " " + std::to_string(kPlotWidth) + " " + std::to_string(kPlotHeight));
         EXPECT_EQ(result.exitCode, 0) << result.output;
         // For a person to look at, when asked to.
         if (const char* keep = std::getenv("TESSALINE_TEST_IMAGES"))
             for (const char* suffix : {".pdf", ".EPS", ".tif", "-grab.png"})
-                QFile::copy(QString::fromStdString(at(stem + suffix)), QString("%1/%2%3").arg(keep, stem.c_str(), suffix));
+                QFile::copy(QString::fromStdString(at(stem + suffix)),
+                            QString("%1/%2%3").arg(keep, stem.c_str(), suffix));
         return QJsonDocument::fromJson(QByteArray::fromStdString(result.output)).object();
     }
 
@@ -469,8 +470,8 @@ struct PrintedPlace {
 static PrintedPlace printedPlace(const std::string& pdf, const std::string& png)
 {
     const int firstRow = int(ZEVODisplayImaging::sharedPrinter().pageLayout().paintRect(QPageLayout::Point).top());
-    const CommandResult raster =
-        runCommand("pdftoppm -r 72 -png -singlefile " + shellQuote(pdf) + " " + shellQuote(png.substr(0, png.size() - 4)));
+    const CommandResult raster = runCommand("pdftoppm -r 72 -png -singlefile " + shellQuote(pdf) + " "
+                                            + shellQuote(png.substr(0, png.size() - 4)));
     EXPECT_EQ(raster.exitCode, 0);
     const QImage image(QString::fromStdString(png));
     PrintedPlace place {image.size(), QRect()};
@@ -554,8 +555,9 @@ static std::vector<PrintedWord> printedWords(const std::string& pdf, QSizeF* pag
                 *pageSize = QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
             continue;
         }
-        words.push_back({page, QRectF(QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()),
-                                      QPointF(m.captured(5).toDouble(), m.captured(6).toDouble())),
+        words.push_back({page,
+                         QRectF(QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()),
+                                QPointF(m.captured(5).toDouble(), m.captured(6).toDouble())),
                          m.captured(7)});
     }
     return words;
@@ -616,7 +618,8 @@ TEST_F(PrintedHeader, EveryPageIsHeadedByTheTitleCentredAQuarterLineAboveThePrin
     };
     const QString side = QString(QStringLiteral("WWWWWWWWWW ")).repeated(6);
     const QString wide = side + QStringLiteral("Centre ") + side.trimmed();
-    for (const Case& c : {Case {"Oscilloscope 1", QPageLayout::Portrait}, Case {"FFT Analyzer 2", QPageLayout::Landscape}}) {
+    for (const Case& c :
+         {Case {"Oscilloscope 1", QPageLayout::Portrait}, Case {"FFT Analyzer 2", QPageLayout::Landscape}}) {
         SCOPED_TRACE(c.title);
         window->setWindowTitle(QString::fromUtf8(c.title));
         ZEVODisplayImaging::sharedPrinter().setPageOrientation(c.orientation);
@@ -641,7 +644,8 @@ TEST_F(PrintedHeader, EveryPageIsHeadedByTheTitleCentredAQuarterLineAboveThePrin
     window->setWindowTitle(wide);
     const std::vector<PrintedWord> words = print("wide.pdf");
     const QRectF line = headerLine(words, 0, topMargin());
-    const auto middle = std::find_if(words.begin(), words.end(), [](const PrintedWord& w) { return w.text == "Centre"; });
+    const auto middle =
+        std::find_if(words.begin(), words.end(), [](const PrintedWord& w) { return w.text == "Centre"; });
     ASSERT_NE(middle, words.end());
     EXPECT_NEAR(middle->box.center().x(), page.width() / 2.0, 1.0);
     EXPECT_LT(line.left(), 12.0);

@@ -6,8 +6,8 @@
 #include "ZVOAUViewSizing.h"
 
 #include "LV2Instance.h"
-#include "ReadabilityCheck.h"
 #include "LV2World.h"
+#include "ReadabilityCheck.h"
 #include "TempDir.h"
 
 #include <QAction>
@@ -106,8 +106,9 @@ TEST_F(Editor, GenericViewEditsTheParameters)
     meter.isOutput = true;
     meter.isLogarithmic = true;
     meter.scalePoints = {{"Off", 0}};
-    EXPECT_EQ(ZVOAUParameter::flagsFor(meter),
-              (std::vector<std::string> {"Meter (Read only)", "Values have strings", "Display logarithmic", "Readable"}));
+    EXPECT_EQ(
+        ZVOAUParameter::flagsFor(meter),
+        (std::vector<std::string> {"Meter (Read only)", "Values have strings", "Display logarithmic", "Readable"}));
 }
 
 // A preset named "../x" is saved below $HOME/.lv2, never beside it, and is

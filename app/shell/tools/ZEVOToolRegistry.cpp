@@ -3,8 +3,8 @@
 #include "ScriptingApplication.h"
 #include "ZEVOPlugIn.h"
 #include "ZEVOPlugInLoader.h"
-#include "ZVOPreferencesPane.h"
 #include "ZVOLiveModuleCore.h"
+#include "ZVOPreferencesPane.h"
 
 #include <QPixmap>
 #include <QTimer>

@@ -5,15 +5,15 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QFileIconProvider>
 #include <QHeaderView>
-#include <QRegularExpression>
-#include <QTableWidget>
+#include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -124,7 +124,8 @@ void ZEVODocumentCenterWinController::openRecentProjectAction()
         create_->click();
         return;
     }
-    const QTableWidgetItem* item = recent_->currentRow() >= 0 ? recent_->item(recent_->currentRow(), FileInfo) : nullptr;
+    const QTableWidgetItem* item =
+        recent_->currentRow() >= 0 ? recent_->item(recent_->currentRow(), FileInfo) : nullptr;
     if (!item)
         return;
     const QString path = item->data(kPathRole).toString();
@@ -135,7 +136,8 @@ void ZEVODocumentCenterWinController::openRecentProjectAction()
 void ZEVODocumentCenterWinController::updateRecentProjectHistoryLabel()
 {
     lastModified_->clear();
-    const QTableWidgetItem* item = recent_->currentRow() >= 0 ? recent_->item(recent_->currentRow(), FileInfo) : nullptr;
+    const QTableWidgetItem* item =
+        recent_->currentRow() >= 0 ? recent_->item(recent_->currentRow(), FileInfo) : nullptr;
     if (!item)
         return;
     const QFileInfo info(item->data(kPathRole).toString());
@@ -162,9 +164,9 @@ QString ZEVODocumentCenterWinController::lastModifiedText(const QDateTime& modif
                                                           const QLocale& locale)
 {
     const QDate day = modified.date();
-    const QString date = day == today               ? tr("Today")
-                         : day == today.addDays(-1) ? tr("Yesterday")
-                                                    : mediumDate(day, locale);
+    const QString date = day == today ? tr("Today")
+        : day == today.addDays(-1)    ? tr("Yesterday")
+                                      : mediumDate(day, locale);
     // The short time is hours and minutes (some locales' short form has seconds).
     static const QRegularExpression seconds(QStringLiteral("[:.]ss"));
     const QString time = locale.toString(modified.time(), locale.timeFormat(QLocale::ShortFormat).remove(seconds));

@@ -44,14 +44,16 @@ public:
             const QSize indicator(style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, widget),
                                   style->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, widget));
             box.rect = QRect(option.rect.center() - QPoint(indicator.width() / 2, indicator.height() / 2), indicator);
-            box.state = (enabled ? QStyle::State_Enabled : QStyle::State_None) | (on ? QStyle::State_On : QStyle::State_Off);
+            box.state =
+                (enabled ? QStyle::State_Enabled : QStyle::State_None) | (on ? QStyle::State_On : QStyle::State_Off);
             style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
             return;
         }
         // A button of one line's height, whatever the row's.
         QStyleOptionButton button;
         const int height = std::min(option.rect.height() - 2, option.fontMetrics.height() + 10);
-        button.rect = QRect(option.rect.left() + 2, option.rect.center().y() - height / 2 + 1, option.rect.width() - 4, height);
+        button.rect =
+            QRect(option.rect.left() + 2, option.rect.center().y() - height / 2 + 1, option.rect.width() - 4, height);
         button.text = index.data(Qt::DisplayRole).toString();
         button.fontMetrics = option.fontMetrics;
         button.state = (enabled ? QStyle::State_Enabled : QStyle::State_None) | QStyle::State_Raised;

@@ -8,18 +8,21 @@ namespace ZEVOProjectValidation {
 
 std::vector<std::string> defaultItemIdentifiers()
 {
-    return {ZEVODeviceIOItemIdentifier,       kFlexibleSpace,
-            ZEVOStartToolsItemIdentifier,     ZEVOCaptureAllDataItemIdentifier,
-            ZEVOExportAllDataItemIdentifier,  kFlexibleSpace,
-            ZEVONewToolsItemIdentifier};
+    return {
+        ZEVODeviceIOItemIdentifier,      kFlexibleSpace, ZEVOStartToolsItemIdentifier, ZEVOCaptureAllDataItemIdentifier,
+        ZEVOExportAllDataItemIdentifier, kFlexibleSpace, ZEVONewToolsItemIdentifier};
 }
 
 std::vector<std::string> allowedItemIdentifiers(const std::vector<std::string>& kindNames)
 {
-    std::vector<std::string> identifiers = {ZEVODeviceIOItemIdentifier,      ZEVOStartToolsItemIdentifier,
-                                            ZEVOCaptureAllDataItemIdentifier, ZEVOExportAllDataItemIdentifier,
-                                            ZEVONewToolsItemIdentifier,       kCustomize,
-                                            kFlexibleSpace,                   kSpace,
+    std::vector<std::string> identifiers = {ZEVODeviceIOItemIdentifier,
+                                            ZEVOStartToolsItemIdentifier,
+                                            ZEVOCaptureAllDataItemIdentifier,
+                                            ZEVOExportAllDataItemIdentifier,
+                                            ZEVONewToolsItemIdentifier,
+                                            kCustomize,
+                                            kFlexibleSpace,
+                                            kSpace,
                                             kSeparator};
     identifiers.insert(identifiers.end(), kindNames.begin(), kindNames.end());
     return identifiers;
@@ -29,8 +32,8 @@ bool validateToolbarItem(const std::string& identifier, const ZEVOValidationStat
 {
     if (identifier == ZEVODeviceIOItemIdentifier || identifier == ZEVONewToolsItemIdentifier || identifier == kPrint)
         return true;
-    if (identifier == ZEVOStartToolsItemIdentifier || identifier == ZEVOCaptureAllDataItemIdentifier ||
-        identifier == ZEVOExportAllDataItemIdentifier)
+    if (identifier == ZEVOStartToolsItemIdentifier || identifier == ZEVOCaptureAllDataItemIdentifier
+        || identifier == ZEVOExportAllDataItemIdentifier)
         return state.totalToolCount > 0;
     return std::find(state.kindNames.begin(), state.kindNames.end(), identifier) != state.kindNames.end();
 }

@@ -30,14 +30,16 @@ QString text(const std::string& s) { return QString::fromStdString(s); }
 
 const char* ZEVOProjectViewDataSource::columnIdentifier(int column)
 {
-    static const char* const identifiers[ColumnCount] = {"Label", "AddRemove", "Start", "Capture",
+    static const char* const identifiers[ColumnCount] = {"Label",  "AddRemove", "Start", "Capture",
                                                          "Export", "Hide",      "Arm"};
     return column >= 0 && column < ColumnCount ? identifiers[column] : "";
 }
 
 ZEVOProjectViewDataSource::ZEVOProjectViewDataSource(const ZEVOToolRegistry& registry, ZEVOProjectOutlineHost& host,
                                                      QObject* parent)
-    : QAbstractItemModel(parent), registry_(registry), host_(host)
+    : QAbstractItemModel(parent),
+      registry_(registry),
+      host_(host)
 {
     for (std::size_t k = 0; k < registry.kindCount(); ++k)
         items_.push_back(std::make_unique<ZEVOProjectViewItem>(registry, k));
@@ -239,7 +241,8 @@ QVariant ZEVOProjectViewDataSource::data(const QModelIndex& index, int role) con
     if (!node)
         return {};
     if (role == Qt::SizeHintRole)
-        return QSize(-1, node->kind == RowKind::Kind   ? kKindRowHeight
+        return QSize(-1,
+                     node->kind == RowKind::Kind       ? kKindRowHeight
                          : node->kind == RowKind::Tool ? kToolRowHeight
                                                        : kOtherRowHeight);
     if (index.column() == Label) {
@@ -262,7 +265,8 @@ QVariant ZEVOProjectViewDataSource::data(const QModelIndex& index, int role) con
     const Cell c = cell(*node, index.column());
     switch (role) {
     case Qt::DisplayRole: return c.title;
-    case Qt::DecorationRole: return c.visible && !c.image.isEmpty() ? QVariant(ZEVOShellIcons::named(c.image)) : QVariant();
+    case Qt::DecorationRole:
+        return c.visible && !c.image.isEmpty() ? QVariant(ZEVOShellIcons::named(c.image)) : QVariant();
     case ZEVOCellImageRole: return c.image;
     case Qt::CheckStateRole: return c.hasValue ? QVariant(c.value ? Qt::Checked : Qt::Unchecked) : QVariant();
     case ZEVOCellVisibleRole: return c.visible;

@@ -3,8 +3,11 @@
 #include "ZEVOToolRegistry.h"
 
 ZEVOProjectViewItem::ZEVOProjectViewItem(const ZEVOToolRegistry& registry, std::size_t kindIndex)
-    : registry_(registry), kindIndex_(kindIndex), name_(registry.kind(kindIndex).name),
-      bundleName_(registry.kind(kindIndex).bundleName), icon_(registry.kind(kindIndex).icon)
+    : registry_(registry),
+      kindIndex_(kindIndex),
+      name_(registry.kind(kindIndex).name),
+      bundleName_(registry.kind(kindIndex).bundleName),
+      icon_(registry.kind(kindIndex).icon)
 {
 }
 

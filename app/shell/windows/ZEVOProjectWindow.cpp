@@ -1,9 +1,9 @@
 #include "ZEVOProjectWindow.h"
 
+#include "UserDefaults.h"
 #include "ZEVOProjectOutlineView.h"
 #include "ZEVOProjectValidation.h"
 #include "ZEVOShellIcons.h"
-#include "UserDefaults.h"
 #include "ZEVOToolRegistry.h"
 #include "ZEVOToolbarCustomizeDialog.h"
 
@@ -352,7 +352,8 @@ void ZEVOProjectWindow::validateItems()
         for (QAction* item : menu->actions()) {
             if (item->isSeparator() || item->menu())
                 continue;
-            const ZEVOMenuValidation v = ZEVOProjectValidation::validateMenuItem(item->text().remove(QLatin1Char('&')), state);
+            const ZEVOMenuValidation v =
+                ZEVOProjectValidation::validateMenuItem(item->text().remove(QLatin1Char('&')), state);
             item->setEnabled(v.enabled);
             if (v.title)
                 item->setText(*v.title);

@@ -19,14 +19,16 @@ uint32_t bandBufferLength(uint32_t broadbandLength)
 ZEVOOctaveDataChannel::ZEVOOctaveDataChannel() : ZEVOOctaveDataChannel(nullptr) {}
 
 ZEVOOctaveDataChannel::ZEVOOctaveDataChannel(ZEVOLevelChannelClient* viewController)
-    : ZEVOSLMDataChannel(viewController), unprocessedDataBuffer(unprocessedDataBufferLength),
+    : ZEVOSLMDataChannel(viewController),
+      unprocessedDataBuffer(unprocessedDataBufferLength),
       decimationScratch(unprocessedDataBufferLength)
 {
     ZEVOSLMDataChannel::setValidSampleRateSelection(2);
 }
 
 ZEVOOctaveDataChannel::ZEVOOctaveDataChannel(tsl::DecodeTag tag)
-    : ZEVOSLMDataChannel(tag), unprocessedDataBuffer(unprocessedDataBufferLength),
+    : ZEVOSLMDataChannel(tag),
+      unprocessedDataBuffer(unprocessedDataBufferLength),
       decimationScratch(unprocessedDataBufferLength)
 {
 }
@@ -264,7 +266,7 @@ void ZEVOOctaveDataChannel::clearBankState()
         std::lock_guard<std::mutex> lock(dataBufferLock);                                                              \
         if (band >= SLMDataChannels.size())                                                                            \
             return 0;                                                                                                  \
-        return static_cast<Type>(SLMDataChannels[band]->reading());                                                   \
+        return static_cast<Type>(SLMDataChannels[band]->reading());                                                    \
     }
 
 ZEVO_OCTAVE_BAND_READING(float, soundLevelAtIndex, soundLevel)
@@ -370,11 +372,12 @@ bool ZEVOOctaveDataChannel::processTheData()
     uint32_t len = m;
     uint32_t stage = 0;
     const bool extended = computeExtendedLowFrequencies_;
-    const ZEVOOctaveBandPlan::Family family = ZEVOOctaveBandPlan::family(frequencyWeighting_.validSampleRateSelection());
+    const ZEVOOctaveBandPlan::Family family =
+        ZEVOOctaveBandPlan::family(frequencyWeighting_.validSampleRateSelection());
     // Only a bank that matches its own settings runs; a damaged one waits
     // for its rebuild.
     const bool whole = numberOfBands_ == ZEVOOctaveBandPlan::bandCount(bandwidth_, extended)
-                       && bandpassFilters.size() == numberOfBands_ && SLMDataChannels.size() == numberOfBands_;
+        && bandpassFilters.size() == numberOfBands_ && SLMDataChannels.size() == numberOfBands_;
     if (whole && numberOfBands_ > 0) {
         uint32_t t = extended ? 14 : 9;
         if (bandwidth_ == Octave) {

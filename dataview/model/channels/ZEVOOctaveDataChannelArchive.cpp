@@ -107,13 +107,13 @@ void ZEVOOctaveDataChannel::decode(tsl::KeyedUnarchiver& unarchiver)
         std::lock_guard<std::mutex> lock(dataBufferLock);
         const uint32_t expected = ZEVOOctaveBandPlan::bandCount(bandwidth_, computeExtendedLowFrequencies_);
         whole = filters.size() == expected && bands.size() == expected
-                && std::all_of(filters.begin(), filters.end(),
-                               [&](const auto& f) { return f && f->bandwidth() == bandwidth_; })
-                // Plain band channels without a window: nothing a band reports
-                // may reach a window.
-                && std::all_of(bands.begin(), bands.end(), [](const auto& b) {
-                       return b && typeid(*b) == typeid(ZEVOSLMDataChannel) && !b->viewController();
-                   });
+            && std::all_of(filters.begin(), filters.end(),
+                           [&](const auto& f) { return f && f->bandwidth() == bandwidth_; })
+            // Plain band channels without a window: nothing a band reports
+            // may reach a window.
+            && std::all_of(bands.begin(), bands.end(), [](const auto& b) {
+                    return b && typeid(*b) == typeid(ZEVOSLMDataChannel) && !b->viewController();
+                });
         if (whole) {
             bandpassFilters = std::move(filters);
             SLMDataChannels = std::move(bands);

@@ -658,7 +658,7 @@ ZEVOExportStructure ZEVOSLMDataChannel::matFileStructure(const ZEVOExportContext
 }
 
 std::vector<ZEVOExportField> ZEVOSLMDataChannel::matFileParameters(const ZEVOExportContext& context,
-                                                                  const std::string& filterBandwidth) const
+                                                                   const std::string& filterBandwidth) const
 {
     using Field = ZEVOExportField;
     const ZEVONumberUnitFormatter formatter = exportFormatter();

@@ -52,8 +52,14 @@ uint32_t ZEVOSLMDataChannel::measureSideBySide(ZEVOSLMDataChannel* const* channe
         piece = p;
         impulse = i;
         channel.elapsedTime_ += length * channel.channelPeriod_;
-        lane[used] = {blocks[c],          channel.channelSensitivity_, &channel.timeWeighting_, 0.0,
-                      channel.peakValueNeg, channel.peakValuePos,      false,                    false};
+        lane[used] = {blocks[c],
+                      channel.channelSensitivity_,
+                      &channel.timeWeighting_,
+                      0.0,
+                      channel.peakValueNeg,
+                      channel.peakValuePos,
+                      false,
+                      false};
         members[used] = &channel;
         locks[used++] = std::move(lock);
     }

@@ -108,10 +108,7 @@ public:
     // The accelerometer's calibration record, read from its hardware name;
     // empty for any other device. Not archived: it is read again whenever
     // the device is recognised.
-    const ZEVOFactoryCalibrationData::AccelerometerRecord& embeddedCalibrationRecord() const
-    {
-        return embeddedRecord_;
-    }
+    const ZEVOFactoryCalibrationData::AccelerometerRecord& embeddedCalibrationRecord() const { return embeddedRecord_; }
     void setEmbeddedCalibrationRecord(const ZEVOFactoryCalibrationData::AccelerometerRecord& record)
     {
         embeddedRecord_ = record;

@@ -8,7 +8,7 @@ namespace ZEVODeviceRateLists {
 
 const std::array<double, 15>& standardSampleRates()
 {
-    static const std::array<double, 15> rates {8000,  11025, 12000, 16000,  22050,  24000,  32000, 44100,
+    static const std::array<double, 15> rates {8000,  11025, 12000, 16000, 22050,  24000,  32000, 44100,
                                                48000, 64000, 88200, 96000, 128000, 176400, 192000};
     return rates;
 }
@@ -19,10 +19,7 @@ bool isStandardRate(double rate)
     const auto& rates = standardSampleRates();
     return std::find(rates.begin(), rates.end(), rate) != rates.end();
 }
-bool holds(const tsl::AudioValueRange& range, double rate)
-{
-    return range.mMinimum <= rate && rate <= range.mMaximum;
-}
+bool holds(const tsl::AudioValueRange& range, double rate) { return range.mMinimum <= rate && rate <= range.mMaximum; }
 } // namespace
 
 std::vector<double> nominalRateList(const std::vector<tsl::AudioValueRange>& ranges)

@@ -55,8 +55,8 @@ void ZEVOFRDParser::parseHeader(const std::string& line)
         return;
     const std::size_t quote = line.find('"', colon + 1);
     std::string serial;
-    for (char c : std::string_view(line).substr(colon + 1, quote == std::string::npos ? std::string::npos
-                                                                                      : quote - colon - 1))
+    for (char c :
+         std::string_view(line).substr(colon + 1, quote == std::string::npos ? std::string::npos : quote - colon - 1))
         if (c != ' ')
             serial += c;
     if (!serial.empty())

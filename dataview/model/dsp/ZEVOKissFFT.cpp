@@ -37,6 +37,7 @@ constexpr bool isTwiceAPowerOfFour(int n)
 namespace {
 namespace baseline {
 #include <kissfft/kissfft.hh>
+
 #include "ZEVOKissFFTEngines.h"
 } // namespace baseline
 } // namespace
@@ -49,6 +50,7 @@ namespace baseline {
 namespace {
 namespace avx2 {
 #include <kissfft/kissfft.hh>
+
 #include "ZEVOKissFFTEngines.h"
 } // namespace avx2
 } // namespace
@@ -96,7 +98,12 @@ struct ZEVOKissFFT::ComplexPlan {
 // a split (forward) or a merge (inverse) step.
 struct ZEVOKissFFT::RealPlan {
     RealPlan(int n, bool inv)
-        : length(n), inverse(inv), half(makeEngine(n / 2, inv)), scratch(n / 2), split(n / 4 + 1), merge(n / 4 + 1)
+        : length(n),
+          inverse(inv),
+          half(makeEngine(n / 2, inv)),
+          scratch(n / 2),
+          split(n / 4 + 1),
+          merge(n / 4 + 1)
     {
         const int m = n / 2;
         // Split twiddles e^{∓jπk/M} of the forward step, merge twiddles

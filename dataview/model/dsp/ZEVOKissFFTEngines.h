@@ -20,7 +20,10 @@ private:
 class HalvedEngine final : public KissEngine {
 public:
     HalvedEngine(int n, bool inverse)
-        : half(static_cast<std::size_t>(n / 2), inverse), even(n / 2), odd(n / 2), twiddles(n / 2)
+        : half(static_cast<std::size_t>(n / 2), inverse),
+          even(n / 2),
+          odd(n / 2),
+          twiddles(n / 2)
     {
         const double sign = inverse ? 1.0 : -1.0;
         for (int k = 0; k < n / 2; ++k)

@@ -6,12 +6,12 @@ namespace ZEVOOctaveBandPlan {
 
 namespace {
 
-constexpr std::array<float, 15> octaveCentres = {0.98f, 1.95f, 3.91f, 7.8f,   15.6f,  31.3f,  63.0f,   125.0f,
+constexpr std::array<float, 15> octaveCentres = {0.98f,  1.95f,  3.91f,   7.8f,    15.6f,   31.3f,   63.0f,   125.0f,
                                                  250.0f, 500.0f, 1000.0f, 2000.0f, 4000.0f, 8000.0f, 16000.0f};
 constexpr std::array<float, 45> thirdOctaveCentres = {
-    0.78f,   0.98f,   1.23f,   1.55f,   1.95f,   2.46f,   3.1f,    3.91f,   4.92f,    6.2f,     7.8f,     9.8f,
-    12.4f,   15.6f,   20.0f,   25.0f,   31.5f,   40.0f,   50.0f,   63.0f,   80.0f,    100.0f,   125.0f,   160.0f,
-    200.0f,  250.0f,  315.0f,  400.0f,  500.0f,  630.0f,  800.0f,  1000.0f, 1250.0f,  1600.0f,  2000.0f,  2500.0f,
+    0.78f,   0.98f,   1.23f,   1.55f,   1.95f,   2.46f,    3.1f,     3.91f,    4.92f,   6.2f,    7.8f,    9.8f,
+    12.4f,   15.6f,   20.0f,   25.0f,   31.5f,   40.0f,    50.0f,    63.0f,    80.0f,   100.0f,  125.0f,  160.0f,
+    200.0f,  250.0f,  315.0f,  400.0f,  500.0f,  630.0f,   800.0f,   1000.0f,  1250.0f, 1600.0f, 2000.0f, 2500.0f,
     3150.0f, 4000.0f, 5000.0f, 6300.0f, 8000.0f, 10000.0f, 12500.0f, 16000.0f, 20000.0f};
 
 // The top bands, above those decimated octave by octave. At family A each

@@ -21,12 +21,8 @@ public:
 
     static constexpr Taps tapsB = {0.025777486390161714, 0.12888743195080857, 0.25777486390161714,
                                    0.25777486390161714,  0.12888743195080857, 0.025777486390161714};
-    static constexpr Taps tapsA = {1.0,
-                                   -0.8208706035429126,
-                                   0.8695068631944588,
-                                   -0.308415349507552,
-                                   0.09338440922166974,
-                                   -0.008725754880488434};
+    static constexpr Taps tapsA = {
+        1.0, -0.8208706035429126, 0.8695068631944588, -0.308415349507552, 0.09338440922166974, -0.008725754880488434};
 
     // Filters the length samples of data into scratch (length doubles, may
     // be data itself) with the state, then copies scratch[phase],

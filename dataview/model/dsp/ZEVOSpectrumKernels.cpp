@@ -3,8 +3,8 @@
 #include "ZEVOVectorClones.h"
 
 #include <bit>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace ZEVOSpectrumKernels {
@@ -55,7 +55,8 @@ TESSALINE_AVX2_CLONES void toDouble(const float* block, double* x, std::uint32_t
         x[i] = block[i];
 }
 
-TESSALINE_AVX2_CLONES void magnitudes(const std::complex<double>* X, double scale, float* R, std::uint32_t begin, std::uint32_t end)
+TESSALINE_AVX2_CLONES void magnitudes(const std::complex<double>* X, double scale, float* R, std::uint32_t begin,
+                                      std::uint32_t end)
 {
     // Real and imaginary parts by their interleaved layout, which
     // std::complex guarantees.
@@ -67,8 +68,8 @@ TESSALINE_AVX2_CLONES void magnitudes(const std::complex<double>* X, double scal
     }
 }
 
-TESSALINE_AVX2_CLONES void logCoordinates(const float* R, float gain, float floor, float scale, float offset, float unit, float* Y,
-                    std::uint32_t n)
+TESSALINE_AVX2_CLONES void logCoordinates(const float* R, float gain, float floor, float scale, float offset,
+                                          float unit, float* Y, std::uint32_t n)
 {
     for (std::uint32_t i = 0; i < n; ++i) {
         const float v = R[i] * gain;

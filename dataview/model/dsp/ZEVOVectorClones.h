@@ -11,7 +11,7 @@
 // Not in sanitizer builds: the loader runs the chooser before the sanitizer
 // runtime is set up, and the instrumented chooser would crash.
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__) \
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)                   \
     && !defined(__SANITIZE_ADDRESS__)
 #define TESSALINE_AVX2_CLONES __attribute__((target_clones("avx2", "default")))
 #define TESSALINE_HAS_AVX2_CLONES 1

@@ -49,10 +49,8 @@ struct ZEVOEffectChain::Route {
 std::string ZEVOEffectChain::renderStatusDescription(RenderStatus status)
 {
     switch (status) {
-    case RenderStatus::Ok:
-        return "No Error";
-    case RenderStatus::UnitNotRunning:
-        return "Failed Initialization";
+    case RenderStatus::Ok: return "No Error";
+    case RenderStatus::UnitNotRunning: return "Failed Initialization";
     }
     return std::to_string(static_cast<int>(status));
 }
@@ -64,10 +62,7 @@ ZEVOEffectChain::ZEVOEffectChain(tsl::LV2World& world) : world_(&world), route_(
     refreshList();
 }
 
-ZEVOEffectChain::~ZEVOEffectChain()
-{
-    route_.publish(std::make_unique<Route>());
-}
+ZEVOEffectChain::~ZEVOEffectChain() { route_.publish(std::make_unique<Route>()); }
 
 void ZEVOEffectChain::refreshList()
 {
@@ -82,8 +77,8 @@ void ZEVOEffectChain::refreshList()
 }
 
 std::unique_ptr<ZEVOEffectChain::Slot> ZEVOEffectChain::makeSlot(const tsl::LV2PluginInfo& plugin,
-                                                                  const std::string& title, double rate,
-                                                                  const std::string& state)
+                                                                 const std::string& title, double rate,
+                                                                 const std::string& state)
 {
     auto slot = std::make_unique<Slot>();
     slot->title = title;

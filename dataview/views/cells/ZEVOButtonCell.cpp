@@ -126,7 +126,6 @@ bool ZEVOButtonCell::editorEvent(QEvent* event, QAbstractItemModel*, const QStyl
         emit clicked(index);
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }

@@ -57,8 +57,7 @@ void ZEVOCompositeTextCell::runWillDisplay(const QModelIndex& index) const
         willDisplay_(const_cast<ZEVOCompositeTextCell&>(*this), index);
 }
 
-void ZEVOCompositeTextCell::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                  const QModelIndex& index) const
+void ZEVOCompositeTextCell::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
@@ -96,8 +95,8 @@ void ZEVOCompositeTextCell::updateEditorGeometry(QWidget* editor, const QStyleOp
     editor->setGeometry(hasEmbeddedCell() ? rect : option.rect);
 }
 
-bool ZEVOCompositeTextCell::editorEvent(QEvent* event, QAbstractItemModel* model,
-                                        const QStyleOptionViewItem& option, const QModelIndex& index)
+bool ZEVOCompositeTextCell::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index)
 {
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
         const auto* mouse = static_cast<QMouseEvent*>(event);

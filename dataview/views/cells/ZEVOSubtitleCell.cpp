@@ -83,8 +83,8 @@ QSize ZEVOSubtitleCell::sizeHint(const QStyleOptionViewItem& option, const QMode
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
     const QFontMetrics small(subtitleFont(opt.font));
-    const int width = std::max(opt.fontMetrics.horizontalAdvance(opt.text),
-                               small.horizontalAdvance(subtitleFor(index)));
+    const int width =
+        std::max(opt.fontMetrics.horizontalAdvance(opt.text), small.horizontalAdvance(subtitleFor(index)));
     return {width + 4, opt.fontMetrics.height() + small.height() + 4};
 }
 

@@ -18,10 +18,7 @@ ZEVOTableView::ZEVOTableView(QWidget* parent) : QTableView(parent)
     setShowGrid(false);
 }
 
-int ZEVOTableView::rowHeightForFont() const
-{
-    return std::max(kMinimumRowHeight, fontMetrics().height() + 6);
-}
+int ZEVOTableView::rowHeightForFont() const { return std::max(kMinimumRowHeight, fontMetrics().height() + 6); }
 
 void ZEVOTableView::changeEvent(QEvent* event)
 {

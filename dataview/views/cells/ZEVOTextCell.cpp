@@ -30,8 +30,7 @@ void ZEVOTextCell::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
 }
 
-void ZEVOTextCell::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
-                                        const QModelIndex&) const
+void ZEVOTextCell::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const
 {
     const QRectF text = titleFrameForInteriorFrame(option.rect, option.fontMetrics.height());
     const int height = std::max(editor->sizeHint().height(), static_cast<int>(text.height()));

@@ -531,8 +531,8 @@ void ZEVOOpenGLBarMeterView::printTo(QPainter& painter, const QRectF& target)
 void ZEVOOpenGLBarMeterView::mousePressEvent(QMouseEvent* event)
 {
     const Qt::KeyboardModifiers modifiers = event->modifiers();
-    const bool right = event->button() == Qt::RightButton
-        || (event->button() == Qt::LeftButton && (modifiers & Qt::ControlModifier));
+    const bool right =
+        event->button() == Qt::RightButton || (event->button() == Qt::LeftButton && (modifiers & Qt::ControlModifier));
     if (!right && event->button() != Qt::LeftButton)
         return;
     const bool shift = modifiers & Qt::ShiftModifier;
@@ -542,8 +542,8 @@ void ZEVOOpenGLBarMeterView::mousePressEvent(QMouseEvent* event)
         if (state_.numberOfBars == 0)
             return;
         const QPointF at = event->position();
-        const float fraction = state_.vertical ? float(at.x() / std::max(1, width()))
-                                               : float((height() - at.y()) / std::max(1, height()));
+        const float fraction =
+            state_.vertical ? float(at.x() / std::max(1, width())) : float((height() - at.y()) / std::max(1, height()));
         for (std::uint32_t i = 0; i < state_.numberOfBars; ++i) {
             if (state_.upperSides[i] > fraction) {
                 state_.cursorIndex[cursor] = i;

@@ -34,10 +34,9 @@ ZEVOQuartzSLMView::ZEVOQuartzSLMView(QWidget* parent) : QWidget(parent)
 {
     const tsl::UserDefaults& defaults = tsl::UserDefaults::standard();
     fontName_ = defaults.stringForKey("FontName");
-    textColor_ = qColorOf(
-        tsl::colorForKey(defaults, "TextColorKey").value_or(tsl::Color::deviceRGB(0.0, 0.0, 0.0)));
-    backgroundColor_ = qColorOf(
-        tsl::colorForKey(defaults, "TextBackgroundColorKey").value_or(tsl::Color::deviceRGB(1.0, 1.0, 1.0)));
+    textColor_ = qColorOf(tsl::colorForKey(defaults, "TextColorKey").value_or(tsl::Color::deviceRGB(0.0, 0.0, 0.0)));
+    backgroundColor_ =
+        qColorOf(tsl::colorForKey(defaults, "TextBackgroundColorKey").value_or(tsl::Color::deviceRGB(1.0, 1.0, 1.0)));
     textFont_ = narrowFont(kNarrowFamily, 18.0);
     setFreqWeightString("Flat");
     setTimeWeightString("Fast");

@@ -169,8 +169,8 @@ void ZEVOOpenGLDataView3D::updateSurfaceLocked(float rowCell)
     const auto kept = static_cast<std::size_t>(b.keptRows);
     std::vector<int>& blockOf = b.blockOfColumn;
     blockOf.assign(static_cast<std::size_t>(nx), -1);
-    if (!layoutChanged && appended < static_cast<std::uint64_t>(nx) &&
-        b.blockColumn.size() == static_cast<std::size_t>(nx)) {
+    if (!layoutChanged && appended < static_cast<std::uint64_t>(nx)
+        && b.blockColumn.size() == static_cast<std::size_t>(nx)) {
         for (int k = 0; k < nx; ++k)
             blockOf[static_cast<std::size_t>(b.blockColumn[static_cast<std::size_t>(k)])] = k;
         int column = next;
@@ -222,7 +222,7 @@ void ZEVOOpenGLDataView3D::updateSurfaceLocked(float rowCell)
 }
 
 float ZEVOOpenGLDataView3D::surfaceRowCellLocked(const ZEVOSceneCamera& c, double deviceWidth,
-                                                  double deviceHeight) const
+                                                 double deviceHeight) const
 {
     const int nx = history_.xBufferLength();
     const int ny = history_.yBufferLength();
@@ -237,9 +237,9 @@ float ZEVOOpenGLDataView3D::surfaceRowCellLocked(const ZEVOSceneCamera& c, doubl
                         static_cast<float>(c.viewPos[2]));
     const QVector3D dir(static_cast<float>(c.viewDir[0]), static_cast<float>(c.viewDir[1]),
                         static_cast<float>(c.viewDir[2]));
-    m.lookAt(eye, eye + dir,
-             QVector3D(static_cast<float>(c.viewUp[0]), static_cast<float>(c.viewUp[1]),
-                       static_cast<float>(c.viewUp[2])));
+    m.lookAt(
+        eye, eye + dir,
+        QVector3D(static_cast<float>(c.viewUp[0]), static_cast<float>(c.viewUp[1]), static_cast<float>(c.viewUp[2])));
     for (const float* r : {c.trackballRotation, c.worldRotation, c.objectRotation})
         if (r[0] != 0.0f && (r[1] != 0.0f || r[2] != 0.0f || r[3] != 0.0f))
             m.rotate(r[0], r[1], r[2], r[3]);
@@ -259,7 +259,8 @@ float ZEVOOpenGLDataView3D::surfaceRowCellLocked(const ZEVOSceneCamera& c, doubl
                 // Through or behind the eye: every row is kept.
                 if (p.w() < 0.2f)
                     return 0.0f;
-                const QPointF s((p.x() / p.w() + 1.0f) * 0.5 * deviceWidth, (p.y() / p.w() + 1.0f) * 0.5 * deviceHeight);
+                const QPointF s((p.x() / p.w() + 1.0f) * 0.5 * deviceWidth,
+                                (p.y() / p.w() + 1.0f) * 0.5 * deviceHeight);
                 if (i > 0)
                     pixels = std::max(pixels, std::hypot(s.x() - last.x(), s.y() - last.y()) * kPieces);
                 last = s;

@@ -128,8 +128,8 @@ void ZEVOOpenGLDataView::appendTracesLocked(ZEVOTraceScene& scene) const
         ZEVOAppendTraceVertices(in, strip.points);
         // A culled strip spans the view; a whole one the world's width.
         const bool culled = !in.xData && !in.logScaleX;
-        const double columns = culled || !(horzZoomLevel_ > 0.0f) ? double(camera_.viewWidth)
-                                                                 : double(camera_.viewWidth) / horzZoomLevel_;
+        const double columns =
+            culled || !(horzZoomLevel_ > 0.0f) ? double(camera_.viewWidth) : double(camera_.viewWidth) / horzZoomLevel_;
         strip.smooth = ZEVOTraceGeometry::smoothsTrace(strip.points.size() / 2, columns);
         if (!strip.smooth && spanScale.joinWidth > 0.0f) {
             spanScratch_.clear();

@@ -60,8 +60,9 @@ void ZEVOOpenGLDataView::appendPrintGridLocked(ZEVOTraceScene& scene) const
         ZEVOTraceScene::addSegment(lines, static_cast<float>(left), y, right, y);
     }
     ZEVOScenePrimitive& frame = scene.add(Kind::OutlinedQuads, color, kPrintedFrameWidth);
-    frame.points = {static_cast<float>(left), static_cast<float>(bottom), static_cast<float>(left), top,
-                    right,                    top,                        right,                    static_cast<float>(bottom)};
+    frame.points = {
+        static_cast<float>(left),  static_cast<float>(bottom), static_cast<float>(left), top, right, top, right,
+        static_cast<float>(bottom)};
 }
 
 void ZEVOOpenGLDataView::appendPrintCursorLocked(ZEVOTraceScene& scene, std::uint32_t cursor) const
@@ -120,9 +121,9 @@ void ZEVOOpenGLDataView::appendPrintTracesLocked(ZEVOTraceScene& scene, double w
             firstReplaced[0] = firstReplaced[1];
             in.yData = firstReplaced.data();
         }
-        in.decimation = ZEVOTraceGeometry::decimationFactor(decimateVertices_, static_cast<std::uint32_t>(t.y.size()),
-                                                            horzZoomLevel_, static_cast<float>(width),
-                                                            decimationThreshold_);
+        in.decimation =
+            ZEVOTraceGeometry::decimationFactor(decimateVertices_, static_cast<std::uint32_t>(t.y.size()),
+                                                horzZoomLevel_, static_cast<float>(width), decimationThreshold_);
         in.envelope = traceDecimationType_ != 0;
         in.logScaleX = logScaleX_;
         ZEVOScenePrimitive& strip = scene.add(Kind::LineStrip, opaque(traceColors_[i]), traceWidth_);

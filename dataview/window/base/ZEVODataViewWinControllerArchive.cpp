@@ -116,13 +116,16 @@ void ZEVODataViewWinController::encodeWindowKeys(tsl::KeyedArchiver& archiver, b
     archiver.encodeBool(kIsAnalyzerRunningKey, asRead ? wasAnalyzerRunning_ : toolIsRunning());
     archiver.encodeBool(kIsToolArmedKey, isArmed_);
     if (withSelections) {
-        archiver.encodeInt32(kCursor1SelectionKey, horizontalCursorBarPopup1_ ? horizontalCursorBarPopup1_->currentIndex()
-                                                                              : horzCursor1Selection_);
-        archiver.encodeInt32(kCursor2SelectionKey, horizontalCursorBarPopup2_ ? horizontalCursorBarPopup2_->currentIndex()
-                                                                              : horzCursor2Selection_);
+        archiver.encodeInt32(kCursor1SelectionKey,
+                             horizontalCursorBarPopup1_ ? horizontalCursorBarPopup1_->currentIndex()
+                                                        : horzCursor1Selection_);
+        archiver.encodeInt32(kCursor2SelectionKey,
+                             horizontalCursorBarPopup2_ ? horizontalCursorBarPopup2_->currentIndex()
+                                                        : horzCursor2Selection_);
     }
-    archiver.encodeObject(kInfoWindowControllerKey, restoredInfoSetupWinCtrl_ ? restoredInfoSetupWinCtrl_.get()
-                                                                              : infoSetupWindowController_.get());
+    archiver.encodeObject(kInfoWindowControllerKey,
+                          restoredInfoSetupWinCtrl_ ? restoredInfoSetupWinCtrl_.get()
+                                                    : infoSetupWindowController_.get());
     archiver.encodeInt32(kNumChannelsPlottingKey, static_cast<std::int32_t>(channelsPlotting_));
     archiver.encodeString(kNameKey, name_);
     archiver.encodeString(kUniqueIDKey, uniqueID_);

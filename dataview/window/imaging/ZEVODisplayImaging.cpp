@@ -130,9 +130,9 @@ QByteArray ZEVODisplayImaging::tiffData() const
 bool ZEVODisplayImaging::copyDisplayToFile(const std::string& path) const
 {
     const QString extension = QFileInfo(QString::fromStdString(path)).suffix().toLower();
-    const QByteArray data = extension == QLatin1String("eps")   ? epsData()
-                            : extension == QLatin1String("tif") ? tiffData()
-                                                                : pdfData();
+    const QByteArray data = extension == QLatin1String("eps") ? epsData()
+        : extension == QLatin1String("tif")                   ? tiffData()
+                                                              : pdfData();
     if (data.isEmpty())
         return writeFailed(window_, path, "No image of the display could be made.");
     QSaveFile file(QString::fromStdString(path));

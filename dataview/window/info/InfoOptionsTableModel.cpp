@@ -4,14 +4,14 @@
 
 namespace {
 
-constexpr const char* kColumns[] = {InfoOptionsWindowController::kShowColumn,
-                                    InfoOptionsWindowController::kLabelColumn,
+constexpr const char* kColumns[] = {InfoOptionsWindowController::kShowColumn, InfoOptionsWindowController::kLabelColumn,
                                     InfoOptionsWindowController::kDBColumn};
 
 } // namespace
 
 InfoOptionsTableModel::InfoOptionsTableModel(InfoOptionsWindowController* controller, QObject* parent)
-    : QAbstractTableModel(parent), controller_(controller)
+    : QAbstractTableModel(parent),
+      controller_(controller)
 {
 }
 
@@ -52,14 +52,10 @@ QVariant InfoOptionsTableModel::headerData(int section, Qt::Orientation orientat
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (section) {
-    case 0:
-        return tr("Show");
-    case 1:
-        return tr("Measurement");
-    case 2:
-        return tr("dB");
-    default:
-        return {};
+    case 0: return tr("Show");
+    case 1: return tr("Measurement");
+    case 2: return tr("dB");
+    default: return {};
     }
 }
 

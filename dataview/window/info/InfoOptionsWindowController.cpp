@@ -14,8 +14,8 @@
 
 namespace {
 
-const tsl::ArchiveClassRegistration<InfoOptionsWindowController> registration(
-    InfoOptionsWindowController::kArchiveClassName);
+const tsl::ArchiveClassRegistration<InfoOptionsWindowController>
+    registration(InfoOptionsWindowController::kArchiveClassName);
 
 using Row = InfoOptionsWindowController::RowText;
 
@@ -55,11 +55,11 @@ constexpr Row kLevelRows[] = {
 
 // Show flags of rows 0 to 20, then the archived dB flags by row.
 constexpr const char* kShowKeys[InfoOptionsWindowController::kMaxRows] = {
-    "ZEVOPeakAbsInfoKey",       "ZEVOPeakMaxInfoKey",       "ZEVOPeakMinInfoKey",       "ZEVOPeak2PeakInfoKey",
-    "ZEVORMSLevelInfoKey",      "ZEVOCrestFactorInfoKey",   "ZEVOMeanValueInfoKey",     "ZEVOStdDeviationInfoKey",
-    "ZEVOVarianceInfoKey",      "ZEVOSampleRateInfoKey",    "ZEVOFrequencySpanInfoKey", "ZEVOFreqResolutionInfoKey",
+    "ZEVOPeakAbsInfoKey",       "ZEVOPeakMaxInfoKey",          "ZEVOPeakMinInfoKey",       "ZEVOPeak2PeakInfoKey",
+    "ZEVORMSLevelInfoKey",      "ZEVOCrestFactorInfoKey",      "ZEVOMeanValueInfoKey",     "ZEVOStdDeviationInfoKey",
+    "ZEVOVarianceInfoKey",      "ZEVOSampleRateInfoKey",       "ZEVOFrequencySpanInfoKey", "ZEVOFreqResolutionInfoKey",
     "ZEVOFFTLengthInfoKey",     "ZEVOTimeRecordLengthInfoKey", "ZEVOFFTUpdateRateInfoKey", "ZEVOAveragingTimeInfoKey",
-    "ZEVOAveragesCompletedKey", "ZEVOInfoShowHarmonicsKey", "ZEVOInfoShowSNRKey",       "ZEVOInfoShowTHDKey",
+    "ZEVOAveragesCompletedKey", "ZEVOInfoShowHarmonicsKey",    "ZEVOInfoShowSNRKey",       "ZEVOInfoShowTHDKey",
     "ZEVOInfoShowTHDNKey",
 };
 struct DBKey {
@@ -67,10 +67,10 @@ struct DBKey {
     const char* key;
 };
 constexpr DBKey kDBKeys[] = {
-    {0, "ZEVOPeakAbsdBInfoKey"},        {1, "ZEVOPeakMaxdBInfoKey"},     {2, "ZEVOPeakMindBInfoKey"},
-    {3, "ZEVOPeak2PeakdBInfoKey"},      {4, "ZEVORMSLeveldBInfoKey"},    {5, "ZEVOCrestFactordBInfoKey"},
-    {6, "ZEVOMeanValuedBInfoKey"},      {7, "ZEVOStdDeviationdBInfoKey"}, {8, "ZEVOVariancedBInfoKey"},
-    {19, "ZEVOInfoShowTHDdBKey"},       {20, "ZEVOInfoShowTHDNdBKey"},
+    {0, "ZEVOPeakAbsdBInfoKey"},   {1, "ZEVOPeakMaxdBInfoKey"},      {2, "ZEVOPeakMindBInfoKey"},
+    {3, "ZEVOPeak2PeakdBInfoKey"}, {4, "ZEVORMSLeveldBInfoKey"},     {5, "ZEVOCrestFactordBInfoKey"},
+    {6, "ZEVOMeanValuedBInfoKey"}, {7, "ZEVOStdDeviationdBInfoKey"}, {8, "ZEVOVariancedBInfoKey"},
+    {19, "ZEVOInfoShowTHDdBKey"},  {20, "ZEVOInfoShowTHDNdBKey"},
 };
 constexpr const char* kAnalyzerTypeKey = "ZEVOAnalyzerTypeInfoKey";
 constexpr const char* kNumMeasurementsKey = "ZEVONumSignalMeasurementsInfoKey";
@@ -116,9 +116,7 @@ void InfoOptionsWindowController::setAnalyzerType(std::uint32_t type)
         lock = std::unique_lock(*lock_);
     analyzerType_ = type;
     switch (type) {
-    case 0:
-        installRows(kStatisticsRows, std::size(kStatisticsRows));
-        break;
+    case 0: installRows(kStatisticsRows, std::size(kStatisticsRows)); break;
     case 1: {
         std::vector<Row> rows(std::begin(kStatisticsRows), std::end(kStatisticsRows));
         rows.insert(rows.end(), std::begin(kFFTRows), std::end(kFFTRows));
@@ -141,8 +139,7 @@ void InfoOptionsWindowController::setAnalyzerType(std::uint32_t type)
         for (std::size_t row : {2, 3, 4, 7, 8})
             show_[row] = true;
         break;
-    default:
-        break;
+    default: break;
     }
     if (lock.owns_lock())
         lock.unlock();

@@ -165,7 +165,8 @@ QWidget* ZVOAUViewController::makeGenericView()
         }
     }
     if (parameters_.empty())
-        form->addRow(new QLabel(instances_.empty() ? QStringLiteral("No plug-in") : QStringLiteral("No parameters"), view));
+        form->addRow(
+            new QLabel(instances_.empty() ? QStringLiteral("No plug-in") : QStringLiteral("No parameters"), view));
     meters ? meterTimer_->start() : meterTimer_->stop();
     view->resize(view->sizeHint());
     return view;
@@ -235,9 +236,11 @@ bool ZVOAUViewController::setPreset(const std::string& value)
     errorNumber_ = 0;
     errorMessage_.clear();
     const auto slash = value.find('/');
-    if (slash == std::string::npos || slash == 0 || slash + 1 == value.size() || value.find('/', slash + 1) != std::string::npos)
+    if (slash == std::string::npos || slash == 0 || slash + 1 == value.size()
+        || value.find('/', slash + 1) != std::string::npos)
         return fail(kInvalidPresetMessage);
-    const auto found = std::find_if(presets_.begin(), presets_.end(), [&](const Offered& o) { return o.text == value; });
+    const auto found =
+        std::find_if(presets_.begin(), presets_.end(), [&](const Offered& o) { return o.text == value; });
     if (found == presets_.end() || instances_.empty())
         return fail(kUnavailablePresetMessage);
     try {

@@ -13,8 +13,8 @@ constexpr quintptr kTopLevel = 0;
 
 } // namespace
 
-std::vector<ZEVOCapturedOutlineTree::Row> ZEVOCapturedOutlineTree::capturedOutlineRows(
-    const std::vector<ZEVOPlugIn*>* tools)
+std::vector<ZEVOCapturedOutlineTree::Row>
+ZEVOCapturedOutlineTree::capturedOutlineRows(const std::vector<ZEVOPlugIn*>* tools)
 {
     std::vector<Row> rows;
     if (!tools)
@@ -122,7 +122,7 @@ QModelIndex ZEVOCapturedOutlineTree::indexForChannel(const OVRAElement* channel,
 std::string ZEVOCapturedOutlineTree::columnOf(const QModelIndex& index) const
 {
     return index.column() >= 0 && index.column() < columnCount() ? columns_[std::size_t(index.column())]
-                                                                  : std::string();
+                                                                 : std::string();
 }
 
 QVariant ZEVOCapturedOutlineTree::selectCell(const Row& row, const ZEVOPlugIn* parent, int role)

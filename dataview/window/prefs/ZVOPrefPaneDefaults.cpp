@@ -78,12 +78,9 @@ void ZVOPrefPaneDefaults::bindNumber(QLineEdit* field, const std::string& key, N
             if (!number)
                 return {};
             switch (type) {
-            case Number::Integer:
-                return tsl::Value(static_cast<long long>(std::llround(*number)));
-            case Number::Float:
-                return tsl::Value(static_cast<float>(*number));
-            case Number::Double:
-                break;
+            case Number::Integer: return tsl::Value(static_cast<long long>(std::llround(*number)));
+            case Number::Float: return tsl::Value(static_cast<float>(*number));
+            case Number::Double: break;
             }
             return tsl::Value(*number);
         },
@@ -132,15 +129,9 @@ std::string ZVOPrefPaneDefaults::formatNumber(const tsl::Value& value, Number ty
     char text[64];
     std::to_chars_result r {};
     switch (type) {
-    case Number::Integer:
-        r = std::to_chars(text, text + sizeof text, value.toInt());
-        break;
-    case Number::Float:
-        r = std::to_chars(text, text + sizeof text, static_cast<float>(value.toDouble()));
-        break;
-    case Number::Double:
-        r = std::to_chars(text, text + sizeof text, value.toDouble());
-        break;
+    case Number::Integer: r = std::to_chars(text, text + sizeof text, value.toInt()); break;
+    case Number::Float: r = std::to_chars(text, text + sizeof text, static_cast<float>(value.toDouble())); break;
+    case Number::Double: r = std::to_chars(text, text + sizeof text, value.toDouble()); break;
     }
     return std::string(text, r.ptr);
 }

@@ -35,14 +35,17 @@ bool isDeleteColumn(const std::string& identifier)
 ZEVOControlTableModel::ZEVOControlTableModel(ZEVOControlTablesController& controller,
                                              ZEVOControlTablesController::Table table, std::vector<Column> columns,
                                              QObject* parent)
-    : QAbstractTableModel(parent), controller_(controller), table_(table), columns_(std::move(columns))
+    : QAbstractTableModel(parent),
+      controller_(controller),
+      table_(table),
+      columns_(std::move(columns))
 {
 }
 
 std::vector<ZEVOControlTableModel::Column> ZEVOControlTableModel::displayColumns()
 {
-    return {{"TraceColor", QString()},        {"Channel", tr("Name")},       {"Visible", tr("Show")},
-            {"Freeze", tr("Freeze")},         {"Vert Scale", tr("Scale/div")}, {"AutoScale", tr("Auto")},
+    return {{"TraceColor", QString()},      {"Channel", tr("Name")},         {"Visible", tr("Show")},
+            {"Freeze", tr("Freeze")},       {"Vert Scale", tr("Scale/div")}, {"AutoScale", tr("Auto")},
             {"Vert Offset Text", tr("Top")}};
 }
 

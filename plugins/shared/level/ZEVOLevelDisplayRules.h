@@ -13,7 +13,7 @@
 namespace ZEVOLevelDisplayRules {
 
 // dB per division, index 0 to 13.
-inline constexpr std::array<float, 14> kScaleTable {0.1f, 0.2f, 0.5f, 1.0f, 2.0f,  3.0f,  5.0f,
+inline constexpr std::array<float, 14> kScaleTable {0.1f, 0.2f, 0.5f,  1.0f,  2.0f,  3.0f,  5.0f,
                                                     6.0f, 9.0f, 10.0f, 12.0f, 15.0f, 18.0f, 20.0f};
 inline constexpr std::uint32_t kDefaultScaleSelection = 13;
 inline constexpr int kDivisions = 10;

@@ -6,7 +6,10 @@
 
 ZEVORecordingFormatControls::ZEVORecordingFormatControls(ZEVOAudioFile& recorder, std::function<void()> changed,
                                                          QObject* parent)
-    : QObject(parent), recorder_(recorder), changed_(std::move(changed)), formatPopup_(new QComboBox),
+    : QObject(parent),
+      recorder_(recorder),
+      changed_(std::move(changed)),
+      formatPopup_(new QComboBox),
       resolutionPopup_(new QComboBox)
 {
     formatPopup_->setObjectName(QStringLiteral("audioFileFormatPopup"));

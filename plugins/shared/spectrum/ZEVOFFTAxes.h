@@ -12,10 +12,10 @@
 struct ZEVOAxisSource {
     bool drawn = true;
     std::uint64_t scaleSelection = 0; // the step of the current scale type
-    double offset = 0;                // the value at the top of the display
+    double offset = 0; // the value at the top of the display
     std::string unit;
     double sampleRate = 0;
-    float lastLineFrequency = 0;      // of the last displayed line
+    float lastLineFrequency = 0; // of the last displayed line
     float frequencyResolution = 0;
     std::int32_t displayLength = 0;
 };
@@ -24,7 +24,7 @@ struct ZEVOAxisUpdate {
     bool drawValues = false;
     // False: the range and title stay as they are.
     bool setRange = false;
-    float top = 0;    // the maximum
+    float top = 0; // the maximum
     float bottom = 0; // the minimum
     std::string title;
     // The logarithmic scale sets the plot's vertical range too.

@@ -10,10 +10,7 @@ double THDdB(const ZEVOFFTDataChannel& channel, std::uint32_t line, std::int32_t
     return ZEVOTHDdB(channel.THD(line, harmonics));
 }
 
-double THDNdB(const ZEVOFFTDataChannel& channel, std::uint32_t line)
-{
-    return ZEVOTHDNdB(channel.THDN(line));
-}
+double THDNdB(const ZEVOFFTDataChannel& channel, std::uint32_t line) { return ZEVOTHDNdB(channel.THDN(line)); }
 
 double SNRdB(const ZEVOFFTDataChannel& channel, std::uint32_t line, std::int32_t harmonics)
 {

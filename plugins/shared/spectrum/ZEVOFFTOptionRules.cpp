@@ -197,7 +197,7 @@ std::vector<std::string> ZEVOFFTOptionRules::verticalScaleMenuTitles(std::uint32
 const std::vector<std::string>& ZEVOFFTOptionRules::menuTitles(Menu menu)
 {
     static const std::vector<std::string> weighting = {"Flat", "A", "C"};
-    static const std::vector<std::string> window = {"Uniform", "Bartlett", "Blackman", "Flat Top",
+    static const std::vector<std::string> window = {"Uniform", "Bartlett", "Blackman",      "Flat Top",
                                                     "Hamming", "Hann",     "Rife-Vincent 2"};
     static const std::vector<std::string> averaging = {"None", "Linear", "Exponential", "Peak Hold"};
     static const std::vector<std::string> verticalScale = {"Linear", "Logarithmic", "dB"};

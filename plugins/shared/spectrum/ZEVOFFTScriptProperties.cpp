@@ -81,16 +81,16 @@ void setCursorLine(Host& host, int cursor, std::int64_t line)
 void addMeasurement(tsl::ScriptProperties& p, Host& host, const char* name,
                     std::function<double(const ZEVOFFTDataChannel&, std::uint32_t, std::int32_t)> measure)
 {
-    p.addProperty(name, {ScriptType::List,
-                         [&host, measure] {
-                             std::vector<double> values;
-                             const std::int64_t line = std::max<std::int64_t>(0, cursorLine(host, 0));
-                             for (const ZEVOFFTDataChannel* channel : host.scriptLiveChannels())
-                                 values.push_back(
-                                     measure(*channel, static_cast<std::uint32_t>(line), harmonics(host, 0)));
-                             return realList(values);
-                         },
-                         {}});
+    p.addProperty(name,
+                  {ScriptType::List,
+                   [&host, measure] {
+                       std::vector<double> values;
+                       const std::int64_t line = std::max<std::int64_t>(0, cursorLine(host, 0));
+                       for (const ZEVOFFTDataChannel* channel : host.scriptLiveChannels())
+                           values.push_back(measure(*channel, static_cast<std::uint32_t>(line), harmonics(host, 0)));
+                       return realList(values);
+                   },
+                   {}});
 }
 
 struct SourcePopup {
@@ -105,51 +105,50 @@ struct SourcePopup {
 void addSourceProperty(tsl::ScriptProperties& p, Host& host, const std::string& name, int cursor,
                        const SourcePopup& source)
 {
-    p.addProperty(
-        name,
-        {ScriptType::Any,
-         [&host, cursor, source] {
-             const QComboBox* popup = source.popup(host, cursor);
-             const int item = popup ? popup->currentIndex() : 0;
-             if (item >= 1)
-                 if (ZEVOFFTDataChannel* channel = host.scriptDataChannel(static_cast<std::size_t>(item - 1)))
-                     return ScriptParameter(static_cast<tsl::ScriptableObject*>(channel));
-             return ScriptParameter(Value(0));
-         },
-         [&host, cursor, source](const ScriptParameter& value) {
-             QComboBox* popup = source.popup(host, cursor);
-             int item = -1;
-             if (!value.isObject() && !value.isList() && !value.isCode() && value.value().isNumber()) {
-                 const std::optional<std::int64_t> number = tsl::integerOf(value.value());
-                 if (!number) {
-                     tsl::reportInvalidValue(source.wrongType[cursor]);
-                     return;
-                 }
-                 item = static_cast<int>(std::clamp<std::int64_t>(*number, 0, INT32_MAX));
-                 const int count = popup ? popup->count() : 0;
-                 if (item >= count)
-                     item = count >= 2 ? 1 : 0;
-             } else if (auto* channel = dynamic_cast<ZEVOFFTDataChannel*>(value.evaluatedObject())) {
-                 // Pop-ups title a channel by its name, or by its input's label.
-                 for (const std::string& title : {channel->name(), channel->label()})
-                     if (item < 0 && popup)
-                         item = popup->findText(QString::fromStdString(title), Qt::MatchExactly);
-                 if (item < 0) {
-                     tsl::reportInvalidValue(source.unknownChannel);
-                     return;
-                 }
-             } else {
-                 tsl::reportInvalidValue(source.wrongType[cursor]);
-                 return;
-             }
-             // A window that shows no such control takes no source.
-             if (!popup) {
-                 tsl::reportInvalidValue(source.unknownChannel);
-                 return;
-             }
-             ZEVOFFTToolControls::selectIndex(popup, item);
-             source.action(host, popup);
-         }});
+    p.addProperty(name,
+                  {ScriptType::Any,
+                   [&host, cursor, source] {
+                       const QComboBox* popup = source.popup(host, cursor);
+                       const int item = popup ? popup->currentIndex() : 0;
+                       if (item >= 1)
+                           if (ZEVOFFTDataChannel* channel = host.scriptDataChannel(static_cast<std::size_t>(item - 1)))
+                               return ScriptParameter(static_cast<tsl::ScriptableObject*>(channel));
+                       return ScriptParameter(Value(0));
+                   },
+                   [&host, cursor, source](const ScriptParameter& value) {
+                       QComboBox* popup = source.popup(host, cursor);
+                       int item = -1;
+                       if (!value.isObject() && !value.isList() && !value.isCode() && value.value().isNumber()) {
+                           const std::optional<std::int64_t> number = tsl::integerOf(value.value());
+                           if (!number) {
+                               tsl::reportInvalidValue(source.wrongType[cursor]);
+                               return;
+                           }
+                           item = static_cast<int>(std::clamp<std::int64_t>(*number, 0, INT32_MAX));
+                           const int count = popup ? popup->count() : 0;
+                           if (item >= count)
+                               item = count >= 2 ? 1 : 0;
+                       } else if (auto* channel = dynamic_cast<ZEVOFFTDataChannel*>(value.evaluatedObject())) {
+                           // Pop-ups title a channel by its name, or by its input's label.
+                           for (const std::string& title : {channel->name(), channel->label()})
+                               if (item < 0 && popup)
+                                   item = popup->findText(QString::fromStdString(title), Qt::MatchExactly);
+                           if (item < 0) {
+                               tsl::reportInvalidValue(source.unknownChannel);
+                               return;
+                           }
+                       } else {
+                           tsl::reportInvalidValue(source.wrongType[cursor]);
+                           return;
+                       }
+                       // A window that shows no such control takes no source.
+                       if (!popup) {
+                           tsl::reportInvalidValue(source.unknownChannel);
+                           return;
+                       }
+                       ZEVOFFTToolControls::selectIndex(popup, item);
+                       source.action(host, popup);
+                   }});
 }
 
 void addCursor(tsl::ScriptProperties& p, Host& host, int cursor, const char* noInput, bool valuesNeedChannel)

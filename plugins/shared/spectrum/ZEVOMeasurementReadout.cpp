@@ -73,9 +73,8 @@ struct Writer {
 double ZEVOTHDdB(double thdPercent) { return 20.0 * std::log10(thdPercent * 0.01); }
 double ZEVOTHDNdB(double thdnPercent) { return 10.0 * std::log10(thdnPercent * 0.01); }
 
-void ZEVOAppendStatisticsLines(std::string& text, const ZEVOChannelStatistics& s,
-                               const ZEVOReadoutRows& options, const std::string& unit,
-                               const std::string& unitdB, ZEVONumberUnitFormatter& formatter)
+void ZEVOAppendStatisticsLines(std::string& text, const ZEVOChannelStatistics& s, const ZEVOReadoutRows& options,
+                               const std::string& unit, const std::string& unitdB, ZEVONumberUnitFormatter& formatter)
 {
     Writer w {text, options, formatter};
     formatter.setPrecision(3);
@@ -131,8 +130,8 @@ void appendCursorBlock(Writer& w, int cursor, const ZEVOCursorReading& r, bool d
         text += format("\tCursor %d:\n\t\tX: %sHz\n\t\tY: %1.4g dB%s%s\n", cursor, w.value(r.x).c_str(), double(r.y),
                        unitdB.c_str(), level);
     else
-        text += format("\tCursor %d:\n\t\tX: %sHz\n\t\tY: %s%s%s\n", cursor, w.value(r.x).c_str(),
-                       w.value(r.y).c_str(), unit.c_str(), level);
+        text += format("\tCursor %d:\n\t\tX: %sHz\n\t\tY: %s%s%s\n", cursor, w.value(r.x).c_str(), w.value(r.y).c_str(),
+                       unit.c_str(), level);
     if (r.harmonicCount != 0 && w.shown(17)) {
         for (const ZEVOHarmonicReading& h : r.harmonics) {
             if (dBScale)
@@ -184,7 +183,8 @@ std::string ZEVOFFTReadoutText(const ZEVOReadoutSnapshot& snapshot, const ZEVORe
         if (trace.captured) {
             formatter.setPrecision(2);
             w.settingLine("\t", 9, "\t\t", trace.sampleRate);
-            w.settingLine("\t", 10, "\t", trace.sampleRate / std::ldexp(1.0, static_cast<int>(trace.spanSelection) + 1));
+            w.settingLine("\t", 10, "\t",
+                          trace.sampleRate / std::ldexp(1.0, static_cast<int>(trace.spanSelection) + 1));
             w.channelSettings("\t", trace.settings);
         }
         const std::string unitdB = ZEVOReadoutUnitLabeldB(trace.unit);

@@ -56,7 +56,7 @@ struct ZEVOCursorReading {
     std::vector<ZEVOHarmonicReading> harmonics;
     std::int32_t harmonicCount = 0;
     float snrdB = 0;
-    float thdPercent = 0;  // of amplitudes
+    float thdPercent = 0; // of amplitudes
     float thdnPercent = 0; // of powers
 };
 
@@ -74,15 +74,15 @@ struct ZEVOReadoutTrace {
 
 struct ZEVOReadoutSnapshot {
     bool hasSelectedSource = false;
-    double sampleRate = 0;   // the device's nominal rate
-    double span = 0;         // the span pop-up's number, in hertz
+    double sampleRate = 0; // the device's nominal rate
+    double span = 0; // the span pop-up's number, in hertz
     // The first data channel's settings; none without a data channel.
     std::optional<ZEVOReadoutSettings> firstChannel;
     // The drawn traces in order, up to (not with) a captured source of
     // another kind.
     std::vector<ZEVOReadoutTrace> traces;
     int verticalScaleType = 0; // 0 linear, 1 logarithmic, 2 dB
-    int levelType = 0;         // 0 peak, 1 peak-to-peak, 2 rms
+    int levelType = 0; // 0 peak, 1 peak-to-peak, 2 rms
 };
 
 // " SPL" for a channel in pascals, else the unit itself.
@@ -93,8 +93,8 @@ std::string ZEVOFFTReadoutText(const ZEVOReadoutSnapshot& snapshot, const ZEVORe
 
 // Rows 0 to 8 of one channel: "\t<prefix><value><unit><suffix>\n" lines.
 void ZEVOAppendStatisticsLines(std::string& text, const ZEVOChannelStatistics& statistics,
-                               const ZEVOReadoutRows& options, const std::string& unit,
-                               const std::string& unitdB, ZEVONumberUnitFormatter& formatter);
+                               const ZEVOReadoutRows& options, const std::string& unit, const std::string& unitdB,
+                               ZEVONumberUnitFormatter& formatter);
 
 // THD and THD+N as the read-out's dB lines show them: 20·log10 of the
 // amplitude ratio, 10·log10 of the power ratio.

@@ -41,7 +41,7 @@ TEST_F(DualFFTRunningChanges, MeasurementsComeAndGoWhileRunning)
     for (int round = 0; round < 3; ++round) {
         while (w->numSelectedLiveSources() < 6)
             ASSERT_NE(w->addMeasurementAction(), nullptr);
-        w->setMeasurementSourceChannel(2, 1);    // the second input
+        w->setMeasurementSourceChannel(2, 1); // the second input
         w->setMeasurementReferenceChannel(3, 0); // the first input
         tsl::test::pump(std::chrono::milliseconds(50));
         w->removeMeasurement(w->measurement(4));

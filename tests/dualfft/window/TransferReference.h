@@ -59,8 +59,8 @@ inline TransferCheck checkTransfer(const std::string& mat, int delay, const std:
 // H1 at the line nearest a tone's frequency: magnitude_dB and phase_deg.
 inline TransferCheck checkToneTransfer(const std::string& mat, double frequency, int delay, const std::string& gain)
 {
-    return runTransferReference("at " + std::to_string(frequency) + " " + shellQuote(mat) + " "
-                                + std::to_string(delay) + " " + gain);
+    return runTransferReference("at " + std::to_string(frequency) + " " + shellQuote(mat) + " " + std::to_string(delay)
+                                + " " + gain);
 }
 
 // The largest errors where |H| > -40 dB, or their 90th percentiles when

@@ -69,8 +69,8 @@ protected:
     {
         const std::string binary = dir.path() + "/project.plist";
         const std::string xml = dir.path() + "/project.xml";
-        std::ofstream(binary, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                      static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(binary, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         EXPECT_EQ(runCommand("plistutil -i " + shellQuote(binary) + " -o " + shellQuote(xml) + " -f xml").exitCode, 0);
         const tsl::Data text = readFile(xml);
         return std::string(text.begin(), text.end());
@@ -114,9 +114,10 @@ TEST_F(DualFFTArchive, AWindowReopensWithItsOptionsScaleTypesAndMeasurements)
     project.encodeObject("Dual 1", w);
     const tsl::Data bytes = project.encodedData();
     const std::string xml = asXML(bytes);
-    for (const char* key : {"ZEVOAnalyzerChannelsKey", "ZEVOLiveAnalyzerChannelsKey", "ZEVOFunctionSelectionKey",
-                            "ZEVOVerticalScaleSelectionsKey", "ZEVOHorizontalScaleSelectionsKey", "ZEVOGenNoiseSignalKey",
-                            "ZEVOGenSweptSineKey", "ZEVOGenPresendsKey", "ZEVODualFFTWinController"})
+    for (const char* key :
+         {"ZEVOAnalyzerChannelsKey", "ZEVOLiveAnalyzerChannelsKey", "ZEVOFunctionSelectionKey",
+          "ZEVOVerticalScaleSelectionsKey", "ZEVOHorizontalScaleSelectionsKey", "ZEVOGenNoiseSignalKey",
+          "ZEVOGenSweptSineKey", "ZEVOGenPresendsKey", "ZEVODualFFTWinController"})
         EXPECT_NE(xml.find(key), std::string::npos) << key;
     EXPECT_EQ(xml.find("ZEVOInputTriggersKey"), std::string::npos) << "no triggers, no list";
     close(w);
@@ -196,7 +197,8 @@ TEST_F(DualFFTArchive, AnEmptyTriggerListIsNotWritten)
     w->encode(archiver);
     const tsl::KeyedUnarchiver unarchiver(archiver.encodedData());
     EXPECT_FALSE(unarchiver.containsKey("ZEVOInputTriggersKey"));
-    for (const char* key : {"ZEVOVerticalScaleSelectionsKey", "ZEVOHorizontalScaleSelectionsKey", "ZEVOGenNoiseSignalKey",
-                            "ZEVOGenSweptSineKey", "ZEVOGenPresendsKey", "ZEVOFunctionSelectionKey"})
+    for (const char* key :
+         {"ZEVOVerticalScaleSelectionsKey", "ZEVOHorizontalScaleSelectionsKey", "ZEVOGenNoiseSignalKey",
+          "ZEVOGenSweptSineKey", "ZEVOGenPresendsKey", "ZEVOFunctionSelectionKey"})
         EXPECT_TRUE(unarchiver.containsKey(key)) << key;
 }

@@ -237,8 +237,7 @@ TEST_F(DualFFTLoopback, EachExcitationMeasuresTheFIRAndEndsAfterItsBlocks)
     output->addDataDestination(&counter);
     tsl::UserDefaults::standard().setInteger(0, ZEVODataViewWinController::kModuleStartDeviceKey);
     int number = 0;
-    for (const Case& c : {Case {"LogS", 0, 1, 0, true, 0.1, 1.0, 0.999},
-                          Case {"PnkP", 1, 1, 0, true, 0.1, 1.0, 0.999},
+    for (const Case& c : {Case {"LogS", 0, 1, 0, true, 0.1, 1.0, 0.999}, Case {"PnkP", 1, 1, 0, true, 0.1, 1.0, 0.999},
                           Case {"WhtN", 2, 0, 5, false, 1.0, 5.0, 0.99}}) {
         SCOPED_TRACE(c.name);
         ZEVODualFFTWinController* w = open(loop, "Excited " + std::to_string(++number));

@@ -47,7 +47,8 @@ TEST_F(DualFFTMeasurements, NewMeasurementsTakeTheFirstInputAgainstTheFirstOutpu
             EXPECT_EQ(m->sourceSelection(), 0u) << name;
         }
         // Inputs come first in the device's channel list, then outputs.
-        EXPECT_EQ(w->measurement(0)->referenceSelection(), device->outputChannels().empty() ? 0u : device->inputChannels().size())
+        EXPECT_EQ(w->measurement(0)->referenceSelection(),
+                  device->outputChannels().empty() ? 0u : device->inputChannels().size())
             << name;
         const std::uint32_t uses = reference == input1 ? 4u : 2u;
         EXPECT_EQ(w->deviceChannelUseCount(input1), uses) << name;
@@ -216,7 +217,8 @@ TEST_F(DualFFTMeasurements, ClosingWhileManyMeasurementsAnalyseLeavesNothingBehi
         while (w->numSelectedLiveSources() < 8)
             ASSERT_NE(w->addMeasurementAction(), nullptr);
         w->runAnalyzerToolbarItem()->trigger();
-        ASSERT_TRUE(tsl::test::waitFor([&] { return w->measurement(7)->analysedPairCount() > 3; }, std::chrono::seconds(30)));
+        ASSERT_TRUE(
+            tsl::test::waitFor([&] { return w->measurement(7)->analysedPairCount() > 3; }, std::chrono::seconds(30)));
         const ZEVODualFFTWinController* closed = w;
         close(w);
         for (ZEVODeviceChannel* channel : loop->allChannels())

@@ -45,7 +45,8 @@ protected:
     }
     void setLines(std::uint32_t FFTLength)
     {
-        w->controls()->setSpectralLinesText(std::to_string(ZEVOFFTDataChannel::SpectralLinesForFFTLength(FFTLength, false)));
+        w->controls()->setSpectralLinesText(
+            std::to_string(ZEVOFFTDataChannel::SpectralLinesForFFTLength(FFTLength, false)));
         w->spectralLinesComboBoxAction();
     }
     ZEVODeviceChannelSetup* loop = nullptr;

@@ -94,9 +94,9 @@ TEST_F(DualFFTPrefsPane, ControlsShowTheFactoryValuesANewWindowStartsWith)
     for (std::size_t i = 0; i < std::size(shown); ++i)
         EXPECT_EQ(shown[i].second, expected[i].second) << shown[i].first;
     const std::pair<QComboBox*, int> indices[] = {
-        {pane->verticalScaleLinPopUp(), 0},        {pane->verticalScaleLogPopUp(), 0},
-        {pane->verticalScaledBPopUp(), 6},         {pane->excitationOutputChannelPopUp(), 1},
-        {pane->excitationTypePopUp(), 0},          {pane->excitationFrequencyWeightingPopUp(), 0},
+        {pane->verticalScaleLinPopUp(), 0},    {pane->verticalScaleLogPopUp(), 0},
+        {pane->verticalScaledBPopUp(), 6},     {pane->excitationOutputChannelPopUp(), 1},
+        {pane->excitationTypePopUp(), 0},      {pane->excitationFrequencyWeightingPopUp(), 0},
         {pane->excitationSweepTypePopUp(), 0},
     };
     for (const auto& [popup, index] : indices)

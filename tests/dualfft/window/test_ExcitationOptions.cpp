@@ -29,14 +29,20 @@ public:
     double getFreqRes() const override { return 10.0; }
     double binFreqFromArbFreq(double f) const override { return rules::binFrequency(f, 10.0, 24000.0); }
     double getAutoLevelLimitFreq(bool isMax) const override { return 10.0 * limit[isMax ? 1 : 0]; }
-    void setAutoLevelLimitFreq(double f, bool isMax) override { limit[isMax ? 1 : 0] = rules::limitIndex(f, 10.0, 4800); }
+    void setAutoLevelLimitFreq(double f, bool isMax) override
+    {
+        limit[isMax ? 1 : 0] = rules::limitIndex(f, 10.0, 4800);
+    }
     void excitationOptionsWindowClosed() override { ++closed; }
     void autoLevelWithMeasurementAtIndex(std::int32_t index) override { levelled.push_back(index); }
     ZEVODeviceChannel* excitationSignalDestination() const override { return output; }
     void setExcitationLevelLin(double lin) override { levels.push_back(lin); }
     void enableExcitationLevelControls(bool enable) override { enabled.push_back(enable); }
     void optionsMarkProjectChanged() override { ++changes; }
-    std::vector<Item> sourceCorrectionMenu() const override { return {{"None", 0}, {"Capture A", 3}, {"Capture B", 5}}; }
+    std::vector<Item> sourceCorrectionMenu() const override
+    {
+        return {{"None", 0}, {"Capture A", 3}, {"Capture B", 5}};
+    }
 
     std::int32_t limit[2] = {1, 2400};
     ZEVODeviceChannel* output = nullptr;

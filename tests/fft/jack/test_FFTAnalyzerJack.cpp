@@ -5,8 +5,8 @@
 #include "FFTAnalyzerFixture.h"
 
 #include "FFTChannelProbe.h"
-#include "PortAudioBackend.h"
 #include "JackWindowSupport.h"
+#include "PortAudioBackend.h"
 #include "ZEVOFFTToolControls.h"
 #include "ZEVOFFTWinController.h"
 

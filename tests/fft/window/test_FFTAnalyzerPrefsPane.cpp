@@ -63,15 +63,13 @@ protected:
 
 TEST_F(FFTAnalyzerPrefsPane, RegistersEveryKeyWithFactoryValuesTheWindowTakes)
 {
-    const char* keys[] = {"FFTDefaultFrequencySpanKey",       "FFTDefaultFrequencyResolutionKey",
-                          "FFTDefaultWindowTypeKey",          "FFTDefaultAverageTypeKey",
-                          "FFTDefaultFrequencyWeightingKey",  "FFTDefaultAveragesKey",
-                          "FFTDefaultOverlapKey",             "FFTDefaultGuardbandingKey",
-                          "FFTDefaultAntialiasingKey",        "FFTDefaultVerticalScaleTypeKey",
-                          "FFTDefaultVerticalLevelTypeKey",   "FFTDefaultHorizontalScaleTypeKey",
-                          "FFTDefaultAutoScaleTypeKey",       "FFTDefaultVerticalScaleLinKey",
-                          "FFTDefaultVerticalScaleLogKey",    "FFTDefaultMaxValueLogKey",
-                          "FFTDefaultVerticalScaledBKey",     "FFTDefaultMaxValuedBKey"};
+    const char* keys[] = {
+        "FFTDefaultFrequencySpanKey",     "FFTDefaultFrequencyResolutionKey", "FFTDefaultWindowTypeKey",
+        "FFTDefaultAverageTypeKey",       "FFTDefaultFrequencyWeightingKey",  "FFTDefaultAveragesKey",
+        "FFTDefaultOverlapKey",           "FFTDefaultGuardbandingKey",        "FFTDefaultAntialiasingKey",
+        "FFTDefaultVerticalScaleTypeKey", "FFTDefaultVerticalLevelTypeKey",   "FFTDefaultHorizontalScaleTypeKey",
+        "FFTDefaultAutoScaleTypeKey",     "FFTDefaultVerticalScaleLinKey",    "FFTDefaultVerticalScaleLogKey",
+        "FFTDefaultMaxValueLogKey",       "FFTDefaultVerticalScaledBKey",     "FFTDefaultMaxValuedBKey"};
     for (const char* key : keys)
         EXPECT_FALSE(defaults().objectForKey(key).isNone()) << key;
     EXPECT_EQ(pane->minSize(), QSize(655, 380));
@@ -105,8 +103,8 @@ TEST_F(FFTAnalyzerPrefsPane, TheLogTopReadsSIPrefixesAndShowsThemBack)
         const char* shown;
     };
     const Case cases[] = {
-        {"2m", 0.002f, "2.0m"},   {"2 m", 0.002f, "2.0m"}, {"3k", 3000.0f, "3.0k"}, {"1M", 1e6f, "1.0M"},
-        {"1G", 1e9f, nullptr},     {"7p", 7e-12f, nullptr},  {"4n", 4e-9f, "4.0n"},  {"5u", 5e-6f, "5.0\u00b5"},
+        {"2m", 0.002f, "2.0m"},          {"2 m", 0.002f, "2.0m"}, {"3k", 3000.0f, "3.0k"}, {"1M", 1e6f, "1.0M"},
+        {"1G", 1e9f, nullptr},           {"7p", 7e-12f, nullptr}, {"4n", 4e-9f, "4.0n"},   {"5u", 5e-6f, "5.0\u00b5"},
         {"5\u00b5", 5e-6f, "5.0\u00b5"}, {"0.5", 0.5f, "500.0m"},
     };
     for (const Case& c : cases) {

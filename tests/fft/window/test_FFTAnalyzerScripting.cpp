@@ -31,8 +31,9 @@ struct TwoTones : ZEVODataSource {
     void getData(float* data, ZEVODeviceChannel*, int length, int stride) override
     {
         for (int i = 0; i < length; ++i, ++n)
-            data[std::ptrdiff_t(i) * stride] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * 1000.0 * n / 48000.0)
-                                                                  + 0.005 * std::sin(2.0 * M_PI * 2000.0 * n / 48000.0));
+            data[std::ptrdiff_t(i) * stride] =
+                static_cast<float>(0.5 * std::sin(2.0 * M_PI * 1000.0 * n / 48000.0)
+                                   + 0.005 * std::sin(2.0 * M_PI * 2000.0 * n / 48000.0));
         n %= 48000;
     }
     long n = 0;

@@ -16,8 +16,8 @@
 #include "ZEVOOpenGLDataView.h"
 
 #include <QAbstractItemModelTester>
-#include <QColor>
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QStyleOptionViewItem>
 #include <QTabWidget>
@@ -95,8 +95,7 @@ TEST_F(FFTAnalyzerTables, RowsFollowTheChannelsTriggersAndCapturedSources)
     EXPECT_EQ(shown(channels, "Channel Trigger", 0).toString(), QStringLiteral("Trigger 1"));
     EXPECT_EQ(shown(triggers, "Trigger Mode", 2).toString(), QStringLiteral("Free Run"));
     EXPECT_EQ(shown(triggers, "Trigger Name", 2).toString(), QStringLiteral("Trigger 3"));
-    EXPECT_EQ(shown(display, "Channel", 2).toString().toStdString(),
-              window->capturedDataStore(0)->label());
+    EXPECT_EQ(shown(display, "Channel", 2).toString().toStdString(), window->capturedDataStore(0)->label());
     EXPECT_EQ(shown(triggers, "Source", 0, ZEVOControlTableModel::MenuItemsRole).toStringList().size(),
               static_cast<qsizetype>(loop->allChannels().size()));
 
@@ -321,6 +320,7 @@ TEST_F(FFTAnalyzerTables, APopUpCellEditsWithItsMenuAndEveryPageReads)
     ASSERT_NE(pages, nullptr);
     for (int page = 0; page < pages->count(); ++page) {
         pages->setCurrentIndex(page);
-        EXPECT_THAT(readabilityProblemsWhenShown(window.get()), ::testing::IsEmpty()) << pages->tabText(page).toStdString();
+        EXPECT_THAT(readabilityProblemsWhenShown(window.get()), ::testing::IsEmpty())
+            << pages->tabText(page).toStdString();
     }
 }

@@ -23,8 +23,8 @@ namespace {
 // The window with its info-view lock in reach, to stand for a report
 // being built on another thread.
 struct LockableFFT : ZEVOFFTWinController {
-    using ZEVOFFTWinController::ZEVOFFTWinController;
     using ZEVODataViewWinController::lockInfoView;
+    using ZEVOFFTWinController::ZEVOFFTWinController;
 };
 
 class FFTCursors : public FFTAnalyzerOnLoop {

@@ -110,8 +110,8 @@ TEST(FFTReadout, UnitAfterDecibelsLineByLine)
     const std::string dB = readoutOf(withOneTrace(pa), AllRows(true));
     // Absolute peak: 20 log10(4 / 20 µPa) = 106.02 dB.
     for (const char* line : {"Mic:", "\t106 dB SPL peak (abs)", "\t100 dB SPL peak (max)", "\t106 dBPa peak (min)",
-                             "\t109.5 dBPa pk-pk", "\t94 dB SPL rms", "\tCrest Factor: 12.04 dB",
-                             "\tMean: 88 dBPa", "\tStd Dev: 82 dBPa", "\tVariance: 100.5 dB"})
+                             "\t109.5 dBPa pk-pk", "\t94 dB SPL rms", "\tCrest Factor: 12.04 dB", "\tMean: 88 dBPa",
+                             "\tStd Dev: 82 dBPa", "\tVariance: 100.5 dB"})
         EXPECT_TRUE(hasLine(dB, line)) << line << " in\n" << dB;
 
     const std::string plain = readoutOf(withOneTrace(pa), AllRows(false));
@@ -309,8 +309,7 @@ TEST_F(ChannelReadout, DistortionAndNoiseAgreeWithNumpy)
         double thd = 0, thdn = 0, snr = 0;
         ASSERT_EQ(std::sscanf(numpy.output.c_str(), "%lf %lf %lf", &thd, &thdn, &snr), 3) << numpy.output;
 
-        ZEVOReadoutTrace trace =
-            ZEVOReadFFTTrace(channel, false, {c.fundamental, std::nullopt}, {c.harmonics, 0});
+        ZEVOReadoutTrace trace = ZEVOReadFFTTrace(channel, false, {c.fundamental, std::nullopt}, {c.harmonics, 0});
         FFTOptions options;
         for (std::size_t r : {18, 19, 20})
             options.setShowMeasurement(true, r);

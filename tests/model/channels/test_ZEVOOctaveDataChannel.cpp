@@ -62,11 +62,7 @@ TEST(OctaveDataChannel, WaitingBufferRunsTheBankFrom4096Samples)
         uint32_t measured;
     };
     const Case cases[] = {
-        {{3000}, 3000, 0},
-        {{5000}, 0, 5000},
-        {{10000}, 1808, 8192},
-        {{3000, 3000}, 0, 6000},
-        {{4095, 1}, 0, 4096},
+        {{3000}, 3000, 0}, {{5000}, 0, 5000}, {{10000}, 1808, 8192}, {{3000, 3000}, 0, 6000}, {{4095, 1}, 0, 4096},
     };
     for (const Case& k : cases) {
         ZEVOOctaveDataChannel c;
@@ -327,8 +323,9 @@ TEST(OctaveDataChannel, ExportHoldsTheBroadbandAndEveryBand)
     EXPECT_EQ(find(s.parameters, "FilterBandwidth")->characters, "Octave");
     EXPECT_EQ(find(s.parameters, "TimeWeighting")->characters, "Impulse");
     EXPECT_EQ(find(s.parameters, "FilterBandwidth") - find(s.parameters, "TimeWeighting"), 1);
-    const char* names[] = {"OverallLevel", "OverallMaxLevel", "OverallPeakLevel", "OverallEquivalentLevel",
-                           "CenterFrequency", "Level", "MaxLevel", "PeakLevel", "EquivalentLevel"};
+    const char* names[] = {"OverallLevel",    "OverallMaxLevel", "OverallPeakLevel", "OverallEquivalentLevel",
+                           "CenterFrequency", "Level",           "MaxLevel",         "PeakLevel",
+                           "EquivalentLevel"};
     ASSERT_EQ(s.data.size(), 9u);
     for (size_t i = 0; i < 9; ++i) {
         EXPECT_EQ(s.data[i].name, names[i]);
@@ -348,7 +345,9 @@ TEST(OctaveDataChannel, ExportHoldsTheBroadbandAndEveryBand)
     std::snprintf(row, sizeof row, "\n1000.0\t%1.3f\t%1.3f\t%1.3f\t%1.3f\n", c.soundLevelAtIndex(5),
                   c.soundLevelMaxAtIndex(5), c.soundLevelPeakAtIndex(5), c.equivalentSoundLevelAtIndex(5));
     EXPECT_NE(text.find(row), std::string::npos);
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n') - std::count(text.begin(), text.begin() + text.find("'Center"), '\n'), 11);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n')
+                  - std::count(text.begin(), text.begin() + text.find("'Center"), '\n'),
+              11);
 }
 
 } // namespace

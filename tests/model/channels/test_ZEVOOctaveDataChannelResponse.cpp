@@ -53,8 +53,7 @@ struct Set {
 
 // The Leq of every band over the settled part of a tone at frequency tone
 // (f when none is given); f sets the settling and averaging times.
-std::vector<double> settledLevels(const Set& set, const Rate& rate, double f, double bandwidthRatio,
-                                  double tone = 0.0)
+std::vector<double> settledLevels(const Set& set, const Rate& rate, double f, double bandwidthRatio, double tone = 0.0)
 {
     ZEVOOctaveDataChannel c;
     configure(c, set.bandwidth, set.extended, rate, block);

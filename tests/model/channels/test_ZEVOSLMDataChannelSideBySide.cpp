@@ -138,8 +138,7 @@ TEST(ZEVOSLMDataChannelSideBySide, GivesEveryChannelTheReadingsOfAddData)
 
 TEST(ZEVOSLMDataChannelSideBySide, ClipsOnlyAtTwoFullScaleSamplesInARow)
 {
-    Twins twins({{fs, ZEVOSLMDataChannel::Flat, 1.0}, {fs, ZEVOSLMDataChannel::Flat, 1.0}},
-                ZEVOSLMDataChannel::Fast);
+    Twins twins({{fs, ZEVOSLMDataChannel::Flat, 1.0}, {fs, ZEVOSLMDataChannel::Flat, 1.0}}, ZEVOSLMDataChannel::Fast);
     std::vector<std::vector<float>> x(2, std::vector<float>(64, 0.1f));
     x[0][10] = x[0][20] = 1.0f;
     x[1][10] = x[1][11] = -0.99999f;

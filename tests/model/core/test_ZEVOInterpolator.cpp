@@ -14,8 +14,7 @@ TEST(ZEVOInterpolator, FollowsTheLineThroughBothPoints)
     const Case cases[] = {
         {3.0f, 2.0f, 6.0f, 10.0f, 30.0f, 15.0f}, // inside
         {2.0f, 2.0f, 6.0f, 10.0f, 30.0f, 10.0f}, // at either end
-        {6.0f, 2.0f, 6.0f, 10.0f, 30.0f, 30.0f},
-        {8.0f, 2.0f, 6.0f, 10.0f, 30.0f, 40.0f}, // past the second point
+        {6.0f, 2.0f, 6.0f, 10.0f, 30.0f, 30.0f}, {8.0f, 2.0f, 6.0f, 10.0f, 30.0f, 40.0f}, // past the second point
         {0.0f, 2.0f, 6.0f, 30.0f, 10.0f, 40.0f}, // falling, before the first
     };
     for (const Case& c : cases)

@@ -48,8 +48,14 @@ const struct {
     std::string text;
     float value;
 } kReadings[] = {
-    {"12.3 ms", 0.0123f},        {"12.3 " + kMicroSign + "s", 1.23e-5f}, {"12.3 " + kGreekMu + "s", 1.23e-5f},
-    {"12.3" + kGreekMu, 1.23e-5f}, {"12.3 Ms", 1.23e7f}, {"2 T", 2.0f}, {"5 ms", 0.005f}, {"no number", 0.0f},
+    {"12.3 ms", 0.0123f},
+    {"12.3 " + kMicroSign + "s", 1.23e-5f},
+    {"12.3 " + kGreekMu + "s", 1.23e-5f},
+    {"12.3" + kGreekMu, 1.23e-5f},
+    {"12.3 Ms", 1.23e7f},
+    {"2 T", 2.0f},
+    {"5 ms", 0.005f},
+    {"no number", 0.0f},
 };
 
 const struct {

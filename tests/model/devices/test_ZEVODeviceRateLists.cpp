@@ -19,7 +19,8 @@ TEST(DeviceRateLists, NominalRatesFollowTheRangesInHardwareOrder)
 {
     const std::vector<RateCase> cases {
         {"single standard rate", {{44100, 44100}}, {44100}},
-        {"wide range", {{8000, 96000}},
+        {"wide range",
+         {{8000, 96000}},
          {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000, 64000, 88200, 96000}},
         {"non-standard ends", {{45000, 50000}}, {45000, 48000, 50000}},
         {"standard floor", {{44100, 50000}}, {44100, 48000, 50000}},
@@ -66,10 +67,9 @@ TEST(DeviceRateLists, BufferSizesArePowersOfTwoBetweenTheLimits)
         {100, 5000, {100, 128, 256, 512, 1024, 2048, 4096, 5000}},
         {512, 512, {512}},
         {64, 4096, {64, 128, 256, 512, 1024, 2048, 4096}},
-        {2048, 0xFFFFFFFFu, {2048,      4096,      8192,      16384,     32768,      65536,      131072,
-                             262144,    524288,    1048576,   2097152,   4194304,    8388608,    16777216,
-                             33554432,  67108864,  134217728, 268435456, 536870912,  1073741824, 2147483648u,
-                             0xFFFFFFFFu}},
+        {2048, 0xFFFFFFFFu, {2048,      4096,      8192,      16384,      32768,       65536,      131072,   262144,
+                             524288,    1048576,   2097152,   4194304,    8388608,     16777216,   33554432, 67108864,
+                             134217728, 268435456, 536870912, 1073741824, 2147483648u, 0xFFFFFFFFu}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(bufferSizeList(c.minimum, c.maximum), c.expected) << c.minimum << " - " << c.maximum;
@@ -83,7 +83,7 @@ TEST(DeviceRateLists, TypedBufferSizes)
         std::uint32_t expected;
     };
     const std::vector<Case> cases {
-        {"1,024", 1024}, {"512", 512}, {"  256", 256}, {"2048 frames", 2048}, {"1,0,2,4", 1024},
+        {"1,024", 1024}, {"512", 512}, {"  256", 256}, {"2048 frames", 2048},        {"1,0,2,4", 1024},
         {"", 0},         {"abc", 0},   {"-64", 0},     {"99999999999", 0xFFFFFFFFu},
     };
     for (const Case& c : cases)

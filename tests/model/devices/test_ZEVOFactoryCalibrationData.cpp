@@ -15,10 +15,11 @@ TEST(FactoryCalibrationData, RecognitionByDeviceName)
         std::optional<std::string> inputName;
     };
     const std::vector<Case> cases {
-        {"Umik-1  Gain: 18dB", "UMIK-1"}, {"UMIK-1", "UMIK-1"}, {"uMiK-1 Gain: 12dB", "UMIK-1"},
-        {"UMM-6", "UMM-6"},               {"umm-6 usb", "UMM-6"},  {"333D01 A012345", "333D01"},
-        {"333d01 A012345", std::nullopt}, {"UMIK", std::nullopt},  {"Built-in Audio", std::nullopt},
-        {"", std::nullopt},
+        {"Umik-1  Gain: 18dB", "UMIK-1"}, {"UMIK-1", "UMIK-1"},
+        {"uMiK-1 Gain: 12dB", "UMIK-1"},  {"UMM-6", "UMM-6"},
+        {"umm-6 usb", "UMM-6"},           {"333D01 A012345", "333D01"},
+        {"333d01 A012345", std::nullopt}, {"UMIK", std::nullopt},
+        {"Built-in Audio", std::nullopt}, {"", std::nullopt},
     };
     for (const Case& c : cases) {
         const auto recognition = recognize(c.name);
@@ -37,11 +38,11 @@ TEST(FactoryCalibrationData, SerialNumbersAreCheckedBeforeAnyRequest)
         std::optional<std::string> sent;
     };
     const std::vector<Case> cases {
-        {"700-3869", "7003869"}, {"1382101", "1382101"}, {"70-3869", "703869"}, {"12345678", "12345678"},
-        {"700386", std::nullopt}, {"700-38691", std::nullopt}, {"700386A", std::nullopt},
-        {"%2F38691", std::nullopt}, {"700/3869", std::nullopt}, {"700 3869", std::nullopt},
-        {"       ", std::nullopt}, {"-------", std::nullopt}, {"７００３８６９", std::nullopt},
-        {"", std::nullopt},        {std::nullopt, std::nullopt},
+        {"700-3869", "7003869"},          {"1382101", "1382101"},     {"70-3869", "703869"},
+        {"12345678", "12345678"},         {"700386", std::nullopt},   {"700-38691", std::nullopt},
+        {"700386A", std::nullopt},        {"%2F38691", std::nullopt}, {"700/3869", std::nullopt},
+        {"700 3869", std::nullopt},       {"       ", std::nullopt},  {"-------", std::nullopt},
+        {"７００３８６９", std::nullopt}, {"", std::nullopt},         {std::nullopt, std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(cleanSerialNumber(c.typed), c.sent) << c.typed.value_or("(none)");
@@ -87,7 +88,9 @@ TEST(FactoryCalibrationData, AccelerometerRecordInTheDeviceName)
     EXPECT_EQ(shortName.sensitivities[0], "");
     EXPECT_EQ(shortName.dateString, "");
 
-    EXPECT_EQ(accelerometerWaveChunk(record), "333D01  012345    1012345360007000024030" "5   ");
+    EXPECT_EQ(accelerometerWaveChunk(record),
+              "333D01  012345    1012345360007000024030"
+              "5   ");
     EXPECT_EQ(accelerometerWaveChunk(shortName), "333D01      13600070000   ");
 }
 

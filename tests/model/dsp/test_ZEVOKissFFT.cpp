@@ -119,10 +119,11 @@ TEST_P(KissFFTComplexLengths, BothDirectionsMatchDirectDFT)
 }
 
 INSTANTIATE_TEST_SUITE_P(EvenLengths, KissFFTLengths,
-                         ::testing::Values(2, 4, 6, 8, 10, 12, 14, 16, 18, 22, 26, 34, 62, 100, 242, 256, 1000, 1002, 1024,
-                                           2310, 4096, 6000, 8192, 44100, 48000, 65536));
+                         ::testing::Values(2, 4, 6, 8, 10, 12, 14, 16, 18, 22, 26, 34, 62, 100, 242, 256, 1000, 1002,
+                                           1024, 2310, 4096, 6000, 8192, 44100, 48000, 65536));
 INSTANTIATE_TEST_SUITE_P(AnyLengths, KissFFTComplexLengths,
-                         ::testing::Values(1, 2, 3, 5, 7, 8, 11, 13, 32, 64, 97, 100, 512, 1000, 1024, 2048, 2310, 4096));
+                         ::testing::Values(1, 2, 3, 5, 7, 8, 11, 13, 32, 64, 97, 100, 512, 1000, 1024, 2048, 2310,
+                                           4096));
 
 TEST(KissFFT, OddRealLengthIsRefusedAndCallersStepToEven)
 {

@@ -128,7 +128,8 @@ TEST(ZEVOOctaveBandFilter, SectionsMultiplyToTheirRow)
     for (uint32_t r = 0; r < thirdOctaveBands; ++r) {
         check(ThirdOct48Sections[r], ThirdOct48FIRtaps[r], ThirdOct48IIRtaps[r], "third 48 row " + std::to_string(r));
         if (r != 30)
-            check(ThirdOct44Sections[r], ThirdOct44FIRtaps[r], ThirdOct44IIRtaps[r], "third 44 row " + std::to_string(r));
+            check(ThirdOct44Sections[r], ThirdOct44FIRtaps[r], ThirdOct44IIRtaps[r],
+                  "third 44 row " + std::to_string(r));
     }
 }
 

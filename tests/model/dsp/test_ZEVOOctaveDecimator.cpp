@@ -38,8 +38,8 @@ std::vector<double> decimatedWhole(const std::vector<double>& x)
     std::vector<double> data = x, scratch(x.size());
     ZEVOOctaveDecimator::State state {};
     uint32_t phase = 0;
-    data.resize(ZEVOOctaveDecimator::decimate(data.data(), static_cast<uint32_t>(data.size()), scratch.data(), state,
-                                              phase));
+    data.resize(
+        ZEVOOctaveDecimator::decimate(data.data(), static_cast<uint32_t>(data.size()), scratch.data(), state, phase));
     return data;
 }
 

@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <random>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace {
@@ -37,7 +37,8 @@ TEST(ZEVOSpectrumKernels, ExtremesAreTheFirstBinsHoldingThem)
         {"no bins", {}, 1, 1},
         {"extremes at the very end",
          {0, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 9, 1},
-         26, 27},
+         26,
+         27},
     };
     for (const Case& c : cases) {
         const auto e = ZEVOSpectrumKernels::extremeIndexes(c.values.data(), std::uint32_t(c.values.size()));

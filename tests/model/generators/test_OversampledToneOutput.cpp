@@ -27,7 +27,8 @@ struct ToneSetup {
 const std::vector<ToneSetup>& setups()
 {
     static const std::vector<ToneSetup> all = {
-        {"rectangle A and triangle B at 48 kHz", 48000,
+        {"rectangle A and triangle B at 48 kHz",
+         48000,
          [](ZEVOPeriodicSignal& g) {
              g.setSignalType(ZEVOPeriodicSignal::Rectangle);
              g.setFundamentalFrequency(1000, 0);
@@ -40,16 +41,22 @@ const std::vector<ToneSetup>& setups()
              g.setRunningState(true);
              g.setRunningState2(true);
          },
-         {100, 1500, 37}, 3000, nullptr},
-        {"sawtooth A alone at 44.1 kHz, stopped half-way", 44100,
+         {100, 1500, 37},
+         3000,
+         nullptr},
+        {"sawtooth A alone at 44.1 kHz, stopped half-way",
+         44100,
          [](ZEVOPeriodicSignal& g) {
              g.setSignalType(ZEVOPeriodicSignal::Sawtooth);
              g.setFundamentalFrequency(187.3, 0);
              g.setSignalAmplitude(0.7);
              g.setRunningState(true);
          },
-         {512}, 3000, [](ZEVOPeriodicSignal& g) { g.setRunningState(false); }},
-        {"rectangle A and sine B at 192 kHz in 64-frame blocks", 192000,
+         {512},
+         3000,
+         [](ZEVOPeriodicSignal& g) { g.setRunningState(false); }},
+        {"rectangle A and sine B at 192 kHz in 64-frame blocks",
+         192000,
          [](ZEVOPeriodicSignal& g) {
              g.setSignalType(ZEVOPeriodicSignal::Rectangle);
              g.setFundamentalFrequency(5000, 0);
@@ -59,7 +66,9 @@ const std::vector<ToneSetup>& setups()
              g.setRunningState(true);
              g.setRunningState2(true);
          },
-         {64}, 3000, nullptr},
+         {64},
+         3000,
+         nullptr},
     };
     return all;
 }

@@ -3,8 +3,8 @@
 // eg-amp: processing order, slices of 512 frames, slot changes while it
 // plays, unknown and failing plug-ins, and the output through the chain.
 
-#include "ZEVOEffectChain.h"
 #include "ZEVODeviceChannel.h"
+#include "ZEVOEffectChain.h"
 #include "ZEVOSigGenOutput.h"
 
 #include "LV2Instance.h"

@@ -143,8 +143,8 @@ TEST_F(SigGenOutput, BothPanLawsAndOneRenderPerCycle)
         double pan;
         double leftGain, rightGain; // of the amplitude
     };
-    for (const Case c : {Case {1, 0.5, 0.5, 1.0}, Case {1, -0.25, 1.0, 0.75}, Case {0, 0.5, 0.25, 0.75},
-                         Case {0, 0.0, 0.5, 0.5}}) {
+    for (const Case c :
+         {Case {1, 0.5, 0.5, 1.0}, Case {1, -0.25, 1.0, 0.75}, Case {0, 0.5, 0.25, 0.75}, Case {0, 0.0, 0.5, 0.5}}) {
         SCOPED_TRACE(testing::Message() << "law " << c.law << " pan " << c.pan);
         ZEVOSigGenOutput fresh(emptyWorld());
         fresh.setSampleRate(48000);

@@ -30,10 +30,7 @@ using tsl::detail::binaryPlist;
 
 struct Tree {
     std::unique_ptr<void, void (*)(plist_t)> root;
-    explicit Tree(plist_t node)
-        : root(node, plist_free)
-    {
-    }
+    explicit Tree(plist_t node) : root(node, plist_free) {}
 };
 
 Data libplistBytes(plist_t root)
@@ -68,8 +65,8 @@ TEST(BinaryPlistWriter, WritesLibplistsBytesForTreesWithoutData)
         {"reals in four and eight bytes",
          [] {
              return arrayOf({plist_new_real(0.5), plist_new_real(0.1), plist_new_real(-0.0), plist_new_real(0.0),
-                             plist_new_real(std::numeric_limits<double>::infinity()),
-                             plist_new_real(std::nan("")), plist_new_real(1e300), plist_new_real(0.5)});
+                             plist_new_real(std::numeric_limits<double>::infinity()), plist_new_real(std::nan("")),
+                             plist_new_real(1e300), plist_new_real(0.5)});
          }},
         {"booleans and UIDs",
          [] {
@@ -104,7 +101,8 @@ TEST(BinaryPlistWriter, WritesLibplistsBytesForTreesWithoutData)
          [] {
              plist_t a = plist_new_array();
              for (int i = 0; i < 3000; ++i)
-                 plist_array_append_item(a, plist_new_string(("entry number " + std::to_string(i) + " of a long list").c_str()));
+                 plist_array_append_item(
+                     a, plist_new_string(("entry number " + std::to_string(i) + " of a long list").c_str()));
              return a;
          }},
     };
@@ -119,7 +117,8 @@ TEST(BinaryPlistWriter, WritesLibplistsBytesForTreesWithoutData)
 TEST(BinaryPlistWriter, WritesTheKeptGoldenArchivesAgainByteForByte)
 {
     int checked = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(TESSALINE_SOURCE_DIR) + "/tests")) {
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(std::string(TESSALINE_SOURCE_DIR) + "/tests")) {
         if (entry.path().extension() != ".archive" || entry.path().parent_path().filename() != "golden")
             continue;
         std::ifstream in(entry.path(), std::ios::binary);

@@ -40,8 +40,8 @@ protected:
         const QString folder = home_.path() + QStringLiteral("/config/Tessaline");
         ASSERT_TRUE(QDir().mkpath(folder));
         std::string error;
-        ASSERT_TRUE(tsl::SettingsFileStorage((folder + QStringLiteral("/Tessaline.conf")).toStdString())
-                        .save(settings, error))
+        ASSERT_TRUE(
+            tsl::SettingsFileStorage((folder + QStringLiteral("/Tessaline.conf")).toStdString()).save(settings, error))
             << error;
         ScriptedApplication::SetUp();
     }

@@ -2,9 +2,9 @@
 // Tool kinds, tools and data channels for the project outline's tests and
 // benchmark, and a host that records what the outline asked of it.
 
+#include "UnfedDataChannel.h"
 #include "ZEVOPlugIn.h"
 #include "ZEVOProjectOutlineHost.h"
-#include "UnfedDataChannel.h"
 #include "ZVOLiveModuleCore.h"
 
 #include <QObject>
@@ -48,7 +48,10 @@ private:
 // neither runs nor captures but exports.
 class OutlineTool : public QObject, public ZEVOPlugIn, public ZVOLiveModuleCore {
 public:
-    OutlineTool(std::string kind, std::string name, bool live) : kind_(std::move(kind)), name_(std::move(name)), live_(live)
+    OutlineTool(std::string kind, std::string name, bool live)
+        : kind_(std::move(kind)),
+          name_(std::move(name)),
+          live_(live)
     {
     }
 
@@ -171,7 +174,8 @@ public:
 private:
     void log(const char* call, const std::string& what = {})
     {
-        calls << (what.empty() ? QString::fromLatin1(call) : QString::fromLatin1(call) + ":" + QString::fromStdString(what));
+        calls << (what.empty() ? QString::fromLatin1(call)
+                               : QString::fromLatin1(call) + ":" + QString::fromStdString(what));
     }
 };
 

@@ -64,8 +64,8 @@ TEST(SigGenValueTransformers, StartStopTitlesFollowTheSwitch)
 TEST(SigGenValueTransformers, NoValueGivesNoValueAndAWrongTypeIsLoggedNotThrown)
 {
     T::registerGeneratorTransformers();
-    for (const char* name : {T::kAHundredToOne, T::kThreeHundredSixtyToOne, T::kCircularSliderInvert,
-                             T::kBooleanToStartStop}) {
+    for (const char* name :
+         {T::kAHundredToOne, T::kThreeHundredSixtyToOne, T::kCircularSliderInvert, T::kBooleanToStartStop}) {
         const auto transformer = T::valueTransformer(name);
         EXPECT_TRUE(transformer->transformedValue(tsl::Value()).isNone()) << name;
         EXPECT_TRUE(transformer->reverseTransformedValue(tsl::Value()).isNone()) << name;
@@ -73,8 +73,9 @@ TEST(SigGenValueTransformers, NoValueGivesNoValueAndAWrongTypeIsLoggedNotThrown)
         EXPECT_NO_THROW(EXPECT_TRUE(transformer->transformedValue(tsl::Value("text")).isNone()) << name);
         const std::string logged = testing::internal::GetCapturedStderr();
         const bool boolean = std::string(name) == T::kBooleanToStartStop;
-        EXPECT_EQ(logged, boolean ? "Value (String) does not respond to -boolValue.\n"
-                                  : "Value (String) does not respond to -floatValue.\n")
+        EXPECT_EQ(logged,
+                  boolean ? "Value (String) does not respond to -boolValue.\n"
+                          : "Value (String) does not respond to -floatValue.\n")
             << name;
     }
 }

@@ -6,8 +6,8 @@
 
 #include "ArchiveClassRegistry.h"
 #include "CAHALAudioSystemObject.h"
-#include "PortAudioBackend.h"
 #include "JackWindowSupport.h"
+#include "PortAudioBackend.h"
 #include "SigGenTestSupport.h"
 #include "UserDefaults.h"
 #include "ZEVODeviceChannel.h"
@@ -20,8 +20,8 @@
 using namespace tsl::test;
 using namespace sigtest;
 
-static const tsl::ArchiveClassRegistration<ZEVOSigGenWinController> registration(
-    ZEVOSigGenWinController::kArchiveClassName);
+static const tsl::ArchiveClassRegistration<ZEVOSigGenWinController>
+    registration(ZEVOSigGenWinController::kArchiveClassName);
 
 namespace {
 
@@ -82,7 +82,8 @@ TEST_F(SigGenJack, ToneLoopedThroughTheServerReturnsAtThePanLawsLevels)
     const double l = 0.125 / std::sqrt(2.0), r = 0.375 / std::sqrt(2.0);
     EXPECT_TRUE(waitFor([&] {
         return std::fabs(levels[0].rms.load() - l) < 0.005 && std::fabs(levels[1].rms.load() - r) < 0.005;
-    })) << levels[0].rms.load() << " " << levels[1].rms.load();
+    })) << levels[0].rms.load()
+        << " " << levels[1].rms.load();
 }
 
 } // namespace

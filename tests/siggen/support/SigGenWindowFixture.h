@@ -46,9 +46,8 @@ protected:
     }
     bool levelsNear(double l, double r)
     {
-        return tsl::test::waitFor([&] {
-            return std::fabs(levels[0].rms.load() - l) < 0.01 && std::fabs(levels[1].rms.load() - r) < 0.01;
-        });
+        return tsl::test::waitFor(
+            [&] { return std::fabs(levels[0].rms.load() - l) < 0.01 && std::fabs(levels[1].rms.load() - r) < 0.01; });
     }
 
     ZEVODeviceChannelSetup* loop = nullptr;

@@ -24,9 +24,9 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QSlider>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
 
 #include <cstdlib>
 #include <cstring>
@@ -68,30 +68,48 @@ private:
 };
 
 const std::vector<std::string> kKeyOrder {
-    "ZEVOHostByteOrderKey",         "ZEVOTeSlVersionKey",
-    "ZEVOTeSlRevisionKey",          "ZEVOWindowTitleKey",
-    "ZEVOWindowContentWidthKey",    "ZEVOWindowContentHeightKey",
-    "ZEVOWindowFrameKey",           "ZEVOToolHiddenKey",
-    "ZEVODataDrawerVisibleKey",     "ZEVOControlsDrawerVisibleKey",
-    "ZEVOToolbarVisibleKey",        "ZEVODeviceUIDKey",
-    "ZEVOIsAnalyzerRunningKey",     "ZEVOIsToolArmedKey",
-    "ZEVOInfoWindowControllerKey",  "ZEVONumChannelsPlottingKey",
-    "OVRA_Element_Name_Key",        "OVRA_Element_Unique_ID_Key",
-    "OVRA_Element_Container_Property_Key", "ZEVOOutputDeviceUIDKey",
-    "ZEVOGenChan1SelectionKey",     "ZEVOGenChan2SelectionKey",
-    "ZEVOGenMasterOutputKey",       "ZEVOGenPeriodicSignalKey",
-    "ZEVOGenNoiseSignalKey",        "ZEVOGenSweptSineKey",
-    "ZEVOGenAUGeneratorKey",        "ZEVOGenAUProcessingCtrlKey",
-    "ZEVOGenSelectedAUTitleKey",    "ZEVOAUViewWinControllerKey",
-    "ZEVOAudioFileFormatKey",       "ZEVOAudioFileResolutionKey",
-    "ZEVOAudioFileLengthKey",       "ZEVOAudioFileLengthTypeKey",
+    "ZEVOHostByteOrderKey",
+    "ZEVOTeSlVersionKey",
+    "ZEVOTeSlRevisionKey",
+    "ZEVOWindowTitleKey",
+    "ZEVOWindowContentWidthKey",
+    "ZEVOWindowContentHeightKey",
+    "ZEVOWindowFrameKey",
+    "ZEVOToolHiddenKey",
+    "ZEVODataDrawerVisibleKey",
+    "ZEVOControlsDrawerVisibleKey",
+    "ZEVOToolbarVisibleKey",
+    "ZEVODeviceUIDKey",
+    "ZEVOIsAnalyzerRunningKey",
+    "ZEVOIsToolArmedKey",
+    "ZEVOInfoWindowControllerKey",
+    "ZEVONumChannelsPlottingKey",
+    "OVRA_Element_Name_Key",
+    "OVRA_Element_Unique_ID_Key",
+    "OVRA_Element_Container_Property_Key",
+    "ZEVOOutputDeviceUIDKey",
+    "ZEVOGenChan1SelectionKey",
+    "ZEVOGenChan2SelectionKey",
+    "ZEVOGenMasterOutputKey",
+    "ZEVOGenPeriodicSignalKey",
+    "ZEVOGenNoiseSignalKey",
+    "ZEVOGenSweptSineKey",
+    "ZEVOGenAUGeneratorKey",
+    "ZEVOGenAUProcessingCtrlKey",
+    "ZEVOGenSelectedAUTitleKey",
+    "ZEVOAUViewWinControllerKey",
+    "ZEVOAudioFileFormatKey",
+    "ZEVOAudioFileResolutionKey",
+    "ZEVOAudioFileLengthKey",
+    "ZEVOAudioFileLengthTypeKey",
 };
 
 // The window's record with some keys as an older build wrote them.
 class OlderRecord : public tsl::Archivable {
 public:
     OlderRecord(const ZEVOSigGenWinController& window, std::map<std::string, tsl::Value> keys)
-        : window_(window), keys_(std::move(keys))
+        : window_(window),
+          keys_(std::move(keys))
     {
     }
     std::string archiveClassName() const override { return ZEVOSigGenWinController::kArchiveClassName; }
@@ -138,11 +156,12 @@ protected:
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         EXPECT_EQ(runCommand("plistutil -i " + shellQuote(binary) + " -o " + shellQuote(xml) + " -f xml").exitCode, 0);
         const CommandResult listed = runCommand(
-            "/usr/bin/python3 -c " + shellQuote("import plistlib, sys\n"
-                                                "objects = plistlib.load(open(sys.argv[1], 'rb'))['$objects']\n"
-                                                "w = [o for o in objects if isinstance(o, dict) and 'ZEVOOutputDeviceUIDKey' in o][0]\n"
-                                                "print(w['ZEVOWindowFrameKey'].hex())\n"
-                                                "print('\\n'.join(k for k in w if k != '$class'))\n")
+            "/usr/bin/python3 -c "
+            + shellQuote("import plistlib, sys\n"
+                         "objects = plistlib.load(open(sys.argv[1], 'rb'))['$objects']\n"
+                         "w = [o for o in objects if isinstance(o, dict) and 'ZEVOOutputDeviceUIDKey' in o][0]\n"
+                         "print(w['ZEVOWindowFrameKey'].hex())\n"
+                         "print('\\n'.join(k for k in w if k != '$class'))\n")
             + " " + shellQuote(xml));
         EXPECT_EQ(listed.exitCode, 0) << listed.output;
         std::istringstream lines(listed.output);
@@ -312,9 +331,9 @@ TEST_F(SigGenArchive, OlderPseudorandomOrdersBecomeLengths)
         int stored;
         int restored;
     };
-    for (const Case& c : {Case {"1.1.0", 8, 8192}, Case {"1.1.0", 0, 256}, Case {"1.1.0", 3, 256},
-                          Case {"1.1.0", 9, 16384}, Case {"1.0", 12, 16384}, Case {"1.1.1", 8, 8},
-                          Case {"1.10", 8, 8}}) {
+    for (const Case& c :
+         {Case {"1.1.0", 8, 8192}, Case {"1.1.0", 0, 256}, Case {"1.1.0", 3, 256}, Case {"1.1.0", 9, 16384},
+          Case {"1.0", 12, 16384}, Case {"1.1.1", 8, 8}, Case {"1.10", 8, 8}}) {
         window->output().noiseSignal().setSequenceLengthPsRand(c.stored);
         auto re = reopen(save(OlderRecord(*window, {{"ZEVOTeSlVersionKey", c.version}})));
         EXPECT_EQ(re->output().noiseSignal().sequenceLengthPsRand(), c.restored) << c.version << " " << c.stored;
@@ -341,7 +360,8 @@ TEST_F(SigGenArchive, ChannelsTheDeviceLacksGiveTheDefaultOnes)
 {
     window->updateDataSourceSelectionWithItemForIndex(loop->getChannelAtIndex(1, false), 0);
     for (const auto& [one, two] : {std::pair {7, 1}, std::pair {0, 7}, std::pair {-1, 1}}) {
-        auto re = reopen(save(OlderRecord(*window, {{"ZEVOGenChan1SelectionKey", one}, {"ZEVOGenChan2SelectionKey", two}})));
+        auto re =
+            reopen(save(OlderRecord(*window, {{"ZEVOGenChan1SelectionKey", one}, {"ZEVOGenChan2SelectionKey", two}})));
         EXPECT_EQ(re->output().outputChannel(0), loop->getChannelAtIndex(0, false)) << one << " " << two;
         EXPECT_EQ(re->output().outputChannel(1), loop->getChannelAtIndex(1, false)) << one << " " << two;
         closeRestored(re);

@@ -39,10 +39,10 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
-#include <sstream>
-#include <vector>
 #include <limits>
+#include <sstream>
 #include <string>
+#include <vector>
 
 using namespace tsl::test;
 using namespace sigtest;
@@ -298,7 +298,7 @@ TEST_F(SigGenControls, ScriptedPanTypeReachesEveryGeneratorButTheMaster)
     ZEVOSigGenOutput& out = window->output();
     EXPECT_EQ(setProperty(*window, "panType", code("PanS")).error, 0);
     for (ZEVOGenerator* g : std::initializer_list<ZEVOGenerator*> {&out.noiseSignal(), &out.periodicSignal(),
-                                                                    &out.sweptSine(), &out.auGenerator()})
+                                                                   &out.sweptSine(), &out.auGenerator()})
         EXPECT_EQ(g->panType(), ZEVOGenerator::kPanTypeSplit);
     EXPECT_EQ(getProperty(*window, "panType"), tsl::Value(code("PanS")));
     EXPECT_EQ(setProperty(*window, "panType", code("PanL")).error, 0);

@@ -10,29 +10,29 @@
 #include "SigGenWindowFixture.h"
 
 #include "ArchiveClassRegistry.h"
+#include "LV2Instance.h"
 #include "ReadabilityCheck.h"
-#include "UserDefaults.h"
 #include "TempDir.h"
+#include "UserDefaults.h"
 #include "ZEVOAudioFilePanels.h"
 #include "ZEVODeviceChannel.h"
-#include "ZEVORecordingFormatControls.h"
-#include "ZEVOSigGenRecorder.h"
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVODeviceSetupWindowController.h"
 #include "ZEVOMasterOutput.h"
 #include "ZEVOPeriodicSignal.h"
+#include "ZEVORecordingFormatControls.h"
+#include "ZEVOSigGenRecorder.h"
 #include "ZEVOSigGenWinController.h"
-#include "LV2Instance.h"
 #include "ZVOAUProcessingViewController.h"
 #include "ZVOAUViewController.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QTreeView>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <sndfile.h>
 
@@ -43,8 +43,8 @@
 using namespace tsl::test;
 using namespace sigtest;
 
-static const tsl::ArchiveClassRegistration<ZEVOSigGenWinController> registration(
-    ZEVOSigGenWinController::kArchiveClassName);
+static const tsl::ArchiveClassRegistration<ZEVOSigGenWinController>
+    registration(ZEVOSigGenWinController::kArchiveClassName);
 
 namespace {
 

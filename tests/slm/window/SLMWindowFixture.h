@@ -113,10 +113,7 @@ protected:
         w->runAnalyzerToolbarItem()->trigger();
     }
 
-    static void type(QLineEdit* field, const std::string& text)
-    {
-        field->setText(QString::fromStdString(text));
-    }
+    static void type(QLineEdit* field, const std::string& text) { field->setText(QString::fromStdString(text)); }
 
     ZEVODeviceChannelSetup* loop = nullptr;
     ZEVOSLMWinController* window = nullptr;

@@ -9,10 +9,10 @@
 #include "ZEVOFactoryCalibrationData.h"
 #include "ZEVOQuartzSLMView.h"
 
-#include <QCheckBox>
 #include <QAbstractButton>
 #include <QAction>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDial>
 
@@ -54,8 +54,8 @@ protected:
         // once when the file could not be made.
         ASSERT_TRUE(window->isRecordingToAudioFile() || window->captureInputSignalCheckbox()->isChecked()) << path;
         // The end is reached on the worker and completed here.
-        ASSERT_TRUE(waitFor([&] { return !window->captureInputSignalCheckbox()->isChecked(); },
-                            std::chrono::seconds(60)))
+        ASSERT_TRUE(
+            waitFor([&] { return !window->captureInputSignalCheckbox()->isChecked(); }, std::chrono::seconds(60)))
             << path;
     }
 };
@@ -92,8 +92,8 @@ TEST_F(SLMMeasurement, RecordsTheInputForItsLengthInEachFormat)
     // The loopback's first blocks are silent: each recording begins, by its
     // box, once the sine is there.
     play();
-    ASSERT_TRUE(waitFor([&] { return window->liveLevelChannel()->readings().soundLevel > -60.0; },
-                        std::chrono::seconds(60)));
+    ASSERT_TRUE(
+        waitFor([&] { return window->liveLevelChannel()->readings().soundLevel > -60.0; }, std::chrono::seconds(60)));
     struct Case {
         int format;
         int resolution;
@@ -112,8 +112,8 @@ TEST_F(SLMMeasurement, RecordsTheInputForItsLengthInEachFormat)
         EXPECT_FALSE(window->isRecordingToAudioFile());
         EXPECT_TRUE(window->toolIsRunning()) << "the meter measures on";
 
-        const CommandResult read = runReferenceScript(kReference, "recording " + shellQuote(path) + " 44100 918.75 "
-                                                                      + std::to_string(c.bits));
+        const CommandResult read =
+            runReferenceScript(kReference, "recording " + shellQuote(path) + " 44100 918.75 " + std::to_string(c.bits));
         ASSERT_EQ(read.exitCode, 0) << read.output;
         std::istringstream fields(read.output);
         long frames = 0;
@@ -149,8 +149,8 @@ TEST_F(SLMMeasurement, AnAccelerometersWaveRecordingCarriesItsIdentificationReco
         bool accelerometer;
         bool carriesRecord;
     };
-    for (const Case& c : {Case {1, "accel.wav", true, true}, Case {0, "accel.aif", true, false},
-                          Case {1, "plain.wav", false, false}}) {
+    for (const Case& c :
+         {Case {1, "accel.wav", true, true}, Case {0, "accel.aif", true, false}, Case {1, "plain.wav", false, false}}) {
         if (!c.accelerometer)
             loop->setDeviceInputName("");
         const std::string path = dir.path() + "/" + c.name;

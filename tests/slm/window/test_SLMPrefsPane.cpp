@@ -16,10 +16,10 @@ using namespace tsl::test;
 
 namespace {
 
-const char* const kKeys[] = {ZEVOSLMPrefsPane::kFrequencyWeightingKey, ZEVOSLMPrefsPane::kLevelTypeKey,
-                             ZEVOSLMPrefsPane::kLpLevelKey,            ZEVOSLMPrefsPane::kTimeWeightingKey,
-                             ZEVOSLMPrefsPane::kVerticalScaleKey,      ZEVOSLMPrefsPane::kMaxVertPlotKey,
-                             ZEVOSLMPrefsPane::kAutoscaleKey,          ZEVOSLMPrefsPane::kDrawGridKey};
+const char* const kKeys[] = {
+    ZEVOSLMPrefsPane::kFrequencyWeightingKey, ZEVOSLMPrefsPane::kLevelTypeKey,     ZEVOSLMPrefsPane::kLpLevelKey,
+    ZEVOSLMPrefsPane::kTimeWeightingKey,      ZEVOSLMPrefsPane::kVerticalScaleKey, ZEVOSLMPrefsPane::kMaxVertPlotKey,
+    ZEVOSLMPrefsPane::kAutoscaleKey,          ZEVOSLMPrefsPane::kDrawGridKey};
 
 using SLMPrefsPane = SLMWindowFixture;
 

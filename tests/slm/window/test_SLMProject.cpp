@@ -73,19 +73,19 @@ TEST_F(SLMProject, ARestoredMeterHasItsSettingsChannelAndCapture)
     const std::string xml = xmlOf(bytes);
     // Its keys follow the base's, in their order.
     const std::vector<const char*> keys = {"ZEVOTeSlRevisionKey",
-                          "ZEVOAnalyzerChannelsKey",
-                          "ZEVOLiveAnalyzerChannelsKey",
-                          "ZEVODisplayDataTypeSelectionKey",
-                          "ZEVOSoundLevelSubtypeKey",
-                          "ZEVOSoundLevelTypeKey",
-                          "ZEVOSoundLevelPercentileKey",
-                          "ZEVOVerticalScaleSelectionKey",
-                          "ZEVOVerticalOffsetKey",
-                          "ZEVOAutoscaleKey",
-                          "ZEVOShowGridKey",
-                          "ZEVOAudioFileFormatKey",
-                          "ZEVOAudioFileResolutionKey",
-                          "ZEVOAudioFileLengthKey"};
+                                           "ZEVOAnalyzerChannelsKey",
+                                           "ZEVOLiveAnalyzerChannelsKey",
+                                           "ZEVODisplayDataTypeSelectionKey",
+                                           "ZEVOSoundLevelSubtypeKey",
+                                           "ZEVOSoundLevelTypeKey",
+                                           "ZEVOSoundLevelPercentileKey",
+                                           "ZEVOVerticalScaleSelectionKey",
+                                           "ZEVOVerticalOffsetKey",
+                                           "ZEVOAutoscaleKey",
+                                           "ZEVOShowGridKey",
+                                           "ZEVOAudioFileFormatKey",
+                                           "ZEVOAudioFileResolutionKey",
+                                           "ZEVOAudioFileLengthKey"};
     ToolArchiveFiles::expectKeysInOrder(xml, "ZEVOLiveAnalyzerChannelsKey", keys);
 
     ZEVOSLMWinController* copy = restore(bytes);

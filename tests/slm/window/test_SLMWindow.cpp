@@ -84,9 +84,9 @@ TEST_F(SLMWindow, TheRangeControlsMoveTheTopAndTheBottomFollowsTenDivisions)
     EXPECT_FALSE(window->maxValueTextField()->isEnabled());
     EXPECT_FALSE(window->maxValueSlider()->isEnabled());
     ZEVOSLMDataChannel* live = window->liveLevelChannel();
-    for (const auto& [peak, top] : {std::pair {93.4, 100.0f}, std::pair {90.0, 90.0f},
-                                    std::pair {-std::numeric_limits<double>::infinity(), 90.0f},
-                                    std::pair {std::nan(""), 90.0f}}) {
+    for (const auto& [peak, top] :
+         {std::pair {93.4, 100.0f}, std::pair {90.0, 90.0f},
+          std::pair {-std::numeric_limits<double>::infinity(), 90.0f}, std::pair {std::nan(""), 90.0f}}) {
         live->setSoundLevelPeak(peak);
         window->refreshDisplay();
         EXPECT_FLOAT_EQ(window->range().maxValue, top) << peak;
@@ -215,11 +215,11 @@ TEST_F(SLMWindow, MenuItemsFollowTheMetersRunState)
         const char* after;
     };
     const Case cases[] = {
-        {"Zoom In", false, "Zoom In"},         {"Cursor 1", false, "Cursor 1"},
-        {"Toggle Info", false, "Toggle Info"}, {"Start", true, "Start Meter"},
+        {"Zoom In", false, "Zoom In"},          {"Cursor 1", false, "Cursor 1"},
+        {"Toggle Info", false, "Toggle Info"},  {"Start", true, "Start Meter"},
         {"Stop Analyzer", true, "Start Meter"}, {"Start All", true, "Start All"},
-        {"Stop All", true, "Stop All"},        {"Pan", false, "Pan"},
-        {"3D Track", false, "3D Track"},       {"Export Data", true, "Export Data"},
+        {"Stop All", true, "Stop All"},         {"Pan", false, "Pan"},
+        {"3D Track", false, "3D Track"},        {"Export Data", true, "Export Data"},
     };
     for (const Case& c : cases) {
         QAction item(QString::fromLatin1(c.title));

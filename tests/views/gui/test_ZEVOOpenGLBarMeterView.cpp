@@ -229,9 +229,9 @@ TEST(BarMeterView, ABarAt099InAGrabInItsPictureAndOnAPdfPage)
         QPainter painter(&writer);
         view.printTo(painter, QRectF(0, 0, 120, 400));
     }
-    const tsl::test::CommandResult r = tsl::test::runCommand("pdftoppm -png -r 72 -singlefile "
-                                                             + tsl::test::shellQuote(pdf) + " "
-                                                             + tsl::test::shellQuote(dir.path() + "/page"));
+    const tsl::test::CommandResult r =
+        tsl::test::runCommand("pdftoppm -png -r 72 -singlefile " + tsl::test::shellQuote(pdf) + " "
+                              + tsl::test::shellQuote(dir.path() + "/page"));
     ASSERT_EQ(r.exitCode, 0) << r.output;
     QImage page(QString::fromStdString(dir.path() + "/page.png"));
     expectBarAt099(page.convertToFormat(QImage::Format_RGB32), "PDF");

@@ -38,8 +38,7 @@ bool isGridGrey(QRgb p)
 
 // Centres (pixel centre = index + 0.5) of the runs of columns, or rows,
 // in which at least `share` of the pixels pass.
-std::vector<double> lineCentres(const QImage& image, const std::function<bool(QRgb)>& pass, double share,
-                                bool columns)
+std::vector<double> lineCentres(const QImage& image, const std::function<bool(QRgb)>& pass, double share, bool columns)
 {
     const int along = columns ? image.width() : image.height();
     const int across = columns ? image.height() : image.width();
@@ -98,8 +97,8 @@ TEST_F(TraceViewPrinting, CursorAndBarLandWhereThePageMappingPutsThem)
         float barValue;
     };
     const Case cases[] = {
-        {false, 1.0f, 0.0f, 1.0f, 0.0f, 30, 0.5f}, {false, 0.25f, 0.6f, 1.0f, 0.0f, 57, -0.25f},
-        {true, 1.0f, 0.0f, 0.5f, 0.2f, 30, 0.3f},  {true, 0.5f, 0.3f, 0.5f, 0.8f, 20, -0.6f},
+        {false, 1.0f, 0.0f, 1.0f, 0.0f, 30, 0.5f},  {false, 0.25f, 0.6f, 1.0f, 0.0f, 57, -0.25f},
+        {true, 1.0f, 0.0f, 0.5f, 0.2f, 30, 0.3f},   {true, 0.5f, 0.3f, 0.5f, 0.8f, 20, -0.6f},
         {true, 0.125f, 0.9f, 1.0f, 0.0f, 91, 0.1f},
     };
     for (const Case& c : cases) {

@@ -21,8 +21,8 @@ TEST(ZEVOPITextCell, TheFrameIsInsetAndCentredAtTheNaturalHeight)
     };
     const Case cases[] = {
         {QRectF(0, 0, 100, 30), 17, QRectF(2, 6, 96, 17)},
-        {QRectF(10, 40, 60, 31), 17, QRectF(12, 47, 56, 17)},  // 40 + 15.5 - 8.5
-        {QRectF(0, 0, 50, 12), 17, QRectF(2, -3, 46, 17)},     // taller than the cell: floor(-2.5)
+        {QRectF(10, 40, 60, 31), 17, QRectF(12, 47, 56, 17)}, // 40 + 15.5 - 8.5
+        {QRectF(0, 0, 50, 12), 17, QRectF(2, -3, 46, 17)}, // taller than the cell: floor(-2.5)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ZEVOPITextCell::titleFrameForInteriorFrame(c.interior, c.natural), c.frame) << c.interior.y();

@@ -13,12 +13,12 @@
 #include <QApplication>
 #include <QDial>
 #include <QHeaderView>
-#include <QToolButton>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
