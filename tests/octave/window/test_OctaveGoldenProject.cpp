@@ -6,8 +6,7 @@
 
 #include "ArchiveClassRegistry.h"
 #include "GoldenArchive.h"
-#include "KeyedArchiver.h"
-#include "KeyedUnarchiver.h"
+#include "GoldenWindowProject.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -20,23 +19,17 @@ const tsl::ArchiveClassRegistration<ZEVOOctaveViewWinController>
 const char* const kGoldenProject = "octave/window/golden/OctaveAnalyzer.archive";
 const char* const kGoldenShownProject = "octave/window/golden/OctaveAnalyzer.shown.archive";
 const char* const kWindowName = "Octave 1";
+const golden::WindowProject<ZEVOOctaveViewWinController> kProject {kGoldenProject, kWindowName};
 
 class OctaveGoldenProject : public OctaveWindowFixture {
 protected:
     // The kept archive names its device so.
     std::string devicePrefix() const override { return "golden-"; }
 
-    static tsl::Data saved(const ZEVOOctaveViewWinController* w)
-    {
-        tsl::KeyedArchiver project;
-        project.encodeObject(kWindowName, w);
-        return project.encodedData();
-    }
-
+    static tsl::Data saved(const ZEVOOctaveViewWinController* w) { return kProject.saved(w); }
     static std::unique_ptr<ZEVOOctaveViewWinController> decoded(const tsl::Data& bytes)
     {
-        tsl::KeyedUnarchiver unarchiver(bytes);
-        return unarchiver.decodeOwnedObject<ZEVOOctaveViewWinController>(kWindowName);
+        return kProject.decoded(bytes);
     }
 
     static void check(QCheckBox* box, void (ZEVOOctaveViewWinController::*action)(), ZEVOOctaveViewWinController* w)
@@ -85,18 +78,7 @@ TEST_F(OctaveGoldenProject, AnAnalyzerWithEverySettingChanged)
     window->updateDataSourceSelectionWithItem(window->capturedDataStoreAtIndex(0));
     ASSERT_FALSE(window->inputChannelIsCurrent());
 
-    const tsl::Data bytes = saved(window);
-    if (golden::writing()) {
-        golden::write(kGoldenProject, bytes);
-        return;
-    }
-    const tsl::Data kept = golden::read(kGoldenProject);
-    ASSERT_FALSE(kept.empty());
-    const std::unique_ptr<ZEVOOctaveViewWinController> a = decoded(bytes);
-    const std::unique_ptr<ZEVOOctaveViewWinController> b = decoded(kept);
-    ASSERT_NE(a, nullptr);
-    ASSERT_NE(b, nullptr);
-    EXPECT_EQ(a->settings(), b->settings());
+    kProject.expectSettingsAsKept(window);
 }
 
 // The kept project, read back: saved before the window is shown, and once it

@@ -7,8 +7,7 @@
 
 #include "ArchiveClassRegistry.h"
 #include "GoldenArchive.h"
-#include "KeyedArchiver.h"
-#include "KeyedUnarchiver.h"
+#include "GoldenWindowProject.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -21,24 +20,15 @@ const tsl::ArchiveClassRegistration<ZEVOSLMWinController> registration(ZEVOSLMWi
 const char* const kGoldenProject = "slm/window/golden/SoundLevelMeter.archive";
 const char* const kGoldenShownProject = "slm/window/golden/SoundLevelMeter.shown.archive";
 const char* const kWindowName = "SLM 1";
+const golden::WindowProject<ZEVOSLMWinController> kProject {kGoldenProject, kWindowName};
 
 class SLMGoldenProject : public SLMWindowFixture {
 protected:
     // The kept archive names its device so.
     std::string devicePrefix() const override { return "golden-"; }
 
-    static tsl::Data saved(const ZEVOSLMWinController* w)
-    {
-        tsl::KeyedArchiver project;
-        project.encodeObject(kWindowName, w);
-        return project.encodedData();
-    }
-
-    static std::unique_ptr<ZEVOSLMWinController> decoded(const tsl::Data& bytes)
-    {
-        tsl::KeyedUnarchiver unarchiver(bytes);
-        return unarchiver.decodeOwnedObject<ZEVOSLMWinController>(kWindowName);
-    }
+    static tsl::Data saved(const ZEVOSLMWinController* w) { return kProject.saved(w); }
+    static std::unique_ptr<ZEVOSLMWinController> decoded(const tsl::Data& bytes) { return kProject.decoded(bytes); }
 };
 
 } // namespace
@@ -71,18 +61,7 @@ TEST_F(SLMGoldenProject, AMeterWithEverySettingChanged)
     window->updateDataSourceSelectionWithItem(window->capturedDataStoreAtIndex(0));
     ASSERT_FALSE(window->inputChannelIsCurrent());
 
-    const tsl::Data bytes = saved(window);
-    if (golden::writing()) {
-        golden::write(kGoldenProject, bytes);
-        return;
-    }
-    const tsl::Data kept = golden::read(kGoldenProject);
-    ASSERT_FALSE(kept.empty());
-    const std::unique_ptr<ZEVOSLMWinController> a = decoded(bytes);
-    const std::unique_ptr<ZEVOSLMWinController> b = decoded(kept);
-    ASSERT_NE(a, nullptr);
-    ASSERT_NE(b, nullptr);
-    EXPECT_EQ(a->settings(), b->settings());
+    kProject.expectSettingsAsKept(window);
 }
 
 // The kept project, read back: saved before the window is shown, and once it
