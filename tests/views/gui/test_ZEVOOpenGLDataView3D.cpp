@@ -6,6 +6,7 @@
 
 #include "ZEVOOpenGLDataView3D.h"
 
+#include <QElapsedTimer>
 #include <QScreen>
 
 #include <gtest/gtest.h>
@@ -172,8 +173,12 @@ TEST_F(View3DTest, ThePrintImageIsTheScreen)
         view.setSurfaceType(type);
         QImage printed;
         QImage screen;
-        // What the window system shows of the view, once it has caught up.
-        for (int attempt = 0; attempt < 20 && (printed.isNull() || printed != screen); ++attempt) {
+        // What the window system shows of the view, once it has caught up
+        // and no other test's window (they share one display) lies over it.
+        QElapsedTimer clock;
+        clock.start();
+        while ((printed.isNull() || printed != screen) && clock.elapsed() < 20000) {
+            view.raise();
             printed = frame();
             screen = view.screen()->grabWindow(view.winId()).toImage().convertToFormat(QImage::Format_RGB32);
         }
