@@ -9,7 +9,7 @@ namespace {
 // "ξ" as UTF-8.
 constexpr const char* kXi = "\xCE\xBE";
 
-const std::vector<std::string> kDecibelItems {"0.1", "0.2", "0.5", "1.0",  "2.0",  "3.0",  "5.0",
+const std::vector<std::string> kDecibelItems {"0.1", "0.2", "0.5",  "1.0",  "2.0",  "3.0",  "5.0",
                                               "6.0", "9.0", "10.0", "12.0", "15.0", "18.0", "20.0"};
 const std::vector<std::string> kSecondItems {"0.01", "0.02", "0.05", "0.1", "0.2", "0.5", "1.0", "2.0"};
 
@@ -58,14 +58,10 @@ ParameterFamily familyOf(const std::string& title)
 std::string unitOfFamily(ParameterFamily family)
 {
     switch (family) {
-    case ParameterFamily::Nonlinearity:
-        return "\xE2\x80\xB0";
-    case ParameterFamily::Times:
-        return "s";
-    case ParameterFamily::Clarity:
-        return "dB";
-    default:
-        return "";
+    case ParameterFamily::Nonlinearity: return "\xE2\x80\xB0";
+    case ParameterFamily::Times: return "s";
+    case ParameterFamily::Clarity: return "dB";
+    default: return "";
     }
 }
 
@@ -91,16 +87,11 @@ std::string unitKeyForDisplay(const std::string& function, bool normalized, cons
         return normalized ? "IRNorm" : "IR";
     if (function == kParametersDisplay) {
         switch (familyOf(parameter)) {
-        case ParameterFamily::Nonlinearity:
-            return "\xE2\x80\xB0";
-        case ParameterFamily::Times:
-            return "s";
-        case ParameterFamily::Clarity:
-            return "Clarity";
-        case ParameterFamily::Definition:
-            return "Definition";
-        default:
-            return "default";
+        case ParameterFamily::Nonlinearity: return "\xE2\x80\xB0";
+        case ParameterFamily::Times: return "s";
+        case ParameterFamily::Clarity: return "Clarity";
+        case ParameterFamily::Definition: return "Definition";
+        default: return "default";
         }
     }
     return normalized ? "dBNorm" : "dB";
@@ -109,9 +100,9 @@ std::string unitKeyForDisplay(const std::string& function, bool normalized, cons
 const std::vector<UnitKeyDefault>& unitKeyDefaults()
 {
     static const std::vector<UnitKeyDefault> defaults {
-        {"dB", 10, true, 10.0f},   {"dBNorm", 9, true, 0.0f}, {"s", 3, false, 0.0f},
-        {"\xE2\x80\xB0", 5, false, 0.0f}, {"IR", 10, false, 0.0f}, {"IRNorm", 10, false, 0.0f},
-        {"Clarity", 6, true, 10.0f}, {"Definition", 3, false, 0.0f}, {"default", 3, false, 0.0f},
+        {"dB", 10, true, 10.0f},          {"dBNorm", 9, true, 0.0f},      {"s", 3, false, 0.0f},
+        {"\xE2\x80\xB0", 5, false, 0.0f}, {"IR", 10, false, 0.0f},        {"IRNorm", 10, false, 0.0f},
+        {"Clarity", 6, true, 10.0f},      {"Definition", 3, false, 0.0f}, {"default", 3, false, 0.0f},
     };
     return defaults;
 }

@@ -131,8 +131,8 @@ std::string infoText(const ZEVORoomAnalyzer& engine, const std::string& band, co
     }
     if (c.function == kIRDisplay) {
         const std::vector<float>* raw = engine.IRDataForKey(band);
-        const std::vector<float> data = c.normalized ? engine.normalizedIRDataForKey(band)
-                                                     : (raw ? *raw : std::vector<float> {});
+        const std::vector<float> data =
+            c.normalized ? engine.normalizedIRDataForKey(band) : (raw ? *raw : std::vector<float> {});
         if (data.empty())
             return out;
         const std::int64_t last = static_cast<std::int64_t>(data.size()) - 1;
@@ -155,8 +155,8 @@ std::string infoText(const ZEVORoomAnalyzer& engine, const std::string& band, co
     const std::vector<float> squared =
         c.normalized ? engine.normalizedSquaredIRDataForKey(band) : engine.squaredIRDataForKey(band);
     const std::vector<float>* rawDecay = engine.DecayCurveDataForKey(band);
-    const std::vector<float> decay = c.normalized ? engine.normalizedDecayCurveDataForKey(band)
-                                                  : (rawDecay ? *rawDecay : std::vector<float> {});
+    const std::vector<float> decay =
+        c.normalized ? engine.normalizedDecayCurveDataForKey(band) : (rawDecay ? *rawDecay : std::vector<float> {});
     if (squared.empty())
         return out;
     const std::int64_t last = static_cast<std::int64_t>(squared.size()) - 1;

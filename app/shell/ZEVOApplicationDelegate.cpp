@@ -59,8 +59,8 @@ ZEVOLaunchOptions::ZEVOLaunchOptions()
                   principal = std::make_unique<ZEVORoomAnalyzerClass>();
               else
                   principal = std::make_unique<ZEVOUnavailableToolClass>(kind.name);
-              tools.push_back({std::move(principal), kind.name, ZEVOShellIcons::named(QLatin1String(kind.icon)),
-                               kind.scriptKey});
+              tools.push_back(
+                  {std::move(principal), kind.name, ZEVOShellIcons::named(QLatin1String(kind.icon)), kind.scriptKey});
           }
           return tools;
       }),

@@ -191,18 +191,17 @@ void ZEVOPlugInBase::buildScripting()
 {
     const tsl::ScriptArgumentDefinition text {tsl::ScriptType::Text, false};
     const tsl::ScriptArgumentDefinition code {tsl::ScriptType::Code, false};
-    scriptProperties_.addCommand(
-        "grab", {[](tsl::ScriptCommand& c) { ZEVODisplayGrab::handleGrabScriptCommand(c); },
-                 tsl::ScriptArgumentDefinition {},
-                 {{"ToDirectory", text}, {"Format", code}},
-                 tsl::ScriptType::Boolean});
-    scriptProperties_.addCommand("print",
-                                 {[this](tsl::ScriptCommand& c) {
-                                      ZEVODisplayGrab::handlePrintScriptCommand(c, this, plotView_ != nullptr);
-                                  },
+    scriptProperties_.addCommand("grab",
+                                 {[](tsl::ScriptCommand& c) { ZEVODisplayGrab::handleGrabScriptCommand(c); },
                                   tsl::ScriptArgumentDefinition {},
-                                  {{"PrintSettings", {}}, {"ShowPrintDialog", {tsl::ScriptType::Boolean, false}}},
+                                  {{"ToDirectory", text}, {"Format", code}},
                                   tsl::ScriptType::Boolean});
+    scriptProperties_.addCommand(
+        "print",
+        {[this](tsl::ScriptCommand& c) { ZEVODisplayGrab::handlePrintScriptCommand(c, this, plotView_ != nullptr); },
+         tsl::ScriptArgumentDefinition {},
+         {{"PrintSettings", {}}, {"ShowPrintDialog", {tsl::ScriptType::Boolean, false}}},
+         tsl::ScriptType::Boolean});
 }
 
 std::string ZEVOPlugInBase::savedFrameString() const
@@ -235,9 +234,9 @@ void ZEVOPlugInBase::encode(tsl::KeyedArchiver& archiver) const
 void ZEVOPlugInBase::decode(tsl::KeyedUnarchiver& unarchiver)
 {
     name_ = unarchiver.containsKey(kElementNameKey) ? unarchiver.decodeString(kElementNameKey)
-                                                   : numbered("Restored %ld", gRestoredCounter);
+                                                    : numbered("Restored %ld", gRestoredCounter);
     uniqueID_ = unarchiver.containsKey(kElementUniqueIDKey) ? unarchiver.decodeString(kElementUniqueIDKey)
-                                                           : calculateNewUniqueID();
+                                                            : calculateNewUniqueID();
     container_ = nullptr;
     if (unarchiver.containsKey(kElementContainerPropertyKey))
         containerProperty_ = unarchiver.decodeString(kElementContainerPropertyKey);

@@ -48,8 +48,7 @@ ZEVORoomAnalyzerWinController::ZEVORoomAnalyzerWinController() : ZEVOPlugInBase(
     buildWindow();
 }
 
-ZEVORoomAnalyzerWinController::ZEVORoomAnalyzerWinController(const std::string& windowName)
-    : ZEVOPlugInBase(windowName)
+ZEVORoomAnalyzerWinController::ZEVORoomAnalyzerWinController(const std::string& windowName) : ZEVOPlugInBase(windowName)
 {
     initialize();
     buildWindow();
@@ -165,8 +164,8 @@ QWidget* ZEVORoomAnalyzerWinController::buildDataPanel()
     ZEVOPlugInHost* host = ZEVOPlugInHost::shared();
     const auto outline = [&](std::unique_ptr<ZEVOCapturedDataOutlineViewDataSource>& source, const char* kind) {
         auto* view = new QTreeView;
-        source = std::make_unique<ZEVOCapturedDataOutlineViewDataSource>(host ? host->modulesOfKind(kind) : nullptr,
-                                                                         this);
+        source =
+            std::make_unique<ZEVOCapturedDataOutlineViewDataSource>(host ? host->modulesOfKind(kind) : nullptr, this);
         view->setModel(source.get());
         view->expandToDepth(0);
         sourceTabs_->addWidget(view);
@@ -309,17 +308,17 @@ QWidget* ZEVORoomAnalyzerWinController::buildControls()
 
 void ZEVORoomAnalyzerWinController::bindControls()
 {
-    for (auto [key, box] : {std::pair {"ZVORANormalizeIRKey", normalizeButton_},
-                            std::pair {"ZVORAAutoscaleEnableKey", autoscaleButton_},
-                            std::pair {"ZVORACursorDrawKey", drawCursor1Button_},
-                            std::pair {"ZVORACursorPeakTrackKey", peakTrackCursor1Button_},
-                            std::pair {"ZVORACursorHorzBarEnabledKey", drawCursorBar1Button_},
-                            std::pair {"ZVORACursor2DrawKey", drawCursor2Button_},
-                            std::pair {"ZVORACursor2PeakTrackKey", peakTrackCursor2Button_},
-                            std::pair {"ZVORACursor2HorzBarEnabledKey", drawCursorBar2Button_},
-                            std::pair {"ZVORACursorSelectionEdgeKey", leftEdgeCursor1Button_},
-                            std::pair {"ZVORACursor2SelectionEdgeKey", rightEdgeCursor2Button_},
-                            std::pair {"ZVORACursorSetDecayLimitsKey", decayLimitsButton_}})
+    for (auto [key, box] :
+         {std::pair {"ZVORANormalizeIRKey", normalizeButton_}, std::pair {"ZVORAAutoscaleEnableKey", autoscaleButton_},
+          std::pair {"ZVORACursorDrawKey", drawCursor1Button_},
+          std::pair {"ZVORACursorPeakTrackKey", peakTrackCursor1Button_},
+          std::pair {"ZVORACursorHorzBarEnabledKey", drawCursorBar1Button_},
+          std::pair {"ZVORACursor2DrawKey", drawCursor2Button_},
+          std::pair {"ZVORACursor2PeakTrackKey", peakTrackCursor2Button_},
+          std::pair {"ZVORACursor2HorzBarEnabledKey", drawCursorBar2Button_},
+          std::pair {"ZVORACursorSelectionEdgeKey", leftEdgeCursor1Button_},
+          std::pair {"ZVORACursor2SelectionEdgeKey", rightEdgeCursor2Button_},
+          std::pair {"ZVORACursorSetDecayLimitsKey", decayLimitsButton_}})
         fields_.checkBox(key, box);
 
     connect(filterBandwidthSegControl_, &ZEVOSegmentedControl::segmentSelected, this,

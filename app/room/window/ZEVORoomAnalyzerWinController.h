@@ -43,9 +43,7 @@ class ZEVORoomAnalyzer;
 class ZEVORoomParameterTableModel;
 class ZEVOSegmentedControl;
 
-class ZEVORoomAnalyzerWinController : public ZEVOPlugInBase,
-                                      public ZEVOPlugInDataExport,
-                                      public ZEVOPlotViewDelegate {
+class ZEVORoomAnalyzerWinController : public ZEVOPlugInBase, public ZEVOPlugInDataExport, public ZEVOPlotViewDelegate {
     Q_OBJECT
 public:
     static constexpr const char* kKindName = "Room Analyzer";

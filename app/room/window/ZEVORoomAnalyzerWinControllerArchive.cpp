@@ -170,20 +170,20 @@ const tsl::FieldTable<Window>& Window::settingsTable()
         t.byHand(
             kSourceIdentityKey,
             [](tsl::KeyedArchiver& a, const Window& w) {
-                const OVRAElement* item = w.settings_.sourceSelection == 0   ? w.dfftItem_
-                                          : w.settings_.sourceSelection == 1 ? w.oscopeItem_
-                                                                             : nullptr;
-                const auto* source = w.settings_.sourceSelection == 0 ? w.dfftDataSource_.get()
-                                                                      : w.oscopeDataSource_.get();
+                const OVRAElement* item = w.settings_.sourceSelection == 0 ? w.dfftItem_
+                    : w.settings_.sourceSelection == 1                     ? w.oscopeItem_
+                                                                           : nullptr;
+                const auto* source =
+                    w.settings_.sourceSelection == 0 ? w.dfftDataSource_.get() : w.oscopeDataSource_.get();
                 if (!item || !source)
                     return;
                 for (std::size_t t = 0; t < source->count(); ++t) {
                     ZEVOPlugIn* tool = source->objectAtIndex(t);
                     for (unsigned s = 0; tool && s < tool->numberOfCapturedDataStores(); ++s)
                         if (tool->capturedDataStoreAtIndex(s) == item) {
-                            a.encodeValue(kSourceIdentityKey,
-                                          tsl::Value(tsl::Array {tsl::Value(tool->moduleName()),
-                                                                 tsl::Value(item->uniqueID())}));
+                            a.encodeValue(
+                                kSourceIdentityKey,
+                                tsl::Value(tsl::Array {tsl::Value(tool->moduleName()), tsl::Value(item->uniqueID())}));
                             return;
                         }
                 }

@@ -50,9 +50,8 @@ std::string ZEVORoomAnalyzerWinController::currentUnitKey() const
 double ZEVORoomAnalyzerWinController::rangeTop() const
 {
     if (settings_.displayFunction == kParametersDisplay)
-        return familyOf(settings_.parameter) == ParameterFamily::Clarity
-            ? dictNumber(settings_.maxValues, "Clarity")
-            : 0.0;
+        return familyOf(settings_.parameter) == ParameterFamily::Clarity ? dictNumber(settings_.maxValues, "Clarity")
+                                                                         : 0.0;
     return dictNumber(settings_.maxValues, currentUnitKey());
 }
 
@@ -142,7 +141,8 @@ void ZEVORoomAnalyzerWinController::functionChanged()
         valueFormatter_.setPrecision(0);
         const float centres[] = {63, 125, 250, 500, 1000, 2000, 4000, 8000, 16000};
         for (std::size_t i = 0; i < 9; ++i)
-            axis->setAxisValueString(i + 1, QString::fromStdString(valueFormatter_.formattedStringForValue(centres[i])));
+            axis->setAxisValueString(i + 1,
+                                     QString::fromStdString(valueFormatter_.formattedStringForValue(centres[i])));
         valueFormatter_.setPrecision(3);
     }
     frequencyBandPopUp_->setVisible(!parameters);
@@ -150,10 +150,9 @@ void ZEVORoomAnalyzerWinController::functionChanged()
     normalizeButton_->setVisible(!parameters);
     parametersPopUp_->setVisible(parameters);
     parametersLabel_->setVisible(parameters);
-    for (QWidget* w : std::initializer_list<QWidget*> {leftEdgeLabel_, dataSelectionLeftEdgeTextField_,
-                                                       leftEdgeCursor1Button_, rightEdgeLabel_,
-                                                       dataSelectionRightEdgeTextField_, rightEdgeCursor2Button_,
-                                                       decayLimitsButton_, selectAllButton_})
+    for (QWidget* w : std::initializer_list<QWidget*> {
+             leftEdgeLabel_, dataSelectionLeftEdgeTextField_, leftEdgeCursor1Button_, rightEdgeLabel_,
+             dataSelectionRightEdgeTextField_, rightEdgeCursor2Button_, decayLimitsButton_, selectAllButton_})
         w->setVisible(squared);
     plot_->linePlot()->selectionBand().setShouldDraw(squared);
     updateVerticalScaleControls();
@@ -178,19 +177,13 @@ void ZEVORoomAnalyzerWinController::updateVerticalScaleControls()
         setVerticalScaleUnits(settings_.normalize ? "FS" : roomAnalyzer_->roomResponse().unitLabel());
     } else if (f == kParametersDisplay) {
         switch (familyOf(settings_.parameter)) {
-        case ParameterFamily::Definition:
-            scaleShown = autoscaleShown = false;
-            break;
+        case ParameterFamily::Definition: scaleShown = autoscaleShown = false; break;
         case ParameterFamily::Clarity:
             setVerticalScaleUnits("Clarity");
             topShown = true;
             break;
-        case ParameterFamily::Other:
-            setVerticalScaleUnits("");
-            break;
-        default:
-            setVerticalScaleUnits(unitOfFamily(familyOf(settings_.parameter)));
-            break;
+        case ParameterFamily::Other: setVerticalScaleUnits(""); break;
+        default: setVerticalScaleUnits(unitOfFamily(familyOf(settings_.parameter))); break;
         }
     } else {
         setVerticalScaleUnits(key);
@@ -202,7 +195,8 @@ void ZEVORoomAnalyzerWinController::updateVerticalScaleControls()
     }
     if (topShown)
         maxValueTextField_->setText(fixed1dB(rangeTop()));
-    for (QWidget* w : std::initializer_list<QWidget*> {verticalScalePopup_, verticalScaleUnitLabel_, verticalScaleLabel_})
+    for (QWidget* w :
+         std::initializer_list<QWidget*> {verticalScalePopup_, verticalScaleUnitLabel_, verticalScaleLabel_})
         w->setVisible(scaleShown);
     for (QWidget* w : std::initializer_list<QWidget*> {maxValueSlider_, maxValueTextField_, maxValueLabel_})
         w->setVisible(topShown);
@@ -347,8 +341,7 @@ void ZEVORoomAnalyzerWinController::leftEdgeFollowsCursor()
     if (!settings_.leftEdgeFollowsCursor1 || !roomAnalyzer_->roomCalculationForKey(settings_.frequencyBand))
         return;
     const std::int64_t d = decimationFactor();
-    const std::int64_t i =
-        std::min<std::int64_t>(cursorIndex(0), plot_->linePlot()->selectionEndIndex()) * d;
+    const std::int64_t i = std::min<std::int64_t>(cursorIndex(0), plot_->linePlot()->selectionEndIndex()) * d;
     if (i != selectionStartIndex_)
         setDataSelectionLeftEdgeTime(roomAnalyzer_->timeValueAtIndex(i));
 }
@@ -358,8 +351,7 @@ void ZEVORoomAnalyzerWinController::rightEdgeFollowsCursor()
     if (!settings_.rightEdgeFollowsCursor2 || !roomAnalyzer_->roomCalculationForKey(settings_.frequencyBand))
         return;
     const std::int64_t d = decimationFactor();
-    const std::int64_t i =
-        std::max<std::int64_t>(cursorIndex(1), plot_->linePlot()->selectionStartIndex()) * d;
+    const std::int64_t i = std::max<std::int64_t>(cursorIndex(1), plot_->linePlot()->selectionStartIndex()) * d;
     if (i != selectionEndIndex_)
         setDataSelectionRightEdgeTime(roomAnalyzer_->timeValueAtIndex(i));
 }

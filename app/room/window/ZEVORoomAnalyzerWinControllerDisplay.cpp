@@ -143,9 +143,8 @@ void ZEVORoomAnalyzerWinController::updateDisplayScale()
     const std::string& f = settings_.displayFunction;
     float xMin = r->timeValueAtIndex(0), xMax = r->lastTimeValue(), yMin = 0, yMax = 1;
     if (f == kIRDisplay) {
-        const double m = settings_.normalize
-            ? 1.0
-            : std::max(std::fabs(r->maxResponseValue()), std::fabs(r->minResponseValue()));
+        const double m =
+            settings_.normalize ? 1.0 : std::max(std::fabs(r->maxResponseValue()), std::fabs(r->minResponseValue()));
         yMax = float(automatic ? m : 5 * s);
         yMin = -yMax;
     } else if (f == kParametersDisplay) {
@@ -163,11 +162,8 @@ void ZEVORoomAnalyzerWinController::updateDisplayScale()
                 yMin = float(rangeTop() - 10.0 * s);
             }
             break;
-        case ParameterFamily::Definition:
-            break;
-        default:
-            yMax = automatic ? peak : float(10 * s);
-            break;
+        case ParameterFamily::Definition: break;
+        default: yMax = automatic ? peak : float(10 * s); break;
         }
     } else {
         double top = rangeTop();

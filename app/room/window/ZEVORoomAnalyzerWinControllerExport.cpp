@@ -56,16 +56,15 @@ QWidget* ZEVORoomAnalyzerWinController::buildAccessoryView()
     savePanelAccessoryView_ = view;
     dataExportTypeChanged();
     connect(dataTypeSegControl_, &ZEVOSegmentedControl::segmentSelected, this, [this] { dataExportTypeChanged(); });
-    connect(fileFormatSegControl_, &ZEVOSegmentedControl::segmentSelected, this,
-            [this] { dataExportFormatChanged(); });
+    connect(fileFormatSegControl_, &ZEVOSegmentedControl::segmentSelected, this, [this] { dataExportFormatChanged(); });
     connect(this, &QObject::destroyed, view, [view] { delete view; });
     return view;
 }
 
 void ZEVORoomAnalyzerWinController::dataExportTypeChanged()
 {
-    const bool parameters = dataTypeSegControl_->labelForSegment(dataTypeSegControl_->selectedSegment())
-        == QLatin1String("Parameters");
+    const bool parameters =
+        dataTypeSegControl_->labelForSegment(dataTypeSegControl_->selectedSegment()) == QLatin1String("Parameters");
     const char* const* labels = parameters ? kParameterFormats : kAudioFormats;
     for (int i = 0; i < 3; ++i)
         fileFormatSegControl_->setLabel(QString::fromLatin1(labels[i]), i);

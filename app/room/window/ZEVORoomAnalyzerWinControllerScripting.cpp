@@ -33,10 +33,10 @@ using Window = ZEVORoomAnalyzerWinController;
 
 void refuse(const char* message) { tsl::reportInvalidValue(message); }
 
-const std::array<std::uint32_t, 11> kOctaveCodes {
-    fourCharCode("OFBw"), fourCharCode("O 31"), fourCharCode("O 63"), fourCharCode("O125"),
-    fourCharCode("O250"), fourCharCode("O500"), fourCharCode("O 1k"), fourCharCode("O 2k"),
-    fourCharCode("O 4k"), fourCharCode("O 8k"), fourCharCode("O16k")};
+const std::array<std::uint32_t, 11> kOctaveCodes {fourCharCode("OFBw"), fourCharCode("O 31"), fourCharCode("O 63"),
+                                                  fourCharCode("O125"), fourCharCode("O250"), fourCharCode("O500"),
+                                                  fourCharCode("O 1k"), fourCharCode("O 2k"), fourCharCode("O 4k"),
+                                                  fourCharCode("O 8k"), fourCharCode("O16k")};
 const std::array<std::uint32_t, 32> kThirdOctaveCodes {
     fourCharCode("OFBw"), fourCharCode("O 20"), fourCharCode("O 25"), fourCharCode("O 31"), fourCharCode("O 40"),
     fourCharCode("O 50"), fourCharCode("O 63"), fourCharCode("O 80"), fourCharCode("O100"), fourCharCode("O125"),
@@ -93,10 +93,8 @@ void Window::buildScripting()
                   {tsl::ScriptType::Any,
                    [this]() -> tsl::ScriptParameter {
                        switch (settings_.sourceSelection) {
-                       case 0:
-                           return dfftItem_ ? tsl::ScriptParameter(dfftItem_) : tsl::ScriptParameter();
-                       case 1:
-                           return oscopeItem_ ? tsl::ScriptParameter(oscopeItem_) : tsl::ScriptParameter();
+                       case 0: return dfftItem_ ? tsl::ScriptParameter(dfftItem_) : tsl::ScriptParameter();
+                       case 1: return oscopeItem_ ? tsl::ScriptParameter(oscopeItem_) : tsl::ScriptParameter();
                        default:
                            if (loadedAudioFile_)
                                return tsl::ScriptParameter(tsl::Value(settings_.audioFilePath));
@@ -135,14 +133,10 @@ void Window::buildScripting()
                    }});
     p.addBoolean("hasIRSource", [this] {
         switch (settings_.sourceSelection) {
-        case 0:
-            return dfftItem_ != nullptr;
-        case 1:
-            return oscopeItem_ != nullptr;
-        case 2:
-            return loadedAudioFile_ != nullptr;
-        default:
-            return false;
+        case 0: return dfftItem_ != nullptr;
+        case 1: return oscopeItem_ != nullptr;
+        case 2: return loadedAudioFile_ != nullptr;
+        default: return false;
         }
     });
     p.addInteger("audioFileChannelCount", [this]() -> std::int64_t {
@@ -179,13 +173,15 @@ void Window::buildScripting()
             }
             setParameterTitle(v);
         });
-    p.addProperty("availableRoomParameters", {tsl::ScriptType::List, [] {
-                                                  tsl::Array list;
-                                                  for (const std::string& k : ZEVORoomCalculator::availableParameters())
-                                                      list.emplace_back(k);
-                                                  return tsl::ScriptParameter(tsl::Value(std::move(list)));
-                                              },
-                                              {}});
+    p.addProperty("availableRoomParameters",
+                  {tsl::ScriptType::List,
+                   [] {
+                       tsl::Array list;
+                       for (const std::string& k : ZEVORoomCalculator::availableParameters())
+                           list.emplace_back(k);
+                       return tsl::ScriptParameter(tsl::Value(std::move(list)));
+                   },
+                   {}});
     const auto bandValues = [this](bool validity) -> tsl::ScriptParameter {
         const ZEVORoomCalculator* c = roomAnalyzer_->roomCalculationForKey(settings_.frequencyBand);
         if (!c) {
@@ -226,7 +222,8 @@ void Window::buildScripting()
         }
         return flags(valid);
     };
-    p.addProperty("frequencyBandParameterValues", {tsl::ScriptType::List, [overBands] { return overBands(false); }, {}});
+    p.addProperty("frequencyBandParameterValues",
+                  {tsl::ScriptType::List, [overBands] { return overBands(false); }, {}});
     p.addProperty("frequencyBandParametersValid", {tsl::ScriptType::List, [overBands] { return overBands(true); }, {}});
 
     p.addCode(
@@ -317,14 +314,16 @@ void Window::buildScripting()
         },
         {kLineCodes.begin(), kLineCodes.end()});
 
-    p.addProperty("availableScales", {tsl::ScriptType::List, [this] {
-                                          std::vector<double> values;
-                                          for (int i = 0; i < verticalScalePopup_->count(); ++i)
-                                              values.push_back(valueFormatter_.valueForFormattedString(
-                                                  verticalScalePopup_->itemText(i).toStdString()));
-                                          return numbers(values);
-                                      },
-                                      {}});
+    p.addProperty("availableScales",
+                  {tsl::ScriptType::List,
+                   [this] {
+                       std::vector<double> values;
+                       for (int i = 0; i < verticalScalePopup_->count(); ++i)
+                           values.push_back(
+                               valueFormatter_.valueForFormattedString(verticalScalePopup_->itemText(i).toStdString()));
+                       return numbers(values);
+                   },
+                   {}});
     p.addReal(
         "verticalScale",
         [this] {
@@ -375,24 +374,24 @@ void Window::buildScripting()
             return v.value_or(0.0);
         });
     }
-    p.addCommand("export", {[this](tsl::ScriptCommand& command) {
-                                const tsl::Value target = command.valueArgument("ToDirectory");
-                                const std::string* path = target.string();
-                                if (!path || !std::filesystem::path(*path).is_absolute()) {
-                                    command.setScriptError(tsl::kScriptErrorInvalidValue,
-                                                           "The 'to' parameter was not an absolute path.");
-                                    command.setResult(tsl::Value(false));
-                                    return;
-                                }
-                                const std::string folder = ZEVOScriptTargetPath::withoutExtension(*path);
-                                std::error_code error;
-                                std::filesystem::create_directories(folder, error);
-                                const std::string type =
-                                    ZEVOScriptTargetPath::exportExtension(command, *path) == "txt" ? "txt" : "mat";
-                                const bool written = exportInto(folder, type);
-                                command.setResult(tsl::Value(written));
-                            },
-                            tsl::ScriptArgumentDefinition {},
-                            {{"ToDirectory", {tsl::ScriptType::Text, false}}, {"Format", {tsl::ScriptType::Code, false}}},
-                            tsl::ScriptType::Boolean});
+    p.addCommand(
+        "export",
+        {[this](tsl::ScriptCommand& command) {
+             const tsl::Value target = command.valueArgument("ToDirectory");
+             const std::string* path = target.string();
+             if (!path || !std::filesystem::path(*path).is_absolute()) {
+                 command.setScriptError(tsl::kScriptErrorInvalidValue, "The 'to' parameter was not an absolute path.");
+                 command.setResult(tsl::Value(false));
+                 return;
+             }
+             const std::string folder = ZEVOScriptTargetPath::withoutExtension(*path);
+             std::error_code error;
+             std::filesystem::create_directories(folder, error);
+             const std::string type = ZEVOScriptTargetPath::exportExtension(command, *path) == "txt" ? "txt" : "mat";
+             const bool written = exportInto(folder, type);
+             command.setResult(tsl::Value(written));
+         },
+         tsl::ScriptArgumentDefinition {},
+         {{"ToDirectory", {tsl::ScriptType::Text, false}}, {"Format", {tsl::ScriptType::Code, false}}},
+         tsl::ScriptType::Boolean});
 }

@@ -82,11 +82,11 @@ void ZEVORoomAnalyzerWinController::setDrawerVisible(QDockWidget* drawer, bool v
 {
     if (!drawer)
         return;
-    QAction* item = drawer == infoDrawer_ ? infoDrawerItem_ : drawer == dataDrawer_ ? dataDrawerItem_
-                                                                                     : controlsDrawerItem_;
-    const DrawerTips tips = drawer == infoDrawer_
-        ? DrawerTips {"Close the Info Drawer", "Open the Info Drawer"}
-        : drawer == dataDrawer_ ? DrawerTips {"Close the Data Drawer", "Open the Data Drawer"}
+    QAction* item = drawer == infoDrawer_ ? infoDrawerItem_
+        : drawer == dataDrawer_           ? dataDrawerItem_
+                                          : controlsDrawerItem_;
+    const DrawerTips tips = drawer == infoDrawer_ ? DrawerTips {"Close the Info Drawer", "Open the Info Drawer"}
+        : drawer == dataDrawer_                   ? DrawerTips {"Close the Data Drawer", "Open the Data Drawer"}
                                 : DrawerTips {"Close the Controls Drawer", "Open the Controls Drawer"};
     bool& flag = drawer == infoDrawer_ ? settings_.infoDrawer
         : drawer == dataDrawer_        ? settings_.dataDrawer

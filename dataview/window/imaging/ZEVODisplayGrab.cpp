@@ -90,7 +90,7 @@ bool ZEVODisplayGrab::handleGrabScriptCommand(tsl::ScriptCommand& command)
 }
 
 bool ZEVODisplayGrab::handlePrintScriptCommand(tsl::ScriptCommand& command, ZEVODisplayPrinting* printing,
-                                                bool hasDisplay)
+                                               bool hasDisplay)
 {
     const bool showDialog = command.valueArgument("ShowPrintDialog").toBool();
     if (!hasDisplay || !printing)
