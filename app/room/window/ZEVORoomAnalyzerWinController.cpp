@@ -131,6 +131,8 @@ void ZEVORoomAnalyzerWinController::buildWindow()
 
     dataDrawer_ = new QDockWidget(tr("Data"), this);
     dataDrawer_->setObjectName(QStringLiteral("DataDrawer"));
+    for (QDockWidget* dock : {infoDrawer_, dataDrawer_})
+        dock->setFeatures(QDockWidget::DockWidgetMovable);
     dataDrawer_->setWidget(buildDataPanel());
     dataDrawer_->setMinimumWidth(250);
     dataDrawer_->setMaximumWidth(400);
@@ -138,6 +140,7 @@ void ZEVORoomAnalyzerWinController::buildWindow()
 
     controlsDrawer_ = new QDockWidget(tr("Controls"), this);
     controlsDrawer_->setObjectName(QStringLiteral("ControlsDrawer"));
+    controlsDrawer_->setFeatures(QDockWidget::DockWidgetMovable);
     controlsDrawer_->setWidget(buildControls());
     addDockWidget(Qt::BottomDockWidgetArea, controlsDrawer_);
 
