@@ -122,6 +122,8 @@ void ZEVORoomAnalyzerWinController::buildWindow()
 
     infoTextView_ = new QPlainTextEdit;
     infoTextView_->setReadOnly(true);
+    infoTextView_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    infoTextView_->setTabStopDistance(56);
     infoTextView_->setMinimumSize(150, 100);
     infoDrawer_ = new QDockWidget(tr("Info"), this);
     infoDrawer_->setObjectName(QStringLiteral("InfoDrawer"));
