@@ -383,6 +383,7 @@ void ZEVORoomAnalyzerWinController::applySettings()
     cursorFlagsChanged();
     functionChanged();
     selectSource(static_cast<int>(settings_.sourceSelection));
+    restoreSourceByIdentity();
     if (settings_.displayFunction == tsl::room::kSquaredIRDisplay) {
         needsCursorRelocation_ = true;
         updateDisplay(this);
@@ -436,6 +437,7 @@ void ZEVORoomAnalyzerWinController::projectOutlineChanged()
     for (QTreeView* view : {dfftOutline_, oscopeOutline_})
         if (view)
             view->expandToDepth(0);
+    restoreSourceByIdentity();
 }
 
 std::unique_ptr<ZEVOPlugIn> ZEVORoomAnalyzerClass::initWithWindowName(const std::string& name)

@@ -203,6 +203,9 @@ private:
 
     // Sources.
     void takeItem(OVRAElement* item);
+    // The archived source, once an outline lists its window and channel;
+    // until then the response stays empty rather than taking another one.
+    void restoreSourceByIdentity();
     void takeAudioFile();
     void responseChanged();
     void updateAudioFileChannelPopUp(std::int64_t count);

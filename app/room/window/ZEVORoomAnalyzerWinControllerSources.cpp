@@ -56,6 +56,28 @@ void ZEVORoomAnalyzerWinController::selectSource(int segment)
         takeItem(dfftItem_);
 }
 
+void ZEVORoomAnalyzerWinController::restoreSourceByIdentity()
+{
+    if (restoredSourceID_.empty() || settings_.sourceSelection > 1)
+        return;
+    const bool dfft = settings_.sourceSelection == 0;
+    const ZEVOCapturedDataOutlineViewDataSource* source = (dfft ? dfftDataSource_ : oscopeDataSource_).get();
+    for (std::size_t t = 0; source && t < source->count(); ++t) {
+        ZEVOPlugIn* tool = source->objectAtIndex(t);
+        if (!tool || tool->moduleName() != restoredSourceWindow_)
+            continue;
+        for (unsigned s = 0; s < tool->numberOfCapturedDataStores(); ++s) {
+            OVRAElement* item = tool->capturedDataStoreAtIndex(s);
+            if (item && item->uniqueID() == restoredSourceID_) {
+                restoredSourceID_.clear();
+                (dfft ? dfftItem_ : oscopeItem_) = item;
+                takeItem(item);
+                return;
+            }
+        }
+    }
+}
+
 void ZEVORoomAnalyzerWinController::updateDataSourceSelectionWithItem(OVRAElement* item)
 {
     if (item)
@@ -82,10 +104,8 @@ void ZEVORoomAnalyzerWinController::takeItem(OVRAElement* item)
         if (!channel)
             return;
         oscopeItem_ = item;
-        const std::int32_t m = std::max<std::int32_t>(0, channel->availableBufferLength());
-        std::vector<float> samples(static_cast<std::size_t>(m));
-        for (std::int32_t i = 0; i < m; ++i)
-            samples[static_cast<std::size_t>(i)] = channel->yDataValueAtIndex(i);
+        // One block, even from a channel that goes on running.
+        const std::vector<float> samples = channel->yDataValues();
         store.setSamples(samples.data(), samples.size());
         response.setNominalSampleRate(channel->channelSampleRate());
         response.setUnitLabel(channel->channelUnitLabel());

@@ -8,6 +8,7 @@
 
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
+#include "ZEVODataChannel.h"
 #include "ZEVOExtAudioFile.h"
 #include "ZEVORoomAnalyzer.h"
 #include "ZEVORoomAnalyzerWinController.h"
@@ -273,4 +274,33 @@ TEST_F(RoomAnalyzerWindow, AnOlderRecordOpensWithItsPanelsClosedAndTheDefaultsIt
     EXPECT_EQ(w->settings().vertScaleSelections.at("dB").toInt(), 10);
     EXPECT_DOUBLE_EQ(w->settings().maxValues.at("Clarity").toDouble(), 10.0);
     EXPECT_FLOAT_EQ(w->engine().teCutoff(), 0.03f);
+}
+
+TEST_F(RoomAnalyzerWindow, AnOscilloscopeStoreIsCopiedAsItIsShownWithItsUnitAndLabel)
+{
+    ZEVODataChannel channel;
+    channel.setAutoScale(ZEVODataChannel::AutoScaleOff);
+    channel.setHorizontalScaleSelection(5);
+    channel.setChannelSampleRate(48000);
+    channel.setVerticalScaleSelection(18);
+    channel.setChannelUnitLabel("Pa");
+    channel.setLabel("Hall capture");
+    std::vector<float> block(4800);
+    for (std::size_t i = 0; i < block.size(); ++i)
+        block[i] = static_cast<float>(std::exp(-double(i) / 400.0));
+    channel.addData(block.data(), 4800, 1);
+    ASSERT_GT(channel.availableBufferLength(), 0);
+
+    auto w = window();
+    w->selectSource(1);
+    EXPECT_EQ(w->engine().numberOfIRSamples(), 0) << "no store was taken yet: nothing changes";
+    w->updateDataSourceSelectionWithItem(&channel);
+    EXPECT_EQ(w->oscopeDataSourceItem(), &channel);
+    EXPECT_EQ(w->isDataSourceInUse(&channel), 1);
+    EXPECT_EQ(w->engine().numberOfIRSamples(), channel.availableBufferLength());
+    EXPECT_EQ(w->engine().roomResponse().responseData().samples()[7], channel.yDataValueAtIndex(7));
+    EXPECT_EQ(w->engine().roomResponse().unitLabel(), "Pa");
+    EXPECT_DOUBLE_EQ(w->engine().roomResponse().nominalSampleRate(), 48000.0);
+    EXPECT_EQ(w->impulseResponseName(), "Hall capture");
+    EXPECT_EQ(w->selectionEndIndex(), w->engine().numberOfIRSamples() - 1) << "the whole response is selected";
 }
