@@ -10,6 +10,8 @@
 #include "KeyedUnarchiver.h"
 #include "ZEVODataChannel.h"
 #include "ZEVOExtAudioFile.h"
+#include "ZEVOLinePlot.h"
+#include "ZEVOPlotView.h"
 #include "ZEVORoomAnalyzer.h"
 #include "ZEVORoomAnalyzerWinController.h"
 #include "ZEVORoomParameterTableModel.h"
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDial>
 #include <QDockWidget>
@@ -303,4 +306,63 @@ TEST_F(RoomAnalyzerWindow, AnOscilloscopeStoreIsCopiedAsItIsShownWithItsUnitAndL
     EXPECT_DOUBLE_EQ(w->engine().roomResponse().nominalSampleRate(), 48000.0);
     EXPECT_EQ(w->impulseResponseName(), "Hall capture");
     EXPECT_EQ(w->selectionEndIndex(), w->engine().numberOfIRSamples() - 1) << "the whole response is selected";
+}
+
+TEST_F(RoomAnalyzerWindow, ManualRangesFollowTheScaleAndTheTop)
+{
+    auto w = window();
+    w->loadIRFromAudioFile(decayFile("3"));
+    ZEVOLinePlot& plot = *w->linePlotView()->linePlot();
+    // Squared IR, 10 dB a division from a top of 0 dB.
+    w->setMaxDisplayValue(0.0);
+    w->setVerticalScaleIndex(9);
+    const auto manual = [&] {
+        for (QCheckBox* box : w->findChildren<QCheckBox*>())
+            if (box->text() == QLatin1String("Autoscale") && box->isChecked())
+                box->click();
+    };
+    manual();
+    EXPECT_FALSE(w->settings().autoscale);
+    EXPECT_NEAR(plot.maxYValue(), 0.0, 1e-6);
+    EXPECT_NEAR(plot.minYValue(), -100.0, 1e-4);
+    // IR, 0.5 a division.
+    w->setDisplayFunction("IR");
+    const int half = w->verticalScalePopup()->findText(QStringLiteral("0.5"));
+    ASSERT_GE(half, 0);
+    w->setVerticalScaleIndex(half);
+    EXPECT_NEAR(plot.maxYValue(), 2.5, 1e-6);
+    EXPECT_NEAR(plot.minYValue(), -2.5, 1e-6);
+}
+
+TEST_F(RoomAnalyzerWindow, TheSelectionSetsTheDecayLimitsInFullRateSamplesOnADecimatedBand)
+{
+    auto w = window();
+    w->loadIRFromAudioFile(decayFile("3"));
+    w->setFrequencyBandIndex(3); // 125 Hz
+    const std::int64_t d = w->decimationFactor();
+    ASSERT_GT(d, 1);
+    for (QCheckBox* box : w->findChildren<QCheckBox*>())
+        if (box->text() == QLatin1String("Selection sets decay limits"))
+            box->click();
+    ASSERT_TRUE(w->settings().selectionSetsDecayLimits);
+    w->setDataSelectionLeftEdgeTime(0.2);
+    w->setDataSelectionRightEdgeTime(1.0);
+    EXPECT_EQ(w->engine().DecayIntegralLeftIndex(), 9600);
+    EXPECT_EQ(w->engine().DecayIntegralRightIndex(), 48000);
+    EXPECT_FALSE(w->engine().detectDecayIntegralRightIndex());
+    EXPECT_EQ(w->linePlotView()->linePlot()->selectionStartIndex(), 9600 / d) << "the plot counts the band's samples";
+    EXPECT_TRUE(w->linePlotView()->linePlot()->cursor(0).shouldDraw()) << "the cursors show the limits";
+}
+
+TEST_F(RoomAnalyzerWindow, ItsDisplayGoesToAPdfWithItsAxisTitles)
+{
+    auto w = window();
+    w->loadIRFromAudioFile(decayFile("3"));
+    w->showWindow(nullptr);
+    const std::string pdf = dir.path() + "/room.pdf";
+    ASSERT_TRUE(w->copyDisplayToFile(pdf));
+    const CommandResult text = runCommand("pdftotext " + shellQuote(pdf) + " -");
+    ASSERT_EQ(text.exitCode, 0) << text.output;
+    EXPECT_NE(text.output.find("Time (s)"), std::string::npos) << text.output;
+    EXPECT_NE(text.output.find("Squared IR"), std::string::npos) << text.output;
 }
