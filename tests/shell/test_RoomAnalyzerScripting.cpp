@@ -86,25 +86,65 @@ TEST_F(RoomAnalyzerScripting, ReadsADecayFromAFileExportsGrabsAndComesBackWithIt
 TEST_F(RoomAnalyzerScripting, RefusesWhatItCannotDoWithItsOwnMessage)
 {
     ok({"make", "roomAnalyzers"});
-    const struct {
+    struct Refusal {
+        const char* verb;
         const char* property;
         const char* value;
         const char* message;
-    } refusals[] = {
-        {"currentIRSource", "/no/such/file.wav", "The specified audio file does not exist."},
-        {"audioFileChannel", "2", "The audio file channel cannot be set."},
-        {"thirdOctaveFrequencyBand", "O1k2", "The tool is currently configured with whole octave bandwidth."},
-        {"verticalScale", "0.1002", "Invalid value for vertical scale."},
-        {"octaveBandwidth", "OBxx", ""},
-        {"parameterAS", "T99", "The room analyzer tool failed to set the current parameter."},
     };
-    for (const auto& r : refusals) {
-        const ScriptAnswer a = script({"set", kTool, r.property, r.value});
-        EXPECT_NE(a.status, 0) << r.property;
+    // Before any source.
+    const Refusal withoutSource[] = {
+        {"set", "currentIRSource", "/no/such/file.wav", "The specified audio file does not exist."},
+        {"set", "currentIRSource", "3", "The room analyzer tool could not set the current IR source."},
+        {"set", "audioFileChannel", "2",
+         "The audio file channel cannot be set. First, set the IR source property to a valid audio file path."},
+        {"get", "parameterValues", "",
+         "The room analyzer tool failed to get the current parameter values. Make sure the has IR source property "
+         "is true."},
+        {"get", "frequencyBandParameterValues", "",
+         "The room analyzer tool failed to get the frequency band parameter values. Make sure the has IR source "
+         "property is true."},
+        {"get", "cursor1Value", "", "The room analyzer tool failed to return a cursor value."},
+        {"set", "thirdOctaveFrequencyBand", "O1k2",
+         "The tool is currently configured with whole octave bandwidth. Use the 'octave band' property instead."},
+        {"set", "octaveFrequencyBand", "O1k2", "Invalid value for octave band."},
+        {"set", "curve", "Rl20", "Invalid value for curve."},
+        {"set", "regressionLineAS", "SqIR", "Invalid value for regression line."},
+        {"set", "verticalScale", "0.1002", "Invalid value for vertical scale."},
+        {"set", "verticalScale", "0.11", "Invalid value for vertical scale."},
+        {"set", "octaveBandwidth", "SqIR", "Invalid value for filter bandwidth."},
+        {"set", "parameterAS", "T99",
+         "The room analyzer tool failed to set the current parameter. Make sure the parameter property is set with "
+         "a value from the available parameters property."},
+    };
+    const auto expectRefusal = [](const Refusal& r) {
+        const ScriptAnswer a = r.verb == std::string("get") ? script({"get", kTool, r.property})
+                                                            : script({"set", kTool, r.property, r.value});
+        EXPECT_NE(a.status, 0) << r.property << " " << r.value;
+        EXPECT_EQ(a.error, -1708) << r.property << ": " << a.out;
         EXPECT_NE(a.out.find(r.message), std::string::npos) << r.property << ": " << a.out;
-    }
-    const ScriptAnswer values = script({"get", kTool, "parameterValues"});
-    EXPECT_NE(values.out.find("Make sure the has IR source property is true."), std::string::npos) << values.out;
+    };
+    for (const Refusal& r : withoutSource)
+        expectRefusal(r);
+    EXPECT_EQ(ok({"get", kTool, "hasIRSource"}), "false\n");
+    EXPECT_EQ(ok({"get", kTool, "audioFileChannelCount"}), "0\n");
     ok({"set", kTool, "verticalScale", "0.10005"});
     EXPECT_NEAR(std::stod(ok({"get", kTool, "verticalScale"})), 0.1, 1e-6);
+
+    // With a stereo file and third octaves.
+    ok({"set", kTool, "currentIRSource", QString::fromStdString(makeDecay())});
+    ok({"set", kTool, "octaveBandwidth", "OBTh"});
+    const Refusal withFile[] = {
+        {"set", "audioFileChannel", "3",
+         "The channel number was invalid. Please set the channel to a number from 1 to the audio file channel count "
+         "property value."},
+        {"set", "audioFileChannel", "0", "The channel number was invalid."},
+        {"set", "octaveFrequencyBand", "O 1k",
+         "The tool is currently configured with third-octave bandwidth. Use the 'third octave band' property "
+         "instead."},
+        {"set", "thirdOctaveFrequencyBand", "O 32", "Invalid value for third octave band."},
+    };
+    for (const Refusal& r : withFile)
+        expectRefusal(r);
+    EXPECT_EQ(ok({"get", kTool, "audioFileChannel"}), "1\n") << "a refused channel changes nothing";
 }
