@@ -5,6 +5,7 @@
 #include "ReadabilityCheck.h"
 #include "ShellCommand.h"
 #include "TempDir.h"
+#include "WindowTestSupport.h"
 
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
@@ -365,4 +366,41 @@ TEST_F(RoomAnalyzerWindow, ItsDisplayGoesToAPdfWithItsAxisTitles)
     ASSERT_EQ(text.exitCode, 0) << text.output;
     EXPECT_NE(text.output.find("Time (s)"), std::string::npos) << text.output;
     EXPECT_NE(text.output.find("Squared IR"), std::string::npos) << text.output;
+}
+
+TEST_F(RoomAnalyzerWindow, ALoadChangesNoProjectAndTheUsersPanelsAndModesDo)
+{
+    TestDelegate host;
+    tsl::KeyedArchiver archiver;
+    {
+        auto w = window();
+        archiver.encodeObject("room", w.get());
+    }
+    host.calls.clear();
+    tsl::KeyedUnarchiver unarchiver(archiver.encodedData());
+    std::unique_ptr<ZEVORoomAnalyzerWinController> w =
+        unarchiver.decodeOwnedObject<ZEVORoomAnalyzerWinController>("room");
+    EXPECT_EQ(host.count("setProjectNeedsSave(true)"), 0) << "its panels opened while it loaded";
+    EXPECT_TRUE(w->settings().infoDrawer);
+
+    w->showWindow(nullptr);
+    w->setDrawerVisible(w->infoDrawer(), false);
+    EXPECT_EQ(host.count("setProjectNeedsSave(true)"), 1);
+    EXPECT_TRUE(w->infoDrawer()->isHidden());
+    w->toggleAllDrawers(); // the data panel is still open: all close
+    EXPECT_TRUE(w->dataDrawer()->isHidden());
+    EXPECT_TRUE(w->controlsDrawer()->isHidden());
+    w->toggleAllDrawers(); // neither info nor data open: all open
+    EXPECT_FALSE(w->infoDrawer()->isHidden());
+    EXPECT_FALSE(w->dataDrawer()->isHidden());
+    EXPECT_FALSE(w->controlsDrawer()->isHidden());
+
+    for (QAction& item : host.modeItems)
+        item.setCheckable(true);
+    w->setMouseCursorMode(2);
+    EXPECT_EQ(w->mouseCursorMode(), 2);
+    EXPECT_EQ(w->linePlotView()->linePlot()->mouseCursorMode(), 2);
+    EXPECT_FALSE(host.modeItems[0].isChecked());
+    EXPECT_TRUE(host.modeItems[2].isChecked());
+    EXPECT_FALSE(host.modeItems[3].isChecked());
 }
