@@ -172,10 +172,10 @@ void ZEVORoomAnalyzerWinController::updateDisplayScale()
             // level of the largest squared sample.
             top = 0.0;
             if (!settings_.normalize) {
-                const std::vector<float> squared = roomAnalyzer_->squaredIRDataForKey(settings_.frequencyBand);
-                const auto peak = std::max_element(squared.begin(), squared.end());
-                if (peak != squared.end() && *peak > 0.0f)
-                    top = 10.0 * std::log10(static_cast<double>(*peak));
+                const double peak = std::max(std::fabs(double(r->maxResponseValue())),
+                                             std::fabs(double(r->minResponseValue())));
+                if (peak > 0.0)
+                    top = 20.0 * std::log10(peak);
             }
         }
         yMax = float(top);
