@@ -27,6 +27,8 @@
 #include <QDockWidget>
 #include <QLineEdit>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <regex>
 
@@ -314,6 +316,11 @@ TEST_F(RoomAnalyzerWindow, ManualRangesFollowTheScaleAndTheTop)
     auto w = window();
     w->loadIRFromAudioFile(decayFile("3"));
     ZEVOLinePlot& plot = *w->linePlotView()->linePlot();
+    // Automatic and not normalised: the top is the level of the largest
+    // squared sample, not that sample's amplitude taken as decibels.
+    const std::vector<float> squared = w->engine().squaredIRDataForKey("Full Bandwidth");
+    const double peak = *std::max_element(squared.begin(), squared.end());
+    EXPECT_NEAR(plot.maxYValue(), 10.0 * std::log10(peak), 1e-3);
     // Squared IR, 10 dB a division from a top of 0 dB.
     w->setMaxDisplayValue(0.0);
     w->setVerticalScaleIndex(9);
