@@ -212,13 +212,16 @@ bool ZEVORoomAnalyzer::writeDataToAudioFile(const std::string& path)
     audioFile_.currentDataCASBD().mSampleRate = rate;
     audioFile_.currentFileCASBD().mSampleRate = rate;
     audioFile_.setNumberOfChannels(1);
+    // A failure is told as the other formats tell theirs.
     if (!audioFile_.createWithPath(path))
-        return false;
+        return ZEVOChannelExport::reportWriteFailure(path, "the audio file could not be created there");
     audioFile_.setFileType(extensionOf(path));
     const std::vector<float> response = normalizedIRDataForKey(kFullBandwidth);
     bool written = true;
     if (!response.empty())
         written = audioFile_.addAudioData(response.data(), int(response.size()), 1) && audioFile_.writeAudioData();
     const bool closed = audioFile_.close();
-    return written && closed;
+    if (!(written && closed))
+        return ZEVOChannelExport::reportWriteFailure(path, "the samples could not be written");
+    return true;
 }

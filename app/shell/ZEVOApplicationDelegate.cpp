@@ -24,6 +24,7 @@
 #include "ZEVOProjectWindow.h"
 #include "ZEVORecentProjects.h"
 #include "ZEVORemoteControl.h"
+#include "ZEVORoomAnalyzerWinController.h"
 #include "ZEVOScriptRequestPresenter.h"
 #include "ZEVOShellIcons.h"
 #include "ZEVOSoundHotplugWatcher.h"
@@ -52,9 +53,15 @@ ZEVOLaunchOptions::ZEVOLaunchOptions()
               const char* scriptKey;
           } kinds[] = {{"Noise Dosimeter", "Noise DosimeterToolIcon", "noiseDosimeters"},
                        {"Room Analyzer", "RoomAnalyzerToolIcon", "roomAnalyzers"}};
-          for (const auto& kind : kinds)
-              tools.push_back({std::make_unique<ZEVOUnavailableToolClass>(kind.name), kind.name,
-                               ZEVOShellIcons::named(QLatin1String(kind.icon)), kind.scriptKey});
+          for (const auto& kind : kinds) {
+              std::unique_ptr<ZEVOPlugInClass> principal;
+              if (std::string(kind.name) == ZEVORoomAnalyzerWinController::kKindName)
+                  principal = std::make_unique<ZEVORoomAnalyzerClass>();
+              else
+                  principal = std::make_unique<ZEVOUnavailableToolClass>(kind.name);
+              tools.push_back(
+                  {std::move(principal), kind.name, ZEVOShellIcons::named(QLatin1String(kind.icon)), kind.scriptKey});
+          }
           return tools;
       }),
       crashReporter(ZEVOCrashHandoff::findReporter()),

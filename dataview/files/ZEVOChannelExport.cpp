@@ -240,6 +240,11 @@ ZEVOChannelExport& ZEVOChannelExport::installed()
 
 void ZEVOChannelExport::setFailurePresenter(FailurePresenter* presenter) { gPresenter.store(presenter); }
 
+bool ZEVOChannelExport::reportWriteFailure(const std::string& path, const std::string& reason)
+{
+    return reportFailure(path, reason);
+}
+
 std::string ZEVOChannelExport::getSanitizedMatStructName(const std::string& name, const std::string& prefix)
 {
     std::string s = name;

@@ -47,6 +47,9 @@ public:
     // to an absolute path, atomically, a failure shown through the
     // presenter. Answers whether it was written.
     static bool writeMatFileObject(const ZEVOMatFile& file, const std::string& path);
+    // A file another writer failed to write, told as these exports tell
+    // theirs (the presenter, or the console without one); answers false.
+    static bool reportWriteFailure(const std::string& path, const std::string& reason);
 
     bool writeMatFile(const std::string& path, const std::string& headerLine,
                       const ZEVOExportStructure& structure) override;

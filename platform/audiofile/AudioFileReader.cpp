@@ -5,11 +5,13 @@
 #include <samplerate.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <set>
 
 namespace tsl {
 
@@ -215,6 +217,23 @@ void AudioFileReader::rewind()
     fileFramesRead_ = 0;
     inputEnded_ = false;
     position_ = 0;
+}
+
+std::vector<std::string> AudioFileReader::readableExtensions()
+{
+    std::set<std::string> extensions {"aif", "aiff", "wav", "wave", "caf", "au", "snd"};
+    int count = 0;
+    sf_command(nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &count, sizeof count);
+    for (int i = 0; i < count; ++i) {
+        SF_FORMAT_INFO info {};
+        info.format = i;
+        if (sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &info, sizeof info) == 0 && info.extension) {
+            std::string e = info.extension;
+            std::transform(e.begin(), e.end(), e.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+            extensions.insert(e);
+        }
+    }
+    return {extensions.begin(), extensions.end()};
 }
 
 } // namespace tsl

@@ -34,6 +34,11 @@ public:
     AudioFileReader(const AudioFileReader&) = delete;
     AudioFileReader& operator=(const AudioFileReader&) = delete;
 
+    // The file name extensions of every format libsndfile reads, lower
+    // case, each once, with the common spellings its list leaves out
+    // ("aif", "wave").
+    static std::vector<std::string> readableExtensions();
+
     // A file that holds less than its header promises (an AU file cut
     // short) opens with what it holds; this says how much is missing.
     const std::optional<AudioFileError>& damage() const { return damage_; }

@@ -25,6 +25,8 @@ resolved to the one file of that name in the tree. The rooms, lowest first:
   plugins/shared/level, plugins/shared/spectrum
   app/shell/remotecontrol  (the remote-control interface the shell
                       declares: a header that includes nothing of ours)
+  app/room/window    (the room analyzer's window: the engine, the plot
+                      library and the tool-window rooms)
   app/remote         (remote control: the link, the proxies and the part
                       of the application that serves the shell's
                       interface; it needs nothing of the tools)
@@ -56,6 +58,7 @@ RANKS = [
     ("dataview/model", 4),
     ("dataview/files", 5),
     ("dataview/views/gl", 6),
+    ("app/room/window", 16),
     ("app/room", 6),
     ("dataview/views/axes", 7),
     ("dataview/views/cells", 7),

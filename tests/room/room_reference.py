@@ -14,6 +14,11 @@ write FILE CHANNELS FRAMES RATE
     (c + 1) * ((k % 100) / 100 - 0.5) at frame k, written by
     python-soundfile.
 
+noisydecay FILE T60 SECONDS RATE
+    A stereo 32-bit float file written by python-soundfile: seeded Gaussian
+    noise under exp(-6.9078 t / T60) in each channel (its own seed), over a
+    floor 90 dB below the start.
+
 loadmat FILE
     Every variable of a MAT-file as scipy.io.loadmat reads it, nested
     structures walked: "path class shape first-values" lines, the fields
@@ -94,6 +99,18 @@ def write(path, channels, frames, rate):
     soundfile.write(path, data.astype(np.float32), rate, subtype="FLOAT")
 
 
+def noisydecay(path, t60, seconds, rate):
+    import soundfile
+    n = int(seconds * rate)
+    t = np.arange(n) / rate
+    channels = []
+    for seed in (1, 2):
+        g = np.random.default_rng(seed)
+        x = 0.5 * g.standard_normal(n) * np.exp(-6.9078 * t / t60) + 0.5 * 10 ** (-90 / 20) * g.standard_normal(n)
+        channels.append(x)
+    soundfile.write(path, np.stack(channels, axis=1).astype(np.float32), rate, subtype="FLOAT")
+
+
 def loadmat(path):
     from scipy import io
 
@@ -129,6 +146,8 @@ def main():
         decay(float(sys.argv[2]), float(sys.argv[3]))
     elif sys.argv[1] == "write":
         write(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5]))
+    elif sys.argv[1] == "noisydecay":
+        noisydecay(sys.argv[2], float(sys.argv[3]), float(sys.argv[4]), int(sys.argv[5]))
     elif sys.argv[1] == "loadmat":
         loadmat(sys.argv[2])
     elif sys.argv[1] == "readaudio":

@@ -264,8 +264,8 @@ TEST_F(ZEVORoomExportTest, AnUnwritableTargetAnswersNoAndKeepsTheOldFile)
         bool allRefused = true;
         for (const char* name : {"old.txt", "old.csv", "old.mat", "old.wav", "new.txt", "new.wav"})
             allRefused = !engine.writeDataToFile(dir + "/" + name) && allRefused;
-        // Text and MAT failures are shown; audio creation reports itself.
-        return allRefused && presenter.shown == 4;
+        // Every format's failure is shown, the audio files' too.
+        return allRefused && presenter.shown == 6;
     }));
     ZEVOChannelExport::setFailurePresenter(nullptr);
     ::chmod(dir_.path().c_str(), 0755);

@@ -14,6 +14,7 @@
 #include "TessalineTools.h"
 #include "WhenDialogOpens.h"
 
+#include "AudioFileWriter.h"
 #include "LoopbackOnlyProcess.h"
 #include "UIStrings.h"
 #include "UserDefaults.h"
@@ -28,6 +29,7 @@
 #include "ZEVOPlugIn.h"
 #include "ZEVOPreferencesWindowController.h"
 #include "ZEVOProjectWindow.h"
+#include "ZEVORoomAnalyzerWinController.h"
 #include "ZEVOSineGenerator.h"
 #include "ZEVOSystemActivity.h"
 #include "ZEVOToolRegistry.h"
@@ -42,6 +44,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
@@ -54,7 +57,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
+#include <random>
 
 namespace {
 
@@ -304,6 +309,39 @@ int main(int argc, char* argv[])
     } else {
         std::fprintf(stderr, "tessaline-screenshots: the Signal Generator plug-in did not load\n");
         return 1;
+    }
+
+    // The room analyzer with a decaying noise read from a file, its cursors
+    // on the squared response and its regression line drawn.
+    if (delegate.createModule("Room Analyzer")) {
+        if (auto* room = dynamic_cast<ZEVORoomAnalyzerWinController*>(lastTool(delegate, "Room Analyzer"))) {
+            const QString file = folder + QStringLiteral("/room-analyzer-decay.wav");
+            {
+                const double rate = 48000.0;
+                std::vector<float> x(static_cast<std::size_t>(1.5 * rate));
+                std::mt19937 noise(7);
+                std::normal_distribution<float> gauss(0.0f, 0.3f);
+                for (std::size_t i = 0; i < x.size(); ++i)
+                    x[i] = gauss(noise) * static_cast<float>(std::exp(-6.9078 * double(i) / rate / 0.6));
+                tsl::AudioFileWriter writer(file.toStdString(), {tsl::AudioFileType::WAVE,
+                                                                 tsl::AudioSampleFormat::Float32, rate, 1});
+                writer.write(x.data(), static_cast<std::int64_t>(x.size()));
+            }
+            room->showWindow(nullptr);
+            room->selectSource(2);
+            room->loadIRFromAudioFile(file.toStdString());
+            QFile::remove(file);
+            room->setRegressionLineIndex(2);
+            room->setCursorIndex(0, 2400);
+            settle(300);
+            shoot(room, folder, "room-analyzer");
+            room->setDisplayFunction("Parameters");
+            settle(200);
+            shoot(room, folder, "room-analyzer-parameters");
+        }
+    } else {
+        std::fprintf(stderr, "tessaline-screenshots: the Room Analyzer did not open\n");
+        ++gUnreadable;
     }
 
     // Every other tool, as it opens and after a second of running.

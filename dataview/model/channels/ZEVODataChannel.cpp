@@ -560,6 +560,20 @@ float ZEVODataChannel::yDataValueAtIndex(std::int32_t index) const
     return static_cast<float>((displayYBuffer_[i] - verticalOffset_) / verticalScaleFactor_);
 }
 
+std::vector<float> ZEVODataChannel::yDataValues() const
+{
+    std::lock_guard lock(dataBufferLock_);
+    const std::int32_t count = availableBufferLength();
+    std::vector<float> values(static_cast<std::size_t>(std::max<std::int32_t>(count, 0)), 0.0f);
+    for (std::int32_t index = 0; index < count; ++index) {
+        const std::int64_t i = std::int64_t(index) + displayBufferOffset_;
+        if (i < lastNumberOfSamplesInDisplayBuffer_ && i < std::int64_t(dataBufferLength_))
+            values[static_cast<std::size_t>(index)] =
+                static_cast<float>((displayYBuffer_[i] - verticalOffset_) / verticalScaleFactor_);
+    }
+    return values;
+}
+
 // ---- scales --------------------------------------------------------------
 
 void ZEVODataChannel::setVerticalScaleSelection(std::uint64_t selection)

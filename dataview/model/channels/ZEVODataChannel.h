@@ -179,6 +179,10 @@ public:
     // The calibrated value shown at screen point index; 0 beyond the values
     // the window was last told about.
     virtual float yDataValueAtIndex(std::int32_t index) const;
+    // The values yDataValueAtIndex() gives for 0 … availableBufferLength() − 1,
+    // read under one hold of the data-buffer lock, so that a running channel
+    // gives one block, not pieces of successive ones.
+    virtual std::vector<float> yDataValues() const;
 
     const float* pingDataBuffer() const { return pingDataBuffer_.data(); }
     const float* pongDataBuffer() const { return pongDataBuffer_.data(); }

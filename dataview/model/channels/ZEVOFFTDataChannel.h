@@ -272,6 +272,8 @@ public:
     // The value of bin index with the level type: m·R on the linear and
     // logarithmic scales, dB on the dB scale; 0 beyond N.
     float yDataValueAtIndex(std::int32_t index) const override;
+    // Value by value: a spectrum's values are its own.
+    std::vector<float> yDataValues() const override;
     // Extremes over bins 1 … count − 1 (the first bin with the extreme
     // wins), scaled to the level type.
     void computePeakValues(const float* values, std::uint32_t count);

@@ -505,3 +505,12 @@ void ZEVOFFTDataChannel::unwrapPhase(float* values, std::uint32_t count, double 
         previous = values[i];
     }
 }
+
+std::vector<float> ZEVOFFTDataChannel::yDataValues() const
+{
+    const std::int32_t count = availableBufferLength();
+    std::vector<float> values(static_cast<std::size_t>(std::max<std::int32_t>(count, 0)));
+    for (std::int32_t i = 0; i < count; ++i)
+        values[static_cast<std::size_t>(i)] = yDataValueAtIndex(i);
+    return values;
+}

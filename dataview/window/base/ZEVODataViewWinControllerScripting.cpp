@@ -8,57 +8,9 @@
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVODisplayExport.h"
-#include "ZEVOScriptTargetPath.h"
-
-#include <algorithm>
-#include <cctype>
-#include <filesystem>
+#include "ZEVODisplayGrab.h"
 
 namespace {
-
-const char* const kNotAbsolute = "The 'to' parameter was not an absolute path.";
-const char* const kInvalidTarget = "The 'to' parameter was invalid.";
-const char* const kUnknownObject = "An unknown object was passed in the direct parameter.";
-const char* const kNoPrintImage = "The image data could not be created for printing.";
-const char* const kNoPrintDialog = "A script cannot show the print dialog: it opens for a person only.";
-const char* const kNotPrinted = "The display could not be printed: no printer took the page.";
-
-std::string lowercase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
-
-std::string replaceColons(std::string path)
-{
-    std::replace(path.begin(), path.end(), ':', '-');
-    return path;
-}
-
-// "ToDirectory" as text; empty when absent or not text.
-std::string toDirectory(const tsl::ScriptCommand& command)
-{
-    const tsl::Value value = command.valueArgument("ToDirectory");
-    const std::string* text = value.string();
-    return text ? *text : std::string();
-}
-
-bool hasFormat(const tsl::ScriptCommand& command)
-{
-    return command.valueArgument("Format").type() != tsl::Value::Type::None;
-}
-
-std::uint32_t format(const tsl::ScriptCommand& command)
-{
-    return static_cast<std::uint32_t>(command.valueArgument("Format").toInt());
-}
-
-bool fail(tsl::ScriptCommand& command, int number, const char* text)
-{
-    command.setScriptError(number, text);
-    command.setResult(tsl::Value(false));
-    return false;
-}
 
 tsl::ScriptParameter objectList(const std::vector<tsl::ScriptableObject*>& objects)
 {
@@ -187,52 +139,11 @@ bool ZEVODataViewWinController::handleExportScriptCommand(tsl::ScriptCommand& co
 
 bool ZEVODataViewWinController::handleGrabScriptCommand(tsl::ScriptCommand& command)
 {
-    std::string type = "pdf";
-    if (hasFormat(command)) {
-        if (format(command) == kFormatEPS)
-            type = "eps";
-        else if (format(command) == kFormatTIFF)
-            type = "tif";
-    }
-    auto* display = dynamic_cast<ZEVODisplayImageExport*>(command.evaluatedDirectParameter());
-    if (command.argument("ToDirectory")) {
-        const std::string path = toDirectory(command);
-        if (!hasFormat(command)) {
-            const std::string extension = lowercase(ZEVOScriptTargetPath::extension(path));
-            if (extension.compare(0, 3, "tif") == 0)
-                type = "tif";
-            else if (extension == "eps")
-                type = "eps";
-        }
-        if (!std::filesystem::path(path).is_absolute())
-            return fail(command, tsl::kScriptErrorInvalidValue, kNotAbsolute);
-        if (!ZEVOScriptTargetPath::namesFileInFolder(path) || path.find('\0') != std::string::npos)
-            return fail(command, tsl::kScriptErrorInvalidValue, kInvalidTarget);
-        if (!display)
-            return fail(command, tsl::kScriptErrorWrongKind, kUnknownObject);
-        const bool written =
-            display->copyDisplayToFile(replaceColons(ZEVOScriptTargetPath::withoutExtension(path)) + "." + type);
-        command.setResult(tsl::Value(written));
-        return written;
-    }
-    if (!display)
-        return fail(command, tsl::kScriptErrorWrongKind, kUnknownObject);
-    const bool copied = display->copyDisplayToClipboard(type);
-    command.setResult(tsl::Value(copied));
-    return copied;
+    return ZEVODisplayGrab::handleGrabScriptCommand(command);
 }
 
 bool ZEVODataViewWinController::handlePrintScriptCommand(tsl::ScriptCommand& command)
 {
-    const bool showDialog = command.valueArgument("ShowPrintDialog").toBool();
-    auto* printing = dynamic_cast<ZEVODisplayPrinting*>(this);
-    if (!viewBorder_ || !printing)
-        return fail(command, tsl::kScriptErrorInvalidValue, kNoPrintImage);
-    // A scripted request never waits for a person.
-    if (showDialog)
-        return fail(command, tsl::kScriptErrorInvalidValue, kNoPrintDialog);
-    if (!printing->printDisplay(false))
-        return fail(command, tsl::kScriptErrorFailed, kNotPrinted);
-    command.setResult(tsl::Value(true));
-    return true;
+    return ZEVODisplayGrab::handlePrintScriptCommand(command, dynamic_cast<ZEVODisplayPrinting*>(this),
+                                                     viewBorder_ != nullptr);
 }

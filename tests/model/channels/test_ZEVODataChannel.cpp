@@ -347,6 +347,11 @@ TEST_F(ZEVODataChannelTest, DisplayCoordinatesAndReadOutsOfTheShownBlock)
     }
     EXPECT_EQ(channel.yDataValueAtIndex(3600), 0.0f); // beyond the shown values
     EXPECT_EQ(channel.yDataValueAtIndex(-1), 0.0f);
+    // The values read at once are the ones read one by one.
+    const std::vector<float> all = channel.yDataValues();
+    ASSERT_EQ(all.size(), 2401u);
+    for (std::int32_t i = 0; i < 2401; ++i)
+        ASSERT_EQ(all[static_cast<std::size_t>(i)], channel.yDataValueAtIndex(i)) << i;
 
     // An offset in channel units moves the trace, not the read-out.
     channel.setVerticalOffsetFromText(0.5);

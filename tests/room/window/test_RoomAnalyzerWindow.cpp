@@ -1,0 +1,413 @@
+// The room analyzer's window on its own (no application host): a new
+// window's state and text, a decay read from a file, the controls' rules
+// as the window applies them, edges on a decimated band, menus, and its
+// record in a project read by plistutil and reopened.
+#include "ReadabilityCheck.h"
+#include "ShellCommand.h"
+#include "TempDir.h"
+#include "WindowTestSupport.h"
+
+#include "KeyedArchiver.h"
+#include "KeyedUnarchiver.h"
+#include "ZEVODataChannel.h"
+#include "ZEVOExtAudioFile.h"
+#include "ZEVOLinePlot.h"
+#include "ZEVOPlotView.h"
+#include "ZEVORoomAnalyzer.h"
+#include "ZEVORoomAnalyzerWinController.h"
+#include "ZEVORoomParameterTableModel.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDial>
+#include <QDockWidget>
+#include <QLineEdit>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <regex>
+
+using namespace tsl::test;
+using ::testing::IsEmpty;
+
+namespace {
+
+class RoomAnalyzerWindow : public ::testing::Test {
+protected:
+    // A stereo decay of T60 1.2 s at 48 kHz, `seconds` long.
+    std::string decayFile(const char* seconds)
+    {
+        const std::string file = dir.path() + "/decay.wav";
+        const CommandResult made = runReferenceScript(
+            "tests/room/room_reference.py", "noisydecay " + shellQuote(file) + " 1.2 " + seconds + " 48000");
+        EXPECT_EQ(made.exitCode, 0) << made.output;
+        return file;
+    }
+    std::unique_ptr<ZEVORoomAnalyzerWinController> window()
+    {
+        return std::make_unique<ZEVORoomAnalyzerWinController>("Room Analyzer");
+    }
+    std::string asXML(const tsl::Data& bytes)
+    {
+        const std::string binary = dir.path() + "/room.plist";
+        const std::string xml = dir.path() + "/room.xml";
+        std::ofstream(binary, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        EXPECT_EQ(runCommand("plistutil -i " + shellQuote(binary) + " -o " + shellQuote(xml) + " -f xml").exitCode, 0);
+        std::ifstream in(xml);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    TempDir dir;
+};
+
+} // namespace
+
+TEST_F(RoomAnalyzerWindow, ANewWindowShowsTheSquaredResponseReadsAtItsSizeAndSaysItHasNoDecay)
+{
+    auto w = window();
+    EXPECT_EQ(w->plugInPreferredName(), "Room Analyzer");
+    EXPECT_EQ(w->settings().displayFunction, "Squared IR");
+    for (const char* key : {"IR", "Squared IR", "Parameter"})
+        EXPECT_EQ(w->settings().cursorPositions.at(key).toInt(), 0) << key;
+    EXPECT_EQ(w->selectionStartIndex(), 0);
+    EXPECT_EQ(w->frequencyBandPopUp()->count(), 11);
+    EXPECT_EQ(w->parameterTableModel()->rowCount(), 14);
+    EXPECT_EQ(w->parameterTableModel()->cellText(4, 0), "31.5 ");
+    EXPECT_EQ(w->parameterTableModel()->cellText(13, 0), "16 k");
+    EXPECT_EQ(w->parameterTableModel()->cellText(2, 0), "Mid Frequency");
+    EXPECT_EQ(w->parameterTableModel()->cellText(0, 3), "N/A");
+    w->updateDisplay(nullptr);
+    EXPECT_EQ(w->infoString(), "T20/T30: \tInsufficient Decay\nClarity: \tUnavailable\nDefinition: \tUnavailable\n");
+    EXPECT_EQ(w->verticalScalePopup()->count(), 14);
+    EXPECT_EQ(w->verticalScalePopup()->currentText(), "12.0") << "the dB key's index 10";
+    EXPECT_THAT(readabilityProblemsWhenShown(w.get()), IsEmpty());
+}
+
+TEST_F(RoomAnalyzerWindow, AFileGivesAtMostSixteenSecondsOfTheChosenChannelAndAFailedOpenKeepsTheResponse)
+{
+    const std::string file = decayFile("20");
+    auto w = window();
+    EXPECT_EQ(w->loadIRFromAudioFile(file), "decay.wav");
+    EXPECT_EQ(w->engine().numberOfIRSamples(), 768000);
+    EXPECT_EQ(w->engine().roomResponse().unitLabel(), "FS");
+    EXPECT_EQ(w->impulseResponseName(), "decay Ch 1");
+    const float first = w->engine().roomResponse().responseData().samples()[0];
+
+    w->selectSource(2);
+    EXPECT_EQ(w->impulseResponseName(), "decay Ch 1") << "switching to the file reads it again";
+    const ZEVORoomCalculator* full = w->engine().roomCalculationForKey("Full Bandwidth");
+    ASSERT_NE(full, nullptr);
+    ASSERT_TRUE(full->T30IsValid());
+    EXPECT_NEAR(full->T30(), 1.2, 0.036);
+
+    EXPECT_EQ(w->loadIRFromAudioFile(dir.path() + "/missing.wav"), "No File Loaded");
+    EXPECT_EQ(w->engine().numberOfIRSamples(), 768000);
+    EXPECT_EQ(w->engine().roomResponse().responseData().samples()[0], first);
+    EXPECT_EQ(w->loadedAudioFilePath(), file);
+
+    const QStringList filters = ZEVORoomAnalyzerWinController::audioFileNameFilters();
+    for (const char* pattern : {"*.wav", "*.WAV", "*.flac", "*.FLAC", "*.aiff", "*.caf"})
+        EXPECT_TRUE(filters.front().contains(QLatin1String(pattern))) << pattern;
+}
+
+TEST_F(RoomAnalyzerWindow, ParametersChooseTheirScalesAndTheDialTurnsTheTop)
+{
+    auto w = window();
+    w->setDisplayFunction("Parameters");
+    const struct {
+        const char* parameter;
+        int items;
+        bool scaleShown;
+        bool topShown;
+    } cases[] = {{"T30 \xCE\xBE", 17, true, false},
+                 {"EDT", 8, true, false},
+                 {"C80", 14, true, true},
+                 {"D50", 14, false, false}};
+    for (const auto& c : cases) {
+        w->setParameterTitle(c.parameter);
+        if (c.scaleShown) {
+            EXPECT_EQ(w->verticalScalePopup()->count(), c.items) << c.parameter;
+        }
+        EXPECT_EQ(!w->verticalScalePopup()->isHidden(), c.scaleShown) << c.parameter;
+        EXPECT_EQ(!w->maxValueTextField()->isHidden(), c.topShown) << c.parameter;
+    }
+    w->setParameterTitle("C80");
+    EXPECT_EQ(w->maxValueTextField()->text(), "10.0 dB");
+
+    w->setDisplayFunction("Squared IR");
+    w->setVerticalScaleIndex(9); // 10 dB a division
+    w->turnRangeTopSlider(0.9);
+    const double start = w->settings().maxValues.at("dB").toDouble();
+    w->turnRangeTopSlider(0.1);
+    EXPECT_NEAR(w->settings().maxValues.at("dB").toDouble(), start + 2.0, 1e-4) << "0.9 to 0.1 is +0.2 division";
+    w->turnRangeTopSlider(0.9);
+    EXPECT_NEAR(w->settings().maxValues.at("dB").toDouble(), start, 1e-4);
+}
+
+TEST_F(RoomAnalyzerWindow, EdgesSnapToSamplesAndStayInFullRateSamplesOnADecimatedBand)
+{
+    auto w = window();
+    w->loadIRFromAudioFile(decayFile("3"));
+    w->setFrequencyBandIndex(2); // 63 Hz, at a fraction of the rate
+    ASSERT_GT(w->decimationFactor(), 1);
+    w->setDataSelectionLeftEdgeTime(0.10001);
+    EXPECT_EQ(w->selectionStartIndex(), 4800) << "full-rate samples";
+    EXPECT_EQ(w->leftEdgeField()->text(), "100.000 ms");
+    w->setDataSelectionRightEdgeTime(0.0);
+    EXPECT_EQ(w->selectionEndIndex(), w->engine().numberOfIRSamples() - 1) << "the first sample selects to the end";
+    w->selectAll();
+    EXPECT_EQ(w->selectionStartIndex(), 0);
+
+    w->setDataSelectionLeftEdgeTime(0.5);
+    EXPECT_EQ(w->selectionStartIndex(), 24000);
+    EXPECT_EQ(w->engine().DecayIntegralLeftIndex(), 0) << "the selection does not set the limits yet";
+}
+
+TEST_F(RoomAnalyzerWindow, MenuItemsAreEnabledAndCheckedByTheirTitles)
+{
+    auto w = window();
+    const struct {
+        const char* title;
+        bool enabled;
+    } items[] = {{"Capture Data", true}, {"Export Data", true}, {"Start", false},        {"Start All", true},
+                 {"Stop", false},        {"Stop All", true},    {"Select Data", true},   {"Pan Display", true},
+                 {"Zoom Display", true}, {"3D Trackball", false}, {"Print", true}};
+    for (const auto& item : items) {
+        QAction action(QString::fromLatin1(item.title));
+        action.setCheckable(true);
+        action.setChecked(true);
+        EXPECT_EQ(w->validateMenuItem(&action), item.enabled) << item.title;
+        if (std::string(item.title) == "3D Trackball" || std::string(item.title) == "Pan Display") {
+            EXPECT_FALSE(action.isChecked()) << item.title;
+        }
+    }
+    w->setMouseCursorMode(1);
+    QAction pan(QStringLiteral("Pan Display"));
+    pan.setCheckable(true);
+    w->validateMenuItem(&pan);
+    EXPECT_TRUE(pan.isChecked());
+    EXPECT_EQ(ZEVORoomAnalyzerWinController::toolbarDefaultItemIdentifiers().front(), "Data Drawer Item Identifier");
+}
+
+TEST_F(RoomAnalyzerWindow, ItsRecordHoldsItsKeysInOrderAndReopensAsItWas)
+{
+    const std::string file = decayFile("3");
+    auto w = window();
+    w->selectSource(2);
+    w->loadIRFromAudioFile(file);
+    w->setFilterBandwidth(1);
+    w->setDisplayFunction("IR");
+    w->setDrawerVisible(w->infoDrawer(), false);
+    tsl::KeyedArchiver archiver;
+    archiver.encodeObject("room", w.get());
+    const tsl::Data bytes = archiver.encodedData();
+
+    const std::string xml = asXML(bytes);
+    const char* const keys[] = {
+        "ZEVOModuleHostByteOrderKey", "ZEVOModuleWindowTitleKey", "ZEVOModuleWindowFrameKey",
+        "ZEVOModuleHiddenKey", "ZVORADataSourceKey", "ZVORAAudioChannelKey", "ZVORAAudioFilePathKey",
+        "ZVORADFFTSourceSelectionKey", "ZVORAOscopeSourceSelectionKey", "ZVORAFilterBandwidthKey",
+        "ZVORAEarlyTimeCutoffKey", "ZVORADisplaySelectionKey", "ZVORAParameterKey", "ZVORANormalizeIRKey",
+        "ZVORAFrequencyBandKey", "ZVORADisplayRegressionLineKey", "ZVORAAutoscaleEnableKey", "ZVORACursorDrawKey",
+        "ZVORACursorPeakTrackKey", "ZVORACursorHorzBarEnabledKey", "ZVORACursor2DrawKey",
+        "ZVORACursor2PeakTrackKey", "ZVORACursor2HorzBarEnabledKey", "ZVORACursorSelectionEdgeKey",
+        "ZVORACursor2SelectionEdgeKey", "ZVORACursorSetDecayLimitsKey", "ZVORASelectionLeftEdgeKey",
+        "ZVORASelectionRightEdgeKey", "ZVORAVertScaleSelectionsKey", "ZVORAVertScaleMaxValuesKey",
+        "ZVORACursorPositionKey", "ZVORACursor2PositionKey", "ZEVODataDrawerVisibleKey", "ZEVOInfoDrawerVisibleKey",
+        "ZEVOControlsDrawerVisibleKey", "ZEVOToolbarVisibleKey"};
+    // The record's keys, as plistutil lists them, in the window's order.
+    std::size_t at = xml.find("<key>ZEVOModuleHostByteOrderKey</key>");
+    for (const char* key : keys) {
+        const std::size_t next = xml.find(std::string("<key>") + key + "</key>", at);
+        EXPECT_NE(next, std::string::npos) << key << " after the one before it";
+        at = next == std::string::npos ? at : next;
+    }
+
+    tsl::KeyedUnarchiver unarchiver(bytes);
+    std::unique_ptr<ZEVORoomAnalyzerWinController> back =
+        unarchiver.decodeOwnedObject<ZEVORoomAnalyzerWinController>("room");
+    EXPECT_EQ(back->engine().filterBandwidth(), 1);
+    EXPECT_EQ(back->frequencyBandPopUp()->count(), 32);
+    EXPECT_EQ(back->settings().displayFunction, "IR");
+    EXPECT_FALSE(back->settings().infoDrawer);
+    EXPECT_TRUE(back->settings().controlsDrawer);
+    EXPECT_EQ(back->loadedAudioFilePath(), file) << xml.substr(xml.find("ZVORAAudioFilePathKey"), 200);
+    EXPECT_EQ(back->engine().numberOfIRSamples(), w->engine().numberOfIRSamples());
+    EXPECT_EQ(back->moduleName(), "Room Analyzer");
+}
+
+namespace {
+
+// A record of the window with the base's keys alone, as an older build
+// wrote it.
+class OlderRecord : public tsl::Archivable {
+public:
+    std::string archiveClassName() const override { return "ZEVORoomAnalyzerWinController"; }
+    void encode(tsl::KeyedArchiver& a) const override
+    {
+        a.encodeInt32("ZEVOModuleHostByteOrderKey", 1);
+        a.encodeString("ZEVOModuleWindowTitleKey", "Old Room");
+        a.encodeString("ZEVOModuleWindowFrameKey", "10 20 900 700");
+        a.encodeBool("ZEVOModuleHiddenKey", false);
+    }
+    void decode(tsl::KeyedUnarchiver&) override {}
+};
+
+} // namespace
+
+TEST_F(RoomAnalyzerWindow, AnOlderRecordOpensWithItsPanelsClosedAndTheDefaultsItLacks)
+{
+    tsl::KeyedArchiver archiver;
+    const OlderRecord older;
+    archiver.encodeObject("room", &older);
+    tsl::KeyedUnarchiver unarchiver(archiver.encodedData());
+    std::unique_ptr<ZEVORoomAnalyzerWinController> w =
+        unarchiver.decodeOwnedObject<ZEVORoomAnalyzerWinController>("room");
+    EXPECT_EQ(w->moduleName(), "Old Room");
+    EXPECT_TRUE(w->loadedFromFile());
+    EXPECT_EQ(w->elementName().rfind("Restored ", 0), 0u) << w->elementName();
+    EXPECT_FALSE(w->settings().infoDrawer);
+    EXPECT_FALSE(w->settings().dataDrawer);
+    EXPECT_FALSE(w->settings().controlsDrawer);
+    EXPECT_FALSE(w->settings().toolbar);
+    EXPECT_EQ(w->geometry(), QRect(10, 20, 900, 700));
+    // The tables and te a new window has.
+    EXPECT_EQ(w->settings().vertScaleSelections.at("dB").toInt(), 10);
+    EXPECT_DOUBLE_EQ(w->settings().maxValues.at("Clarity").toDouble(), 10.0);
+    EXPECT_FLOAT_EQ(w->engine().teCutoff(), 0.03f);
+}
+
+TEST_F(RoomAnalyzerWindow, AnOscilloscopeStoreIsCopiedAsItIsShownWithItsUnitAndLabel)
+{
+    ZEVODataChannel channel;
+    channel.setAutoScale(ZEVODataChannel::AutoScaleOff);
+    channel.setHorizontalScaleSelection(5);
+    channel.setChannelSampleRate(48000);
+    channel.setVerticalScaleSelection(18);
+    channel.setChannelUnitLabel("Pa");
+    channel.setLabel("Hall capture");
+    std::vector<float> block(4800);
+    for (std::size_t i = 0; i < block.size(); ++i)
+        block[i] = static_cast<float>(std::exp(-double(i) / 400.0));
+    channel.addData(block.data(), 4800, 1);
+    ASSERT_GT(channel.availableBufferLength(), 0);
+
+    auto w = window();
+    w->selectSource(1);
+    EXPECT_EQ(w->engine().numberOfIRSamples(), 0) << "no store was taken yet: nothing changes";
+    w->updateDataSourceSelectionWithItem(&channel);
+    EXPECT_EQ(w->oscopeDataSourceItem(), &channel);
+    EXPECT_EQ(w->isDataSourceInUse(&channel), 1);
+    EXPECT_EQ(w->engine().numberOfIRSamples(), channel.availableBufferLength());
+    EXPECT_EQ(w->engine().roomResponse().responseData().samples()[7], channel.yDataValueAtIndex(7));
+    EXPECT_EQ(w->engine().roomResponse().unitLabel(), "Pa");
+    EXPECT_DOUBLE_EQ(w->engine().roomResponse().nominalSampleRate(), 48000.0);
+    EXPECT_EQ(w->impulseResponseName(), "Hall capture");
+    EXPECT_EQ(w->selectionEndIndex(), w->engine().numberOfIRSamples() - 1) << "the whole response is selected";
+}
+
+TEST_F(RoomAnalyzerWindow, ManualRangesFollowTheScaleAndTheTop)
+{
+    auto w = window();
+    w->loadIRFromAudioFile(decayFile("3"));
+    ZEVOLinePlot& plot = *w->linePlotView()->linePlot();
+    // Automatic and not normalised: the top is the level of the largest
+    // squared sample, not that sample's amplitude taken as decibels.
+    const std::vector<float> squared = w->engine().squaredIRDataForKey("Full Bandwidth");
+    const double peak = *std::max_element(squared.begin(), squared.end());
+    EXPECT_NEAR(plot.maxYValue(), 10.0 * std::log10(peak), 1e-3);
+    // Squared IR, 10 dB a division from a top of 0 dB.
+    w->setMaxDisplayValue(0.0);
+    w->setVerticalScaleIndex(9);
+    const auto manual = [&] {
+        for (QCheckBox* box : w->findChildren<QCheckBox*>())
+            if (box->text() == QLatin1String("Autoscale") && box->isChecked())
+                box->click();
+    };
+    manual();
+    EXPECT_FALSE(w->settings().autoscale);
+    EXPECT_NEAR(plot.maxYValue(), 0.0, 1e-6);
+    EXPECT_NEAR(plot.minYValue(), -100.0, 1e-4);
+    // IR, 0.5 a division.
+    w->setDisplayFunction("IR");
+    const int half = w->verticalScalePopup()->findText(QStringLiteral("0.5"));
+    ASSERT_GE(half, 0);
+    w->setVerticalScaleIndex(half);
+    EXPECT_NEAR(plot.maxYValue(), 2.5, 1e-6);
+    EXPECT_NEAR(plot.minYValue(), -2.5, 1e-6);
+}
+
+TEST_F(RoomAnalyzerWindow, TheSelectionSetsTheDecayLimitsInFullRateSamplesOnADecimatedBand)
+{
+    auto w = window();
+    w->loadIRFromAudioFile(decayFile("3"));
+    w->setFrequencyBandIndex(3); // 125 Hz
+    const std::int64_t d = w->decimationFactor();
+    ASSERT_GT(d, 1);
+    for (QCheckBox* box : w->findChildren<QCheckBox*>())
+        if (box->text() == QLatin1String("Selection sets decay limits"))
+            box->click();
+    ASSERT_TRUE(w->settings().selectionSetsDecayLimits);
+    w->setDataSelectionLeftEdgeTime(0.2);
+    w->setDataSelectionRightEdgeTime(1.0);
+    EXPECT_EQ(w->engine().DecayIntegralLeftIndex(), 9600);
+    EXPECT_EQ(w->engine().DecayIntegralRightIndex(), 48000);
+    EXPECT_FALSE(w->engine().detectDecayIntegralRightIndex());
+    EXPECT_EQ(w->linePlotView()->linePlot()->selectionStartIndex(), 9600 / d) << "the plot counts the band's samples";
+    EXPECT_TRUE(w->linePlotView()->linePlot()->cursor(0).shouldDraw()) << "the cursors show the limits";
+}
+
+TEST_F(RoomAnalyzerWindow, ItsDisplayGoesToAPdfWithItsAxisTitles)
+{
+    auto w = window();
+    w->loadIRFromAudioFile(decayFile("3"));
+    w->showWindow(nullptr);
+    const std::string pdf = dir.path() + "/room.pdf";
+    ASSERT_TRUE(w->copyDisplayToFile(pdf));
+    const CommandResult text = runCommand("pdftotext " + shellQuote(pdf) + " -");
+    ASSERT_EQ(text.exitCode, 0) << text.output;
+    EXPECT_NE(text.output.find("Time (s)"), std::string::npos) << text.output;
+    EXPECT_NE(text.output.find("Squared IR"), std::string::npos) << text.output;
+}
+
+TEST_F(RoomAnalyzerWindow, ALoadChangesNoProjectAndTheUsersPanelsAndModesDo)
+{
+    TestDelegate host;
+    tsl::KeyedArchiver archiver;
+    {
+        auto w = window();
+        archiver.encodeObject("room", w.get());
+    }
+    host.calls.clear();
+    tsl::KeyedUnarchiver unarchiver(archiver.encodedData());
+    std::unique_ptr<ZEVORoomAnalyzerWinController> w =
+        unarchiver.decodeOwnedObject<ZEVORoomAnalyzerWinController>("room");
+    EXPECT_EQ(host.count("setProjectNeedsSave(true)"), 0) << "its panels opened while it loaded";
+    EXPECT_TRUE(w->settings().infoDrawer);
+
+    w->showWindow(nullptr);
+    w->setDrawerVisible(w->infoDrawer(), false);
+    EXPECT_EQ(host.count("setProjectNeedsSave(true)"), 1);
+    EXPECT_TRUE(w->infoDrawer()->isHidden());
+    w->toggleAllDrawers(); // the data panel is still open: all close
+    EXPECT_TRUE(w->dataDrawer()->isHidden());
+    EXPECT_TRUE(w->controlsDrawer()->isHidden());
+    w->toggleAllDrawers(); // neither info nor data open: all open
+    EXPECT_FALSE(w->infoDrawer()->isHidden());
+    EXPECT_FALSE(w->dataDrawer()->isHidden());
+    EXPECT_FALSE(w->controlsDrawer()->isHidden());
+
+    for (QAction& item : host.modeItems)
+        item.setCheckable(true);
+    w->setMouseCursorMode(2);
+    EXPECT_EQ(w->mouseCursorMode(), 2);
+    EXPECT_EQ(w->linePlotView()->linePlot()->mouseCursorMode(), 2);
+    EXPECT_FALSE(host.modeItems[0].isChecked());
+    EXPECT_TRUE(host.modeItems[2].isChecked());
+    EXPECT_FALSE(host.modeItems[3].isChecked());
+}
