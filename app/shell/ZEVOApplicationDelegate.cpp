@@ -11,6 +11,7 @@
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVODeviceSetupWindowController.h"
 #include "ZEVODocumentCenterWinController.h"
+#include "ZEVODosimeterToolClass.h"
 #include "ZEVOHelpCommands.h"
 #include "ZEVOMessageBoxPresenter.h"
 #include "ZEVOPlugIn.h"
@@ -46,15 +47,10 @@ ZEVOLaunchOptions::ZEVOLaunchOptions()
     : plugInFolders(ZEVOPlugInLoader::standardFolders()),
       builtInTools([] {
           std::vector<ZEVOBuiltInTool> tools;
-          const struct {
-              const char* name;
-              const char* icon;
-              const char* scriptKey;
-          } kinds[] = {{"Noise Dosimeter", "Noise DosimeterToolIcon", "noiseDosimeters"},
-                       {"Room Analyzer", "RoomAnalyzerToolIcon", "roomAnalyzers"}};
-          for (const auto& kind : kinds)
-              tools.push_back({std::make_unique<ZEVOUnavailableToolClass>(kind.name), kind.name,
-                               ZEVOShellIcons::named(QLatin1String(kind.icon)), kind.scriptKey});
+          tools.push_back({std::make_unique<ZEVODosimeterToolClass>(), "Noise Dosimeter",
+                           ZEVOShellIcons::named(QStringLiteral("Noise DosimeterToolIcon")), "noiseDosimeters"});
+          tools.push_back({std::make_unique<ZEVOUnavailableToolClass>("Room Analyzer"), "Room Analyzer",
+                           ZEVOShellIcons::named(QStringLiteral("RoomAnalyzerToolIcon")), "roomAnalyzers"});
           return tools;
       }),
       crashReporter(ZEVOCrashHandoff::findReporter()),

@@ -80,6 +80,8 @@ public:
     // Levels, elapsed time, dose, TWA, sum and exposure cleared; the dose
     // settings kept.
     void reset() override;
+    // A tool's start continues the dose; only reset() begins it anew.
+    void resetCurrentBuffer() override {}
     // A new block size restarts the levels but keeps the dose, its sum and
     // the elapsed time: a device's new buffer size loses no exposure.
     void setDataBufferLength(uint32_t length) override;

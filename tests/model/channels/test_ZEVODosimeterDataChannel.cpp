@@ -228,12 +228,13 @@ TEST(DosimeterDose, ResetClearsTheDoseAndKeepsTheRule)
     EXPECT_NEAR(c.noiseDose(), 100.0, 100.0 * settlingShare) << "a new measurement, not the old one continued";
 }
 
-TEST(DosimeterDose, ANewBlockSizeKeepsTheExposure)
+TEST(DosimeterDose, ANewBlockSizeOrAStartKeepsTheExposure)
 {
     ZEVODosimeterDataChannel c;
     setUpSlowChannel(c, equalEnergy90);
     expose(c, {90.0, 4.0});
     c.setDataBufferLength(1024);
+    c.resetCurrentBuffer();
     EXPECT_NEAR(c.noiseDose(), 50.0, 50.0 * settlingShare);
     EXPECT_NEAR(c.elapsedTime(), 4 * 3600.0, 1e-6);
     expose(c, {90.0, 4.0});
