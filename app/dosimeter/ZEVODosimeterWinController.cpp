@@ -5,14 +5,12 @@
 
 #include "ScriptCommand.h"
 #include "ScriptErrors.h"
-#include "UIStrings.h"
 #include "ZEVOBoxView.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODosimeterDataChannel.h"
 #include "ZEVOLevelControlWidgets.h"
 #include "ZEVOQuartzDosimeterView.h"
 #include "ZEVOScriptWindowNamer.h"
-#include "ZEVOWindowAlertPresenter.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -245,21 +243,10 @@ void ZEVODosimeterWinController::startTool()
                                     "The device's sample rate is none the A-weighting supports (44.1, 48, 88.2, "
                                     "96, 176.4 or 192 kHz): the dosimeter cannot start.");
         else
-            showUnsupportedRate();
+            showSampleRateNotSupported();
         return;
     }
     ZEVODataViewWinController::startTool();
-}
-
-void ZEVODosimeterWinController::showUnsupportedRate()
-{
-    ZEVOWindowAlert sheet;
-    sheet.style = ZEVOWindowAlert::Style::Informational;
-    sheet.title = tsl::uiString("SampleRateNotSupported");
-    sheet.message = tsl::uiString("FreqWeightSampleRateSupport");
-    sheet.buttons = {tsl::uiString("Okay").empty() ? "Okay" : tsl::uiString("Okay")};
-    sheet.window = this;
-    ZEVOWindowAlertPresenter::shared().beginSheet(sheet, [](int) {});
 }
 
 void ZEVODosimeterWinController::deviceParametersChanged()
@@ -273,38 +260,17 @@ void ZEVODosimeterWinController::deviceParametersChanged()
 
 bool ZEVODosimeterWinController::validateMenuItem(QAction* item)
 {
-    if (!item)
-        return false;
-    const QString title = item->text();
-    if (title.startsWith(QLatin1String("Capture")) || title.startsWith(QLatin1String("Export")))
-        return true;
-    for (const char* disabled : {"Zoom", "Cursor", "Toggle Info"})
-        if (title.startsWith(QLatin1String(disabled)))
-            return false;
-    if ((title.startsWith(QLatin1String("Start")) && !title.startsWith(QLatin1String("Start All")))
-        || (title.startsWith(QLatin1String("Stop")) && !title.startsWith(QLatin1String("Stop All")))) {
-        item->setText(toolIsRunning() ? QStringLiteral("Stop Dosimeter") : QStringLiteral("Start Dosimeter"));
-        return true;
-    }
-    for (const char* off : {"Select", "Pan", "3D Track"})
-        if (title.startsWith(QLatin1String(off))) {
-            item->setChecked(false);
-            return false;
-        }
-    return true;
+    return validateMeterMenuItem(item, QStringLiteral("Start Dosimeter"), QStringLiteral("Stop Dosimeter"));
 }
 
 std::vector<std::string> ZEVODosimeterWinController::toolbarDefaultItemIdentifiers() const
 {
-    return {kDataDrawerItem,    kControlsDrawerItem, kSeparatorItem,  kPrintItem,        kDisplayPrefsItem,
-            kStartAnalyzerItem, kCaptureDataItem,    kExportDataItem, kFlexibleSpaceItem};
+    return meterToolbarDefaultItems();
 }
 
 std::vector<std::string> ZEVODosimeterWinController::toolbarAllowedItemIdentifiers() const
 {
-    return {kDataDrawerItem,    kControlsDrawerItem, kPrintItem,     kStartAnalyzerItem,
-            kCaptureDataItem,   kExportDataItem,     kCustomizeItem, kDisplayPrefsItem,
-            kFlexibleSpaceItem, kSpaceItem,          kSeparatorItem};
+    return meterToolbarAllowedItems();
 }
 
 #include "moc_ZEVODosimeterWinController.cpp"

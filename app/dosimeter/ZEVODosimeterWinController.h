@@ -105,7 +105,6 @@ private:
     void newWindow(const ZEVOLevelSettings& s);
     void applyDoseSettingsTo(ZEVODosimeterDataChannel& channel) const;
     void drawReadout(const Readout& readout);
-    void showUnsupportedRate();
     // A script's value for a popup: one of its titles, or nothing changes.
     void setPopupByScript(QComboBox* popup, double value, void (ZEVODosimeterWinController::*action)());
 

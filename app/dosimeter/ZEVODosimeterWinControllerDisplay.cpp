@@ -68,7 +68,7 @@ void ZEVODosimeterWinController::updateDataChannels()
         sampleRateSupported_ = false;
         if (toolIsRunning())
             stopTool();
-        showUnsupportedRate();
+        showSampleRateNotSupported();
         markProjectChanged();
         return;
     }

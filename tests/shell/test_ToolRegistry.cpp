@@ -280,14 +280,21 @@ TEST_F(Registry, WindowsReadFromAProjectGoToTheirKinds)
 TEST_F(Registry, ABuiltInStandInSaysItIsNotAvailable)
 {
     launch();
-    ZEVOPlugIn* dosimeter = create("Noise Dosimeter");
-    ASSERT_NE(dosimeter, nullptr);
-    EXPECT_FALSE(dosimeter->isLiveTool());
-    auto* window = dynamic_cast<QWidget*>(dosimeter);
+    ZEVOPlugIn* analyzer = create("Room Analyzer");
+    ASSERT_NE(analyzer, nullptr);
+    EXPECT_FALSE(analyzer->isLiveTool());
+    auto* window = dynamic_cast<QWidget*>(analyzer);
     const QList<QLabel*> labels = window->findChildren<QLabel*>();
     ASSERT_EQ(labels.size(), 1);
     EXPECT_TRUE(labels.front()->text().contains(QStringLiteral("not available")));
     EXPECT_TRUE(labels.front()->text().contains(QStringLiteral("measures nothing")));
+
+    // The dosimeter is built in whole.
+    ZEVOPlugIn* dosimeter = create("Noise Dosimeter");
+    ASSERT_NE(dosimeter, nullptr);
+    EXPECT_TRUE(dosimeter->isLiveTool());
+    EXPECT_TRUE(dosimeter->supportsDataCapture());
+    EXPECT_EQ(dosimeter->plugInPreferredName(), "Noise Dosimeter");
 }
 
 } // namespace
