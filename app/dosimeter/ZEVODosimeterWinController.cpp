@@ -249,6 +249,14 @@ void ZEVODosimeterWinController::startTool()
     ZEVODataViewWinController::startTool();
 }
 
+void ZEVODosimeterWinController::stopTool()
+{
+    const bool wasRunning = toolIsRunning();
+    ZEVOLevelWinController::stopTool();
+    if (wasRunning && isWindowLoaded())
+        refreshDisplay();
+}
+
 void ZEVODosimeterWinController::deviceParametersChanged()
 {
     if (!isWindowLoaded())

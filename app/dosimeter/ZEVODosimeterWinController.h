@@ -45,6 +45,9 @@ public:
     // Refused while the rate is unsupported: a script's start fails at once
     // with the reason, a user's meets the sheet. A start continues the dose.
     void startTool() override;
+    // The read-out then shows the dose of every block measured, not only of
+    // those up to the last report.
+    void stopTool() override;
     void deviceParametersChanged() override;
     bool sampleRateSupported() const { return sampleRateSupported_; }
     bool validateMenuItem(QAction* item) override;

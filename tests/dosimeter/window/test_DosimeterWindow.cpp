@@ -286,23 +286,27 @@ TEST_F(DosimeterWindow, TheLoopbacksSineGivesTheDoseOfItsLevel)
     playSine(loop, 1);
     startWithDevice(window);
     ASSERT_TRUE(window->toolIsRunning());
-    // Once the Slow meter has settled on the sine, the dose grows by the
-    // rule's closed form of the level over the time measured.
-    ASSERT_TRUE(waitFor([&] { return std::fabs(live->soundLevel() - level) < 0.1; }, std::chrono::seconds(120)));
+    // Once the Slow meter has settled on the sine (within 0.01 dB after 7
+    // time constants), the dose grows by the rule's closed form of the
+    // level it reads over the time measured.
+    ASSERT_TRUE(waitFor([&] { return live->elapsedTime() > 7.0; }, std::chrono::seconds(120)));
     const ZEVODosimeterDataChannel::DoseReadings settled = live->doseReadings();
+    const double read = live->soundLevel();
+    EXPECT_NEAR(read, level, 0.1) << "the sine's level, A-weighted at 1 kHz";
     ASSERT_TRUE(waitFor([&] { return live->elapsedTime() > settled.elapsedTime + 3.0; }, std::chrono::seconds(120)));
     window->toggleAnalyzer(window);
     ASSERT_TRUE(waitFor([&] { return window->drawnReports() > 0; }, std::chrono::seconds(30)));
     pump(std::chrono::milliseconds(50));
     const ZEVODosimeterDataChannel::DoseReadings end = live->doseReadings();
-    EXPECT_NEAR(live->soundLevel(), level, 0.1);
+    EXPECT_NEAR(live->soundLevel(), read, 0.02);
     const double grown =
-        100.0 * (end.elapsedTime - settled.elapsedTime) / 28800.0 * std::pow(10.0, (level - 90.0) / 10.0);
+        100.0 * (end.elapsedTime - settled.elapsedTime) / 28800.0 * std::pow(10.0, (read - 90.0) / 10.0);
     EXPECT_NEAR(end.noiseDose - settled.noiseDose, grown, grown * 0.02);
     EXPECT_NEAR(end.timeWeightedAverage, 3.0 / std::log10(2.0) * std::log10(end.noiseDose / 100.0) + 90.0, 1e-9);
     char shown[32];
     std::snprintf(shown, sizeof shown, "%3.2f %%", float(live->noiseDose()));
-    EXPECT_EQ(window->dosimeterTextView()->noiseDoseString(), shown);
+    EXPECT_TRUE(waitFor([&] { return window->dosimeterTextView()->noiseDoseString() == shown; }))
+        << window->dosimeterTextView()->noiseDoseString() << " shown, the dose is " << shown;
 
     // A start continues the dose.
     const double before = live->noiseDose();
