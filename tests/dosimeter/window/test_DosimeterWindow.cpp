@@ -21,6 +21,7 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace tsl::test;
 
@@ -104,23 +105,24 @@ TEST_F(DosimeterWindow, TheRulesPopupsGoToTheLiveChannel)
 {
     ZEVODosimeterDataChannel* live = window->liveDoseChannel();
     ASSERT_NE(live, nullptr);
-    const struct {
+    struct Case {
         QComboBox* popup;
-        void (ZEVODosimeterWinController::*action)();
+        std::function<void()> action;
         const char* title;
-        double (ZEVODosimeterDataChannel::*value)() const;
-    } cases[] = {
-        {window->criterionLevelPopup(), &ZEVODosimeterWinController::criterionLevelPopupAction, "85",
-         &ZEVODosimeterDataChannel::criterionLevel},
-        {window->thresholdLevelPopup(), &ZEVODosimeterWinController::thresholdLevelPopupAction, "80",
-         &ZEVODosimeterDataChannel::threshholdLevel},
-        {window->exchangeRatePopup(), &ZEVODosimeterWinController::exchangeRatePopupAction, "5",
-         &ZEVODosimeterDataChannel::exchangeRate},
+        std::function<double()> value;
     };
-    for (const auto& k : cases) {
+    const Case cases[] = {
+        {window->criterionLevelPopup(), [&] { window->criterionLevelPopupAction(); }, "85",
+         [&] { return live->criterionLevel(); }},
+        {window->thresholdLevelPopup(), [&] { window->thresholdLevelPopupAction(); }, "80",
+         [&] { return live->threshholdLevel(); }},
+        {window->exchangeRatePopup(), [&] { window->exchangeRatePopupAction(); }, "5",
+         [&] { return live->exchangeRate(); }},
+    };
+    for (const Case& k : cases) {
         k.popup->setCurrentText(QLatin1String(k.title));
-        (window->*k.action)();
-        EXPECT_EQ((live->*k.value)(), std::stod(k.title)) << k.title;
+        k.action();
+        EXPECT_EQ(k.value(), std::stod(k.title)) << k.title;
     }
     EXPECT_DOUBLE_EQ(live->exchangeRateFactor(), 5.0 / std::log10(2.0));
     // The reset restarts the dose and keeps the rule.
