@@ -11,6 +11,7 @@
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVODeviceSetupWindowController.h"
 #include "ZEVODocumentCenterWinController.h"
+#include "ZEVODosimeterToolClass.h"
 #include "ZEVOHelpCommands.h"
 #include "ZEVOMessageBoxPresenter.h"
 #include "ZEVOPlugIn.h"
@@ -32,7 +33,6 @@
 #include "ZEVOToolFilePanels.h"
 #include "ZEVOToolRegistry.h"
 #include "ZEVOTrayIcon.h"
-#include "ZEVOUnavailableTool.h"
 #include "ZEVOWriteFailureAlert.h"
 #include "ZVOPreferencesPane.h"
 
@@ -47,21 +47,10 @@ ZEVOLaunchOptions::ZEVOLaunchOptions()
     : plugInFolders(ZEVOPlugInLoader::standardFolders()),
       builtInTools([] {
           std::vector<ZEVOBuiltInTool> tools;
-          const struct {
-              const char* name;
-              const char* icon;
-              const char* scriptKey;
-          } kinds[] = {{"Noise Dosimeter", "Noise DosimeterToolIcon", "noiseDosimeters"},
-                       {"Room Analyzer", "RoomAnalyzerToolIcon", "roomAnalyzers"}};
-          for (const auto& kind : kinds) {
-              std::unique_ptr<ZEVOPlugInClass> principal;
-              if (std::string(kind.name) == ZEVORoomAnalyzerWinController::kKindName)
-                  principal = std::make_unique<ZEVORoomAnalyzerClass>();
-              else
-                  principal = std::make_unique<ZEVOUnavailableToolClass>(kind.name);
-              tools.push_back(
-                  {std::move(principal), kind.name, ZEVOShellIcons::named(QLatin1String(kind.icon)), kind.scriptKey});
-          }
+          tools.push_back({std::make_unique<ZEVODosimeterToolClass>(), "Noise Dosimeter",
+                           ZEVOShellIcons::named(QStringLiteral("Noise DosimeterToolIcon")), "noiseDosimeters"});
+          tools.push_back({std::make_unique<ZEVORoomAnalyzerClass>(), "Room Analyzer",
+                           ZEVOShellIcons::named(QStringLiteral("RoomAnalyzerToolIcon")), "roomAnalyzers"});
           return tools;
       }),
       crashReporter(ZEVOCrashHandoff::findReporter()),

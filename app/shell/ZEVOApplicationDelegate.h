@@ -62,8 +62,8 @@ struct ZEVOLaunchOptions {
 
     // Where tool plug-ins are looked for, in order.
     std::vector<std::string> plugInFolders;
-    // Registered after the plug-ins, in order; by default stand-ins for
-    // "Noise Dosimeter" and "Room Analyzer".
+    // Registered after the plug-ins, in order; by default the "Noise
+    // Dosimeter" and a stand-in for the "Room Analyzer".
     std::function<std::vector<ZEVOBuiltInTool>()> builtInTools;
     // Alerts and file panels; message boxes by default.
     std::unique_ptr<ZEVOAlertPresenter> presenter;

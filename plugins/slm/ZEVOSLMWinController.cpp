@@ -366,36 +366,17 @@ void ZEVOSLMWinController::deviceParametersChanged()
 
 bool ZEVOSLMWinController::validateMenuItem(QAction* item)
 {
-    if (!item)
-        return false;
-    const QString title = item->text();
-    for (const char* disabled : {"Zoom", "Cursor", "Toggle Info"})
-        if (title.startsWith(QLatin1String(disabled)) && !title.startsWith(QLatin1String("Zoom Dis")))
-            return false;
-    if ((title.startsWith(QLatin1String("Start")) && !title.startsWith(QLatin1String("Start All")))
-        || (title.startsWith(QLatin1String("Stop")) && !title.startsWith(QLatin1String("Stop All")))) {
-        item->setText(toolIsRunning() ? QStringLiteral("Stop Meter") : QStringLiteral("Start Meter"));
-        return true;
-    }
-    for (const char* off : {"Select", "Pan", "Zoom Dis", "3D Track"})
-        if (title.startsWith(QLatin1String(off))) {
-            item->setChecked(false);
-            return false;
-        }
-    return true;
+    return validateMeterMenuItem(item, QStringLiteral("Start Meter"), QStringLiteral("Stop Meter"));
 }
 
 std::vector<std::string> ZEVOSLMWinController::toolbarDefaultItemIdentifiers() const
 {
-    return {kDataDrawerItem,    kControlsDrawerItem, kSeparatorItem,  kPrintItem,        kDisplayPrefsItem,
-            kStartAnalyzerItem, kCaptureDataItem,    kExportDataItem, kFlexibleSpaceItem};
+    return meterToolbarDefaultItems();
 }
 
 std::vector<std::string> ZEVOSLMWinController::toolbarAllowedItemIdentifiers() const
 {
-    return {kDataDrawerItem,    kControlsDrawerItem, kPrintItem,     kStartAnalyzerItem,
-            kCaptureDataItem,   kExportDataItem,     kCustomizeItem, kDisplayPrefsItem,
-            kFlexibleSpaceItem, kSpaceItem,          kSeparatorItem};
+    return meterToolbarAllowedItems();
 }
 
 void ZEVOSLMWinController::windowWillClose()

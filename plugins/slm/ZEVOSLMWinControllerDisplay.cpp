@@ -4,7 +4,6 @@
 
 #include "ZEVOSLMWinController.h"
 
-#include "UIStrings.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVODeviceSetupWindowController.h"
@@ -12,7 +11,6 @@
 #include "ZEVOQuartzSLMView.h"
 #include "ZEVOSLMDataChannel.h"
 #include "ZEVOWeightingTables.h"
-#include "ZEVOWindowAlertPresenter.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -189,15 +187,8 @@ void ZEVOSLMWinController::frequencyWeightingPopupAction(QObject* sender)
         markProjectChanged();
         return;
     }
-    if (frequencyWeightingPopup_->isEnabled() && frequencyWeightingPopup_->currentIndex() != 0) {
-        ZEVOWindowAlert sheet;
-        sheet.style = ZEVOWindowAlert::Style::Informational;
-        sheet.title = tsl::uiString("SampleRateNotSupported");
-        sheet.message = tsl::uiString("FreqWeightSampleRateSupport");
-        sheet.buttons = {tsl::uiString("Okay").empty() ? "Okay" : tsl::uiString("Okay")};
-        sheet.window = this;
-        ZEVOWindowAlertPresenter::shared().beginSheet(sheet, [](int) {});
-    }
+    if (frequencyWeightingPopup_->isEnabled() && frequencyWeightingPopup_->currentIndex() != 0)
+        showSampleRateNotSupported();
     frequencyWeightingPopup_->setEnabled(false);
     frequencyWeightingPopup_->setCurrentIndex(0);
     if (toolIsRunning() && live) {

@@ -30,8 +30,10 @@ resolved to the one file of that name in the tree. The rooms, lowest first:
   app/remote         (remote control: the link, the proxies and the part
                       of the application that serves the shell's
                       interface; it needs nothing of the tools)
-  plugins/<tool>, app (shell and devices: one room, since main.cpp hands
-                      the delegate the devices window the shell declares)
+  plugins/<tool>, app (shell, devices and dosimeter: one room, since
+                      main.cpp hands the delegate the devices window the
+                      shell declares, and the shell lists the dosimeter
+                      among its built-in kinds)
 
 A file directly in dataview/views, dataview/window or plugins/shared has
 the rank of the highest room there.

@@ -256,6 +256,18 @@ int main(int argc, char* argv[])
     } else {
         std::fprintf(stderr, "tessaline-screenshots: the Sound Level Meter plug-in did not load\n");
     }
+    // The noise dosimeter, built in, on the same tone.
+    if (delegate.createModule("Noise Dosimeter")) {
+        if (auto* dosimeter = dynamic_cast<ZEVODataViewWinController*>(lastTool(delegate, "Noise Dosimeter"))) {
+            dosimeter->toggleAnalyzer(dosimeter->runAnalyzerToolbarItem());
+            settle(1500);
+            shoot(dosimeter, folder, "noise-dosimeter");
+            dosimeter->toggleAnalyzer(dosimeter->runAnalyzerToolbarItem());
+        }
+    } else {
+        std::fprintf(stderr, "tessaline-screenshots: the Noise Dosimeter did not open\n");
+        ++gUnreadable;
+    }
     // The octave-band analyzer on the same tone, third octaves, cursor 1 on
     // the tone's band.
     if (delegate.createModule("Octave Band Analyzer")) {

@@ -277,17 +277,25 @@ TEST_F(Registry, WindowsReadFromAProjectGoToTheirKinds)
     EXPECT_EQ(registry().allModuleInstances().size(), 3u);
 }
 
-TEST_F(Registry, ABuiltInStandInSaysItIsNotAvailable)
+// Both built-in kinds are their real windows, not the stand-in that says
+// a tool is not available.
+TEST_F(Registry, TheBuiltInKindsAreTheirRealWindows)
 {
     launch();
+    ZEVOPlugIn* analyzer = create("Room Analyzer");
+    ASSERT_NE(analyzer, nullptr);
+    EXPECT_FALSE(analyzer->isLiveTool());
+    EXPECT_EQ(analyzer->plugInPreferredName(), "Room Analyzer");
+
     ZEVOPlugIn* dosimeter = create("Noise Dosimeter");
     ASSERT_NE(dosimeter, nullptr);
-    EXPECT_FALSE(dosimeter->isLiveTool());
-    auto* window = dynamic_cast<QWidget*>(dosimeter);
-    const QList<QLabel*> labels = window->findChildren<QLabel*>();
-    ASSERT_EQ(labels.size(), 1);
-    EXPECT_TRUE(labels.front()->text().contains(QStringLiteral("not available")));
-    EXPECT_TRUE(labels.front()->text().contains(QStringLiteral("measures nothing")));
+    EXPECT_TRUE(dosimeter->isLiveTool());
+    EXPECT_TRUE(dosimeter->supportsDataCapture());
+    EXPECT_EQ(dosimeter->plugInPreferredName(), "Noise Dosimeter");
+
+    for (ZEVOPlugIn* tool : {analyzer, dosimeter})
+        for (const QLabel* label : dynamic_cast<QWidget*>(tool)->findChildren<QLabel*>())
+            EXPECT_FALSE(label->text().contains(QStringLiteral("not available"))) << tool->plugInPreferredName();
 }
 
 } // namespace

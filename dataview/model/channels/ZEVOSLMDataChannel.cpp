@@ -370,8 +370,11 @@ bool ZEVOSLMDataChannel::analyseCurrentBlock()
     computeRMSLevel(x, n);
     computeEquivalentSoundLevel(x, n);
     const uint32_t piece = analysisPieceLength();
-    for (uint32_t at = 0; at < n; at += piece)
-        computeSoundLevel(x + at, std::min(piece, n - at));
+    for (uint32_t at = 0; at < n; at += piece) {
+        const uint32_t length = std::min(piece, n - at);
+        computeSoundLevel(x + at, length);
+        pieceAnalysed(length);
+    }
     markLxStale();
     dataAvailable_ = true;
     return countUnreported(n);
@@ -658,18 +661,20 @@ ZEVOExportStructure ZEVOSLMDataChannel::matFileStructure(const ZEVOExportContext
 }
 
 std::vector<ZEVOExportField> ZEVOSLMDataChannel::matFileParameters(const ZEVOExportContext& context,
-                                                                   const std::string& filterBandwidth) const
+                                                                   const std::string& filterBandwidth,
+                                                                   bool withTimeWeighting) const
 {
     using Field = ZEVOExportField;
     const ZEVONumberUnitFormatter formatter = exportFormatter();
     std::vector<Field> p;
     ZEVOChannelExportFrame::addOpeningParameters(p, context.projectName, captureDate_, captureTime_,
-                                                 ZEVOExportTool::of(viewController_), deviceName_, deviceUID_);
+                                                 ZEVOExportTool::ofChannel(*this), deviceName_, deviceUID_);
     p.push_back(Field::text("ChannelLabel", label()));
     p.push_back(Field::text("Units", channelUnitLabel_));
     p.push_back(Field::text("Sensitivity", sensitivityText(formatter)));
     p.push_back(Field::text("FrequencyWeighting", frequencyWeightingName()));
-    p.push_back(Field::text("TimeWeighting", timeWeightingName()));
+    if (withTimeWeighting)
+        p.push_back(Field::text("TimeWeighting", timeWeightingName()));
     if (!filterBandwidth.empty())
         p.push_back(Field::text("FilterBandwidth", filterBandwidth));
     p.push_back(Field::scalar("SampleRate", channelSampleRate()));
@@ -692,7 +697,8 @@ std::string ZEVOSLMDataChannel::textFileContents(const ZEVOExportContext& contex
     return text;
 }
 
-std::string ZEVOSLMDataChannel::textFileHead(const ZEVOExportContext& context, const std::string& filterBandwidth) const
+std::string ZEVOSLMDataChannel::textFileHead(const ZEVOExportContext& context, const std::string& filterBandwidth,
+                                             bool withTimeWeighting) const
 {
     const ZEVONumberUnitFormatter formatter = exportFormatter();
     std::string text = context.headerLine;
@@ -701,9 +707,15 @@ std::string ZEVOSLMDataChannel::textFileHead(const ZEVOExportContext& context, c
         labelLine(text, "Capture Date:", captureDate_);
     if (!captureTime_.empty())
         labelLine(text, "Capture Time:", captureTime_);
-    if (viewController_) {
-        labelLine(text, "Module Type:", viewController_->plugInPreferredName());
-        labelLine(text, "Module Name:", viewController_->moduleName() + "\n");
+    if (const std::optional<ZEVOExportTool> tool = ZEVOExportTool::ofChannel(*this)) {
+        labelLine(text, "Module Type:", tool->type);
+        if (tool->overruns > 0) {
+            labelLine(text, "Module Name:", tool->name);
+            labelLine(text, "Lost Frames:", std::to_string(tool->lostFrames));
+            labelLine(text, "Overruns:", std::to_string(tool->overruns) + "\n");
+        } else {
+            labelLine(text, "Module Name:", tool->name + "\n");
+        }
     }
     labelLine(text, "Device:", deviceName_);
     if (!deviceUID_.empty())
@@ -712,7 +724,8 @@ std::string ZEVOSLMDataChannel::textFileHead(const ZEVOExportContext& context, c
     labelLine(text, "Units:", channelUnitLabel_);
     labelLine(text, "Sensitivity:", sensitivityText(formatter));
     labelLine(text, "Frequency Weighting:", frequencyWeightingName(), true);
-    labelLine(text, "Time Weighting:", timeWeightingName());
+    if (withTimeWeighting)
+        labelLine(text, "Time Weighting:", timeWeightingName());
     if (!filterBandwidth.empty())
         labelLine(text, "Filter Bandwidth:", filterBandwidth);
     labelLine(text, "Sample Rate:", formatted(formatter, channelSampleRate()) + "Hz");

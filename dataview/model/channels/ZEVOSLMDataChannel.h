@@ -271,6 +271,10 @@ protected:
     // whether the window is to be told once the lock is released.
     virtual bool analyseCurrentBlock();
 
+    // After each analysis piece of the current block has advanced Lp, with
+    // the piece's length; the lock is held.
+    virtual void pieceAnalysed(uint32_t length) { (void)length; }
+
     // Level computations for this class's analysis and the subclasses'; all
     // with the lock held.
     // Lpeak from the kept extremes, which are then cleared.
@@ -308,9 +312,11 @@ protected:
     // The export's "Parameters" and the text file up to its elapsed-time
     // line; a non-empty filter bandwidth adds its entry after the time
     // weighting.
-    std::vector<ZEVOExportField> matFileParameters(const ZEVOExportContext& context,
-                                                   const std::string& filterBandwidth) const;
-    std::string textFileHead(const ZEVOExportContext& context, const std::string& filterBandwidth) const;
+    // A meter whose time weighting is fixed by its kind leaves it out.
+    std::vector<ZEVOExportField> matFileParameters(const ZEVOExportContext& context, const std::string& filterBandwidth,
+                                                   bool withTimeWeighting = true) const;
+    std::string textFileHead(const ZEVOExportContext& context, const std::string& filterBandwidth,
+                             bool withTimeWeighting = true) const;
     std::string timeWeightingName() const;
     // Stored histogram and block length; throw ArchiveError when damaged.
     void decodeHistogram(const tsl::KeyedUnarchiver& unarchiver);

@@ -6,6 +6,7 @@
 #include "ColorDefaults.h"
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
+#include "UIStrings.h"
 #include "UserDefaults.h"
 #include "ZEVOCapturedChannelOutline.h"
 #include "ZEVODeviceChannel.h"
@@ -13,7 +14,9 @@
 #include "ZEVOLevelWindowFields.h"
 #include "ZEVOPlugInHost.h"
 #include "ZEVOSLMDataChannel.h"
+#include "ZEVOWindowAlertPresenter.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -532,6 +535,52 @@ double ZEVOLevelWinController::selectedDeviceRate()
 {
     ZEVODeviceChannelSetup* device = selectedDevice();
     return device ? device->nominalSampleRate() : 0.0;
+}
+
+void ZEVOLevelWinController::showSampleRateNotSupported()
+{
+    ZEVOWindowAlert sheet;
+    sheet.style = ZEVOWindowAlert::Style::Informational;
+    sheet.title = tsl::uiString("SampleRateNotSupported");
+    sheet.message = tsl::uiString("FreqWeightSampleRateSupport");
+    sheet.buttons = {tsl::uiString("Okay").empty() ? "Okay" : tsl::uiString("Okay")};
+    sheet.window = this;
+    ZEVOWindowAlertPresenter::shared().beginSheet(sheet, [](int) {});
+}
+
+bool ZEVOLevelWinController::validateMeterMenuItem(QAction* item, const QString& startTitle,
+                                                   const QString& stopTitle) const
+{
+    if (!item)
+        return false;
+    const QString title = item->text();
+    for (const char* disabled : {"Zoom", "Cursor", "Toggle Info"})
+        if (title.startsWith(QLatin1String(disabled)) && !title.startsWith(QLatin1String("Zoom Dis")))
+            return false;
+    if ((title.startsWith(QLatin1String("Start")) && !title.startsWith(QLatin1String("Start All")))
+        || (title.startsWith(QLatin1String("Stop")) && !title.startsWith(QLatin1String("Stop All")))) {
+        item->setText(toolIsRunning() ? stopTitle : startTitle);
+        return true;
+    }
+    for (const char* off : {"Select", "Pan", "Zoom Dis", "3D Track"})
+        if (title.startsWith(QLatin1String(off))) {
+            item->setChecked(false);
+            return false;
+        }
+    return true;
+}
+
+std::vector<std::string> ZEVOLevelWinController::meterToolbarDefaultItems()
+{
+    return {kDataDrawerItem,    kControlsDrawerItem, kSeparatorItem,  kPrintItem,        kDisplayPrefsItem,
+            kStartAnalyzerItem, kCaptureDataItem,    kExportDataItem, kFlexibleSpaceItem};
+}
+
+std::vector<std::string> ZEVOLevelWinController::meterToolbarAllowedItems()
+{
+    return {kDataDrawerItem,    kControlsDrawerItem, kPrintItem,     kStartAnalyzerItem,
+            kCaptureDataItem,   kExportDataItem,     kCustomizeItem, kDisplayPrefsItem,
+            kFlexibleSpaceItem, kSpaceItem,          kSeparatorItem};
 }
 
 QGridLayout* ZEVOLevelWinController::newRangeLayout()

@@ -134,6 +134,17 @@ protected:
 
     // The selected device's nominal rate; 0 without a device.
     virtual double selectedDeviceRate();
+    // The sheet that says the A and C weightings have no tables for the
+    // device's rate.
+    void showSampleRateNotSupported();
+    // The meters' menu rules: zoom, cursors and the read-out's toggle
+    // disabled, the modes of plots off and disabled, start and stop titled
+    // for the run state (but "Start All" and "Stop All"), the rest enabled.
+    bool validateMeterMenuItem(QAction* item, const QString& startTitle, const QString& stopTitle) const;
+    // The meters' toolbar: the drawers, print, display preferences, start,
+    // capture and export; no cursor modes or read-out, which they have not.
+    static std::vector<std::string> meterToolbarDefaultItems();
+    static std::vector<std::string> meterToolbarAllowedItems();
     // Builds the meter and the range controls; the tool lays them out.
     void buildLevelControls();
     // The display group's first three rows (scale, top and slider,
