@@ -6,6 +6,7 @@
 #include "KeyedUnarchiver.h"
 #include "NotificationCenter.h"
 #include "ScriptCommand.h"
+#include "ZEVOCalibrationLevels.h"
 #include "ZEVODeviceChannelOwner.h"
 
 #include <cstdio>
@@ -391,6 +392,9 @@ void ZEVODeviceChannel::decode(tsl::KeyedUnarchiver& unarchiver)
     sensitivities_ = {{kFullScaleUnit, 1.0}};
     deviceID_ = decodeUInt32(unarchiver, kDeviceIDKey);
     chanIndex_ = decodeUInt32(unarchiver, kChannelIndexKey);
+    // The channel's identity: one no device numbers is a damaged project.
+    if (chanIndex_ > kZEVOHighestChannelIndex)
+        throw tsl::ArchiveError(std::string("ZEVODeviceChannel: ") + kChannelIndexKey + " is out of range");
     isMaster_ = unarchiver.decodeBool(kIsMasterChannelKey);
     isInput_ = unarchiver.decodeBool(kIsInputChannelKey);
     section_ = decodeUInt32(unarchiver, kSectionKey);
@@ -406,10 +410,11 @@ void ZEVODeviceChannel::decode(tsl::KeyedUnarchiver& unarchiver)
         bool legacyUnit = false;
         for (std::size_t i = 0; i < legacy.size(); ++i) {
             legacySensitivity_[i] = legacy[i];
-            sensitivities_[legacyUnitLabels()[i]] = legacy[i];
+            if (ZEVOCalibrationLevels::isUsableLevel(legacy[i]))
+                sensitivities_[legacyUnitLabels()[i]] = legacy[i];
             legacyUnit = legacyUnit || unitLabel_ == legacyUnitLabels()[i];
         }
-        if (!legacyUnit)
+        if (!legacyUnit && ZEVOCalibrationLevels::isUsableLevel(legacy.back()))
             sensitivities_[unitLabel_] = legacy.back();
     }
 
@@ -419,7 +424,10 @@ void ZEVODeviceChannel::decode(tsl::KeyedUnarchiver& unarchiver)
             if (!value.isNumber())
                 throw tsl::ArchiveError("ZEVODeviceChannel: the sensitivity of unit \"" + unit
                                         + "\" in ZEVOSensitivitiesKey is not a number");
-            map[unit] = value.toDouble();
+            // One the channels' table would refuse (not finite, not above
+            // zero) is left out: its unit reads as uncalibrated.
+            if (ZEVOCalibrationLevels::isUsableLevel(value.toDouble()))
+                map[unit] = value.toDouble();
         }
         sensitivities_ = std::move(map);
     }
