@@ -6,9 +6,9 @@
 #include "KeyedUnarchiver.h"
 #include "NotificationCenter.h"
 #include "ScriptCommand.h"
-#include "ZEVOCalibrationLevels.h"
 #include "ZEVODeviceChannelOwner.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -51,6 +51,9 @@ std::uint32_t decodeUInt32(const tsl::KeyedUnarchiver& unarchiver, const char* k
         throw tsl::ArchiveError(std::string("ZEVODeviceChannel: ") + key + " is out of range");
     return static_cast<std::uint32_t>(value);
 }
+
+// What the channel table and the calibration windows take as a sensitivity.
+bool isSensitivity(double x) { return std::isfinite(x) && x > 0.0; }
 
 } // namespace
 
@@ -410,11 +413,11 @@ void ZEVODeviceChannel::decode(tsl::KeyedUnarchiver& unarchiver)
         bool legacyUnit = false;
         for (std::size_t i = 0; i < legacy.size(); ++i) {
             legacySensitivity_[i] = legacy[i];
-            if (ZEVOCalibrationLevels::isUsableLevel(legacy[i]))
+            if (isSensitivity(legacy[i]))
                 sensitivities_[legacyUnitLabels()[i]] = legacy[i];
             legacyUnit = legacyUnit || unitLabel_ == legacyUnitLabels()[i];
         }
-        if (!legacyUnit && ZEVOCalibrationLevels::isUsableLevel(legacy.back()))
+        if (!legacyUnit && isSensitivity(legacy.back()))
             sensitivities_[unitLabel_] = legacy.back();
     }
 
@@ -426,7 +429,7 @@ void ZEVODeviceChannel::decode(tsl::KeyedUnarchiver& unarchiver)
                                         + "\" in ZEVOSensitivitiesKey is not a number");
             // One the channels' table would refuse (not finite, not above
             // zero) is left out: its unit reads as uncalibrated.
-            if (ZEVOCalibrationLevels::isUsableLevel(value.toDouble()))
+            if (isSensitivity(value.toDouble()))
                 map[unit] = value.toDouble();
         }
         sensitivities_ = std::move(map);
