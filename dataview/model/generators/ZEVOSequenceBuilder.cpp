@@ -83,7 +83,7 @@ void ZEVOSequenceBuilder::run(const std::shared_ptr<State>& state)
     state->idle.notify_all();
 }
 
-void ZEVOSequenceBuilder::wait()
+void ZEVOSequenceBuilder::wait() const
 {
     std::unique_lock lock(state_->mutex);
     state_->idle.wait(lock, [this] { return !state_->running; });

@@ -35,7 +35,7 @@ public:
     void request(Build build);
     // Returns once the latest request is published or dropped: for a start
     // that needs the new period, exports and tests.
-    void wait();
+    void wait() const;
     // Whether a request is still pending or being built.
     bool busy() const;
 

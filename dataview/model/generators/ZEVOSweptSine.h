@@ -100,7 +100,7 @@ public:
         return constructSequence(magnitudes, count);
     }
     // Returns once the period last asked for is in (or could not be built).
-    void waitForSequence() { builder_.wait(); }
+    void waitForSequence() const { builder_.wait(); }
     int autoLevelLimitIndexMin() const { return autoLevelLimitIndexMin_; }
     void setAutoLevelLimitIndexMin(int bin) { autoLevelLimitIndexMin_ = bin; }
     int autoLevelLimitIndexMax() const { return autoLevelLimitIndexMax_; }
