@@ -351,6 +351,8 @@ void ZEVODualFFTWinController::startExcitation()
 {
     recomputeExcitationLengths();
     sweptSine_->resetGenerator();
+    // The measurement starts on the period of this block length.
+    sweptSine_->waitForSequence();
     noiseSignal_->resetGenerator();
     excitation_.setOutputSelected(excitationDestination_ != nullptr);
     excitation_.start();

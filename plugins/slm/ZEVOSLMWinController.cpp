@@ -379,6 +379,11 @@ std::vector<std::string> ZEVOSLMWinController::toolbarAllowedItemIdentifiers() c
     return meterToolbarAllowedItems();
 }
 
+std::string ZEVOSLMWinController::addedAnalyzerChannelLabel(std::uint32_t number) const
+{
+    return std::string(kPlugInName) + " " + std::to_string(number);
+}
+
 void ZEVOSLMWinController::windowWillClose()
 {
     stopRecording();

@@ -67,6 +67,8 @@ public:
     // capture and export; no cursor modes or read-out, which it has not.
     std::vector<std::string> toolbarDefaultItemIdentifiers() const override;
     std::vector<std::string> toolbarAllowedItemIdentifiers() const override;
+    // "Sound Level Meter <n>".
+    std::string addedAnalyzerChannelLabel(std::uint32_t number) const override;
 
     // ---- display and measurement controls ---------------------------------
     // Worker thread (inside the channel-update lock) or main thread.

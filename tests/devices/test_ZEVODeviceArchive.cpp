@@ -17,7 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <utility>
 
 namespace {
 
@@ -199,7 +203,7 @@ struct ForeignDeviceArchive : tsl::Archivable {
         archiver.encodeData("ZEVOInputCalibrationLevelKey", swappedPair(1.0f, 0.5f));
         archiver.encodeData("ZEVOOutputCalibrationLevelKey", swappedPair(2.0f, 4.0f));
         archiver.encodeData("ZEVOInputSensitivityKey", swappedPair(1.0f, 2.5f, inputBytes));
-        archiver.encodeData("ZEVOOutputSensitivityKey", swappedPair(-3.0f, 0.125f));
+        archiver.encodeData("ZEVOOutputSensitivityKey", swappedPair(3.0f, 0.125f));
         archiver.encodeString("ZEVODeviceUnitLabelKey", "V");
     }
     void decode(tsl::KeyedUnarchiver&) override {}
@@ -214,7 +218,7 @@ TEST_F(DeviceArchive, SwapsTheFloatPairsOfTheOtherByteOrder)
     EXPECT_EQ(d->calLevelForUnitsAtIndex(1, true), 0.5);
     EXPECT_EQ(d->calLevelForUnitsAtIndex(0, false), 2.0);
     EXPECT_EQ(d->sensitivityForUnitsAtIndex(1, true), 2.5);
-    EXPECT_EQ(d->sensitivityForUnitsAtIndex(0, false), -3.0);
+    EXPECT_EQ(d->sensitivityForUnitsAtIndex(0, false), 3.0);
     EXPECT_EQ(d->outputSensitivity(), 0.125);
     EXPECT_EQ(d->numInputChannels(), 0u);
     EXPECT_EQ(d->deviceInputSourceSelection(), -1);
@@ -230,6 +234,85 @@ TEST_F(DeviceArchive, AShortFloatBlockIsAClearError)
     } catch (const tsl::ArchiveError& e) {
         EXPECT_NE(std::string(e.what()).find("ZEVOInputSensitivityKey"), std::string::npos) << e.what();
     }
+}
+
+// Stored values no device, calibration window or script would take: each
+// is refused and the default kept, or, for the hardware's own settings,
+// asked of the device when it is found again.
+struct StoredDeviceValues : tsl::Archivable {
+    std::string archiveClassName() const override { return "ZEVODeviceChannelSetup"; }
+    static tsl::Data pair(float a, float b)
+    {
+        tsl::Data data(8);
+        std::memcpy(data.data(), &a, 4);
+        std::memcpy(data.data() + 4, &b, 4);
+        return data;
+    }
+    void encode(tsl::KeyedArchiver& archiver) const override
+    {
+        archiver.encodeHostByteOrder();
+        archiver.encodeString("ZEVODeviceUIDKey", "stored");
+        archiver.encodeData("ZEVOInputCalibrationLevelKey", pair(inputLevels[0], inputLevels[1]));
+        archiver.encodeData("ZEVOOutputCalibrationLevelKey", pair(0.5f, 0.5f));
+        archiver.encodeData("ZEVOInputSensitivityKey", pair(inputSensitivities[0], inputSensitivities[1]));
+        archiver.encodeData("ZEVOOutputSensitivityKey", pair(0.5f, 0.5f));
+        archiver.encodeDouble("ZEVONominalSampleRateKey", rate);
+        archiver.encodeInt64("ZEVODeviceIOBufferSizeKey", bufferSize);
+    }
+    void decode(tsl::KeyedUnarchiver&) override {}
+    float inputLevels[2] = {0.5f, 0.5f};
+    float inputSensitivities[2] = {0.5f, 0.5f};
+    double rate = 48000.0;
+    std::int64_t bufferSize = 256;
+};
+
+TEST_F(DeviceArchive, StoredValuesNoDeviceTakesAreRefused)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float levels[2], sensitivities[2];
+        double rate;
+        double expectedLevels[2], expectedSensitivities[2], expectedRate;
+    };
+    for (const Case& c : {
+             Case {{0.5f, 0.5f}, {0.5f, 0.5f}, 96000.0, {0.5, 0.5}, {0.5, 0.5}, 96000.0},
+             Case {{nan, -1.0f}, {0.0f, inf}, std::nan(""), {1.0, 1.0}, {1.0, 2.5}, 0.0},
+             Case {{-inf, 2.0f}, {-0.5f, nan}, -44100.0, {1.0, 2.0}, {1.0, 2.5}, 0.0},
+             Case {{3.0e38f, 0.0f}, {1e-30f, 2.0f}, 1e9, {double(3.0e38f), 1.0}, {double(1e-30f), 2.0}, 0.0},
+         }) {
+        SCOPED_TRACE(c.rate);
+        StoredDeviceValues stored;
+        std::copy(std::begin(c.levels), std::end(c.levels), stored.inputLevels);
+        std::copy(std::begin(c.sensitivities), std::end(c.sensitivities), stored.inputSensitivities);
+        stored.rate = c.rate;
+        const auto d = unarchive(archive(stored));
+        for (std::uint32_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(d->calLevelForUnitsAtIndex(i, true), c.expectedLevels[i]) << i;
+            EXPECT_EQ(d->sensitivityForUnitsAtIndex(i, true), c.expectedSensitivities[i]) << i;
+        }
+        EXPECT_EQ(d->nominalSampleRate(), c.expectedRate) << "unbound: what the project gave";
+    }
+}
+
+TEST_F(DeviceArchive, ARateOrBufferSizeTheDeviceDoesNotOfferLeavesTheDeviceAsItIs)
+{
+    tsl::UserDefaults::standard().setBool(true, ZEVORestoreProjectDeviceRateInfoKey);
+    const tsl::CAHALAudioDevice hw(id);
+    for (const auto& [rate, frames] : {std::pair {12345.6, std::int64_t(1) << 30}, std::pair {700000.0, 3L}}) {
+        SCOPED_TRACE(rate);
+        hw.SetNominalSampleRate(48000.0);
+        hw.SetIOBufferSize(512);
+        StoredDeviceValues stored;
+        stored.rate = rate;
+        stored.bufferSize = frames;
+        const auto d = unarchive(archive(stored));
+        d->restoreDeviceID(id);
+        EXPECT_EQ(hw.GetNominalSampleRate(), 48000.0);
+        EXPECT_EQ(hw.GetIOBufferSize(), 512u);
+        EXPECT_EQ(d->nominalSampleRate(), 48000.0) << "the device's own";
+        EXPECT_EQ(d->deviceIOBufferSize(), 512u);
+    }
+    tsl::UserDefaults::standard().removeObjectForKey(ZEVORestoreProjectDeviceRateInfoKey);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -120,6 +121,34 @@ TEST(GeneratorThreads, NoisePeriodsRebuiltWhilePlaying)
     player.stop();
     EXPECT_GT(player.blocks(), 2);
     EXPECT_EQ(player.badBlocks(), 0);
+}
+
+// The periods are built on the builder's thread while the player plays and
+// the main thread asks again and again; the last request is the one that
+// plays in the end, and a sweep freed with a build in hand lets it go.
+TEST(GeneratorThreads, SweepBuildsLandOffTheMainThreadWhilePlaying)
+{
+    ZEVOSweptSine sweep;
+    sweep.setSweepDuration(1 << 15);
+    sweep.setSweepSynthesisDomain(ZEVOSweptSine::FrequencyDomain);
+    sweep.setSweepRepeat(true);
+    Player player(sweep, 1.0);
+    for (int round = 0; round < 40; ++round) {
+        sweep.setSweepDuration(round % 2 ? 1 << 15 : 3000 + round);
+        sweep.setCurrentSequence();
+        sweep.setTopFrequency(20000.0 - round);
+        sweep.constructSequence();
+    }
+    sweep.waitForSequence();
+    EXPECT_EQ(sweep.currentSequence().size(), std::size_t(1) << 15);
+    player.stop();
+    EXPECT_EQ(player.badBlocks(), 0);
+
+    for (int round = 0; round < 5; ++round) {
+        auto doomed = std::make_unique<ZEVOSweptSine>();
+        doomed->setSweepDuration(1 << 18);
+        doomed->setSweepSynthesisDomain(ZEVOSweptSine::FrequencyDomain);
+    }
 }
 
 TEST(GeneratorThreads, SweepPeriodsRebuiltWhilePlaying)

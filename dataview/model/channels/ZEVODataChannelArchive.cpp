@@ -8,6 +8,7 @@
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
 #include "ZEVODataChannelClient.h"
+#include "ZEVODataProtocols.h"
 
 #include <algorithm>
 #include <cmath>
@@ -230,13 +231,15 @@ const tsl::FieldTable<ZEVODataChannel>& ZEVODataChannel::stateFields()
             const float peaks[4] = {pos, pos, neg, neg};
             a.encodeFloatBlock(kPeakValuesKey, peaks, 4);
         });
-        t.member(kChannelIndexKey, FieldType::Int64, &C::channelIndex_).within(0, UINT32_MAX);
+        t.member(kChannelIndexKey, FieldType::Int64, &C::channelIndex_).within(0, kZEVOHighestChannelIndex);
         t.member(kMeanKey, FieldType::Double, &C::mean_);
         t.member(kVarianceKey, FieldType::Double, &C::variance_).within(0, HUGE_VAL);
         t.member(kStandardDeviationKey, FieldType::Double, &C::standardDeviation_).within(0, HUGE_VAL);
         // A rate of 0 is a channel without a usable device.
-        t.member(kNominalSampleRateKey, FieldType::Double, &C::channelSampleRate_).within(0, HUGE_VAL);
-        t.member(kChannelPeriodKey, FieldType::Double, &C::channelPeriod_).within(0, HUGE_VAL);
+        // A rate or period of 0 is a channel without a usable device; a
+        // period above a second is no device's.
+        t.member(kNominalSampleRateKey, FieldType::Double, &C::channelSampleRate_).within(0, kZEVOHighestSampleRate);
+        t.member(kChannelPeriodKey, FieldType::Double, &C::channelPeriod_).within(0, 1);
         // Divisors of every level.
         t.member(kChannelSensitivityKey, FieldType::Double, &C::channelSensitivity_).positive();
         t.member(kTransducerSensitivityKey, FieldType::Double, &C::transducerSensitivity_).positive();

@@ -9,6 +9,7 @@
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
 #include "ScriptFieldProperties.h"
+#include "ZEVODataProtocols.h"
 #include "ZEVOLevelChannelClient.h"
 
 #include <algorithm>
@@ -23,6 +24,12 @@
 #include <sstream>
 
 namespace {
+
+// Beyond any measurement: a level (dB) far above what any transducer
+// reads, some thirty years of measuring, counts whose sum never wraps.
+constexpr double kHighestReading = 1000.0;
+constexpr double kLongestElapsedTime = 1e9;
+constexpr uint64_t kMostHistogramSamples = uint64_t(1) << 62;
 
 const char* const kCaptureDateKey = "ZEVODataCaptureDateKey";
 const char* const kCaptureTimeKey = "ZEVODataCaptureTimeKey";
@@ -196,10 +203,11 @@ const tsl::FieldTable<ZEVOSLMDataChannel>& ZEVOSLMDataChannel::slmFields()
              [](tsl::KeyedArchiver& a, const C& c) { a.encodeInt64(kDataBufferLengthKey, c.inDataBufferLength()); },
              [](const tsl::KeyedUnarchiver& u, C& c) { c.decodeBufferLength(u); })
             .decodedAfterTheOthers();
-        // A rate or period of 0 is a channel without a usable device.
+        // A rate or period of 0 is a channel without a usable device; a
+        // period above a second is no device's.
         t.accessor(kNominalSampleRateKey, FieldType::Double, &C::channelSampleRate, &C::setChannelSampleRate)
-            .within(0, HUGE_VAL);
-        t.accessor(kChannelPeriodKey, FieldType::Double, &C::channelPeriod, &C::setChannelPeriod).within(0, HUGE_VAL);
+            .within(0, kZEVOHighestSampleRate);
+        t.accessor(kChannelPeriodKey, FieldType::Double, &C::channelPeriod, &C::setChannelPeriod).within(0, 1);
         t.accessor(kChannelSensitivityKey, FieldType::Double, &C::channelSensitivity, &C::setChannelSensitivity)
             .positive();
         t.member(kTransducerSensitivityKey, FieldType::Double, &C::transducerSensitivity_).positive();
@@ -247,6 +255,16 @@ void ZEVOSLMDataChannel::decodeHistogram(const tsl::KeyedUnarchiver& unarchiver)
         if (unarchiver.byteOrderSwapped())
             for (uint64_t& b : bins)
                 b = __builtin_bswap64(b);
+        // Counts no measurement reaches (their sum would wrap) leave the
+        // histogram empty rather than give percentiles of garbage.
+        uint64_t total = 0;
+        for (const uint64_t b : bins) {
+            if (b > kMostHistogramSamples - total) {
+                bins.fill(0);
+                break;
+            }
+            total += b;
+        }
     }
     std::lock_guard<std::mutex> lock(dataBufferLock);
     histogram_.copyHistogramData(bins.data());
@@ -282,9 +300,15 @@ void ZEVOSLMDataChannel::decode(tsl::KeyedUnarchiver& unarchiver)
 
     std::lock_guard<std::mutex> lock(dataBufferLock);
     percentileExceededSoundLevel_ = histogram_.computeLxForPercentile(percentileValue_);
-    soundLevel_ = unarchiver.decodeDouble(kSoundLevelKey, resetLevel);
-    soundLevelMax_ = unarchiver.decodeDouble(kSoundLevelMaxKey, resetLevel);
-    soundLevelPeak_ = unarchiver.decodeDouble(kSoundLevelPeakKey, resetLevel);
-    equivalentSoundLevel_ = unarchiver.decodeDouble(kSoundLevelEquivKey, resetLevel);
-    elapsedTime_ = unarchiver.decodeDouble(kElapsedTimeKey, 0.0);
+    // Readings no measurement gives are the ones shown before any data.
+    const auto level = [&unarchiver](const char* key) {
+        const double x = unarchiver.decodeDouble(key, resetLevel);
+        return std::isfinite(x) && x >= resetLevel && x <= kHighestReading ? x : resetLevel;
+    };
+    soundLevel_ = level(kSoundLevelKey);
+    soundLevelMax_ = level(kSoundLevelMaxKey);
+    soundLevelPeak_ = level(kSoundLevelPeakKey);
+    equivalentSoundLevel_ = level(kSoundLevelEquivKey);
+    const double elapsed = unarchiver.decodeDouble(kElapsedTimeKey, 0.0);
+    elapsedTime_ = std::isfinite(elapsed) && elapsed >= 0.0 && elapsed <= kLongestElapsedTime ? elapsed : 0.0;
 }

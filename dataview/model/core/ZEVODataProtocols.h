@@ -7,6 +7,12 @@
 
 class ZEVODeviceChannel;
 
+// The most a stored project may name of a device: a rate up to the highest
+// any device offers, channels numbered up to kZEVOHighestChannelIndex (0 is
+// a device's master channel).
+inline constexpr double kZEVOHighestSampleRate = 768000.0;
+inline constexpr std::uint32_t kZEVOHighestChannelIndex = 65535;
+
 // Where a request for output samples lies: the cycle of the device that
 // asks (the clock that runs it and its cycle count) and the place of the
 // request's first frame in that cycle.

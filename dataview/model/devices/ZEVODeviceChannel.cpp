@@ -8,6 +8,7 @@
 #include "ScriptCommand.h"
 #include "ZEVODeviceChannelOwner.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -50,6 +51,9 @@ std::uint32_t decodeUInt32(const tsl::KeyedUnarchiver& unarchiver, const char* k
         throw tsl::ArchiveError(std::string("ZEVODeviceChannel: ") + key + " is out of range");
     return static_cast<std::uint32_t>(value);
 }
+
+// What the channel table and the calibration windows take as a sensitivity.
+bool isSensitivity(double x) { return std::isfinite(x) && x > 0.0; }
 
 } // namespace
 
@@ -391,6 +395,9 @@ void ZEVODeviceChannel::decode(tsl::KeyedUnarchiver& unarchiver)
     sensitivities_ = {{kFullScaleUnit, 1.0}};
     deviceID_ = decodeUInt32(unarchiver, kDeviceIDKey);
     chanIndex_ = decodeUInt32(unarchiver, kChannelIndexKey);
+    // The channel's identity: one no device numbers is a damaged project.
+    if (chanIndex_ > kZEVOHighestChannelIndex)
+        throw tsl::ArchiveError(std::string("ZEVODeviceChannel: ") + kChannelIndexKey + " is out of range");
     isMaster_ = unarchiver.decodeBool(kIsMasterChannelKey);
     isInput_ = unarchiver.decodeBool(kIsInputChannelKey);
     section_ = decodeUInt32(unarchiver, kSectionKey);
@@ -406,10 +413,11 @@ void ZEVODeviceChannel::decode(tsl::KeyedUnarchiver& unarchiver)
         bool legacyUnit = false;
         for (std::size_t i = 0; i < legacy.size(); ++i) {
             legacySensitivity_[i] = legacy[i];
-            sensitivities_[legacyUnitLabels()[i]] = legacy[i];
+            if (isSensitivity(legacy[i]))
+                sensitivities_[legacyUnitLabels()[i]] = legacy[i];
             legacyUnit = legacyUnit || unitLabel_ == legacyUnitLabels()[i];
         }
-        if (!legacyUnit)
+        if (!legacyUnit && isSensitivity(legacy.back()))
             sensitivities_[unitLabel_] = legacy.back();
     }
 
@@ -419,7 +427,10 @@ void ZEVODeviceChannel::decode(tsl::KeyedUnarchiver& unarchiver)
             if (!value.isNumber())
                 throw tsl::ArchiveError("ZEVODeviceChannel: the sensitivity of unit \"" + unit
                                         + "\" in ZEVOSensitivitiesKey is not a number");
-            map[unit] = value.toDouble();
+            // One the channels' table would refuse (not finite, not above
+            // zero) is left out: its unit reads as uncalibrated.
+            if (isSensitivity(value.toDouble()))
+                map[unit] = value.toDouble();
         }
         sensitivities_ = std::move(map);
     }

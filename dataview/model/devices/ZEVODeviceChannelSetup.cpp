@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -272,12 +273,17 @@ void ZEVODeviceChannelSetup::restoreDeviceID(tsl::AudioObjectID deviceID)
     }
     registerIOProc();
 
+    // Only what the device offers is restored; anything else leaves the
+    // device as it is, as a script's request would.
     if (tsl::UserDefaults::standard().boolForKey(ZEVORestoreProjectDeviceRateInfoKey)) {
-        if (nominalSampleRate_ > 0)
+        if (offersRate(nominalSampleRate_))
             setNominalSampleRate(nominalSampleRate_);
         else
             nominalSampleRate();
-        setDeviceIOBufferSize(deviceIOBufferSize_);
+        if (offersBufferSize(deviceIOBufferSize_))
+            setDeviceIOBufferSize(deviceIOBufferSize_);
+        else
+            deviceIOBufferSize();
     }
     setDeviceInputSourceSelection(inputSourceSelection_);
     setDeviceOutputSourceSelection(outputSourceSelection_);
@@ -545,6 +551,33 @@ void ZEVODeviceChannelSetup::setNominalSampleRate(double rate)
     }
     // What the hardware runs at, whether or not it took the rate.
     engine_->setWakeThreshold(ZEVODeviceIOEngine::wakeThresholdForRate(nominalSampleRate()));
+}
+
+bool ZEVODeviceChannelSetup::offersRate(double rate) const
+{
+    if (!isBound() || !std::isfinite(rate) || rate <= 0.0)
+        return false;
+    try {
+        for (const tsl::AudioValueRange& range : tsl::CAHALAudioDevice(deviceID_).GetAvailableNominalSampleRateRanges())
+            if (range.mMinimum <= rate && rate <= range.mMaximum)
+                return true;
+    } catch (const tsl::AudioHardwareError&) {
+    }
+    return false;
+}
+
+bool ZEVODeviceChannelSetup::offersBufferSize(std::int64_t frames) const
+{
+    if (!isBound() || frames <= 0)
+        return false;
+    std::uint32_t minimum = 0;
+    std::uint32_t maximum = 0;
+    try {
+        tsl::CAHALAudioDevice(deviceID_).GetIOBufferSizeRange(minimum, maximum);
+    } catch (const tsl::AudioHardwareError&) {
+        return false;
+    }
+    return frames >= std::int64_t(minimum) && frames <= std::int64_t(maximum);
 }
 
 std::uint32_t ZEVODeviceChannelSetup::deviceIOBufferSize() { return readIOBufferSize(); }

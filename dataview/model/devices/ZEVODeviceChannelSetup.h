@@ -274,6 +274,10 @@ private:
     void promptForSerialNumber();
     // The hardware's values, or the last known ones when it fails.
     double readNominalSampleRate() const;
+    // Whether the bound device offers a rate (inside one of its nominal-rate
+    // ranges) or an I/O buffer size; false for an unbound device.
+    bool offersRate(double rate) const;
+    bool offersBufferSize(std::int64_t frames) const;
     std::uint32_t readIOBufferSize() const;
     void removeAllCustomChannels();
     void retire(std::unique_ptr<ZEVODeviceChannel> channel);

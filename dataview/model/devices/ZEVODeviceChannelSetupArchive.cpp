@@ -6,9 +6,12 @@
 #include "ArchiveError.h"
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
+#include "ZEVOCalibrationLevels.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceIOEngine.h"
 
+#include <array>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -63,6 +66,18 @@ std::array<double, 2> decodeFloatPair(const tsl::KeyedUnarchiver& unarchiver, co
         std::memcpy(&value, &word, sizeof value);
         pair[i] = value;
     }
+    return pair;
+}
+
+// A stored pair whose value is no level or sensitivity (not finite, not
+// above zero) keeps the default in its place, as the calibration window
+// refuses it.
+std::array<double, 2> usablePair(const std::array<double, 2>& stored, const std::array<double, 2>& fallback)
+{
+    std::array<double, 2> pair = stored;
+    for (std::size_t i = 0; i < pair.size(); ++i)
+        if (!ZEVOCalibrationLevels::isUsableLevel(pair[i]))
+            pair[i] = fallback[i];
     return pair;
 }
 
@@ -143,15 +158,19 @@ void ZEVODeviceChannelSetup::decode(tsl::KeyedUnarchiver& unarchiver)
         masterOutput_ = std::make_unique<ZEVODeviceChannel>(this, 0, 0, false);
 
     const bool swap = unarchiver.byteOrderSwapped();
-    inputCalLevel_ = decodeFloatPair(unarchiver, kInputCalibrationLevelKey, swap);
-    outputCalLevel_ = decodeFloatPair(unarchiver, kOutputCalibrationLevelKey, swap);
-    inputSensitivity_ = decodeFloatPair(unarchiver, kInputSensitivityKey, swap);
-    outputSensitivity_ = decodeFloatPair(unarchiver, kOutputSensitivityKey, swap);
+    inputCalLevel_ = usablePair(decodeFloatPair(unarchiver, kInputCalibrationLevelKey, swap), inputCalLevel_);
+    outputCalLevel_ = usablePair(decodeFloatPair(unarchiver, kOutputCalibrationLevelKey, swap), outputCalLevel_);
+    inputSensitivity_ = usablePair(decodeFloatPair(unarchiver, kInputSensitivityKey, swap), inputSensitivity_);
+    outputSensitivity_ = usablePair(decodeFloatPair(unarchiver, kOutputSensitivityKey, swap), outputSensitivity_);
 
     unitsIndex_ = static_cast<std::uint32_t>(decodeInt32In(unarchiver, kDefaultUnitsSelectionKey, 0, 1, 0));
     setDeviceUnitLabel(unarchiver.decodeString(kDeviceUnitLabelKey));
 
-    nominalSampleRate_ = unarchiver.decodeDouble(kNominalSampleRateKey);
+    // A rate no device offers is none (the device's own is read); whether
+    // the device offers the stored rate and buffer size is asked when the
+    // device is found again.
+    const double rate = unarchiver.decodeDouble(kNominalSampleRateKey);
+    nominalSampleRate_ = std::isfinite(rate) && rate > 0.0 && rate <= kZEVOHighestSampleRate ? rate : 0.0;
     const std::int64_t bufferSize = unarchiver.decodeInt64(kDeviceIOBufferSizeKey);
     if (bufferSize < 0 || bufferSize > std::int64_t(UINT32_MAX))
         fail(std::string(kDeviceIOBufferSizeKey) + " is out of range");

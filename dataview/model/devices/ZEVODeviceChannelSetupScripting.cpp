@@ -15,25 +15,6 @@ void refuse(const std::string& text)
         command->setScriptError(tsl::kScriptErrorInvalidValue, text);
 }
 
-// A rate inside one of the device's nominal-rate ranges.
-bool offersRate(const tsl::CAHALAudioDevice& device, double rate)
-{
-    if (!std::isfinite(rate) || rate <= 0.0)
-        return false;
-    for (const tsl::AudioValueRange& range : device.GetAvailableNominalSampleRateRanges())
-        if (range.mMinimum <= rate && rate <= range.mMaximum)
-            return true;
-    return false;
-}
-
-bool offersBufferSize(const tsl::CAHALAudioDevice& device, std::int64_t frames)
-{
-    std::uint32_t minimum = 0;
-    std::uint32_t maximum = 0;
-    device.GetIOBufferSizeRange(minimum, maximum);
-    return frames >= std::int64_t(minimum) && frames <= std::int64_t(maximum) && frames > 0;
-}
-
 } // namespace
 
 void ZEVODeviceChannelSetup::declareScriptProperties()
@@ -53,7 +34,7 @@ void ZEVODeviceChannelSetup::declareScriptProperties()
         "nominalSampleRate", [this] { return nominalSampleRate(); },
         [this](double rate) {
             try {
-                if (isBound() && offersRate(tsl::CAHALAudioDevice(deviceID_), rate)) {
+                if (offersRate(rate)) {
                     setNominalSampleRate(rate);
                     return;
                 }
@@ -65,7 +46,7 @@ void ZEVODeviceChannelSetup::declareScriptProperties()
         "bufferSize", [this] { return static_cast<std::int64_t>(deviceIOBufferSize()); },
         [this](std::int64_t frames) {
             try {
-                if (isBound() && offersBufferSize(tsl::CAHALAudioDevice(deviceID_), frames)) {
+                if (offersBufferSize(frames)) {
                     setDeviceIOBufferSize(static_cast<std::uint32_t>(frames));
                     return;
                 }

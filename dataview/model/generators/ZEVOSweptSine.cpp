@@ -5,13 +5,14 @@
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
 #include "UserDefaults.h"
+#include "ZEVOKissFFT.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <complex>
 #include <limits>
-#include <new>
+#include <optional>
 
 namespace {
 
@@ -336,82 +337,118 @@ double ZEVOSweptSine::currentValue() noexcept
     return playback.next();
 }
 
+namespace {
+
+// What one build of the period reads, taken on the requesting thread.
+struct PeriodPlan {
+    int N = 0;
+    double fs = 0.0, T = 0.0;
+    bool logarithmic = false;
+    double bottom = 0.0, top = 0.0;
+    // Equalised: the measured magnitudes, the range and the gain outside it.
+    std::vector<float> magnitudes;
+    int lo = 0, hi = 0;
+    double outOfBand = 1.0;
+};
+
+std::optional<std::vector<double>> buildPeriod(const PeriodPlan& p, const ZEVOSequenceBuilder::Superseded& superseded)
+{
+    const int N = p.N;
+    const double fs = p.fs, T = p.T, df = fs / N;
+    const int half = N / 2;
+    const bool logarithmic = p.logarithmic;
+    std::vector<double> A(half + 1, 1.0);
+    if (p.magnitudes.empty()) {
+        if (logarithmic) {
+            // The magnitude stops rising below 10 Hz.
+            const int K = int(10.0 / df);
+            const double ceiling = K > 0 ? std::sqrt(1.0 / K) : std::numeric_limits<double>::infinity();
+            for (int k = 1; k < half; ++k)
+                A[k] = std::min(std::sqrt(1.0 / k), ceiling);
+            A[half] = std::sqrt(1.0 / half);
+        }
+        const double lowest = std::floor(p.bottom / df);
+        for (int k = 0; k < half && k < lowest; ++k)
+            A[k] = 0.0;
+        const double above = std::ceil(p.top / df) + 1.0;
+        for (int k = above < 0.0 ? 0 : above > half ? half : int(above); k < half; ++k)
+            A[k] = 0.0;
+    } else {
+        const float* m = p.magnitudes.data();
+        const double g = p.outOfBand;
+        auto inverse = [m](int k) { return double(m[k]) < 1e-10 ? 1e10 : 1.0 / m[k]; };
+        A[0] = p.lo == 0 ? inverse(0) * (logarithmic ? g : 1.0) : 0.0;
+        for (int k = 1; k < half; ++k) {
+            const double w = logarithmic ? std::sqrt(1.0 / k) : 1.0;
+            A[k] = w * inverse(k) * ((k < p.lo || k >= p.hi) ? g : 1.0);
+        }
+        A[half] = m[half];
+    }
+    if (superseded())
+        return std::nullopt;
+
+    // Group delay per bin: linear 2kT; logarithmic from T/2 at bin 1 to
+    // N·T at bin N/2.
+    const double s = (1.0 / df - T / 2.0) / std::log2((fs / 2.0) / df);
+    const double c = T / 2.0 - s * std::log2(df);
+    std::vector<std::complex<double>> X(N);
+    X[0] = A[0];
+    double theta = 0.0;
+    for (int k = 1; k < half; ++k) {
+        const double tau = logarithmic ? s * std::log2(k * df) + c : 2.0 * k * T;
+        theta -= ZEVOSweptSine::kTwoPi * df * tau;
+        X[k] = {A[k] * std::cos(theta), -A[k] * std::sin(theta)};
+    }
+    X[half] = A[half];
+    for (int k = 1; k < N - k; ++k)
+        X[N - k] = std::conj(X[k]);
+    std::vector<double>().swap(A);
+    ZEVOKissFFT fft;
+    if (superseded() || !fft.ZEVOKissFFTSetup(N, false, false))
+        return std::nullopt;
+    // The forward transform plays the spectrum's group delay forwards in
+    // time; in place, sparing a second spectrum.
+    fft.ZEVOKissFFTcomplex(X.data(), X.data());
+    if (superseded())
+        return std::nullopt;
+    std::vector<double> period(N);
+    double peak = 0.0;
+    for (int n = 0; n < N; ++n) {
+        period[n] = X[n].real() / N;
+        peak = std::max(peak, std::abs(period[n]));
+    }
+    const double scale = 0.99 / std::max(peak, 1e-10);
+    for (double& x : period)
+        x *= scale;
+    return period;
+}
+
+} // namespace
+
 bool ZEVOSweptSine::constructSequence(const float* magnitudes, std::size_t count)
 {
     period_.rewind();
-    const int N = sweepDuration_;
-    const double fs = sampleRate_, T = samplePeriod();
-    const double df = N > 0 ? fs / N : 0.0;
-    if (N <= 0 || !(df > 0.0) || !(T > 0.0) || (magnitudes && count < std::size_t(N / 2) + 1))
+    PeriodPlan plan;
+    plan.N = sweepDuration_;
+    plan.fs = sampleRate_;
+    plan.T = samplePeriod();
+    const double df = plan.N > 0 ? plan.fs / plan.N : 0.0;
+    if (plan.N <= 0 || !(df > 0.0) || !(plan.T > 0.0) || (magnitudes && count < std::size_t(plan.N / 2) + 1))
         return false;
-    if (!kissfft_.ZEVOKissFFTSetup(N, false, false))
-        return false;
-    bool built = false;
-    try {
-        const int half = N / 2;
-        const bool logarithmic = sweepType_ != Linear;
-        std::vector<double> A(half + 1, 1.0);
-        if (!magnitudes) {
-            if (logarithmic) {
-                // The magnitude stops rising below 10 Hz.
-                const int K = int(10.0 / df);
-                const double ceiling = K > 0 ? std::sqrt(1.0 / K) : std::numeric_limits<double>::infinity();
-                for (int k = 1; k < half; ++k)
-                    A[k] = std::min(std::sqrt(1.0 / k), ceiling);
-                A[half] = std::sqrt(1.0 / half);
-            }
-            const double lowest = std::floor(bottomFrequency_ / df);
-            for (int k = 0; k < half && k < lowest; ++k)
-                A[k] = 0.0;
-            const double above = std::ceil(topFrequency_ / df) + 1.0;
-            for (int k = above < 0.0 ? 0 : above > half ? half : int(above); k < half; ++k)
-                A[k] = 0.0;
-        } else {
-            const double g = tsl::UserDefaults::standard().floatForKey(kOutOfBandAmplitudeDefault);
-            const int lo = autoLevelLimitIndexMin_, hi = autoLevelLimitIndexMax_;
-            auto inverse = [&](int k) { return double(magnitudes[k]) < 1e-10 ? 1e10 : 1.0 / magnitudes[k]; };
-            A[0] = lo == 0 ? inverse(0) * (logarithmic ? g : 1.0) : 0.0;
-            for (int k = 1; k < half; ++k) {
-                const double w = logarithmic ? std::sqrt(1.0 / k) : 1.0;
-                A[k] = w * inverse(k) * ((k < lo || k >= hi) ? g : 1.0);
-            }
-            A[half] = magnitudes[half];
-        }
-
-        // Group delay per bin: linear 2kT; logarithmic from T/2 at bin 1 to
-        // N·T at bin N/2.
-        const double s = (1.0 / df - T / 2.0) / std::log2((fs / 2.0) / df);
-        const double c = T / 2.0 - s * std::log2(df);
-        std::vector<std::complex<double>> X(N), Y(N);
-        X[0] = A[0];
-        double theta = 0.0;
-        for (int k = 1; k < half; ++k) {
-            const double tau = logarithmic ? s * std::log2(k * df) + c : 2.0 * k * T;
-            theta -= kTwoPi * df * tau;
-            X[k] = {A[k] * std::cos(theta), -A[k] * std::sin(theta)};
-        }
-        X[half] = A[half];
-        for (int k = 1; k < N - k; ++k)
-            X[N - k] = std::conj(X[k]);
-        // The forward transform plays the spectrum's group delay forwards in time.
-        kissfft_.ZEVOKissFFTcomplex(X.data(), Y.data());
-        std::vector<double> period(N);
-        double peak = 0.0;
-        for (int n = 0; n < N; ++n) {
-            period[n] = Y[n].real() / N;
-            peak = std::max(peak, std::abs(period[n]));
-        }
-        const double scale = 0.99 / std::max(peak, 1e-10);
-        for (double& x : period)
-            x *= scale;
-        period_.publish(std::move(period));
-        currentLength_ = N;
-        built = true;
-    } catch (const std::bad_alloc&) {
+    plan.logarithmic = sweepType_ != Linear;
+    plan.bottom = bottomFrequency_;
+    plan.top = topFrequency_;
+    if (magnitudes) {
+        plan.magnitudes.assign(magnitudes, magnitudes + plan.N / 2 + 1);
+        plan.lo = autoLevelLimitIndexMin_;
+        plan.hi = autoLevelLimitIndexMax_;
+        plan.outOfBand = tsl::UserDefaults::standard().floatForKey(kOutOfBandAmplitudeDefault);
     }
-    // Frees the large plan.
-    kissfft_.ZEVOKissFFTSetup(8, false, false);
-    return built;
+    builder_.request([plan = std::move(plan)](const ZEVOSequenceBuilder::Superseded& superseded) {
+        return buildPeriod(plan, superseded);
+    });
+    currentLength_ = sweepDuration_;
+    return true;
 }
 
 std::string ZEVOSweptSine::archiveClassName() const { return "ZEVOSweptSine"; }

@@ -9,8 +9,8 @@
 //    spectrum with a prescribed group delay, optionally equalised by the
 //    inverse of a measured magnitude response, and played in a loop.
 //
-// The period is rebuilt on the main thread and handed to the player as one
-// record (ZEVOGeneratorSequence). A time-domain sweep without repeat that
+// The period is rebuilt on a builder thread (ZEVOSequenceBuilder) and handed
+// to the player as one record (ZEVOGeneratorSequence). A time-domain sweep without repeat that
 // reaches its end switches itself off on the audio thread: the running
 // state is stored at once (isOn() answers false), the change report follows
 // on the main thread, and the rest of that block is silent.
@@ -18,7 +18,7 @@
 #include "ZEVOGenerator.h"
 #include "ZEVOGeneratorReporter.h"
 #include "ZEVOGeneratorSequence.h"
-#include "ZEVOKissFFT.h"
+#include "ZEVOSequenceBuilder.h"
 
 #include <cstddef>
 #include <vector>
@@ -89,18 +89,23 @@ public:
     // Builds the frequency-domain period: unit (linear) or 1/sqrt(k)
     // (logarithmic) magnitudes limited to fb … ft, or with magnitudes m (at
     // least D/2 + 1 bins) the inverse of m, times "OutOfBandExcitationAmplitude"
-    // outside the equalised range; peak 0.99. False, leaving the period, when
-    // D, the sample rate or the period is not positive, too few magnitudes
-    // are given or no plan can be made.
+    // outside the equalised range; peak 0.99. The settings are taken at the
+    // call and the period is built on the builder's thread: the current one
+    // plays until the new one is in (waitForSequence()). False, leaving the
+    // period, when D, the sample rate or the period is not positive or too
+    // few magnitudes are given.
     bool constructSequence(const float* magnitudes = nullptr, std::size_t count = 0);
     bool autoLevelWithMagnitude(const float* magnitudes = nullptr, std::size_t count = 0)
     {
         return constructSequence(magnitudes, count);
     }
+    // Returns once the period last asked for is in (or could not be built).
+    void waitForSequence() const { builder_.wait(); }
     int autoLevelLimitIndexMin() const { return autoLevelLimitIndexMin_; }
     void setAutoLevelLimitIndexMin(int bin) { autoLevelLimitIndexMin_ = bin; }
     int autoLevelLimitIndexMax() const { return autoLevelLimitIndexMax_; }
     void setAutoLevelLimitIndexMax(int bin) { autoLevelLimitIndexMax_ = bin; }
+    // The length of the period built or being built.
     int currentLength() const { return currentLength_; }
     std::vector<double> currentSequence() const { return period_.samples(); }
     // Audio thread: the next sample of the period (0 without one).
@@ -144,8 +149,9 @@ private:
     ZEVOGeneratorValue<double> panValueCosine_;
 
     ZEVOGeneratorSequence period_;
-    // Main thread: the build's engine and the period's length.
-    ZEVOKissFFT kissfft_;
+    // Main thread: the length last asked for.
     int currentLength_ = 0;
     ZEVOGeneratorReporter endOfRun_;
+    // Last, so it lets go of period_ first.
+    ZEVOSequenceBuilder builder_ {period_};
 };

@@ -236,6 +236,8 @@ public:
     std::uint32_t deviceChannelUseCount(const ZEVODeviceChannel* channel) const;
     // Analyser channels: added by a button, then given a source.
     void addAnalyzerChannelAction();
+    // The label of the live channel added as the number-th ("Analyzer %u").
+    virtual std::string addedAnalyzerChannelLabel(std::uint32_t number) const;
     void removeAnalyzerChannel(ZVODataChannelCore* channel);
     // The live channel at position takes channel as its source.
     void moveAnalyzerChannelToSource(std::uint32_t position, ZEVODeviceChannel* channel);

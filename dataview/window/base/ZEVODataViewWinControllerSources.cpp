@@ -370,14 +370,17 @@ std::uint32_t ZEVODataViewWinController::deviceChannelUseCount(const ZEVODeviceC
 
 // Analyser channels ---------------------------------------------------------
 
+std::string ZEVODataViewWinController::addedAnalyzerChannelLabel(std::uint32_t number) const
+{
+    return "Analyzer " + std::to_string(number);
+}
+
 void ZEVODataViewWinController::addAnalyzerChannelAction()
 {
     const std::vector<ZEVODeviceChannel*> all = selectedDeviceChannels();
     if (all.empty())
         return;
-    char label[64];
-    std::snprintf(label, sizeof label, "Analyzer %u", numSelectedLiveSources() + 1);
-    selection_.addAnalyzerChannel(all.front(), label);
+    selection_.addAnalyzerChannel(all.front(), addedAnalyzerChannelLabel(numSelectedLiveSources() + 1));
     reduceTracesToSources();
     updateDataChannels();
     redrawAfterSelectionChange();

@@ -189,12 +189,14 @@ TEST_F(DualFFTExcitationWindow, AFittingCaptureIsListedAndEqualisesTheSweep)
     ASSERT_EQ(menu.size(), 2u);
     EXPECT_EQ(menu[0].first, "None");
     EXPECT_EQ(menu[1].second, w->dataChannelCount() - 1);
+    w->sweptSine().waitForSequence();
     const std::vector<double> before = w->sweptSine().currentSequence();
     ZEVOExcitationOptionsWinController* options = w->excitationOptionsController();
     options->updateMeasurementMenu();
     options->setMeasurementSelection(1);
     EXPECT_TRUE(presenter.alerts.empty());
     EXPECT_EQ(options->statusText(), menu[1].first);
+    w->sweptSine().waitForSequence();
     EXPECT_NE(w->sweptSine().currentSequence(), before);
     // A new line count leaves no capture that fits; the selection goes.
     w->controls()->setSpectralLinesText(std::to_string(ZEVOFFTDataChannel::SpectralLinesForFFTLength(4096, false)));

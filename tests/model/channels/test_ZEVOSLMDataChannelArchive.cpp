@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <string>
 
 using namespace slmtest;
 
@@ -88,6 +90,8 @@ public:
         a.encodeInt64("ZEVOFrequencyWeightingSelectionKey", frequencyWeighting);
         a.encodeDouble("ZEVONominalSampleRateKey", rate);
         a.encodeBool("ZEVOChannelIsLiveKey", false);
+        for (const auto& [key, value] : doubles)
+            a.encodeDouble(key, value);
     }
     void decode(tsl::KeyedUnarchiver&) override {}
 
@@ -97,6 +101,7 @@ public:
     int32_t timeWeighting = 0;
     int64_t frequencyWeighting = 0;
     double rate = 48000.0;
+    std::map<std::string, double> doubles;
 };
 
 std::vector<uint8_t> histogramBytes(const std::vector<std::pair<uint32_t, uint64_t>>& counts, bool swapped)
@@ -270,6 +275,47 @@ TEST(ZEVOSLMDataChannelArchive, DamagedValuesGiveAClearErrorOrAFallback)
         const auto x = tsl::test::sine(1000.0, fs, 0.1, 480);
         back->addData(x.data(), 480, 1);
         EXPECT_FALSE(std::isnan(back->soundLevel()));
+    }
+}
+
+// Readings, times, rates and counts no measurement gives are not shown as
+// measured: each reads as before any data, or keeps the channel's default.
+TEST(ZEVOSLMDataChannelArchive, StoredReadingsBeyondAnyMeasurementAreRefused)
+{
+    const double reset = ZEVOSLMDataChannel::resetLevel;
+    for (const double hostile : {1e300, -1e300, 1e12, -2e6}) {
+        SCOPED_TRACE(hostile);
+        HandWrittenChannel written;
+        written.rate = hostile;
+        written.doubles = {{"ZEVOSoundLevelKey", hostile},     {"ZEVOSoundLevelMaxKey", hostile},
+                           {"ZEVOSoundLevelPeakKey", hostile}, {"ZEVOSoundLevelEquivKey", hostile},
+                           {"ZEVOElapsedTimeKey", hostile},    {"ZEVOChannelPeriodKey", hostile}};
+        const auto back = roundTrip(written);
+        ASSERT_TRUE(back);
+        const auto r = back->readings();
+        for (const double level : {r.soundLevel, r.soundLevelMax, r.soundLevelPeak, r.equivalentSoundLevel})
+            EXPECT_EQ(level, reset);
+        EXPECT_EQ(r.elapsedTime, 0.0);
+        EXPECT_LE(back->channelSampleRate(), 768000.0);
+        EXPECT_GE(back->channelSampleRate(), 0.0);
+        EXPECT_LE(back->channelPeriod(), 1.0);
+        EXPECT_GE(back->channelPeriod(), 0.0);
+    }
+    {
+        // Within range: kept as stored.
+        HandWrittenChannel written;
+        written.doubles = {{"ZEVOSoundLevelKey", 94.0}, {"ZEVOElapsedTimeKey", 3600.0}};
+        const auto r = roundTrip(written)->readings();
+        EXPECT_EQ(r.soundLevel, 94.0);
+        EXPECT_EQ(r.elapsedTime, 3600.0);
+    }
+    {
+        // Counts whose sum wraps leave the histogram empty.
+        HandWrittenChannel written;
+        written.histogram = histogramBytes({{2600, uint64_t(1) << 63}, {2800, uint64_t(1) << 63}}, false);
+        const auto back = roundTrip(written);
+        EXPECT_EQ(back->histogramSamples(), 0);
+        EXPECT_EQ(back->getIndexOfFirstNonzeroHistogramValue(), -1);
     }
 }
 

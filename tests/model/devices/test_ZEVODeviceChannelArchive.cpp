@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -189,10 +191,31 @@ TEST(ZEVODeviceChannelArchive, DamagedSensitivitiesAreAnArchiveError)
     EXPECT_THROW(decodeChannel(ZEVODeviceChannelHandWrittenArchive("ZEVODeviceChannel", notNumber).data()),
                  tsl::ArchiveError);
 
-    const auto negativeIndex = [&](tsl::KeyedArchiver& a) {
-        writer(a);
-        a.encodeInt32("ZEVOChannelIndexKey", -1);
-    };
-    EXPECT_THROW(decodeChannel(ZEVODeviceChannelHandWrittenArchive("ZEVODeviceChannel", negativeIndex).data()),
-                 tsl::ArchiveError);
+    for (const std::int64_t index : {std::int64_t {-1}, std::int64_t {65536}, std::int64_t {1000000000}}) {
+        const auto badIndex = [&](tsl::KeyedArchiver& a) {
+            writer(a);
+            a.encodeInt64("ZEVOChannelIndexKey", index);
+        };
+        EXPECT_THROW(decodeChannel(ZEVODeviceChannelHandWrittenArchive("ZEVODeviceChannel", badIndex).data()),
+                     tsl::ArchiveError)
+            << index;
+    }
+}
+
+// A sensitivity the channel table would refuse (not finite, not above zero)
+// is left out, so its unit reads as uncalibrated rather than dividing by 0.
+TEST(ZEVODeviceChannelArchive, SensitivitiesNoTransducerHasAreLeftOut)
+{
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    const auto writer = legacyChannel(1, false, "Pa", {1.0, 1.0, 0.0, -0.25, nan, inf, 0.001});
+    const auto channel = decodeChannel(
+        ZEVODeviceChannelHandWrittenArchive("ZEVODeviceChannel", [&](auto& a) {
+            writer(a);
+            a.encodeValue("ZEVOSensitivitiesKey", tsl::Dictionary {{"FS", 1.0}, {"Pa", -1.0}, {"mV", 0.0}, {"V", 0.5}});
+        }).data());
+    EXPECT_EQ(channel->sensitivities(), (Map {{"FS", 1.0}, {"V", 0.5}}));
+    EXPECT_EQ(channel->sensitivity(), 1.0) << "Pa: uncalibrated";
+
+    const auto legacyOnly = decodeChannel(ZEVODeviceChannelHandWrittenArchive("ZEVODeviceChannel", writer).data());
+    EXPECT_EQ(legacyOnly->sensitivities(), (Map {{"Default", 1.0}, {"FS", 1.0}, {"Custom", 0.001}}));
 }

@@ -262,6 +262,7 @@ TEST_F(ZEVOSweptSineTest, FrequencyDomainPeriodIsBandLimitedWithLinearGroupDelay
     auto s = sweep(0, 48000, 100, 1000);
     s->setSweepSynthesisDomain(1);
     ASSERT_EQ(s->currentLength(), 48000);
+    s->waitForSequence();
     std::vector<double> period = s->currentSequence();
     double peak = 0;
     for (double v : period)
@@ -281,6 +282,7 @@ TEST_F(ZEVOSweptSineTest, FrequencyDomainPeriodIsBandLimitedWithLinearGroupDelay
     s->setSweepDuration(4800);
     s->setCurrentSequence();
     ASSERT_EQ(s->currentLength(), 4800);
+    s->waitForSequence();
     period = s->currentSequence();
     X = spectrum(period);
     const int N = 4800;
@@ -295,6 +297,7 @@ TEST_F(ZEVOSweptSineTest, LogarithmicPeriodHasPinkMagnitudesAndLogGroupDelay)
     const int N = 4800; // 10 Hz per bin: the magnitude rises only below 10 Hz
     auto s = sweep(1, N, 0, 24000);
     ASSERT_TRUE(s->constructSequence());
+    s->waitForSequence();
     const auto X = spectrum(s->currentSequence());
     const double df = fs / N, T = 1 / fs;
     const double slope = (1 / df - T / 2) / std::log2((fs / 2) / df), c = T / 2 - slope * std::log2(df);
@@ -320,6 +323,7 @@ TEST_F(ZEVOSweptSineTest, EqualisedPeriodInvertsTheMagnitudes)
     std::vector<float> m(N / 2 + 1, 2.0f);
     m[50] = 4.0f;
     ASSERT_TRUE(s->autoLevelWithMagnitude(m.data(), m.size()));
+    s->waitForSequence();
     const auto X = spectrum(s->currentSequence());
     const double unit = std::abs(X[100]); // 1/2, in range
     EXPECT_NEAR(std::abs(X[50]) / unit, 0.5, 1e-9);
@@ -337,6 +341,7 @@ TEST_F(ZEVOSweptSineTest, FrequencyDomainPeriodLoopsWhateverTheDirection)
     s->setSweepSynthesisDomain(1);
     s->setPanType(1);
     s->setPanValue(0.5); // balance: 0.25 and 0.5
+    s->waitForSequence();
     const std::vector<double> period = s->currentSequence();
     s->resetGenerator();
     std::vector<float> stereo(2 * 6000, 0.0f);
@@ -349,6 +354,7 @@ TEST_F(ZEVOSweptSineTest, FrequencyDomainPeriodLoopsWhateverTheDirection)
     // A new duration rebuilds at the start and plays from its first sample.
     s->setSweepDuration(1200);
     s->resetGenerator();
+    s->waitForSequence();
     const std::vector<double> rebuilt = s->currentSequence();
     ASSERT_EQ(rebuilt.size(), 1200u);
     const std::vector<double> y = mono(*s, 1300, 1300);
@@ -386,6 +392,7 @@ TEST_F(ZEVOSweptSineTest, BuildNeedsADurationAndARate)
 {
     auto s = sweep(0, 2400, 100, 1000);
     ASSERT_TRUE(s->constructSequence());
+    s->waitForSequence();
     const std::vector<double> period = s->currentSequence();
     s->setSweepDuration(0);
     EXPECT_FALSE(s->constructSequence());

@@ -52,6 +52,18 @@ TEST_F(SLMWindow, ANewMeterMeasuresTheDevicesFirstInputAndReads)
     EXPECT_TRUE(listens(loop->getChannelAtIndex(1, true), window));
 }
 
+// A further live channel (a project's second meter channel) is named after
+// the meter and the count of live channels, on the device's first input.
+TEST_F(SLMWindow, AnAddedLiveChannelIsNamedAfterTheMeter)
+{
+    window->addAnalyzerChannelAction();
+    ASSERT_EQ(window->numSelectedLiveSources(), 2u);
+    ASSERT_GE(window->dataChannels().size(), 2u);
+    EXPECT_EQ(window->dataChannels()[1]->label(), "Sound Level Meter 2");
+    EXPECT_EQ(window->liveLevelChannel()->label(), "SLM") << "the first keeps its own";
+    EXPECT_EQ(window->selectedDataSources()[1], loop->getChannelAtIndex(0, true));
+}
+
 TEST_F(SLMWindow, TheRangeControlsMoveTheTopAndTheBottomFollowsTenDivisions)
 {
     window->verticalScalePopup()->setCurrentIndex(9);
