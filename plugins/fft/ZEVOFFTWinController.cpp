@@ -468,6 +468,7 @@ void ZEVOFFTWinController::optionsDisplayChanged()
     reloadTables();
     const bool logX = controls_->horizontalScaleTypePopup()->currentIndex() == ZEVOFFTDataChannel::AxisLogarithmic;
     traceView_->setLogScaleX(logX);
+    keepCursorFrequencies();
     const auto live = liveFFTChannels();
     for (std::size_t i = 0; i < live.size(); ++i)
         redrawChannel(live[i]);

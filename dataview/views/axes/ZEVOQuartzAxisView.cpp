@@ -31,11 +31,11 @@ ZEVOAxisLabels::TextSize sizeOf(const QFontMetricsF& metrics, const QString& tex
 
 // Draws `text` with its lower-left corner at (x, y) of a y-up frame over
 // `rect`, as the label positions are given.
-void drawAt(QPainter& painter, const QRectF& rect, const QFontMetricsF& metrics, const QString& text, double x,
-            double y)
+void drawAt(ZEVODrawnTextLog& log, QPainter& painter, const QRectF& rect, const QFontMetricsF& metrics,
+            const QString& text, double x, double y)
 {
     const double top = rect.height() - y - metrics.height();
-    painter.drawText(QPointF(rect.left() + x, rect.top() + top + metrics.ascent()), text);
+    log.drawText(painter, QPointF(rect.left() + x, rect.top() + top + metrics.ascent()), text);
 }
 
 } // namespace
@@ -196,8 +196,12 @@ void ZEVOQuartzAxisView::updateAxisValuesStrings(float length)
 void ZEVOQuartzAxisView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    drawnText_.start();
     drawRect(painter, QRectF(rect()));
+    drawnText_.finish();
 }
+
+ZEVODrawnTextReport ZEVOQuartzAxisView::drawnText() const { return {drawnText_.items(), QRectF(rect()), false}; }
 
 void ZEVOQuartzAxisView::drawRect(QPainter& painter, const QRectF& rect)
 {
@@ -263,11 +267,11 @@ void ZEVOQuartzAxisView::drawAxisValues(QPainter& painter, const QRectF& rect)
     }
     for (const ZEVOAxisLabels::Placement& p : placements) {
         if (p.slot < 0) {
-            drawAt(painter, rect, metrics, zero, p.x, p.y);
+            drawAt(drawnText_, painter, rect, metrics, zero, p.x, p.y);
             continue;
         }
         if (const auto& text = slots_[static_cast<size_t>(p.slot)])
-            drawAt(painter, rect, metrics, *text, p.x, p.y);
+            drawAt(drawnText_, painter, rect, metrics, *text, p.x, p.y);
     }
 }
 
@@ -278,7 +282,7 @@ void ZEVOQuartzAxisView::drawHorzTitle(QPainter& painter, const QRectF& rect)
         return;
     const QFontMetricsF metrics(painter.font());
     const double width = metrics.horizontalAdvance(*axisTitleString_);
-    drawAt(painter, rect, metrics, *axisTitleString_, std::floor((rect.width() - width) / 2) - 2, -4);
+    drawAt(drawnText_, painter, rect, metrics, *axisTitleString_, std::floor((rect.width() - width) / 2) - 2, -4);
 }
 
 void ZEVOQuartzAxisView::drawVertTitle(QPainter& painter, const QRectF& rect)
@@ -293,6 +297,6 @@ void ZEVOQuartzAxisView::drawVertTitle(QPainter& painter, const QRectF& rect)
     painter.save();
     painter.translate(rect.left() + 8.0, rect.top() + (rect.height() + width) / 2 + 4.0);
     painter.rotate(-90.0);
-    painter.drawText(QPointF(0.0, metrics.ascent()), *axisTitleString_);
+    drawnText_.drawText(painter, QPointF(0.0, metrics.ascent()), *axisTitleString_);
     painter.restore();
 }

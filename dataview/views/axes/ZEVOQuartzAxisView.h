@@ -11,6 +11,7 @@
 // thread; a change that finds the axis lock busy is dropped.
 
 #include "ColorDefaults.h"
+#include "ZEVODrawnText.h"
 #include "ZEVONumberUnitFormatter.h"
 #include "ZEVOPageForm.h"
 
@@ -23,7 +24,7 @@
 #include <string>
 #include <vector>
 
-class ZEVOQuartzAxisView : public QWidget, public ZEVOPageForm {
+class ZEVOQuartzAxisView : public QWidget, public ZEVOPageForm, public ZEVODrawnText {
     Q_OBJECT
 public:
     static constexpr int kSlotCount = 15;
@@ -99,6 +100,8 @@ public:
     void drawRect(QPainter& painter, const QRectF& rect);
     // ZEVOPageForm: drawRect.
     void drawPageForm(QPainter& painter, const QRectF& target) override { drawRect(painter, target); }
+    // ZEVODrawnText: the labels and title of the last paint on screen.
+    ZEVODrawnTextReport drawnText() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -132,4 +135,5 @@ private:
     std::optional<std::string> axisTitleTempString_;
     std::optional<QString> axisTitleString_; // exists for types 0 and 1
     std::array<std::optional<QString>, kSlotCount> slots_;
+    ZEVODrawnTextLog drawnText_;
 };

@@ -145,6 +145,7 @@ void ZEVOQuartzSLMView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
+    drawnText_.start();
     const double w = width();
     const double h = height();
     painter.fillRect(QRectF(0, 0, w, h), backgroundColor_);
@@ -159,14 +160,15 @@ void ZEVOQuartzSLMView::paintEvent(QPaintEvent*)
     // the top in Qt's coordinates.
     const double x = w - strSize_.width() - levelStringOffsetFromRight_;
     const double top = levelStringOffsetFromTop_ - (1.0 - levelStringHeightScale_) * strSize_.height();
-    painter.drawText(QPointF(x, top + levelMetrics.ascent()), level);
+    drawnText_.drawText(painter, QPointF(x, top + levelMetrics.ascent()), level);
 
     painter.setFont(textFont_);
     const QFontMetricsF metrics(textFont_, this);
     // Points are from the bottom-left corner, as the text's baseline.
     const auto draw = [&](Line line, const std::string& text) {
         if (const std::optional<QPointF> p = pointOf(line))
-            painter.drawText(QPointF(p->x(), h - p->y() - metrics.descent()), QString::fromStdString(text));
+            drawnText_.drawText(painter, QPointF(p->x(), h - p->y() - metrics.descent()),
+                                QString::fromStdString(text));
     };
     if (maxQuantityString_) {
         draw(Line::MaxLabel, "Max:");
@@ -192,8 +194,12 @@ void ZEVOQuartzSLMView::paintEvent(QPaintEvent*)
             painter.setFont(clip);
             const QFontMetricsF clipMetrics(clip, this);
             const QString text = QStringLiteral("Clip");
-            painter.drawText(QPointF(w - clipMetrics.horizontalAdvance(text) - 10, h - 8 - clipMetrics.descent()),
-                             text);
+            drawnText_.drawText(painter,
+                                QPointF(w - clipMetrics.horizontalAdvance(text) - 10, h - 8 - clipMetrics.descent()),
+                                text);
         }
     }
+    drawnText_.finish();
 }
+
+ZEVODrawnTextReport ZEVOQuartzSLMView::drawnText() const { return {drawnText_.items(), QRectF(rect()), false}; }

@@ -1,8 +1,10 @@
 #include "ZEVOInfoPanel.h"
 
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 
 ZEVOInfoPanel::ZEVOInfoPanel(QWidget* parent) : QScrollArea(parent)
 {
@@ -105,4 +107,40 @@ std::string ZEVOInfoPanel::text() const
     for (const ZEVOInfoRow& row : rows_)
         text += row.value.empty() ? row.label + "\n" : row.label + "\t" + row.value + "\n";
     return text;
+}
+
+ZEVODrawnTextReport ZEVOInfoPanel::drawnText() const
+{
+    ZEVODrawnTextReport report;
+    report.scrollsVertically = true;
+    report.area = QRectF(viewport()->geometry());
+    if (showsText_) {
+        const QWidget* lines = textView_->viewport();
+        report.area &= QRectF(QRect(lines->mapTo(this, QPoint(0, 0)), lines->size()));
+        const QFontMetricsF metrics(textView_->font());
+        const double margin = textView_->document()->documentMargin();
+        const QPointF origin = QPointF(lines->mapTo(this, QPoint(0, 0)))
+            + QPointF(margin - textView_->horizontalScrollBar()->value(), margin);
+        const QStringList texts = QString::fromStdString(text_).split(QLatin1Char('\n'));
+        const auto tab = static_cast<int>(textView_->tabStopDistance());
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            const double width = metrics.size(Qt::TextExpandTabs | Qt::TextSingleLine, texts[i], tab).width();
+            if (width > 0.0)
+                report.items.push_back(
+                    {texts[i], QRectF(origin + QPointF(0.0, double(i) * metrics.lineSpacing()),
+                                      QSizeF(width, metrics.height()))});
+        }
+        return report;
+    }
+    for (const std::vector<QLabel*>* column : {&labels_, &values_})
+        for (const QLabel* label : *column) {
+            if (!label || !label->isVisible() || label->text().isEmpty())
+                continue;
+            const QFontMetricsF metrics(label->font());
+            const QRect contents = label->contentsRect();
+            report.items.push_back({label->text(), QRectF(QPointF(label->mapTo(this, contents.topLeft())),
+                                                          QSizeF(metrics.horizontalAdvance(label->text()),
+                                                                 std::min<double>(metrics.height(), contents.height())))});
+        }
+    return report;
 }

@@ -8,6 +8,8 @@
 // instead: setText() switches to it, setRows() back.
 // Main thread.
 
+#include "ZEVODrawnText.h"
+
 #include <QScrollArea>
 
 #include <string>
@@ -23,7 +25,7 @@ struct ZEVOInfoRow {
     bool operator==(const ZEVOInfoRow&) const = default;
 };
 
-class ZEVOInfoPanel : public QScrollArea {
+class ZEVOInfoPanel : public QScrollArea, public ZEVODrawnText {
     Q_OBJECT
 public:
     explicit ZEVOInfoPanel(QWidget* parent = nullptr);
@@ -38,6 +40,10 @@ public:
     // its selection) alone.
     void setText(const std::string& text);
     bool showsText() const { return showsText_; }
+
+    // ZEVODrawnText: each row's texts or each line of the text where they
+    // lie now; the rows scroll up and down, never sideways.
+    ZEVODrawnTextReport drawnText() const override;
 
 private:
     void rebuild();

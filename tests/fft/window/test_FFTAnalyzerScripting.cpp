@@ -11,6 +11,7 @@
 #include "UserDefaults.h"
 #include "ZEVODataChannel.h"
 #include "ZEVODataProtocols.h"
+#include "ZEVOFFTDataChannel.h"
 #include "ZEVOOpenGLDataView.h"
 
 #include <QAction>
@@ -211,6 +212,64 @@ TEST_F(FFTAnalyzerScripting, CursorLinesFollowTheFrequencyAxisAndStayWithinTheSp
     EXPECT_EQ(window->traceView()->cursorIndex(0, 0), 0);
     EXPECT_EQ(set("cursor1Index", 601), "") << "line 601 is view index 600";
     EXPECT_EQ(set("cursor1Index", 602), "Invalid value for cursor index.");
+}
+
+// After a new length or span each cursor stands on the line nearest the
+// frequency it stood on: its line is drawn at the index its read-out and
+// cursor1Frequency read, over the trace of the new length. A cursor that
+// tracks the peak stays on the tone, and its harmonics with it.
+TEST_F(FFTAnalyzerScripting, ACursorKeepsItsFrequencyThroughLengthAndSpanChanges)
+{
+    runOnTwoTones();
+    ASSERT_EQ(set("enableCursor1", tsl::ScriptParameter(tsl::Value(true))), "");
+    ASSERT_EQ(set("cursor1Frequency", tsl::ScriptParameter(tsl::Value(1000.0))), "");
+    ASSERT_EQ(set("cursor2Frequency", tsl::ScriptParameter(tsl::Value(3000.0))), "");
+    ZEVOOpenGLDataView* view = window->traceView();
+    const std::vector<double> lengths = list("availableFFTLengths");
+    ASSERT_GE(lengths.size(), 3u);
+    const long long dwn1 = 0x44776e31, dwn2 = 0x44776e32; // 'Dwn1', 'Dwn2'
+    struct Case {
+        const char* property;
+        long long value;
+        bool peakTrack;
+    };
+    const Case cases[] = {
+        {"fftLength", static_cast<long long>(lengths[lengths.size() / 2]), false},
+        {"fftLength", static_cast<long long>(lengths[1]), false},
+        {"fftLength", static_cast<long long>(lengths[lengths.size() - 2]), false},
+        {"decimation", dwn2, false},
+        {"decimation", dwn1, false},
+        {"fftLength", static_cast<long long>(lengths[2]), true},
+        {"fftLength", static_cast<long long>(lengths[lengths.size() / 2]), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.property) + " " + std::to_string(c.value) + (c.peakTrack ? " tracking" : ""));
+        ASSERT_EQ(set("cursor1PeakTrack", c.peakTrack ? 1 : 0), "");
+        ASSERT_EQ(set(c.property, c.value), "");
+        const auto* fft = dynamic_cast<const ZEVOFFTDataChannel*>(base(window->liveChannel(0)));
+        ASSERT_NE(fft, nullptr);
+        // The view shows the new trace once its length is the channel's.
+        ASSERT_TRUE(waitFor([&] {
+            return view->traceLength(0) == static_cast<std::uint32_t>(fft->displayBufferLength());
+        }));
+        pump(std::chrono::milliseconds(200));
+        const double line = fft->frequencyResolution();
+        const double cursor1 = get("cursor1Frequency").first.value().toDouble();
+        EXPECT_NEAR(cursor1, 1000.0, line / 2.0 + 1e-9);
+        EXPECT_NEAR(get("cursor2Frequency").first.value().toDouble(), 3000.0, line / 2.0 + 1e-9);
+        EXPECT_DOUBLE_EQ(view->cursorIndex(0, 0) * line, cursor1);
+        // The drawn line's place along the trace: the cursor's index over
+        // the points the trace now shows.
+        std::uint32_t reference = 0;
+        EXPECT_EQ(view->getMaxTraceLength(&reference), view->traceLength(0));
+        if (c.peakTrack) {
+            ASSERT_EQ(set("cursor1Harmonics", 1), "");
+            pump(std::chrono::milliseconds(300));
+            ASSERT_EQ(list("THD").size(), 1u);
+            EXPECT_NEAR(list("THD")[0], 20.0 * std::log10(0.005 / 0.5), 0.5);
+            ASSERT_EQ(set("cursor1Harmonics", 0), "");
+        }
+    }
 }
 
 TEST_F(FFTAnalyzerScripting, HarmonicsAndPeakTrackingChooseTheirItemsOrAreRefused)
