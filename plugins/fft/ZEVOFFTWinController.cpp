@@ -123,9 +123,7 @@ void ZEVOFFTWinController::buildPlotArea()
     vertical->setZoomLevel(1.0f, 0.0f);
     vertical->setAxisValuesType(1);
     corner->setAxisType(2);
-    vertical->setFixedWidth(kVerticalAxisWidth);
-    horizontal->setFixedHeight(kHorizontalAxisHeight);
-    corner->setFixedSize(kVerticalAxisWidth, kHorizontalAxisHeight);
+    ZEVOQuartzAxisView::fixThickness(*vertical, *horizontal, *corner, kVerticalAxisWidth, kHorizontalAxisHeight);
     grid->addWidget(vertical, 0, 0);
     grid->addWidget(traceView_, 0, 1);
     grid->addWidget(corner, 1, 0);

@@ -245,9 +245,9 @@ private:
     // Default sizes, in pixels.
     static constexpr QSize kDefaultSize {1120, 800};
     static constexpr QSize kPlotMinimumSize {320, 200};
-    static constexpr int kVerticalAxisWidth = 72;
+    static constexpr int kVerticalAxisWidth = 84;
     static constexpr int kHorizontalAxisHeight = 44;
-    static constexpr int kInfoPanelWidth = 280;
+    static constexpr int kInfoPanelWidth = 330;
 
     void initializeFFT();
     void buildPlotArea();

@@ -8,9 +8,13 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
+
+// Between a vertical axis's title and its widest label.
+constexpr double kTitleGap = 3.0;
 
 QColor qColor(const tsl::Color& color)
 {
@@ -193,6 +197,20 @@ void ZEVOQuartzAxisView::updateAxisValuesStrings(float length)
     }
 }
 
+int ZEVOQuartzAxisView::titledAxisHeight() const
+{
+    return static_cast<int>(std::ceil(2.5 * QFontMetricsF(font()).height())) + 3;
+}
+
+void ZEVOQuartzAxisView::fixThickness(ZEVOQuartzAxisView& vertical, ZEVOQuartzAxisView& horizontal,
+                                      ZEVOQuartzAxisView& corner, int width, int height)
+{
+    const int h = std::max(height, horizontal.titledAxisHeight());
+    vertical.setFixedWidth(width);
+    horizontal.setFixedHeight(h);
+    corner.setFixedSize(width, h);
+}
+
 void ZEVOQuartzAxisView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -212,6 +230,7 @@ void ZEVOQuartzAxisView::drawRect(QPainter& painter, const QRectF& rect)
     painter.save();
     painter.setFont(font());
     painter.setPen(qColor(textColor_));
+    leftmostLabel_ = rect.width();
     if (shouldDrawAxisValues_) {
         if (shouldUpdateAxisValues_ || logScale_) {
             shouldUpdateAxisValues_ = false;
@@ -265,7 +284,9 @@ void ZEVOQuartzAxisView::drawAxisValues(QPainter& painter, const QRectF& rect)
         layout.logValues = logFrequencyValues_;
         placements = ZEVOAxisLabels::verticalPlacements(layout, sizes);
     }
+    leftmostLabel_ = rect.width();
     for (const ZEVOAxisLabels::Placement& p : placements) {
+        leftmostLabel_ = std::min(leftmostLabel_, p.x);
         if (p.slot < 0) {
             drawAt(drawnText_, painter, rect, metrics, zero, p.x, p.y);
             continue;
@@ -282,7 +303,8 @@ void ZEVOQuartzAxisView::drawHorzTitle(QPainter& painter, const QRectF& rect)
         return;
     const QFontMetricsF metrics(painter.font());
     const double width = metrics.horizontalAdvance(*axisTitleString_);
-    drawAt(drawnText_, painter, rect, metrics, *axisTitleString_, std::floor((rect.width() - width) / 2) - 2, -4);
+    // Its box on the view's bottom edge, under the labels' row.
+    drawAt(drawnText_, painter, rect, metrics, *axisTitleString_, std::floor((rect.width() - width) / 2) - 2, 0);
 }
 
 void ZEVOQuartzAxisView::drawVertTitle(QPainter& painter, const QRectF& rect)
@@ -293,9 +315,11 @@ void ZEVOQuartzAxisView::drawVertTitle(QPainter& painter, const QRectF& rect)
     const QFontMetricsF metrics(painter.font());
     const double width = metrics.horizontalAdvance(*axisTitleString_);
     // Turned a quarter to the left, reading upward, centred along the
-    // axis: the title's top edge lies 8 points from the view's left.
+    // axis: the title's top edge lies 8 points from the view's left, or
+    // nearer it where the widest label would reach the title.
+    const double edge = std::clamp(leftmostLabel_ - kTitleGap - metrics.height(), 0.0, 8.0);
     painter.save();
-    painter.translate(rect.left() + 8.0, rect.top() + (rect.height() + width) / 2 + 4.0);
+    painter.translate(rect.left() + edge, rect.top() + (rect.height() + width) / 2 + 4.0);
     painter.rotate(-90.0);
     drawnText_.drawText(painter, QPointF(0.0, metrics.ascent()), *axisTitleString_);
     painter.restore();

@@ -96,6 +96,14 @@ public:
     void updateAxisValuesStrings(float length);
     const ZEVONumberUnitFormatter& valueFormatter() const { return valueFormatter_; }
 
+    // The height a horizontal axis needs in its font: the labels' row half
+    // a line below the plot, and the title's line under it.
+    int titledAxisHeight() const;
+    // Sizes a plot's axes: the vertical one `width` wide, the horizontal
+    // one `height` high or as its titled height needs, the corner both.
+    static void fixThickness(ZEVOQuartzAxisView& vertical, ZEVOQuartzAxisView& horizontal, ZEVOQuartzAxisView& corner,
+                             int width, int height);
+
     // The whole view into any painter (screen, image or PDF page).
     void drawRect(QPainter& painter, const QRectF& rect);
     // ZEVOPageForm: drawRect.
@@ -136,4 +144,6 @@ private:
     std::optional<QString> axisTitleString_; // exists for types 0 and 1
     std::array<std::optional<QString>, kSlotCount> slots_;
     ZEVODrawnTextLog drawnText_;
+    // Where the leftmost label of the last drawing starts.
+    double leftmostLabel_ = 0.0;
 };

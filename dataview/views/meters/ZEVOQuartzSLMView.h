@@ -75,9 +75,14 @@ public:
     std::optional<QPointF> pointOf(Line line) const;
     // The level figures' point size for the view's width.
     double levelPointSize() const;
+    // The size the figures of `level` are drawn at: the width's, unless
+    // that would run them into the dB reference line below or out of the
+    // view.
+    double fittedLevelPointSize(const QString& level) const;
 
     QSize sizeHint() const override { return {368, 128}; }
-    QSize minimumSizeHint() const override { return {240, 110}; }
+    // Tall enough for figures a good deal larger than the lines below.
+    QSize minimumSizeHint() const override { return {240, 150}; }
 
     // ZEVODrawnText: the figures and lines of the last paint on screen.
     ZEVODrawnTextReport drawnText() const override;
