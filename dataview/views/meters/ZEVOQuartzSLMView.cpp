@@ -198,8 +198,7 @@ void ZEVOQuartzSLMView::paintEvent(QPaintEvent*)
     // Points are from the bottom-left corner, as the text's baseline.
     const auto draw = [&](Line line, const std::string& text) {
         if (const std::optional<QPointF> p = pointOf(line))
-            drawnText_.drawText(painter, QPointF(p->x(), h - p->y() - metrics.descent()),
-                                QString::fromStdString(text));
+            drawnText_.drawText(painter, QPointF(p->x(), h - p->y() - metrics.descent()), QString::fromStdString(text));
     };
     if (maxQuantityString_) {
         draw(Line::MaxLabel, "Max:");
@@ -225,9 +224,8 @@ void ZEVOQuartzSLMView::paintEvent(QPaintEvent*)
             painter.setFont(clip);
             const QFontMetricsF clipMetrics(clip, this);
             const QString text = QStringLiteral("Clip");
-            drawnText_.drawText(painter,
-                                QPointF(w - clipMetrics.horizontalAdvance(text) - 10, h - 8 - clipMetrics.descent()),
-                                text);
+            drawnText_.drawText(
+                painter, QPointF(w - clipMetrics.horizontalAdvance(text) - 10, h - 8 - clipMetrics.descent()), text);
         }
     }
     drawnText_.finish();

@@ -126,9 +126,9 @@ ZEVODrawnTextReport ZEVOInfoPanel::drawnText() const
         for (qsizetype i = 0; i < texts.size(); ++i) {
             const double width = metrics.size(Qt::TextExpandTabs | Qt::TextSingleLine, texts[i], tab).width();
             if (width > 0.0)
-                report.items.push_back(
-                    {texts[i], QRectF(origin + QPointF(0.0, double(i) * metrics.lineSpacing()),
-                                      QSizeF(width, metrics.height()))});
+                report.items.push_back({texts[i],
+                                        QRectF(origin + QPointF(0.0, double(i) * metrics.lineSpacing()),
+                                               QSizeF(width, metrics.height()))});
         }
         return report;
     }
@@ -138,9 +138,10 @@ ZEVODrawnTextReport ZEVOInfoPanel::drawnText() const
                 continue;
             const QFontMetricsF metrics(label->font());
             const QRect contents = label->contentsRect();
-            report.items.push_back({label->text(), QRectF(QPointF(label->mapTo(this, contents.topLeft())),
-                                                          QSizeF(metrics.horizontalAdvance(label->text()),
-                                                                 std::min<double>(metrics.height(), contents.height())))});
+            report.items.push_back({label->text(),
+                                    QRectF(QPointF(label->mapTo(this, contents.topLeft())),
+                                           QSizeF(metrics.horizontalAdvance(label->text()),
+                                                  std::min<double>(metrics.height(), contents.height())))});
         }
     return report;
 }

@@ -249,9 +249,8 @@ TEST_F(FFTAnalyzerScripting, ACursorKeepsItsFrequencyThroughLengthAndSpanChanges
         const auto* fft = dynamic_cast<const ZEVOFFTDataChannel*>(base(window->liveChannel(0)));
         ASSERT_NE(fft, nullptr);
         // The view shows the new trace once its length is the channel's.
-        ASSERT_TRUE(waitFor([&] {
-            return view->traceLength(0) == static_cast<std::uint32_t>(fft->displayBufferLength());
-        }));
+        ASSERT_TRUE(
+            waitFor([&] { return view->traceLength(0) == static_cast<std::uint32_t>(fft->displayBufferLength()); }));
         pump(std::chrono::milliseconds(200));
         const double line = fft->frequencyResolution();
         const double cursor1 = get("cursor1Frequency").first.value().toDouble();

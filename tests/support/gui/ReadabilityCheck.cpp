@@ -188,7 +188,8 @@ void checkDrawnText(const QWidget* widget, std::vector<std::string>& problems)
     for (std::size_t i = 0; i < report.items.size(); ++i) {
         const ZEVODrawnTextItem& item = report.items[i];
         const bool across = item.box.left() < area.left() || item.box.right() > area.right();
-        const bool along = !report.scrollsVertically && (item.box.top() < area.top() || item.box.bottom() > area.bottom());
+        const bool along =
+            !report.scrollsVertically && (item.box.top() < area.top() || item.box.bottom() > area.bottom());
         if (across || along)
             problems.push_back(describe(widget) + ": text " + quoted(item.text) + " runs past its view");
         const QRectF inner = item.box.adjusted(slack, slack, -slack, -slack);

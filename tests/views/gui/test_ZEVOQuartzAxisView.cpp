@@ -224,7 +224,8 @@ TEST_F(AxisView, NoTextCoversOtherTextOrLeavesTheAxis)
         ZEVOQuartzAxisView::fixThickness(c.type == 1 ? axis : vertical, c.type == 0 ? axis : horizontal, corner, 84,
                                          44);
         // From the plots' least size (320 x 200) up.
-        for (const int length : c.type == 1 ? std::vector<int> {200, 420, 700, 1000} : std::vector<int> {320, 420, 900, 1400}) {
+        for (const int length :
+             c.type == 1 ? std::vector<int> {200, 420, 700, 1000} : std::vector<int> {320, 420, 900, 1400}) {
             if (c.type == 1)
                 axis.setFixedHeight(length);
             else

@@ -81,10 +81,11 @@ TEST(SoundLevelReadOut, TheFiguresKeepClearOfTheLinesBelowAndInsideTheView)
     view.setDrawPeakValue(true);
     view.setDBReferenceString("dB Re 1 V");
     view.setTimerString("00:01:05");
-    for (const QSize size : {view.minimumSizeHint(), QSize(368, 200), QSize(736, 160), QSize(368, 400), QSize(1200, 160)})
+    for (const QSize size :
+         {view.minimumSizeHint(), QSize(368, 200), QSize(736, 160), QSize(368, 400), QSize(1200, 160)})
         for (const float level : {-1.1f, 105.5f, -200.0f}) {
-            const std::string where = std::to_string(level) + " at " + std::to_string(size.width()) + "x"
-                + std::to_string(size.height());
+            const std::string where =
+                std::to_string(level) + " at " + std::to_string(size.width()) + "x" + std::to_string(size.height());
             view.resize(size);
             view.setSoundLevelQV(level);
             EXPECT_THAT(tsl::test::readabilityProblemsWhenShown(&view), ::testing::IsEmpty()) << where;
