@@ -6,6 +6,9 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
+#include <algorithm>
+#include <cmath>
+
 ZEVOInfoPanel::ZEVOInfoPanel(QWidget* parent) : QScrollArea(parent)
 {
     setObjectName(QStringLiteral("infoPanel"));
@@ -36,6 +39,35 @@ void ZEVOInfoPanel::setRows(const std::vector<ZEVOInfoRow>& rows)
     for (std::size_t i = 0; i < rows_.size(); ++i)
         if (values_[i])
             values_[i]->setText(QString::fromStdString(rows_[i].value));
+    followContentWidth();
+}
+
+int ZEVOInfoPanel::contentWidth() const
+{
+    if (!showsText_)
+        return content_->minimumSizeHint().width();
+    const QFontMetricsF metrics(textView_->font());
+    const auto tab = static_cast<int>(textView_->tabStopDistance());
+    double widest = 0.0;
+    for (const QString& line : QString::fromStdString(text_).split(QLatin1Char('\n')))
+        widest = std::max(widest, metrics.size(Qt::TextExpandTabs | Qt::TextSingleLine, line, tab).width());
+    return static_cast<int>(std::ceil(widest + 2.0 * textView_->document()->documentMargin()))
+        + 2 * textView_->frameWidth() + grid_->contentsMargins().left() + grid_->contentsMargins().right();
+}
+
+void ZEVOInfoPanel::followContentWidth()
+{
+    const int width = contentWidth();
+    if (width == contentWidth_)
+        return;
+    contentWidth_ = width;
+    updateGeometry();
+}
+
+QSize ZEVOInfoPanel::minimumSizeHint() const
+{
+    const int scrollBar = verticalScrollBar()->sizeHint().width();
+    return QSize(std::max(150, contentWidth_ + scrollBar + 2 * frameWidth()), 100);
 }
 
 void ZEVOInfoPanel::rebuild()
@@ -74,6 +106,7 @@ void ZEVOInfoPanel::rebuild()
         ++row;
     }
     grid_->setRowStretch(row, 1);
+    followContentWidth();
 }
 
 void ZEVOInfoPanel::setText(const std::string& text)
@@ -97,6 +130,7 @@ void ZEVOInfoPanel::setText(const std::string& text)
         return;
     text_ = text;
     textView_->setPlainText(QString::fromStdString(text));
+    followContentWidth();
 }
 
 std::string ZEVOInfoPanel::text() const

@@ -44,9 +44,15 @@ public:
     // ZEVODrawnText: each row's texts or each line of the text where they
     // lie now; the rows scroll up and down, never sideways.
     ZEVODrawnTextReport drawnText() const override;
+    // As wide as its widest row or line, so that none is cut; at least
+    // 150 x 100.
+    QSize minimumSizeHint() const override;
 
 private:
     void rebuild();
+    // The width the rows or the text need inside the frame.
+    int contentWidth() const;
+    void followContentWidth();
 
     std::vector<ZEVOInfoRow> rows_;
     QWidget* content_ = nullptr;
@@ -56,4 +62,5 @@ private:
     QPlainTextEdit* textView_ = nullptr;
     std::string text_;
     bool showsText_ = false;
+    int contentWidth_ = 0;
 };
