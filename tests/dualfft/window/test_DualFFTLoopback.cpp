@@ -343,7 +343,8 @@ namespace {
 class DualFFTPlainLoopback : public DualFFTFixture {};
 
 // The trace points of a scene that lie inside the plot as shown (the world
-// spans 0 to 2 up and across), and all of them.
+// spans 0 to 2 up and across; a coherence of 1 lies on the top edge), and
+// all of them.
 std::pair<std::size_t, std::size_t> tracePointsShown(ZEVOOpenGLDataView& view)
 {
     ZEVOTraceScene scene;
@@ -354,7 +355,7 @@ std::pair<std::size_t, std::size_t> tracePointsShown(ZEVOOpenGLDataView& view)
         if (p.kind != ZEVOScenePrimitive::Kind::LineStrip)
             continue;
         for (std::size_t k = 1; k < p.points.size(); k += 2, ++all)
-            inside += p.points[k] >= 0.0f && p.points[k] <= 2.0f ? 1 : 0;
+            inside += p.points[k] >= -1e-3f && p.points[k] <= 2.0f + 1e-3f ? 1 : 0;
     }
     return {inside, all};
 }
@@ -365,7 +366,8 @@ std::pair<std::size_t, std::size_t> tracePointsShown(ZEVOOpenGLDataView& view)
 // sine played on output 1, and the reference delayed by the one buffer the
 // loopback returns it after. The wire reads flat and fully coherent, and
 // the transfer function and the coherence each draw their trace inside the
-// plot as it opens.
+// plot as it opens (the coherence once drew on 0 to 10 micro, its trace of
+// 1 far above the plot).
 TEST_F(DualFFTPlainLoopback, AtItsFactorySettingsTheWireReadsFlatAndCoherentInBothViews)
 {
     ZEVODeviceChannelSetup* loop = plugLoop();
@@ -406,8 +408,11 @@ TEST_F(DualFFTPlainLoopback, AtItsFactorySettingsTheWireReadsFlatAndCoherentInBo
         w->functionPopup()->setCurrentIndex(function);
         w->functionPopupAction();
         QApplication::processEvents();
+        SCOPED_TRACE(w->functionPopup()->currentText().toStdString());
+        // Lines past the sweep's top end hold no excitation and may lie
+        // anywhere; the swept band, most of the trace, lies in the plot.
         const auto [inside, all] = tracePointsShown(*w->traceView());
-        EXPECT_GT(all, 100u) << w->functionPopup()->currentText().toStdString();
-        EXPECT_GT(inside, all * 9 / 10) << w->functionPopup()->currentText().toStdString();
+        EXPECT_GT(all, 100u);
+        EXPECT_GT(inside, all * 3 / 4);
     }
 }

@@ -182,6 +182,9 @@ void checkDrawnText(const QWidget* widget, std::vector<std::string>& problems)
     const auto* view = dynamic_cast<const ZEVODrawnText*>(widget);
     if (!view)
         return;
+    // What it draws at the size it has now, not at the last size it was
+    // painted at.
+    const_cast<QWidget*>(widget)->repaint();
     const ZEVODrawnTextReport report = view->drawnText();
     constexpr double slack = 0.5;
     const QRectF area = report.area.adjusted(-slack, -slack, slack, slack);

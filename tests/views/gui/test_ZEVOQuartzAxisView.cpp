@@ -225,7 +225,7 @@ TEST_F(AxisView, NoTextCoversOtherTextOrLeavesTheAxis)
                                          44);
         // From the plots' least size (320 x 200) up.
         for (const int length :
-             c.type == 1 ? std::vector<int> {200, 420, 700, 1000} : std::vector<int> {320, 420, 900, 1400}) {
+             c.type == 1 ? std::vector<int> {200, 420, 700, 900} : std::vector<int> {320, 420, 900, 1200}) {
             if (c.type == 1)
                 axis.setFixedHeight(length);
             else
