@@ -15,6 +15,9 @@ namespace {
 
 // Between a vertical axis's title and its widest label.
 constexpr double kTitleGap = 3.0;
+// Of the 8 points right of a vertical axis's labels, what wide labels may
+// take.
+constexpr double kLabelMarginGiven = 6.0;
 
 QColor qColor(const tsl::Color& color)
 {
@@ -285,14 +288,21 @@ void ZEVOQuartzAxisView::drawAxisValues(QPainter& painter, const QRectF& rect)
         placements = ZEVOAxisLabels::verticalPlacements(layout, sizes);
     }
     leftmostLabel_ = rect.width();
-    for (const ZEVOAxisLabels::Placement& p : placements) {
+    for (const ZEVOAxisLabels::Placement& p : placements)
         leftmostLabel_ = std::min(leftmostLabel_, p.x);
+    // Labels wide enough to reach a vertical title at the view's edge move
+    // right, into their margin.
+    double shift = 0.0;
+    if (axisType_ == 1)
+        shift = std::clamp(metrics.height() + kTitleGap - leftmostLabel_, 0.0, kLabelMarginGiven);
+    leftmostLabel_ += shift;
+    for (const ZEVOAxisLabels::Placement& p : placements) {
         if (p.slot < 0) {
-            drawAt(drawnText_, painter, rect, metrics, zero, p.x, p.y);
+            drawAt(drawnText_, painter, rect, metrics, zero, p.x + shift, p.y);
             continue;
         }
         if (const auto& text = slots_[static_cast<size_t>(p.slot)])
-            drawAt(drawnText_, painter, rect, metrics, *text, p.x, p.y);
+            drawAt(drawnText_, painter, rect, metrics, *text, p.x + shift, p.y);
     }
 }
 

@@ -202,6 +202,7 @@ TEST_F(AxisView, NoTextCoversOtherTextOrLeavesTheAxis)
     const Case cases[] = {
         {"decibels", 1, 0.0f, -100.0f, false, 0, "Magnitude (dBV/FS)"},
         {"volts", 1, 1.0f, -1.0f, false, 0, "Amplitude (V)"},
+        {"millivolts", 1, 0.25f, -0.25f, false, 0, "Impulse Response (V/FS)"},
         {"linear frequency", 0, 24000.0f, 0.0f, false, 0, "Frequency (Hz)"},
         {"logarithmic frequency", 0, 20000.0f, 10.0f, true, 0, "Frequency (Hz)"},
         {"third-octave bands", 0, 10.0f, 0.0f, false, 2, "Frequency (Hz)"},
