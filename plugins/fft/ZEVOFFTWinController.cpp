@@ -155,7 +155,9 @@ void ZEVOFFTWinController::buildControls()
     traces->addRow(enableTriggeringCheckbox_);
 
     peakTrackPopup1_ = new QComboBox;
+    peakTrackPopup1_->setObjectName(QStringLiteral("peakTrackPopup1"));
     peakTrackPopup2_ = new QComboBox;
+    peakTrackPopup2_->setObjectName(QStringLiteral("peakTrackPopup2"));
     QFormLayout* display = ZEVOFFTToolControls::addColumn(columns, tr("Cursors"));
     buildCursorControls(display);
     columns->addStretch();

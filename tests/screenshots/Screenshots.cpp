@@ -272,6 +272,12 @@ int main(int argc, char* argv[])
     if (auto* cursor = fft->findChild<QCheckBox*>(QStringLiteral("enableCursor1Checkbox")))
         cursor->click();
     choose(fft, "harmonicCursorPopup", QStringLiteral("2"));
+    // It tracks the tone's peak: the read-out reads the tone and its
+    // harmonics.
+    if (auto* peak = fft->findChild<QComboBox*>(QStringLiteral("peakTrackPopup1")); peak && peak->count() > 1) {
+        peak->setCurrentIndex(1);
+        emit peak->activated(1);
+    }
     fft->toggleAnalyzer(fft->runAnalyzerToolbarItem());
     settle(2000);
     shoot(fft, folder, "fft-analyzer");
