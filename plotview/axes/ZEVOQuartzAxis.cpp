@@ -154,12 +154,8 @@ void ZEVOQuartzAxis::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(axisFont_);
-    drawnText_.start();
     drawAxis(painter, width(), height(), true);
-    drawnText_.finish();
 }
-
-ZEVODrawnTextReport ZEVOQuartzAxis::drawnText() const { return {drawnText_.items(), QRectF(rect()), false}; }
 
 void ZEVOQuartzAxis::drawPageForm(QPainter& painter, const QRectF& target)
 {
@@ -177,17 +173,12 @@ QSizeF ZEVOQuartzAxis::textSize(const QPainter& painter, const QString& text) co
     return {metrics.horizontalAdvance(text), metrics.height()};
 }
 
-void ZEVOQuartzAxis::drawTextAt(QPainter& painter, double areaHeight, double x, double y, const QString& text)
+void ZEVOQuartzAxis::drawTextAt(QPainter& painter, double areaHeight, double x, double y, const QString& text) const
 {
     const QFontMetricsF metrics(painter.font(), painter.device());
     // The box's bottom at y above the area's bottom: its top, counted down.
     const double top = areaHeight - y - metrics.height();
-    drawTextOnBaseline(painter, QPointF(x, top + metrics.ascent()), text);
-}
-
-void ZEVOQuartzAxis::drawTextOnBaseline(QPainter& painter, const QPointF& baseline, const QString& text)
-{
-    drawnText_.drawText(painter, baseline, text);
+    painter.drawText(QPointF(x, top + metrics.ascent()), text);
 }
 
 QColor ZEVOQuartzAxis::drawnTextColor() const

@@ -10,7 +10,6 @@
 // skips the frame when it is busy; the page form takes no lock. Main
 // thread only.
 
-#include "ZEVODrawnText.h"
 #include "ZEVONumberUnitFormatter.h"
 #include "ZEVOPageForm.h"
 #include "ZEVOPlotStyle.h"
@@ -27,7 +26,7 @@
 class QPainter;
 class ZEVOPlotViewDelegate;
 
-class ZEVOQuartzAxis : public QWidget, public ZEVOPlotAxisStyle, public ZEVOPageForm, public ZEVODrawnText {
+class ZEVOQuartzAxis : public QWidget, public ZEVOPlotAxisStyle, public ZEVOPageForm {
     Q_OBJECT
 public:
     static constexpr std::size_t kSlotCount = 15;
@@ -45,8 +44,6 @@ public:
     void setTextBackgroundColor(const QColor& color) override { textBackgroundColor_ = color; }
     // ZEVOPageForm: the axis without its lock and without its background.
     void drawPageForm(QPainter& painter, const QRectF& target) override;
-    // ZEVODrawnText: the labels and title of the last paint on screen.
-    ZEVODrawnTextReport drawnText() const override;
 
     const QFont& axisFont() const { return axisFont_; }
     QColor textColor() const { return textColor_; }
@@ -114,9 +111,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
     // Text whose box has its bottom-left corner at (x, y), origin bottom left.
-    void drawTextAt(QPainter& painter, double areaHeight, double x, double y, const QString& text);
-    // Text on its baseline at `baseline`, in the painter's frame.
-    void drawTextOnBaseline(QPainter& painter, const QPointF& baseline, const QString& text);
+    void drawTextAt(QPainter& painter, double areaHeight, double x, double y, const QString& text) const;
     QSizeF textSize(const QPainter& painter, const QString& text) const;
     QColor drawnTextColor() const;
 
@@ -145,5 +140,4 @@ private:
     std::size_t axisValuesPrecision_ = 1;
     QString axisTitleString_;
     bool opaque_ = true;
-    ZEVODrawnTextLog drawnText_;
 };

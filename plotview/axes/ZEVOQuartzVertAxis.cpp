@@ -95,7 +95,6 @@ void ZEVOQuartzVertAxis::drawTitle(QPainter& painter, double, double frameHeight
     painter.translate(strSize_.height(), h / 2.0);
     painter.rotate(-90.0);
     const QFontMetricsF metrics(painter.font(), painter.device());
-    drawTextOnBaseline(painter, QPointF(-strSize_.width() / 2.0, -strSize_.height() + metrics.ascent()),
-                       axisTitleString());
+    painter.drawText(QPointF(-strSize_.width() / 2.0, -strSize_.height() + metrics.ascent()), axisTitleString());
     painter.restore();
 }

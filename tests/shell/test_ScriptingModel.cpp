@@ -230,6 +230,10 @@ TEST_F(ScriptingModel, DescribeListsElementListsAndCodes)
         EXPECT_NE(channel.find(entry), std::string::npos) << entry << " in\n" << channel;
     const std::string unit = script({"get", "devices[1].inputChannels[1]", "unit"}).out;
     EXPECT_TRUE(unit == "V\n" || unit == "FS\n") << unit;
+    EXPECT_EQ(script({"get", "devices[1]", "unit"}).out, unit);
+    for (const char* entry : {"  unit (text, read-only)", "  inputSensitivity (real, read-only)",
+                              "  outputSensitivity (real, read-only)"})
+        EXPECT_NE(described.find(entry), std::string::npos) << entry << " in\n" << described;
     EXPECT_EQ(script({"get", "devices[1].inputChannels[2]", "channelNumber"}).out, "2\n");
     EXPECT_EQ(script({"set", "devices[1].inputChannels[1]", "polarity", "PoIn"}).status, 0);
     EXPECT_EQ(script({"get", "devices[1].inputChannels[1]", "polarity"}).out, "PoIn\n");
