@@ -268,9 +268,9 @@ protected:
 private:
     // The tables act on the window's measurements, triggers and views.
     friend class ZEVODualFFTTables;
-    static constexpr QSize kDefaultSize {1180, 940};
+    static constexpr QSize kDefaultSize {1180, 740};
     static constexpr QSize kPlotMinimumSize {320, 200};
-    static constexpr int kVerticalAxisWidth = 72;
+    static constexpr int kVerticalAxisWidth = 84;
     static constexpr int kHorizontalAxisHeight = 44;
     static constexpr int kInfoPanelWidth = 280;
     // The controls drawer's content: opened 200 high, sized by the user

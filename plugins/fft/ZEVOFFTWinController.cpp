@@ -120,9 +120,7 @@ void ZEVOFFTWinController::buildPlotArea()
     vertical->setZoomLevel(1.0f, 0.0f);
     vertical->setAxisValuesType(1);
     corner->setAxisType(2);
-    vertical->setFixedWidth(kVerticalAxisWidth);
-    horizontal->setFixedHeight(kHorizontalAxisHeight);
-    corner->setFixedSize(kVerticalAxisWidth, kHorizontalAxisHeight);
+    ZEVOQuartzAxisView::fixThickness(*vertical, *horizontal, *corner, kVerticalAxisWidth, kHorizontalAxisHeight);
     grid->addWidget(vertical, 0, 0);
     grid->addWidget(traceView_, 0, 1);
     grid->addWidget(corner, 1, 0);
@@ -154,7 +152,9 @@ void ZEVOFFTWinController::buildControls()
     traces->addRow(enableTriggeringCheckbox_);
 
     peakTrackPopup1_ = new QComboBox;
+    peakTrackPopup1_->setObjectName(QStringLiteral("peakTrackPopup1"));
     peakTrackPopup2_ = new QComboBox;
+    peakTrackPopup2_->setObjectName(QStringLiteral("peakTrackPopup2"));
     QFormLayout* display = ZEVOFFTToolControls::addColumn(columns, tr("Cursors"));
     buildCursorControls(display);
     columns->addStretch();
@@ -436,6 +436,7 @@ void ZEVOFFTWinController::optionsDisplayChanged()
     reloadTables();
     const bool logX = controls_->horizontalScaleTypePopup()->currentIndex() == ZEVOFFTDataChannel::AxisLogarithmic;
     traceView_->setLogScaleX(logX);
+    keepCursorFrequencies();
     const auto live = liveFFTChannels();
     for (std::size_t i = 0; i < live.size(); ++i)
         redrawChannel(live[i]);

@@ -122,6 +122,11 @@ public:
     // The spectral line of a cursor on trace: the view's index, one more on
     // the logarithmic frequency axis. Main thread.
     std::uint32_t cursorLineIndex(int cursor, std::uint32_t trace = 0) const;
+    // After a new FFT length, span or rate, each cursor goes to the line
+    // nearest the frequency it stood on: its line, its read-out and its
+    // script frequency stay one point. Between such changes the indexes
+    // are left alone, so that peak tracking keeps its lines.
+    void keepCursorFrequencies();
     // The measurements at cursor 1's or 2's line with its harmonic count,
     // one per live channel in window order. Main thread.
     std::vector<ZEVOCursorReading> cursorReadings(int cursor) const;
@@ -211,9 +216,9 @@ private:
     // Default sizes, in pixels.
     static constexpr QSize kDefaultSize {1120, 800};
     static constexpr QSize kPlotMinimumSize {320, 200};
-    static constexpr int kVerticalAxisWidth = 72;
+    static constexpr int kVerticalAxisWidth = 84;
     static constexpr int kHorizontalAxisHeight = 44;
-    static constexpr int kInfoPanelWidth = 280;
+    static constexpr int kInfoPanelWidth = 330;
 
     void initializeFFT();
     void buildPlotArea();
@@ -252,6 +257,8 @@ private:
     std::vector<std::int64_t> triggerIndexOfTrace_;
     // The rate the line and span lists were made for.
     double listedRate_ = -1.0;
+    // The line width in hertz the cursors' indexes were last set at.
+    double cursorResolution_ = 0.0;
 
     QWidget* controlsPanel_ = nullptr;
     QTabWidget* drawerPages_ = nullptr;

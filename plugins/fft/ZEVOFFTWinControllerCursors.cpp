@@ -14,6 +14,9 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // Harmonic cursors beyond the fundamental that the pop-ups offer.
@@ -227,4 +230,23 @@ void ZEVOFFTWinController::applyCursorChoices()
             traceView_->setDrawCursor(enableCursorCheckbox(static_cast<int>(cursor))->isChecked(), cursor);
     harmonicCursorPopupAction(this);
     publishDrawingChoices();
+}
+
+void ZEVOFFTWinController::keepCursorFrequencies()
+{
+    const std::vector<ZEVOFFTDataChannel*> live = liveFFTChannels();
+    const double resolution = live.empty() ? 0.0 : live.front()->frequencyResolution();
+    if (!(resolution > 0.0))
+        return;
+    if (cursorResolution_ > 0.0 && resolution != cursorResolution_) {
+        const std::int64_t offset = controls_->horizontalScaleTypePopup()->currentIndex() >= 1 ? 1 : 0;
+        const auto lastIndex = static_cast<std::int64_t>(controls_->FFTLength() / 2);
+        for (std::uint32_t cursor = 0; cursor < 2; ++cursor) {
+            const double hertz = static_cast<double>(cursorLineIndex(static_cast<int>(cursor))) * cursorResolution_;
+            const std::int64_t index = std::llround(hertz / resolution) - offset;
+            traceView_->setCursorIndex(static_cast<std::uint32_t>(std::clamp<std::int64_t>(index, 0, lastIndex)),
+                                       cursor);
+        }
+    }
+    cursorResolution_ = resolution;
 }

@@ -146,9 +146,7 @@ void ZEVOOctaveViewWinController::buildWindow()
     verticalAxis_->setLogScale(false);
     verticalAxis_->setAxisValuesType(1);
     corner->setAxisType(2);
-    verticalAxis_->setFixedWidth(84);
-    horizontalAxis_->setFixedHeight(44);
-    corner->setFixedSize(84, 44);
+    ZEVOQuartzAxisView::fixThickness(*verticalAxis_, *horizontalAxis_, *corner, 84, 44);
     barMeterView()->setMinimumSize(420, 240);
     grid->addWidget(verticalAxis_, 0, 0);
     grid->addWidget(barMeterView(), 0, 1);

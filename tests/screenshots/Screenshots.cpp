@@ -1,9 +1,13 @@
 // Renders each window of the application to a PNG file in the folder given:
 //   tessaline-screenshots OUTPUT-FOLDER
 // on the loopback device only, with user defaults in memory: the start
-// window, the project window, the device set-up and calibration windows, the FFT analyzer measuring a 1 kHz sine
+// window, the project window, the device set-up window with a computed
+// channel and its window, the device and channel calibration windows, the
+// FFT analyzer measuring a 1 kHz sine
 // played on the loopback's first output and heard on its first input, the
-// other tools each in a scene of its own, every further tool the tool
+// other tools each in a scene of its own (every page of the analyzers'
+// drawers, the signals drawer, the dual FFT's coherence, impulse response
+// and excitation options), every further tool the tool
 // folders make (test tools too) as it opens, the tool window's View menu and
 // toolbar customise dialog, the export panel, the save prompt and the
 // General and Display pages of the Preferences window with each tool's page.
@@ -19,6 +23,9 @@
 #include "UIStrings.h"
 #include "UserDefaults.h"
 #include "ZEVOApplicationDelegate.h"
+#include "ZEVOChannelCalibrationWinController.h"
+#include "ZEVOCustomChannelConfigurationController.h"
+#include "ZEVOCustomDeviceChannel.h"
 #include "ZEVODataViewWinController.h"
 #include "ZEVODeviceCalibrationWindowController.h"
 #include "ZEVODeviceChannel.h"
@@ -141,6 +148,25 @@ std::string fileNameOf(const std::string& kind)
     return name;
 }
 
+// Shoots pages 1, 2, ... of a tool's drawer, each under `name-<page>`,
+// and goes back to the first.
+void shootDrawerPages(QWidget* window, const QString& folder, const std::string& name,
+                      const std::vector<std::string>& pageNames)
+{
+    auto* pages = window->findChild<QTabWidget*>(QStringLiteral("controlsDrawerPages"));
+    if (!pages || pages->count() != static_cast<int>(pageNames.size()) + 1) {
+        std::fprintf(stderr, "tessaline-screenshots: %s has not the drawer pages listed\n", name.c_str());
+        ++gUnreadable;
+        return;
+    }
+    for (std::size_t page = 0; page < pageNames.size(); ++page) {
+        pages->setCurrentIndex(static_cast<int>(page) + 1);
+        const std::string shot = name + "-" + pageNames[page];
+        shoot(window, folder, shot.c_str());
+    }
+    pages->setCurrentIndex(0);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -205,6 +231,28 @@ int main(int argc, char* argv[])
         setup->calibrateDeviceSensitivity(nullptr);
         shoot(&setup->deviceCalibrationWindow(), folder, "device-calibration");
         setup->deviceCalibrationWindow().close();
+        if (ZEVODeviceChannelSetup* device = setup->selectedDevice()) {
+            if (!device->inputChannels().empty()) {
+                setup->CalibrateChannelSensitivity(device->inputChannels().front());
+                shoot(&setup->channelCalibrationWindow(), folder, "channel-calibration");
+                setup->channelCalibrationWindow().close();
+            }
+            // A computed channel in the table and its window.
+            if (ZEVOCustomDeviceChannel* computed = device->addCustomDeviceChannel()) {
+                setup->reloadAllChannelData();
+                shoot(devicesWindow->widget(), folder, "device-setup-computed-channel");
+                setup->editInputChannel(computed);
+                settle(200);
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    if (auto* window = dynamic_cast<ZEVOCustomChannelConfigurationController*>(top);
+                        window && window->isVisible()) {
+                        shoot(window, folder, "computed-channel");
+                        window->close();
+                    }
+                device->removeCustomDeviceChannel(computed);
+                setup->reloadAllChannelData();
+            }
+        }
         devicesWindow->widget()->hide();
     }
 
@@ -229,15 +277,21 @@ int main(int argc, char* argv[])
     if (auto* cursor = fft->findChild<QCheckBox*>(QStringLiteral("enableCursor1Checkbox")))
         cursor->click();
     choose(fft, "harmonicCursorPopup", QStringLiteral("2"));
+    // It tracks the tone's peak: the read-out reads the tone and its
+    // harmonics.
+    if (auto* peak = fft->findChild<QComboBox*>(QStringLiteral("peakTrackPopup1")); peak && peak->count() > 1) {
+        peak->setCurrentIndex(1);
+        emit peak->activated(1);
+    }
     fft->toggleAnalyzer(fft->runAnalyzerToolbarItem());
     settle(2000);
     shoot(fft, folder, "fft-analyzer");
-    // The drawer's display table in place of its options.
-    if (auto* pages = fft->findChild<QTabWidget*>(QStringLiteral("controlsDrawerPages"))) {
-        pages->setCurrentIndex(pages->count() - 1);
-        shoot(fft, folder, "fft-analyzer-display-table");
-        pages->setCurrentIndex(0);
-    }
+    // Each further page of the drawer: channels, triggers, display table.
+    shootDrawerPages(fft, folder, "fft-analyzer", {"channels", "triggers", "display-table"});
+    // The signals drawer beside the plot.
+    fft->setDataDrawerIsVisible(true);
+    shoot(fft, folder, "fft-analyzer-signals-drawer");
+    fft->setDataDrawerIsVisible(false);
     fft->toggleAnalyzer(fft->runAnalyzerToolbarItem());
 
     fft->openInfoSetupButton()->setChecked(true);
@@ -285,15 +339,42 @@ int main(int argc, char* argv[])
     } else {
         std::fprintf(stderr, "tessaline-screenshots: the Octave Band Analyzer plug-in did not load\n");
     }
-    // The dual FFT analyzer's options, then its measurement tables.
+    // The dual FFT analyzer's options, its measurement tables, display and
+    // triggers, its coherence and impulse response as they open, the
+    // impulse-response window's edges and the excitation's options window.
+    tsl::UserDefaults::standard().setInteger(1, "ShowAdvancedExcitationOptions");
     if (delegate.createModule("Dual FFT Analyzer")) {
-        if (auto* dual = dynamic_cast<QWidget*>(lastTool(delegate, "Dual FFT Analyzer"))) {
+        if (auto* dual = dynamic_cast<ZEVODataViewWinController*>(lastTool(delegate, "Dual FFT Analyzer"))) {
             settle(300);
             shoot(dual, folder, "dual-fft-analyzer");
-            if (auto* pages = dual->findChild<QTabWidget*>(QStringLiteral("controlsDrawerPages"))) {
-                pages->setCurrentIndex(1);
-                shoot(dual, folder, "dual-fft-analyzer-tables");
-                pages->setCurrentIndex(0);
+            shootDrawerPages(dual, folder, "dual-fft-analyzer", {"tables", "display", "triggers"});
+            dual->toggleAnalyzer(dual->runAnalyzerToolbarItem());
+            settle(1500);
+            dual->toggleAnalyzer(dual->runAnalyzerToolbarItem());
+            choose(dual, "functionPopup", QStringLiteral("Coherence"));
+            settle(300);
+            shoot(dual, folder, "dual-fft-coherence");
+            choose(dual, "functionPopup", QStringLiteral("Impulse Response (H1)"));
+            choose(dual, "IRWindowingPopup", QStringLiteral("Hann"));
+            settle(300);
+            shoot(dual, folder, "dual-fft-impulse-response");
+            choose(dual, "IRWindowingPopup", QStringLiteral("None"));
+            choose(dual, "functionPopup", QStringLiteral("Transfer Function H1 (Magnitude)"));
+            if (auto* options = dual->findChild<QPushButton*>(QStringLiteral("excitationOptionsButton"));
+                options && options->isVisible()) {
+                const QWidgetList before = QApplication::topLevelWidgets();
+                options->click();
+                settle(300);
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    if (top->isVisible() && !before.contains(top) && top != dual) {
+                        shoot(top, folder, "dual-fft-excitation-options");
+                        top->close();
+                    }
+                if (options->isCheckable() && options->isChecked())
+                    options->click();
+            } else {
+                std::fprintf(stderr, "tessaline-screenshots: no excitation options button\n");
+                ++gUnreadable;
             }
         }
     } else {

@@ -3,10 +3,13 @@
 
 #include "ReadabilityCheck.h"
 
+#include "ZEVODrawnText.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -35,7 +38,64 @@ std::string joined(const std::vector<std::string>& problems)
     return text;
 }
 
+// A view that paints its texts at given baselines, as the axes and
+// read-outs do.
+class PaintedTexts : public QWidget, public ZEVODrawnText {
+public:
+    struct Text {
+        QString text;
+        QPointF baseline;
+    };
+    PaintedTexts(std::vector<Text> texts, bool scrolls) : texts_(std::move(texts)), scrolls_(scrolls)
+    {
+        resize(200, 60);
+    }
+    ZEVODrawnTextReport drawnText() const override { return {log_.items(), QRectF(rect()), scrolls_}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        log_.start();
+        for (const Text& t : texts_)
+            log_.drawText(painter, t.baseline, t.text);
+        log_.finish();
+    }
+
+private:
+    std::vector<Text> texts_;
+    bool scrolls_;
+    ZEVODrawnTextLog log_;
+};
+
 } // namespace
+
+TEST(ReadabilityCheck, FindsPaintedTextOverOtherTextOrPastItsView)
+{
+    struct Case {
+        const char* name;
+        std::vector<PaintedTexts::Text> texts;
+        bool scrolls;
+        const char* reported; // none: reads
+    };
+    const std::vector<Case> cases = {
+        {"a title over a tick label", {{"-100.0", {4, 30}}, {"Magnitude", {10, 32}}}, false, "overlaps"},
+        {"a title cut at the bottom", {{"Frequency (Hz)", {40, 58}}}, false, "runs past its view"},
+        {"a read-out behind the right edge", {{"Y: -213.4 dBFS", {150, 30}}}, false, "runs past its view"},
+        {"a line above the top", {{"dB Re 1 V", {10, 4}}}, false, "runs past its view"},
+        {"a row cut sideways in a scrolling panel", {{"Y: -213.4 dBFS", {150, 30}}}, true, "runs past its view"},
+        {"rows below a scrolling panel", {{"X: 1.000 kHz", {10, 20}}, {"Y: -6.0 dBFS", {10, 90}}}, true, nullptr},
+        {"labels side by side", {{"-100.0", {4, 30}}, {"-80.0", {100, 30}}, {"Hz", {4, 55}}}, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        PaintedTexts view(c.texts, c.scrolls);
+        const std::string problems = joined(tsl::test::readabilityProblemsWhenShown(&view));
+        if (c.reported)
+            EXPECT_THAT(problems, HasSubstr(c.reported)) << c.name;
+        else
+            EXPECT_EQ(problems, "") << c.name;
+    }
+}
 
 TEST(ReadabilityCheck, FindsEachWayAWindowCanBeUnreadable)
 {

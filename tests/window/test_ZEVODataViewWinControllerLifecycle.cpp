@@ -130,7 +130,10 @@ TEST_F(WindowLife, PanelsOpenCloseAndKeepTheirSizes)
     EXPECT_EQ(window->dockWidgetArea(window->dataDrawer()), Qt::LeftDockWidgetArea);
     EXPECT_EQ(window->dockWidgetArea(window->infoDrawer()), Qt::RightDockWidgetArea);
     EXPECT_EQ(window->dockWidgetArea(window->controlsDrawer()), Qt::BottomDockWidgetArea);
-    EXPECT_EQ(window->infoDrawer()->widget()->minimumSize(), QSize(150, 100));
+    // At least 150 x 100, wider when the read-out's lines are.
+    const QSize leastInfo = window->infoDrawer()->widget()->minimumSizeHint();
+    EXPECT_GE(leastInfo.width(), 150);
+    EXPECT_GE(leastInfo.height(), 100);
     EXPECT_EQ(window->infoDrawer()->widget()->maximumSize(), QSize(800, 400));
     EXPECT_EQ(window->dataDrawer()->widget()->maximumSize(), QSize(400, 400));
     EXPECT_EQ(window->controlsDrawer()->widget()->minimumSize(), QSize(320, 200));

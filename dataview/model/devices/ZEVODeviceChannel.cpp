@@ -72,9 +72,10 @@ ZEVODeviceChannel::ZEVODeviceChannel(ZEVODeviceChannelOwner* parent, std::uint32
     setParent(parent);
     deviceID_ = deviceID;
     updateChannelSetup();
+    declareScriptProperties();
 }
 
-ZEVODeviceChannel::ZEVODeviceChannel(tsl::DecodeTag tag) : OVRAElement(tag) {}
+ZEVODeviceChannel::ZEVODeviceChannel(tsl::DecodeTag tag) : OVRAElement(tag) { declareScriptProperties(); }
 
 ZEVODeviceChannel::~ZEVODeviceChannel() = default;
 

@@ -15,6 +15,7 @@
 // channel (as ZEVODeviceChannel*) as sender and no user info.
 
 #include "OVRAElement.h"
+#include "ScriptProperties.h"
 #include "ZEVODataProtocols.h"
 #include "ZEVODeviceChannelObjectList.h"
 #include "ZEVOFourCharCode.h"
@@ -40,7 +41,10 @@ inline constexpr std::uint32_t ZEVOScopeOutput = ZEVOFourCharCode("outp");
 inline constexpr std::uint32_t ZEVOPolarityInverted = ZEVOFourCharCode("PoIn");
 inline constexpr std::uint32_t ZEVOPolarityNormal = ZEVOFourCharCode("PoNo");
 
-class ZEVODeviceChannel : public OVRAElement, public ZEVODataSourceList, public ZEVODataDestinationList {
+class ZEVODeviceChannel : public OVRAElement,
+                          public ZEVODataSourceList,
+                          public ZEVODataDestinationList,
+                          public tsl::ScriptPropertyOwner {
 public:
     using DestinationList = ZEVODeviceChannelObjectList<ZEVODataDestination>;
     using SourceList = ZEVODeviceChannelObjectList<ZEVODataSource>;
@@ -216,7 +220,12 @@ public:
     void encode(tsl::KeyedArchiver& archiver) const override;
     void decode(tsl::KeyedUnarchiver& unarchiver) override;
 
+    // Scripts read the channel's number, its unit as shown and its
+    // sensitivity, and set its name and polarity.
+    const tsl::ScriptProperties& scriptProperties() const override { return scriptProperties_; }
+
 private:
+    void declareScriptProperties();
     void post(const char* name) const;
     // Writes to a settable control; false when the hardware layer failed.
     bool writeVolume(float value, bool decibels);
@@ -238,6 +247,7 @@ private:
 
     DestinationList destinations_;
     SourceList sources_;
+    tsl::ScriptProperties scriptProperties_;
 
     bool shouldApplyFRC_ = false;
     bool loadedFRD_ = false;

@@ -2,6 +2,7 @@
 #include "ZEVODeviceChannelSetup.h"
 
 #include "AudioHardwareError.h"
+#include "ZEVODeviceChannel.h"
 #include "CAHALAudioDevice.h"
 #include "ScriptErrors.h"
 
@@ -54,6 +55,11 @@ void ZEVODeviceChannelSetup::declareScriptProperties()
             }
             refuse("Invalid value for bufferSize: the device does not offer that buffer size.");
         });
+    // The unit its channels' "Default" stands for, and the sensitivity of
+    // each direction in it.
+    p.addText("unit", [this] { return ZEVODeviceChannel::shownUnit("Default", deviceUnitLabel()); });
+    p.addReal("inputSensitivity", [this] { return inputSensitivity(); });
+    p.addReal("outputSensitivity", [this] { return outputSensitivity(); });
     // Listed for describe and elements; scriptingElements answers them.
     for (const char* key : {"inputChannels", "outputChannels"})
         p.addElements(key, {[this, key] { return scriptingElements(key); }, {}, {}});

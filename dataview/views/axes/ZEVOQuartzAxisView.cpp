@@ -8,9 +8,16 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
+
+// Between a vertical axis's title and its widest label.
+constexpr double kTitleGap = 3.0;
+// Of the 8 points right of a vertical axis's labels, what wide labels may
+// take.
+constexpr double kLabelMarginGiven = 6.0;
 
 QColor qColor(const tsl::Color& color)
 {
@@ -31,11 +38,11 @@ ZEVOAxisLabels::TextSize sizeOf(const QFontMetricsF& metrics, const QString& tex
 
 // Draws `text` with its lower-left corner at (x, y) of a y-up frame over
 // `rect`, as the label positions are given.
-void drawAt(QPainter& painter, const QRectF& rect, const QFontMetricsF& metrics, const QString& text, double x,
-            double y)
+void drawAt(ZEVODrawnTextLog& log, QPainter& painter, const QRectF& rect, const QFontMetricsF& metrics,
+            const QString& text, double x, double y)
 {
     const double top = rect.height() - y - metrics.height();
-    painter.drawText(QPointF(rect.left() + x, rect.top() + top + metrics.ascent()), text);
+    log.drawText(painter, QPointF(rect.left() + x, rect.top() + top + metrics.ascent()), text);
 }
 
 } // namespace
@@ -193,11 +200,29 @@ void ZEVOQuartzAxisView::updateAxisValuesStrings(float length)
     }
 }
 
+int ZEVOQuartzAxisView::titledAxisHeight() const
+{
+    return static_cast<int>(std::ceil(2.5 * QFontMetricsF(font()).height())) + 3;
+}
+
+void ZEVOQuartzAxisView::fixThickness(ZEVOQuartzAxisView& vertical, ZEVOQuartzAxisView& horizontal,
+                                      ZEVOQuartzAxisView& corner, int width, int height)
+{
+    const int h = std::max(height, horizontal.titledAxisHeight());
+    vertical.setFixedWidth(width);
+    horizontal.setFixedHeight(h);
+    corner.setFixedSize(width, h);
+}
+
 void ZEVOQuartzAxisView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    drawnText_.start();
     drawRect(painter, QRectF(rect()));
+    drawnText_.finish();
 }
+
+ZEVODrawnTextReport ZEVOQuartzAxisView::drawnText() const { return {drawnText_.items(), QRectF(rect()), false}; }
 
 void ZEVOQuartzAxisView::drawRect(QPainter& painter, const QRectF& rect)
 {
@@ -208,6 +233,7 @@ void ZEVOQuartzAxisView::drawRect(QPainter& painter, const QRectF& rect)
     painter.save();
     painter.setFont(font());
     painter.setPen(qColor(textColor_));
+    leftmostLabel_ = rect.width();
     if (shouldDrawAxisValues_) {
         if (shouldUpdateAxisValues_ || logScale_) {
             shouldUpdateAxisValues_ = false;
@@ -261,13 +287,22 @@ void ZEVOQuartzAxisView::drawAxisValues(QPainter& painter, const QRectF& rect)
         layout.logValues = logFrequencyValues_;
         placements = ZEVOAxisLabels::verticalPlacements(layout, sizes);
     }
+    leftmostLabel_ = rect.width();
+    for (const ZEVOAxisLabels::Placement& p : placements)
+        leftmostLabel_ = std::min(leftmostLabel_, p.x);
+    // Labels wide enough to reach a vertical title at the view's edge move
+    // right, into their margin.
+    double shift = 0.0;
+    if (axisType_ == 1)
+        shift = std::clamp(metrics.height() + kTitleGap - leftmostLabel_, 0.0, kLabelMarginGiven);
+    leftmostLabel_ += shift;
     for (const ZEVOAxisLabels::Placement& p : placements) {
         if (p.slot < 0) {
-            drawAt(painter, rect, metrics, zero, p.x, p.y);
+            drawAt(drawnText_, painter, rect, metrics, zero, p.x + shift, p.y);
             continue;
         }
         if (const auto& text = slots_[static_cast<size_t>(p.slot)])
-            drawAt(painter, rect, metrics, *text, p.x, p.y);
+            drawAt(drawnText_, painter, rect, metrics, *text, p.x + shift, p.y);
     }
 }
 
@@ -278,7 +313,8 @@ void ZEVOQuartzAxisView::drawHorzTitle(QPainter& painter, const QRectF& rect)
         return;
     const QFontMetricsF metrics(painter.font());
     const double width = metrics.horizontalAdvance(*axisTitleString_);
-    drawAt(painter, rect, metrics, *axisTitleString_, std::floor((rect.width() - width) / 2) - 2, -4);
+    // Its box on the view's bottom edge, under the labels' row.
+    drawAt(drawnText_, painter, rect, metrics, *axisTitleString_, std::floor((rect.width() - width) / 2) - 2, 0);
 }
 
 void ZEVOQuartzAxisView::drawVertTitle(QPainter& painter, const QRectF& rect)
@@ -289,10 +325,12 @@ void ZEVOQuartzAxisView::drawVertTitle(QPainter& painter, const QRectF& rect)
     const QFontMetricsF metrics(painter.font());
     const double width = metrics.horizontalAdvance(*axisTitleString_);
     // Turned a quarter to the left, reading upward, centred along the
-    // axis: the title's top edge lies 8 points from the view's left.
+    // axis: the title's top edge lies 8 points from the view's left, or
+    // nearer it where the widest label would reach the title.
+    const double edge = std::clamp(leftmostLabel_ - kTitleGap - metrics.height(), 0.0, 8.0);
     painter.save();
-    painter.translate(rect.left() + 8.0, rect.top() + (rect.height() + width) / 2 + 4.0);
+    painter.translate(rect.left() + edge, rect.top() + (rect.height() + width) / 2 + 4.0);
     painter.rotate(-90.0);
-    painter.drawText(QPointF(0.0, metrics.ascent()), *axisTitleString_);
+    drawnText_.drawText(painter, QPointF(0.0, metrics.ascent()), *axisTitleString_);
     painter.restore();
 }

@@ -11,6 +11,7 @@
 // thread; a change that finds the axis lock busy is dropped.
 
 #include "ColorDefaults.h"
+#include "ZEVODrawnText.h"
 #include "ZEVONumberUnitFormatter.h"
 #include "ZEVOPageForm.h"
 
@@ -23,7 +24,7 @@
 #include <string>
 #include <vector>
 
-class ZEVOQuartzAxisView : public QWidget, public ZEVOPageForm {
+class ZEVOQuartzAxisView : public QWidget, public ZEVOPageForm, public ZEVODrawnText {
     Q_OBJECT
 public:
     static constexpr int kSlotCount = 15;
@@ -95,10 +96,20 @@ public:
     void updateAxisValuesStrings(float length);
     const ZEVONumberUnitFormatter& valueFormatter() const { return valueFormatter_; }
 
+    // The height a horizontal axis needs in its font: the labels' row half
+    // a line below the plot, and the title's line under it.
+    int titledAxisHeight() const;
+    // Sizes a plot's axes: the vertical one `width` wide, the horizontal
+    // one `height` high or as its titled height needs, the corner both.
+    static void fixThickness(ZEVOQuartzAxisView& vertical, ZEVOQuartzAxisView& horizontal, ZEVOQuartzAxisView& corner,
+                             int width, int height);
+
     // The whole view into any painter (screen, image or PDF page).
     void drawRect(QPainter& painter, const QRectF& rect);
     // ZEVOPageForm: drawRect.
     void drawPageForm(QPainter& painter, const QRectF& target) override { drawRect(painter, target); }
+    // ZEVODrawnText: the labels and title of the last paint on screen.
+    ZEVODrawnTextReport drawnText() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -132,4 +143,7 @@ private:
     std::optional<std::string> axisTitleTempString_;
     std::optional<QString> axisTitleString_; // exists for types 0 and 1
     std::array<std::optional<QString>, kSlotCount> slots_;
+    ZEVODrawnTextLog drawnText_;
+    // Where the leftmost label of the last drawing starts.
+    double leftmostLabel_ = 0.0;
 };

@@ -27,6 +27,8 @@ QFont narrowFont(const std::string& family, double points)
 }
 
 constexpr const char* kNarrowFamily = "Arial Narrow";
+// Between the level figures and the line below them.
+constexpr double kLevelGap = 4.0;
 
 } // namespace
 
@@ -117,6 +119,35 @@ void ZEVOQuartzSLMView::setBackgroundColor(const tsl::Color& color)
 
 double ZEVOQuartzSLMView::levelPointSize() const { return 0.36 * width(); }
 
+double ZEVOQuartzSLMView::fittedLevelPointSize(const QString& level) const
+{
+    // The figures' ink grows in proportion to their size: measured at one
+    // size, the largest that fits follows by division.
+    constexpr double reference = 100.0;
+    const QFont font = narrowFont(kNarrowFamily, reference);
+    const QFontMetricsF metrics(font, this);
+    const QRectF ink = metrics.tightBoundingRect(level);
+    // The ink's top and bottom below the view's top, per point: the text
+    // box starts a share of its height above the offset from the top.
+    const double baseline = metrics.ascent() - (1.0 - levelStringHeightScale_) * metrics.height();
+    const double top = (baseline + ink.top()) / reference;
+    const double bottom = (baseline + ink.bottom()) / reference;
+    double size = levelPointSize();
+    // Clear of the dB reference line below them, with a gap.
+    if (const std::optional<QPointF> below = pointOf(Line::DBReference)) {
+        const QFontMetricsF lineMetrics(textFont_, this);
+        const double lineTop = height() - below->y() - lineMetrics.descent() - lineMetrics.capHeight() - kLevelGap;
+        if (bottom > 0.0)
+            size = std::min(size, (lineTop - levelStringOffsetFromTop_) / bottom);
+    }
+    // Inside the view at its top and its left.
+    if (top < 0.0)
+        size = std::min(size, (levelStringOffsetFromTop_ - 1.0) / -top);
+    if (const double reach = metrics.horizontalAdvance(level) - ink.left(); reach > 0.0)
+        size = std::min(size, (width() - levelStringOffsetFromRight_ - 2.0) * reference / reach);
+    return std::max(1.0, size);
+}
+
 std::optional<QPointF> ZEVOQuartzSLMView::pointOf(Line line) const
 {
     const bool max = drawMaxValue_ && maxQuantityString_;
@@ -145,12 +176,13 @@ void ZEVOQuartzSLMView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
+    drawnText_.start();
     const double w = width();
     const double h = height();
     painter.fillRect(QRectF(0, 0, w, h), backgroundColor_);
 
     const QString level = QString::fromStdString(soundLevelString_);
-    const QFont levelFont = narrowFont(kNarrowFamily, std::max(1.0, levelPointSize()));
+    const QFont levelFont = narrowFont(kNarrowFamily, fittedLevelPointSize(level));
     const QFontMetricsF levelMetrics(levelFont, this);
     strSize_ = QSizeF(levelMetrics.horizontalAdvance(level), levelMetrics.height());
     painter.setPen(textColor_);
@@ -159,14 +191,14 @@ void ZEVOQuartzSLMView::paintEvent(QPaintEvent*)
     // the top in Qt's coordinates.
     const double x = w - strSize_.width() - levelStringOffsetFromRight_;
     const double top = levelStringOffsetFromTop_ - (1.0 - levelStringHeightScale_) * strSize_.height();
-    painter.drawText(QPointF(x, top + levelMetrics.ascent()), level);
+    drawnText_.drawText(painter, QPointF(x, top + levelMetrics.ascent()), level);
 
     painter.setFont(textFont_);
     const QFontMetricsF metrics(textFont_, this);
     // Points are from the bottom-left corner, as the text's baseline.
     const auto draw = [&](Line line, const std::string& text) {
         if (const std::optional<QPointF> p = pointOf(line))
-            painter.drawText(QPointF(p->x(), h - p->y() - metrics.descent()), QString::fromStdString(text));
+            drawnText_.drawText(painter, QPointF(p->x(), h - p->y() - metrics.descent()), QString::fromStdString(text));
     };
     if (maxQuantityString_) {
         draw(Line::MaxLabel, "Max:");
@@ -192,8 +224,11 @@ void ZEVOQuartzSLMView::paintEvent(QPaintEvent*)
             painter.setFont(clip);
             const QFontMetricsF clipMetrics(clip, this);
             const QString text = QStringLiteral("Clip");
-            painter.drawText(QPointF(w - clipMetrics.horizontalAdvance(text) - 10, h - 8 - clipMetrics.descent()),
-                             text);
+            drawnText_.drawText(
+                painter, QPointF(w - clipMetrics.horizontalAdvance(text) - 10, h - 8 - clipMetrics.descent()), text);
         }
     }
+    drawnText_.finish();
 }
+
+ZEVODrawnTextReport ZEVOQuartzSLMView::drawnText() const { return {drawnText_.items(), QRectF(rect()), false}; }

@@ -9,6 +9,7 @@
 // Main thread: the windows hand it their readings there.
 
 #include "ColorDefaults.h"
+#include "ZEVODrawnText.h"
 
 #include <QColor>
 #include <QFont>
@@ -19,7 +20,7 @@
 #include <optional>
 #include <string>
 
-class ZEVOQuartzSLMView : public QWidget {
+class ZEVOQuartzSLMView : public QWidget, public ZEVODrawnText {
     Q_OBJECT
 public:
     // Colours from "TextColorKey" and "TextBackgroundColorKey", the font
@@ -74,9 +75,17 @@ public:
     std::optional<QPointF> pointOf(Line line) const;
     // The level figures' point size for the view's width.
     double levelPointSize() const;
+    // The size the figures of `level` are drawn at: the width's, unless
+    // that would run them into the dB reference line below or out of the
+    // view.
+    double fittedLevelPointSize(const QString& level) const;
 
     QSize sizeHint() const override { return {368, 128}; }
-    QSize minimumSizeHint() const override { return {240, 110}; }
+    // Tall enough for figures a good deal larger than the lines below.
+    QSize minimumSizeHint() const override { return {240, 150}; }
+
+    // ZEVODrawnText: the figures and lines of the last paint on screen.
+    ZEVODrawnTextReport drawnText() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -90,6 +99,7 @@ protected:
     QFont textFont_;
     QColor textColor_;
     QColor backgroundColor_;
+    ZEVODrawnTextLog drawnText_;
 
 private:
     float soundLevel_ = 0.0f;

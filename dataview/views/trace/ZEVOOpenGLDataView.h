@@ -264,6 +264,9 @@ private:
         std::vector<float> y; // capacity = y.size()
         std::vector<float> x; // empty, or the capacity
         std::uint32_t length = 0;
+        // The points it is drawn over: a trace that got shorter keeps its
+        // larger buffer. Before its first data, its buffer.
+        std::uint32_t shownPoints() const { return length > 0 ? length : static_cast<std::uint32_t>(y.size()); }
     };
     // The window as the report threads reach it: cleared, under its
     // mutex, before the view or its window goes away.

@@ -13,7 +13,7 @@ std::uint32_t ZEVOOpenGLDataView::referenceTraceLocked(std::uint32_t* capacity) 
     std::uint32_t best = 0;
     std::uint32_t index = 0;
     for (std::uint32_t i = 0; i < numberOfTraces_; ++i) {
-        const auto c = static_cast<std::uint32_t>(traces_[i].y.size());
+        const std::uint32_t c = traces_[i].shownPoints();
         if (c > best) {
             best = c;
             index = i;

@@ -78,7 +78,7 @@ void ZEVOOpenGLDataView::placeCursor(const QPointF& point, bool rightButton)
         const double cx = camera_.viewPos[0];
         for (std::uint32_t i = 0; i < numberOfTraces_; ++i) {
             const Trace& t = traces_[i];
-            const auto capacity = static_cast<std::uint32_t>(t.y.size());
+            const std::uint32_t capacity = t.shownPoints();
             std::int32_t index;
             if (logScaleX_) {
                 if (t.x.empty()) {

@@ -4,6 +4,7 @@
 
 #include "ZEVODataViewWinController.h"
 
+#include "ZEVOInfoPanel.h"
 #include "ZEVOWindowPlacement.h"
 
 #include <QAction>
@@ -63,7 +64,10 @@ void ZEVODataViewWinController::setDrawerOpen(QDockWidget* drawer, bool& flag, Q
 void ZEVODataViewWinController::setupInfoDrawer()
 {
     if (QWidget* content = infoDrawer_ ? infoDrawer_->widget() : nullptr) {
-        content->setMinimumSize(150, 100);
+        // The read-out panel sets its least size itself, as wide as its
+        // widest line; any other content gets this one.
+        if (!content->findChild<ZEVOInfoPanel*>())
+            content->setMinimumSize(150, 100);
         content->setMaximumSize(800, 400);
     }
     setInfoDrawerIsVisible(infoDrawerIsVisible_);

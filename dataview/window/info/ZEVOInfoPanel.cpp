@@ -1,8 +1,13 @@
 #include "ZEVOInfoPanel.h"
 
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
 
 ZEVOInfoPanel::ZEVOInfoPanel(QWidget* parent) : QScrollArea(parent)
 {
@@ -34,6 +39,35 @@ void ZEVOInfoPanel::setRows(const std::vector<ZEVOInfoRow>& rows)
     for (std::size_t i = 0; i < rows_.size(); ++i)
         if (values_[i])
             values_[i]->setText(QString::fromStdString(rows_[i].value));
+    followContentWidth();
+}
+
+int ZEVOInfoPanel::contentWidth() const
+{
+    if (!showsText_)
+        return content_->minimumSizeHint().width();
+    const QFontMetricsF metrics(textView_->font());
+    const auto tab = static_cast<int>(textView_->tabStopDistance());
+    double widest = 0.0;
+    for (const QString& line : QString::fromStdString(text_).split(QLatin1Char('\n')))
+        widest = std::max(widest, metrics.size(Qt::TextExpandTabs | Qt::TextSingleLine, line, tab).width());
+    return static_cast<int>(std::ceil(widest + 2.0 * textView_->document()->documentMargin()))
+        + 2 * textView_->frameWidth() + grid_->contentsMargins().left() + grid_->contentsMargins().right();
+}
+
+void ZEVOInfoPanel::followContentWidth()
+{
+    const int width = contentWidth();
+    if (width == contentWidth_)
+        return;
+    contentWidth_ = width;
+    updateGeometry();
+}
+
+QSize ZEVOInfoPanel::minimumSizeHint() const
+{
+    const int scrollBar = verticalScrollBar()->sizeHint().width();
+    return QSize(std::max(150, contentWidth_ + scrollBar + 2 * frameWidth()), 100);
 }
 
 void ZEVOInfoPanel::rebuild()
@@ -72,6 +106,7 @@ void ZEVOInfoPanel::rebuild()
         ++row;
     }
     grid_->setRowStretch(row, 1);
+    followContentWidth();
 }
 
 void ZEVOInfoPanel::setText(const std::string& text)
@@ -95,6 +130,7 @@ void ZEVOInfoPanel::setText(const std::string& text)
         return;
     text_ = text;
     textView_->setPlainText(QString::fromStdString(text));
+    followContentWidth();
 }
 
 std::string ZEVOInfoPanel::text() const
@@ -105,4 +141,41 @@ std::string ZEVOInfoPanel::text() const
     for (const ZEVOInfoRow& row : rows_)
         text += row.value.empty() ? row.label + "\n" : row.label + "\t" + row.value + "\n";
     return text;
+}
+
+ZEVODrawnTextReport ZEVOInfoPanel::drawnText() const
+{
+    ZEVODrawnTextReport report;
+    report.scrollsVertically = true;
+    report.area = QRectF(viewport()->geometry());
+    if (showsText_) {
+        const QWidget* lines = textView_->viewport();
+        report.area &= QRectF(QRect(lines->mapTo(this, QPoint(0, 0)), lines->size()));
+        const QFontMetricsF metrics(textView_->font());
+        const double margin = textView_->document()->documentMargin();
+        const QPointF origin = QPointF(lines->mapTo(this, QPoint(0, 0)))
+            + QPointF(margin - textView_->horizontalScrollBar()->value(), margin);
+        const QStringList texts = QString::fromStdString(text_).split(QLatin1Char('\n'));
+        const auto tab = static_cast<int>(textView_->tabStopDistance());
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            const double width = metrics.size(Qt::TextExpandTabs | Qt::TextSingleLine, texts[i], tab).width();
+            if (width > 0.0)
+                report.items.push_back({texts[i],
+                                        QRectF(origin + QPointF(0.0, double(i) * metrics.lineSpacing()),
+                                               QSizeF(width, metrics.height()))});
+        }
+        return report;
+    }
+    for (const std::vector<QLabel*>* column : {&labels_, &values_})
+        for (const QLabel* label : *column) {
+            if (!label || !label->isVisible() || label->text().isEmpty())
+                continue;
+            const QFontMetricsF metrics(label->font());
+            const QRect contents = label->contentsRect();
+            report.items.push_back({label->text(),
+                                    QRectF(QPointF(label->mapTo(this, contents.topLeft())),
+                                           QSizeF(metrics.horizontalAdvance(label->text()),
+                                                  std::min<double>(metrics.height(), contents.height())))});
+        }
+    return report;
 }

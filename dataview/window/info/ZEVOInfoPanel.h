@@ -8,6 +8,8 @@
 // instead: setText() switches to it, setRows() back.
 // Main thread.
 
+#include "ZEVODrawnText.h"
+
 #include <QScrollArea>
 
 #include <string>
@@ -23,7 +25,7 @@ struct ZEVOInfoRow {
     bool operator==(const ZEVOInfoRow&) const = default;
 };
 
-class ZEVOInfoPanel : public QScrollArea {
+class ZEVOInfoPanel : public QScrollArea, public ZEVODrawnText {
     Q_OBJECT
 public:
     explicit ZEVOInfoPanel(QWidget* parent = nullptr);
@@ -39,8 +41,18 @@ public:
     void setText(const std::string& text);
     bool showsText() const { return showsText_; }
 
+    // ZEVODrawnText: each row's texts or each line of the text where they
+    // lie now; the rows scroll up and down, never sideways.
+    ZEVODrawnTextReport drawnText() const override;
+    // As wide as its widest row or line, so that none is cut; at least
+    // 150 x 100.
+    QSize minimumSizeHint() const override;
+
 private:
     void rebuild();
+    // The width the rows or the text need inside the frame.
+    int contentWidth() const;
+    void followContentWidth();
 
     std::vector<ZEVOInfoRow> rows_;
     QWidget* content_ = nullptr;
@@ -50,4 +62,5 @@ private:
     QPlainTextEdit* textView_ = nullptr;
     std::string text_;
     bool showsText_ = false;
+    int contentWidth_ = 0;
 };

@@ -65,6 +65,8 @@ TEST_F(DualFFTControlsDrawer, OpensAtItsContentSizeAndScrollsTheOptions)
 
 TEST_F(DualFFTControlsDrawer, TheUserSizesItBetweenItsLeastAndMostHeight)
 {
+    // Taller than it opens, as the test's screen allows.
+    w->resize(w->width(), 940);
     ASSERT_THAT(readabilityProblemsWhenShown(w), ::testing::IsEmpty());
     dragDrawerTo(50);
     EXPECT_EQ(scroll->height(), 200);

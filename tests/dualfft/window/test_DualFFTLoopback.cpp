@@ -15,9 +15,12 @@
 #include "ZEVODualFFTExcitationControls.h"
 #include "ZEVOFFTToolControls.h"
 #include "ZEVONoiseSignal.h"
+#include "ZEVOOpenGLDataView.h"
+#include "ZEVOTraceScene.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QSpinBox>
@@ -331,4 +334,85 @@ TEST_F(DualFFTLoopback, AGatedCapturePreEmphasisesOnTheBlocksLines)
     const std::string after = measure("after");
 
     ASSERT_NO_FATAL_FAILURE(expectFlattened(before, after, kMinimum, kMaximum));
+}
+
+namespace {
+
+// The loopback as it comes, a plain wire that returns what it plays one
+// I/O buffer later, as a card does.
+class DualFFTPlainLoopback : public DualFFTFixture {};
+
+// The trace points of a scene that lie inside the plot as shown (the world
+// spans 0 to 2 up and across; a coherence of 1 lies on the top edge), and
+// all of them.
+std::pair<std::size_t, std::size_t> tracePointsShown(ZEVOOpenGLDataView& view)
+{
+    ZEVOTraceScene scene;
+    view.buildScene(scene);
+    std::size_t inside = 0, all = 0;
+    for (std::size_t i = 0; i < scene.size(); ++i) {
+        const ZEVOScenePrimitive& p = scene[i];
+        if (p.kind != ZEVOScenePrimitive::Kind::LineStrip)
+            continue;
+        for (std::size_t k = 1; k < p.points.size(); k += 2, ++all)
+            inside += p.points[k] >= -1e-3f && p.points[k] <= 2.0f + 1e-3f ? 1 : 0;
+    }
+    return {inside, all};
+}
+
+} // namespace
+
+// The first measurement a newcomer makes: the factory settings, the swept
+// sine played on output 1, and the reference delayed by the one buffer the
+// loopback returns it after. The wire reads flat and fully coherent, and
+// the transfer function and the coherence each draw their trace inside the
+// plot as it opens (the coherence once drew on 0 to 10 micro, its trace of
+// 1 far above the plot).
+TEST_F(DualFFTPlainLoopback, AtItsFactorySettingsTheWireReadsFlatAndCoherentInBothViews)
+{
+    ZEVODeviceChannelSetup* loop = plugLoop();
+    ZEVODualFFTWinController* w = open(loop);
+    w->excitationControls()->outputChannelPopup()->setCurrentIndex(1);
+    w->excitationOutputChannelPopupAction();
+    // Linear averages, so that the run ends by itself.
+    ZEVOFFTToolControls* c = w->controls();
+    c->averagingPopup()->setCurrentIndex(1);
+    w->averagingPopupAction();
+    c->setNumberOfAverages(4);
+    w->averagesTextFieldAction(false);
+    ZEVODualFFTDataChannel* m = w->measurement(0);
+    const ZEVODeviceChannel* input = m->sourceChannel();
+    ASSERT_EQ(input, loop->inputChannels()[0]);
+    m->setReferenceTimeDelay(input->deviceIOBufferSize() / input->nominalSampleRate());
+    ASSERT_EQ(m->referenceDelayInSamples(), input->deviceIOBufferSize());
+
+    tsl::UserDefaults::standard().setInteger(0, ZEVODataViewWinController::kModuleStartDeviceKey);
+    w->runAnalyzerToolbarItem()->trigger();
+    ASSERT_TRUE(w->toolIsRunning());
+    ASSERT_TRUE(waitFor([&] { return !w->toolIsRunning(); }, std::chrono::seconds(120)))
+        << m->analysedPairCount() << " pairs analysed";
+    m->waitForAnalyses();
+    QApplication::processEvents();
+
+    TempDir dir;
+    const std::string path = dir.path() + "/wire.mat";
+    ASSERT_TRUE(m->writeDataToFile(path));
+    const TransferCheck flat = runTransferReference("flat " + shellQuote(path) + " 50 20000");
+    ASSERT_EQ(flat.exitCode, 0) << flat.output;
+    EXPECT_GT(flat.values.at("bins"), 1000.0) << flat.output;
+    EXPECT_LT(flat.values.at("deviation_dB"), 0.1) << flat.output;
+    EXPECT_GT(flat.values.at("coherence"), 0.99) << flat.output;
+
+    // Transfer function H1 as it opens, then the coherence.
+    for (const int function : {0, 4}) {
+        w->functionPopup()->setCurrentIndex(function);
+        w->functionPopupAction();
+        QApplication::processEvents();
+        SCOPED_TRACE(w->functionPopup()->currentText().toStdString());
+        // Lines past the sweep's top end hold no excitation and may lie
+        // anywhere; the swept band, most of the trace, lies in the plot.
+        const auto [inside, all] = tracePointsShown(*w->traceView());
+        EXPECT_GT(all, 100u);
+        EXPECT_GT(inside, all * 3 / 4);
+    }
 }

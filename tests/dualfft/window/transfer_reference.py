@@ -119,6 +119,7 @@ def flat(path, fmin, fmax):
     unit = 20.0 * np.log10(file_gain(s, "mat"))
     print("bins=%d" % int(np.count_nonzero(band)))
     print("deviation_dB=%.6g" % np.max(np.abs(np.asarray(tf.TF1_Mag_dB, dtype=float)[band] - unit)))
+    print("coherence=%.9g" % np.min(np.asarray(tf.Coherence, dtype=float)[band]))
 
 
 def line(path, k):

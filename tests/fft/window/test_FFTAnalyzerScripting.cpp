@@ -11,6 +11,7 @@
 #include "UserDefaults.h"
 #include "ZEVODataChannel.h"
 #include "ZEVODataProtocols.h"
+#include "ZEVOFFTDataChannel.h"
 #include "ZEVOOpenGLDataView.h"
 
 #include <QAction>
@@ -211,6 +212,82 @@ TEST_F(FFTAnalyzerScripting, CursorLinesFollowTheFrequencyAxisAndStayWithinTheSp
     EXPECT_EQ(window->traceView()->cursorIndex(0, 0), 0);
     EXPECT_EQ(set("cursor1Index", 601), "") << "line 601 is view index 600";
     EXPECT_EQ(set("cursor1Index", 602), "Invalid value for cursor index.");
+}
+
+// After a new length or span each cursor stands on the line nearest the
+// frequency it stood on: its line is drawn at the index its read-out and
+// cursor1Frequency read, over the trace of the new length. A cursor that
+// tracks the peak stays on the tone, and its harmonics with it.
+TEST_F(FFTAnalyzerScripting, ACursorKeepsItsFrequencyThroughLengthAndSpanChanges)
+{
+    runOnTwoTones();
+    ASSERT_EQ(set("enableCursor1", tsl::ScriptParameter(tsl::Value(true))), "");
+    ASSERT_EQ(set("cursor1Frequency", tsl::ScriptParameter(tsl::Value(1000.0))), "");
+    ASSERT_EQ(set("cursor2Frequency", tsl::ScriptParameter(tsl::Value(3000.0))), "");
+    ZEVOOpenGLDataView* view = window->traceView();
+    // Lengths whose lines hold both tones, at most 48000 points, and one
+    // whose lines miss them.
+    std::vector<long long> onTones;
+    long long offTones = 0;
+    for (const double length : list("availableFFTLengths")) {
+        const double perTone = 1000.0 * length / 48000.0;
+        if (length <= 48000.0 && perTone == std::floor(perTone))
+            onTones.push_back(static_cast<long long>(length));
+        else if (length <= 48000.0 && offTones == 0)
+            offTones = static_cast<long long>(length);
+    }
+    ASSERT_GE(onTones.size(), 2u);
+    ASSERT_GT(offTones, 0);
+    const long long dwn1 = 0x44776e31, dwn2 = 0x44776e32; // 'Dwn1', 'Dwn2'
+    struct Case {
+        const char* property;
+        long long value;
+        bool peakTrack;
+    };
+    const Case cases[] = {
+        {"fftLength", onTones.back(), false}, {"fftLength", onTones.front(), false}, {"decimation", dwn2, false},
+        {"decimation", dwn1, false},          {"fftLength", offTones, false},
+        {"fftLength", onTones[onTones.size() / 2], true},
+        {"fftLength", onTones.front(), true},
+    };
+    // A coarse line holds no finer place: the frequency kept is the line's.
+    double coarsest = 0.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.property) + " " + std::to_string(c.value) + (c.peakTrack ? " tracking" : ""));
+        ASSERT_EQ(set("cursor1PeakTrack", c.peakTrack ? 1 : 0), "");
+        ASSERT_EQ(set(c.property, c.value), "");
+        const auto* fft = dynamic_cast<const ZEVOFFTDataChannel*>(base(window->liveChannel(0)));
+        ASSERT_NE(fft, nullptr);
+        // The view shows the new trace once its length is the channel's.
+        ASSERT_TRUE(waitFor([&] {
+            return view->traceLength(0) == static_cast<std::uint32_t>(fft->displayBufferLength());
+        }));
+        // Tracking moves the cursor with each spectrum of the new length.
+        const auto blocks = analysedBlockCount(window->liveChannel(0));
+        if (c.peakTrack) {
+            ASSERT_TRUE(waitFor([&] { return analysedBlockCount(window->liveChannel(0)) > blocks + 2; }));
+        }
+        pump(std::chrono::milliseconds(200));
+        const double line = fft->frequencyResolution();
+        coarsest = c.peakTrack ? line : std::max(coarsest, line);
+        const double cursor1 = get("cursor1Frequency").first.value().toDouble();
+        EXPECT_NEAR(cursor1, 1000.0, coarsest / 2.0 + line / 2.0 + 1e-9);
+        if (!c.peakTrack) {
+            EXPECT_NEAR(get("cursor2Frequency").first.value().toDouble(), 3000.0, coarsest / 2.0 + line / 2.0 + 1e-9);
+        }
+        EXPECT_DOUBLE_EQ(view->cursorIndex(0, 0) * line, cursor1);
+        // The line is drawn over the points the trace now shows.
+        std::uint32_t reference = 0;
+        EXPECT_EQ(view->getMaxTraceLength(&reference), view->traceLength(0));
+        if (c.peakTrack) {
+            EXPECT_DOUBLE_EQ(cursor1, 1000.0) << "on the tone";
+            ASSERT_EQ(set("cursor1Harmonics", 1), "");
+            pump(std::chrono::milliseconds(300));
+            ASSERT_EQ(list("THD").size(), 1u);
+            EXPECT_NEAR(list("THD")[0], 20.0 * std::log10(0.005 / 0.5), 0.1);
+            ASSERT_EQ(set("cursor1Harmonics", 0), "");
+        }
+    }
 }
 
 TEST_F(FFTAnalyzerScripting, HarmonicsAndPeakTrackingChooseTheirItemsOrAreRefused)

@@ -1,5 +1,7 @@
 #include "ReadabilityCheck.h"
 
+#include "ZEVODrawnText.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -171,6 +173,43 @@ void checkTree(const QWidget* widget, std::vector<std::string>& problems)
     }
 }
 
+std::string quoted(const QString& text) { return "\"" + text.left(40).toStdString() + "\""; }
+
+// Text a view paints itself: inside what of the view shows, and clear of
+// its other text. Half a pixel either way is the rounding of glyph boxes.
+void checkDrawnText(const QWidget* widget, std::vector<std::string>& problems)
+{
+    const auto* view = dynamic_cast<const ZEVODrawnText*>(widget);
+    if (!view)
+        return;
+    // What it draws at the size it has now, not at the last size it was
+    // painted at.
+    const_cast<QWidget*>(widget)->repaint();
+    const ZEVODrawnTextReport report = view->drawnText();
+    constexpr double slack = 0.5;
+    const QRectF area = report.area.adjusted(-slack, -slack, slack, slack);
+    for (std::size_t i = 0; i < report.items.size(); ++i) {
+        const ZEVODrawnTextItem& item = report.items[i];
+        const bool across = item.box.left() < area.left() || item.box.right() > area.right();
+        const bool along =
+            !report.scrollsVertically && (item.box.top() < area.top() || item.box.bottom() > area.bottom());
+        if (across || along)
+            problems.push_back(describe(widget) + ": text " + quoted(item.text) + " runs past its view");
+        const QRectF inner = item.box.adjusted(slack, slack, -slack, -slack);
+        for (std::size_t j = i + 1; j < report.items.size(); ++j)
+            if (inner.intersects(report.items[j].box.adjusted(slack, slack, -slack, -slack)))
+                problems.push_back(describe(widget) + ": text " + quoted(item.text) + " overlaps "
+                                   + quoted(report.items[j].text));
+    }
+}
+
+void checkDrawnTextTree(const QWidget* widget, std::vector<std::string>& problems)
+{
+    checkDrawnText(widget, problems);
+    for (const QWidget* child : visibleChildren(widget))
+        checkDrawnTextTree(child, problems);
+}
+
 } // namespace
 
 std::vector<std::string> readabilityProblems(QWidget* window)
@@ -187,6 +226,7 @@ std::vector<std::string> readabilityProblems(QWidget* window)
         problems.push_back(describe(window) + ": " + sizeText(window->frameGeometry().size())
                            + ", larger than the screen's " + sizeText(screen->availableGeometry().size()));
     checkTree(window, problems);
+    checkDrawnTextTree(window, problems);
     return problems;
 }
 

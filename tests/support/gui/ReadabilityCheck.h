@@ -7,7 +7,9 @@
 // parent, and no two visible siblings on top of each other. Widgets inside
 // a scroll area's viewport may lie outside it: they scroll into view. The
 // parts of composite controls (pop-ups, spin boxes, item views) are placed
-// by the control itself and are not looked into.
+// by the control itself and are not looked into. Views that paint text of
+// their own (ZEVODrawnText: axes, read-outs, information panels) keep each
+// text inside what of them shows and clear of their other text.
 //
 // Run it on a window that is shown and laid out (Xvfb or offscreen); each
 // problem is one line naming the widget (class, object name or text) and

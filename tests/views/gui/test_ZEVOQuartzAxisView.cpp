@@ -3,12 +3,13 @@
 // labels found in the drawn picture.
 #include "ZEVOQuartzAxisView.h"
 
+#include "ReadabilityCheck.h"
 #include "TraceViewTestSupport.h"
 
 #include <QImage>
 #include <QPainter>
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include <thread>
 
@@ -182,4 +183,59 @@ TEST_F(AxisView, LabelsAndTitleAppearInThePicture)
     corner.setTextBackgroundColor(tsl::Color::deviceRGB(0, 0, 1));
     const QImage filled = drawn(corner, 20, 20);
     EXPECT_EQ(filled.pixel(10, 10) & 0xFFFFFF, 0x0000FFu);
+}
+
+// At the thickness the tool windows give their axes and along any length
+// their plots take, no label covers another or the title, and none leaves the
+// view: linear decibels with a minus sign on every label, a symmetric
+// range, linear and logarithmic frequencies and octave-band names.
+TEST_F(AxisView, NoTextCoversOtherTextOrLeavesTheAxis)
+{
+    struct Case {
+        const char* name;
+        int type;
+        float maxValue, minValue;
+        bool log;
+        int octaveScale;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"decibels", 1, 0.0f, -100.0f, false, 0, "Magnitude (dBV/FS)"},
+        {"volts", 1, 1.0f, -1.0f, false, 0, "Amplitude (V)"},
+        {"millivolts", 1, 0.25f, -0.25f, false, 0, "Impulse Response (V/FS)"},
+        {"linear frequency", 0, 24000.0f, 0.0f, false, 0, "Frequency (Hz)"},
+        {"logarithmic frequency", 0, 20000.0f, 10.0f, true, 0, "Frequency (Hz)"},
+        {"third-octave bands", 0, 10.0f, 0.0f, false, 2, "Frequency (Hz)"},
+    };
+    const char* bands[10] = {"31.5", "63", "125", "250", "500", "1k", "2k", "4k", "8k", "16k"};
+    ZEVOQuartzAxisView vertical, horizontal, corner;
+    for (const Case& c : cases) {
+        ZEVOQuartzAxisView axis;
+        axis.setAxisType(c.type);
+        axis.setLogScale(c.log);
+        axis.setOctaveScale(c.octaveScale);
+        for (int k = 0; k < 10 && c.octaveScale; ++k)
+            axis.setAxisValueString(5 + k, bands[k]);
+        axis.setAxisValuesType(1);
+        axis.setZoomLevel(1.0f, 0.0f);
+        axis.setMaxAxisValue(c.maxValue, c.minValue);
+        axis.setShouldDrawAxisValues(true);
+        axis.setAxisTitleString(c.title);
+        // The thickness the FFT window asks for.
+        ZEVOQuartzAxisView::fixThickness(c.type == 1 ? axis : vertical, c.type == 0 ? axis : horizontal, corner, 84,
+                                         44);
+        // From the plots' least size (320 x 200) up.
+        for (const int length :
+             c.type == 1 ? std::vector<int> {200, 420, 700, 900} : std::vector<int> {320, 420, 900, 1200}) {
+            if (c.type == 1)
+                axis.setFixedHeight(length);
+            else
+                axis.setFixedWidth(length);
+            axis.setShouldUpdateAxisValues(true);
+            EXPECT_THAT(tsl::test::readabilityProblemsWhenShown(&axis), ::testing::IsEmpty())
+                << c.name << " " << length;
+            EXPECT_GE(axis.drawnText().items.size(), 3u) << c.name << " " << length;
+            axis.hide();
+        }
+    }
 }

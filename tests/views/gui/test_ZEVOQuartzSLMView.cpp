@@ -1,9 +1,11 @@
 // The sound level read-out: its texts and where it puts them.
 #include "ZEVOQuartzSLMView.h"
 
+#include "ReadabilityCheck.h"
+
 #include <QImage>
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 TEST(SoundLevelReadOut, LevelTextIsOneDecimalAndTheDescriptionFollowsTheQuantity)
 {
@@ -43,6 +45,9 @@ TEST(SoundLevelReadOut, PeakAloneTakesTheMaxPlaceAndTheFiguresScaleWithTheWidth)
     const double narrow = view.levelPointSize();
     view.resize(736, 128);
     EXPECT_DOUBLE_EQ(view.levelPointSize(), 2.0 * narrow);
+    // Drawn at that size where the view leaves room for it.
+    view.resize(368, 480);
+    EXPECT_DOUBLE_EQ(view.fittedLevelPointSize(QStringLiteral("88.8")), narrow);
 
     // The figures hang from the top-right corner: their right edge keeps
     // its 12-point offset, whatever their size.
@@ -63,4 +68,30 @@ TEST(SoundLevelReadOut, PeakAloneTakesTheMaxPlaceAndTheFiguresScaleWithTheWidth)
     EXPECT_GT(lit, 500);
     EXPECT_LE(rightmost, image.width() - 12);
     EXPECT_GE(rightmost, image.width() - 40);
+}
+
+// At any size its window allows, with every line shown, the level figures
+// keep clear of the dB reference line and every text stays in the view.
+TEST(SoundLevelReadOut, TheFiguresKeepClearOfTheLinesBelowAndInsideTheView)
+{
+    ZEVOQuartzSLMView view;
+    view.setMaxQuantityString("95.0");
+    view.setDrawMaxValue(true);
+    view.setPeakQuantityString("93.1");
+    view.setDrawPeakValue(true);
+    view.setDBReferenceString("dB Re 1 V");
+    view.setTimerString("00:01:05");
+    for (const QSize size :
+         {view.minimumSizeHint(), QSize(368, 200), QSize(736, 160), QSize(368, 400), QSize(1200, 160)})
+        for (const float level : {-1.1f, 105.5f, -200.0f}) {
+            const std::string where =
+                std::to_string(level) + " at " + std::to_string(size.width()) + "x" + std::to_string(size.height());
+            view.resize(size);
+            view.setSoundLevelQV(level);
+            EXPECT_THAT(tsl::test::readabilityProblemsWhenShown(&view), ::testing::IsEmpty()) << where;
+            // The figures, drawn first, taller than a line of text.
+            const ZEVODrawnTextReport report = view.drawnText();
+            ASSERT_FALSE(report.items.empty()) << where;
+            EXPECT_GT(report.items.front().box.height(), 18.0) << where;
+        }
 }
