@@ -287,7 +287,7 @@ public:
     // 0 linear, 1 logarithmic, 2 dB; others refused. The offset is turned
     // between dB and channel units when the logarithmic scale is entered or
     // left.
-    void setVerticalScaleType(std::uint32_t type);
+    virtual void setVerticalScaleType(std::uint32_t type);
     std::uint32_t verticalScaleType() const { return verticalScaleType_; }
     // The linear step (0 … 27), factor 0.2 / step.
     void setVerticalScaleSelection(std::uint64_t selection) override;
@@ -310,10 +310,10 @@ public:
     void setVerticalOffsetFromText(double value) override;
     // Stores the mode and, unless 0, rescales to the last spectrum at once.
     void setAutoScale(std::uint32_t mode) override;
-    void setDBMultiplier(float multiplier);
+    virtual void setDBMultiplier(float multiplier);
     float dBMultiplier() const { return dBMultiplier_; }
     // Stored only; the next display update uses it.
-    void setLevelType(std::uint32_t type);
+    virtual void setLevelType(std::uint32_t type);
     std::uint32_t levelType() const { return levelType_; }
     // 1, 2 or 0.70710677 for peak, peak-to-peak and RMS; 1 for any other.
     float levelFactor() const;
@@ -361,8 +361,9 @@ protected:
 
     // Rebuilds without taking locks; the analysis calls them under the
     // function lock, the public forms take the buffer and function locks.
-    void rebuildDisplayX();
-    void rebuildDisplayY();
+    // A channel without traces replaces them with nothing.
+    virtual void rebuildDisplayX();
+    virtual void rebuildDisplayY();
     // Δf, the block length and the hop from N, the period and the span.
     void updateResolutionAndHop();
     // Keeps R as the average so far, before a block's amplitudes replace it.
