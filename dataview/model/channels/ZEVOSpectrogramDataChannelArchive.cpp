@@ -70,6 +70,11 @@ std::unique_ptr<ZEVODataChannel> ZEVOSpectrogramDataChannel::makeChannelOfSameCl
 
 void ZEVOSpectrogramDataChannel::copyStateInto(ZEVODataChannel& target, Clock::time_point when) const
 {
+    // In the channel's lock order, so that the history is the one of the
+    // spectrum the base copies. (The worker lock is not part of the
+    // channel's value, so taking it keeps the copy const.)
+    std::lock_guard worker(const_cast<std::recursive_mutex&>(workerThreadLock_));
+    std::lock_guard buffer(dataBufferLock_);
     std::lock_guard function(functionLock_);
     std::lock_guard display(displayBufferLock_);
     ZEVOFFTDataChannel::copyStateInto(target, when);
