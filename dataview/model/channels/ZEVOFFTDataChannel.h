@@ -383,6 +383,10 @@ protected:
     void computeBlockStatistics(const float* block, std::uint32_t n);
     // The completed block B's amplitude spectrum into R (function index 0).
     void computeAmplitudeSpectrum(const float* block);
+    // Under the function lock: the completed block's statistics and
+    // spectrum, folded into the average; false when there is none (the
+    // buffers were reallocated meanwhile).
+    bool analyseCompletedBlock();
     // Bins 0 … N / 2.
     std::uint32_t binCount() const { return dataBufferLength_ ? dataBufferLength_ / 2 + 1 : 0; }
 

@@ -203,15 +203,8 @@ void ZEVOSpectrogramDataChannel::resetCurrentBuffer()
 void ZEVOSpectrogramDataChannel::performSelectedFunction()
 {
     std::lock_guard function(functionLock_);
-    const std::uint32_t N = dataBufferLength_;
-    if (analysisGeneration_ != bufferGeneration_ || N == 0)
+    if (!analyseCompletedBlock())
         return;
-    const float* B = currentBufferIsPing_ ? pongDataBuffer_.data() : pingDataBuffer_.data();
-    computeBlockStatistics(B, N);
-    keepPreviousResult();
-    computeAmplitudeSpectrum(B);
-    performAveraging();
-    analysedBlocks_.fetch_add(1, std::memory_order_relaxed);
     // Between a new FFT length and the rows that follow it.
     if (static_cast<std::int32_t>(binCount()) != numberOfRows_)
         return;

@@ -187,6 +187,7 @@ private:
     void rebuildDisplay();
     void rebuildWhenStopped();
     void applyScaleFactor();
+    void setScaleEnd(double ZEVOSpectrogramDataChannel::*end, double value);
     void computeColumnPeaks(const float* spectrum, std::uint32_t count, std::int32_t column);
     void computeSpectralPeak();
     std::uint32_t peakLength() const;

@@ -42,7 +42,7 @@ void ZEVOSpectrogramDataChannel::setVerticalScaleType(std::uint32_t type)
     applyScaleFactor();
 }
 
-void ZEVOSpectrogramDataChannel::setFloorValue(double value)
+void ZEVOSpectrogramDataChannel::setScaleEnd(double ZEVOSpectrogramDataChannel::*end, double value)
 {
     if (!std::isfinite(value))
         return;
@@ -50,31 +50,28 @@ void ZEVOSpectrogramDataChannel::setFloorValue(double value)
     std::lock_guard display(displayBufferLock_);
     if (verticalScaleType_ == ScaleLinear && value < 0.0)
         value = 0.0;
-    // An empty range has no colours: the old floor stays.
-    if (value == ceilingValue_)
+    // An empty range has no colours: the old end stays.
+    const double other = end == &ZEVOSpectrogramDataChannel::floorValue_ ? ceilingValue_ : floorValue_;
+    if (value == other)
         return;
-    floorValue_ = value;
+    this->*end = value;
     applyScaleFactor();
+}
+
+void ZEVOSpectrogramDataChannel::setFloorValue(double value)
+{
+    setScaleEnd(&ZEVOSpectrogramDataChannel::floorValue_, value);
+}
+
+void ZEVOSpectrogramDataChannel::setCeilingValue(double value)
+{
+    setScaleEnd(&ZEVOSpectrogramDataChannel::ceilingValue_, value);
 }
 
 double ZEVOSpectrogramDataChannel::floorValue() const
 {
     std::lock_guard function(functionLock_);
     return floorValue_;
-}
-
-void ZEVOSpectrogramDataChannel::setCeilingValue(double value)
-{
-    if (!std::isfinite(value))
-        return;
-    std::lock_guard function(functionLock_);
-    std::lock_guard display(displayBufferLock_);
-    if (verticalScaleType_ == ScaleLinear && value < 0.0)
-        value = 0.0;
-    if (value == floorValue_)
-        return;
-    ceilingValue_ = value;
-    applyScaleFactor();
 }
 
 double ZEVOSpectrogramDataChannel::ceilingValue() const
