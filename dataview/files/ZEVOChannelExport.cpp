@@ -116,9 +116,10 @@ void addField(ZEVOMatStructDataElement& s, const ZEVOExportField& field)
     }
     // An array too long for the format gets dimensions that do not match
     // its data, which the file refuses with the reason when it is written.
-    const auto n = static_cast<std::int32_t>(
-        std::min<std::size_t>(field.numbers.size(), std::numeric_limits<std::int32_t>::max()));
-    const std::vector<std::int32_t> dims {1, n};
+    const std::size_t rows = std::max<std::uint32_t>(field.rows, 1);
+    const auto limit = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+    const std::vector<std::int32_t> dims {static_cast<std::int32_t>(std::min(rows, limit)),
+                                          static_cast<std::int32_t>(std::min(field.numbers.size() / rows, limit))};
     switch (field.kind) {
     case Kind::Double: s.addNumericArray(field.name, dims, bytesOf(field.numbers), {}, E::miDOUBLE); break;
     case Kind::Single:

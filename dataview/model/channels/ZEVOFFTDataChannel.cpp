@@ -720,9 +720,17 @@ void ZEVOFFTDataChannel::setTriggerPointIndex(std::uint32_t pointIndex, std::uin
 void ZEVOFFTDataChannel::performSelectedFunction()
 {
     std::lock_guard function(functionLock_);
+    if (!analyseCompletedBlock())
+        return;
+    if ((analysisUpdatesDisplay_ && !waitForLargeBuffer_) || averagingCompletedInDelivery_)
+        rebuildDisplayY();
+}
+
+bool ZEVOFFTDataChannel::analyseCompletedBlock()
+{
     const std::uint32_t N = dataBufferLength_;
     if (analysisGeneration_ != bufferGeneration_ || N == 0)
-        return;
+        return false;
     const float* B = currentBufferIsPing_ ? pongDataBuffer_.data() : pingDataBuffer_.data();
     computeBlockStatistics(B, N);
     keepPreviousResult();
@@ -730,8 +738,7 @@ void ZEVOFFTDataChannel::performSelectedFunction()
         computeAmplitudeSpectrum(B);
     performAveraging();
     analysedBlocks_.fetch_add(1, std::memory_order_relaxed);
-    if ((analysisUpdatesDisplay_ && !waitForLargeBuffer_) || averagingCompletedInDelivery_)
-        rebuildDisplayY();
+    return true;
 }
 
 void ZEVOFFTDataChannel::performAveraging()

@@ -289,7 +289,7 @@ public:
     // 0 linear, 1 logarithmic, 2 dB; others refused. The offset is turned
     // between dB and channel units when the logarithmic scale is entered or
     // left.
-    void setVerticalScaleType(std::uint32_t type);
+    virtual void setVerticalScaleType(std::uint32_t type);
     std::uint32_t verticalScaleType() const { return verticalScaleType_; }
     // The linear step (0 … 27), factor 0.2 / step.
     void setVerticalScaleSelection(std::uint64_t selection) override;
@@ -312,10 +312,10 @@ public:
     void setVerticalOffsetFromText(double value) override;
     // Stores the mode and, unless 0, rescales to the last spectrum at once.
     void setAutoScale(std::uint32_t mode) override;
-    void setDBMultiplier(float multiplier);
+    virtual void setDBMultiplier(float multiplier);
     float dBMultiplier() const { return dBMultiplier_; }
     // Stored only; the next display update uses it.
-    void setLevelType(std::uint32_t type);
+    virtual void setLevelType(std::uint32_t type);
     std::uint32_t levelType() const { return levelType_; }
     // 1, 2 or 0.70710677 for peak, peak-to-peak and RMS; 1 for any other.
     float levelFactor() const;
@@ -363,8 +363,9 @@ protected:
 
     // Rebuilds without taking locks; the analysis calls them under the
     // function lock, the public forms take the buffer and function locks.
-    void rebuildDisplayX();
-    void rebuildDisplayY();
+    // A channel without traces replaces them with nothing.
+    virtual void rebuildDisplayX();
+    virtual void rebuildDisplayY();
     // Δf, the block length and the hop from N, the period and the span.
     void updateResolutionAndHop();
     // Keeps R as the average so far, before a block's amplitudes replace it.
@@ -384,6 +385,10 @@ protected:
     void computeBlockStatistics(const float* block, std::uint32_t n);
     // The completed block B's amplitude spectrum into R (function index 0).
     void computeAmplitudeSpectrum(const float* block);
+    // Under the function lock: the completed block's statistics and
+    // spectrum, folded into the average; false when there is none (the
+    // buffers were reallocated meanwhile).
+    bool analyseCompletedBlock();
     // Bins 0 … N / 2.
     std::uint32_t binCount() const { return dataBufferLength_ ? dataBufferLength_ / 2 + 1 : 0; }
 

@@ -23,75 +23,14 @@ bool ZEVOFFTDataChannel::writeDataToFile(const std::string& path)
     return data->writeDataToFile(path);
 }
 
-namespace {
-
-const char* levelSuffix(std::uint32_t levelType)
+ZEVOFFTDataChannelExport::ZEVOFFTDataChannelExport(const ZEVOFFTDataChannel& channel) : header_(channel)
 {
-    switch (levelType) {
-    case ZEVOFFTDataChannel::LevelRMS: return "rms";
-    case ZEVOFFTDataChannel::LevelPeakToPeak: return "pp";
-    default: return "pk";
-    }
-}
-
-const char* weightingName(std::uint32_t selection)
-{
-    switch (selection) {
-    case 2: return "C";
-    case 1: return "A";
-    default: return "Flat";
-    }
-}
-
-const char* onOff(bool on) { return on ? "ON" : "OFF"; }
-
-} // namespace
-
-ZEVOFFTDataChannelExport::ZEVOFFTDataChannelExport(const ZEVOFFTDataChannel& channel)
-    : label_(channel.label()),
-      channelUnitLabel_(channel.channelUnitLabel()),
-      deviceUnitLabel_(channel.deviceUnitLabel()),
-      deviceName_(channel.deviceName()),
-      deviceUID_(channel.deviceUID()),
-      captureDate_(channel.captureDate()),
-      captureTime_(channel.captureTime()),
-      weighting_(weightingName(channel.frequencyWeightingSelection())),
-      window_(channel.dataWindowName()),
-      averaging_(channel.averagingName()),
-      sampleRate_(channel.channelSampleRate()),
-      samplePeriod_(channel.channelPeriod()),
-      transducerSensitivity_(channel.transducerSensitivity()),
-      displayUpdateTime_(channel.displayUpdateTime()),
-      decimationFactor_(channel.decimationFactor()),
-      fftLength_(channel.fftLength()),
-      spectralLines_(static_cast<std::uint32_t>(channel.numberOfVisibleSpectralLines() + 1)),
-      averages_(channel.currentAverageCount()),
-      frequencyResolution_(channel.frequencyResolution()),
-      blockLength_(channel.FFTBlockLength()),
-      overlap_(channel.overlapPercentage()),
-      antialiasing_(channel.antialiasing()),
-      guardbanding_(channel.guardbanding())
-{
-    module_ = ZEVOExportTool::ofChannel(channel);
-
-    const std::string suffix = levelSuffix(channel.levelType());
-    if (channel.verticalScaleType() == ZEVOFFTDataChannel::ScaleDecibel) {
-        if (channelUnitLabel_ == "Pa") {
-            matUnits_ = "dB SPL " + suffix + " re 20 uPa";
-            textUnits_ = "dB SPL re 20 uPa " + suffix;
-        } else {
-            matUnits_ = textUnits_ = "dB" + channelUnitLabel_ + suffix;
-        }
-    } else {
-        matUnits_ = textUnits_ = channelUnitLabel_ + suffix;
-    }
-
     // The display leaves bin 0 out on a logarithmic axis; the rows still
     // start there.
     const std::int32_t shown = channel.displayBufferLength();
     textRows_ = static_cast<std::uint32_t>(
         std::max(shown + (channel.horizontalScaleType() == ZEVOFFTDataChannel::AxisLogarithmic ? 1 : 0), 0));
-    const std::uint32_t points = std::max(spectralLines_, textRows_);
+    const std::uint32_t points = std::max(header_.spectralLines(), textRows_);
     frequency_.resize(points);
     magnitude_.resize(points);
     for (std::uint32_t i = 0; i < points; ++i) {
@@ -102,7 +41,8 @@ ZEVOFFTDataChannelExport::ZEVOFFTDataChannelExport(const ZEVOFFTDataChannel& cha
 
 double ZEVOFFTDataChannelExport::totalTimeRecordLength() const
 {
-    return averages_ > 1 ? blockLength_ + (averages_ - 1) * displayUpdateTime_ : blockLength_;
+    const std::uint32_t K = header_.averages();
+    return K > 1 ? header_.blockLength() + (K - 1) * header_.displayUpdateTime() : header_.blockLength();
 }
 
 ZEVOExportStructure ZEVOFFTDataChannelExport::matFileStructure(const ZEVOExportContext& context) const
@@ -111,32 +51,12 @@ ZEVOExportStructure ZEVOFFTDataChannelExport::matFileStructure(const ZEVOExportC
     using Kind = ZEVOExportField::Kind;
     ZEVOExportStructure s;
     auto& p = s.parameters;
-    ZEVOChannelExportFrame::addOpeningParameters(p, context.projectName, captureDate_, captureTime_, module_,
-                                                 deviceName_, deviceUID_);
-    p.push_back(Field::text("ChannelLabel", label_));
-    p.push_back(Field::text("Units", matUnits_));
-    p.push_back(Field::text(
-        "Sensitivity",
-        ZEVOChannelExportFrame::sensitivityText(transducerSensitivity_, deviceUnitLabel_, channelUnitLabel_)));
-    p.push_back(Field::text("FrequencyWeighting", weighting_));
-    p.push_back(Field::scalar("SampleRate", sampleRate_));
-    p.push_back(Field::scalar("SamplePeriod", samplePeriod_));
-    p.push_back(Field::scalar("DecimationFactor", decimationFactor_, Kind::UInt32));
-    p.push_back(Field::text("DigitalAntialiasing", onOff(antialiasing_)));
-    p.push_back(Field::scalar("FFTLength", fftLength_, Kind::UInt32));
-    p.push_back(Field::text("Guardbanding", onOff(guardbanding_)));
-    p.push_back(Field::scalar("SpectralLines", spectralLines_, Kind::UInt32));
-    p.push_back(Field::scalar("FrequencyResolution", frequencyResolution_, Kind::Single));
-    p.push_back(Field::scalar("FFTTimeRecordLength", blockLength_, Kind::Single));
-    p.push_back(Field::text("Window", window_));
-    p.push_back(Field::text("Averaging", averaging_));
-    p.push_back(Field::scalar("Averages", averages_, Kind::UInt32));
+    header_.addParameters(p, context);
     p.push_back(Field::scalar("TotalTimeRecordLength", totalTimeRecordLength(), Kind::Single));
-    p.push_back(Field::scalar("Overlap", overlap_, Kind::Single));
-    s.data.push_back(
-        Field::vector("Frequency", {frequency_.begin(), frequency_.begin() + spectralLines_}, Kind::Single));
-    s.data.push_back(
-        Field::vector("Magnitude", {magnitude_.begin(), magnitude_.begin() + spectralLines_}, Kind::Single));
+    p.push_back(Field::scalar("Overlap", header_.overlap(), Kind::Single));
+    const std::uint32_t lines = header_.spectralLines();
+    s.data.push_back(Field::vector("Frequency", {frequency_.begin(), frequency_.begin() + lines}, Kind::Single));
+    s.data.push_back(Field::vector("Magnitude", {magnitude_.begin(), magnitude_.begin() + lines}, Kind::Single));
     return s;
 }
 
@@ -144,27 +64,9 @@ std::string ZEVOFFTDataChannelExport::textFileContents(const ZEVOExportContext& 
 {
     using Frame = ZEVOChannelExportFrame;
     ZEVOChannelExportText t(context);
-    t.addOpeningLines(context.projectName, captureDate_, captureTime_, module_);
-    t.addLine("Device:", deviceName_);
-    t.addLine("Device Unique ID:", deviceUID_);
-    t.addLine("Channel Label:", label_);
-    t.addLine("Units:", textUnits_);
-    t.addLine("Sensitivity:", Frame::sensitivityText(transducerSensitivity_, deviceUnitLabel_, channelUnitLabel_));
-    t.addLine("Frequency Weighting:", weighting_);
-    t.addLine("Sample Rate:", Frame::formatted(sampleRate_) + "Hz");
-    t.addLine("Sample Period:", Frame::formatted(samplePeriod_) + "s");
-    t.addLine("Decimation Factor:", std::to_string(decimationFactor_));
-    t.addLine("Digital Antialiasing:", onOff(antialiasing_));
-    t.addLine("FFT Length:", std::to_string(fftLength_));
-    t.addLine("Guardbanding:", onOff(guardbanding_));
-    t.addLine("Spectral Lines:", std::to_string(spectralLines_));
-    t.addLine("Frequency Resolution:", Frame::formatted(frequencyResolution_) + "Hz");
-    t.addLine("FFT Time Record Length:", Frame::formatted(blockLength_) + "s");
-    t.addLine("Window:", window_);
-    t.addLine("Averaging:", averaging_);
-    t.addLine("Averages:", std::to_string(averages_));
+    header_.addLines(t, context);
     t.addLine("Total Time Record Length:", Frame::formatted(totalTimeRecordLength()) + "s");
-    t.addLine("Overlap:", Frame::formatted(overlap_) + "%");
+    t.addLine("Overlap:", Frame::formatted(header_.overlap()) + "%");
     t.addColumnTitles("Frequency", "Magnitude");
     for (std::uint32_t i = 0; i < textRows_; ++i)
         t.addRow(frequency_[i], magnitude_[i]);

@@ -13,9 +13,9 @@
 // one for every point the display shows, counted from bin 0.
 
 #include "ZEVOChannelExportFrame.h"
+#include "ZEVOFFTExportHeader.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,35 +34,9 @@ public:
 private:
     double totalTimeRecordLength() const;
 
-    std::string label_;
-    std::string channelUnitLabel_;
-    std::string deviceUnitLabel_;
-    std::string deviceName_;
-    std::string deviceUID_;
-    std::string captureDate_;
-    std::string captureTime_;
-    std::optional<ZEVOExportTool> module_;
-    // The MAT-file and the text file word a dB level in pascals differently.
-    std::string matUnits_;
-    std::string textUnits_;
-    std::string weighting_;
-    std::string window_;
-    std::string averaging_;
-    double sampleRate_ = 0.0;
-    double samplePeriod_ = 0.0;
-    double transducerSensitivity_ = 1.0;
-    double displayUpdateTime_ = 0.0;
-    std::uint32_t decimationFactor_ = 1;
-    std::uint32_t fftLength_ = 0;
-    std::uint32_t spectralLines_ = 0; // visible lines + 1: the MAT-file's columns
+    ZEVOFFTExportHeader header_;
     std::uint32_t textRows_ = 0;
-    std::uint32_t averages_ = 0;
-    float frequencyResolution_ = 0.0f;
-    float blockLength_ = 0.0f;
-    float overlap_ = 0.0f;
-    bool antialiasing_ = false;
-    bool guardbanding_ = false;
-    // max(spectralLines_, textRows_) points from bin 0.
+    // max(spectral lines, textRows_) points from bin 0.
     std::vector<float> frequency_;
     std::vector<float> magnitude_;
 };

@@ -122,3 +122,13 @@ void ZEVOChannelExportText::addRow(double first, double second)
     text_ += general7(second);
     text_ += '\n';
 }
+
+void ZEVOChannelExportText::addRow(double first, const float* rest, std::size_t count)
+{
+    text_ += general7(first);
+    for (std::size_t i = 0; i < count; ++i) {
+        text_ += '\t';
+        text_ += general7(rest[i]);
+    }
+    text_ += '\n';
+}

@@ -17,6 +17,7 @@
 #include "ZEVOChannelExportWriter.h"
 #include "ZEVONumberUnitFormatter.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -103,6 +104,8 @@ public:
     void addColumnTitles(const std::string& first, const std::string& second);
     // "%1.7g\t%1.7g\n", in the C locale.
     void addRow(double first, double second);
+    // The first number, then each of the rest after a tab.
+    void addRow(double first, const float* rest, std::size_t count);
 
     const std::string& text() const { return text_; }
 

@@ -19,8 +19,9 @@ struct ZEVOExportField {
     std::string name;
     Kind kind = Kind::Characters;
     std::string characters;
-    // Numbers of a 1 × n array.
+    // Numbers of a rows × (n / rows) array, column by column.
     std::vector<double> numbers;
+    std::uint32_t rows = 1;
 
     static ZEVOExportField text(std::string name, std::string value)
     {
@@ -33,6 +34,11 @@ struct ZEVOExportField {
     static ZEVOExportField vector(std::string name, std::vector<double> values, Kind kind)
     {
         return {std::move(name), kind, {}, std::move(values)};
+    }
+    // values holds rows × columns numbers, column-major.
+    static ZEVOExportField matrix(std::string name, std::vector<double> values, std::uint32_t rows, Kind kind)
+    {
+        return {std::move(name), kind, {}, std::move(values), rows};
     }
 };
 

@@ -427,6 +427,11 @@ protected:
     std::unique_lock<std::mutex> tryLockDataPath() { return selection_.tryLockDataPath(); }
     std::unique_lock<std::recursive_mutex> lockDrawing() { return std::unique_lock(drawingLock_); }
     std::unique_lock<std::mutex> lockChannelUpdate() { return std::unique_lock(channelUpdateLock_); }
+    // Owns the lock only when it was free.
+    std::unique_lock<std::mutex> tryLockChannelUpdate()
+    {
+        return std::unique_lock(channelUpdateLock_, std::try_to_lock);
+    }
     std::unique_lock<std::mutex> lockInfoView() { return std::unique_lock(infoViewLock_); }
     // Owns the lock only when it was free.
     std::unique_lock<std::mutex> tryLockInfoView() { return std::unique_lock(infoViewLock_, std::try_to_lock); }

@@ -1,5 +1,5 @@
-// The live/captured channel model, the sample entry and the meter's range
-// controls of every level tool window.
+// The level channel's side of the live/captured channel model, and the
+// meter's range controls of every level tool window.
 
 #include "ZEVOLevelWinController.h"
 
@@ -46,136 +46,49 @@ ZEVOLevelWinController::~ZEVOLevelWinController() = default;
 
 ZEVOSLMDataChannel* ZEVOLevelWinController::liveLevelChannel() const
 {
-    return dynamic_cast<ZEVOSLMDataChannel*>(liveDataChannel(0));
+    return dynamic_cast<ZEVOSLMDataChannel*>(liveChannel());
+}
+
+ZEVOSLMDataChannel* ZEVOLevelWinController::capturedChannel() const
+{
+    return dynamic_cast<ZEVOSLMDataChannel*>(shownCaptureChannel());
 }
 
 ZEVOSLMDataChannel* ZEVOLevelWinController::shownChannel() const
 {
-    return inputChannelIsCurrent_.load() ? liveLevelChannel() : capturedChannel_.load();
+    return dynamic_cast<ZEVOSLMDataChannel*>(shownDataChannel());
 }
 
-long ZEVOLevelWinController::isDataSourceInUse(const OVRAElement* item) const
+ZEVOSLMDataChannel* ZEVOLevelWinController::restoredInputChannel() const
 {
-    const auto& sources = selectedDataSources();
-    if (sources.empty() || !item)
-        return 0;
-    // A selected captured channel counts as in use whether or not it is
-    // shown just now: a tool that frees it must tell this window, which
-    // still holds it.
-    if (item == capturedChannel_.load())
-        return 1;
-    return inputChannelIsCurrent_.load() && sources[0] == item ? 1 : 0;
+    return dynamic_cast<ZEVOSLMDataChannel*>(restoredLiveChannel());
 }
 
-void ZEVOLevelWinController::showCaptured(ZEVOSLMDataChannel* captured)
+void ZEVOLevelWinController::showChannelInControls(ZVODataChannelCore* channel)
 {
-    if (captured != capturedChannel_.load()) {
-        switching_ = true;
-        if (ZEVOSLMDataChannel* previous = capturedChannel_.load())
-            removeDataChannelForSourceChannel(previous);
-        addNewDataChannel(captured);
-        switching_ = false;
-        capturedChannel_ = captured;
-    }
-    inputChannelIsCurrent_ = false;
-    updateUIForChannel(captured);
+    if (auto* level = dynamic_cast<ZEVOSLMDataChannel*>(channel))
+        updateUIForChannel(level);
 }
 
-void ZEVOLevelWinController::forgetCaptured()
+void ZEVOLevelWinController::configureMadeLiveChannel(ZVODataChannelCore* channel)
 {
-    if (!capturedChannel_.load())
-        return;
-    capturedChannel_ = nullptr;
-    if (!inputChannelIsCurrent_) {
-        inputChannelIsCurrent_ = true;
-        if (ZEVOSLMDataChannel* live = liveLevelChannel())
-            updateUIForChannel(live);
-        if (!toolIsRunning())
-            refreshDisplay();
-    }
+    if (auto* level = dynamic_cast<ZEVOSLMDataChannel*>(channel))
+        configureNewLiveChannel(level);
 }
 
-bool ZEVOLevelWinController::readsSourceChannel(const ZEVODeviceChannel* channel) const
+bool ZEVOLevelWinController::acceptsDecodedChannel(const ZVODataChannelCore& channel) const
 {
-    const ZEVOSLMDataChannel* live = liveLevelChannel();
-    return channel && live && live->sourceChannel() == channel;
-}
-
-void ZEVOLevelWinController::updateDataSourceSelectionWithItem(OVRAElement* item)
-{
-    if (!item)
-        return;
-    const bool wasRunning = toolIsRunning();
-    bool restart = wasRunning;
-    if (isCapturedSource(item)) {
-        if (wasRunning)
-            stopTool();
-        restart = false;
-        showCaptured(static_cast<ZEVOSLMDataChannel*>(item));
-    } else if (auto* device = dynamic_cast<ZEVODeviceChannel*>(item)) {
-        ZEVOSLMDataChannel* live = liveLevelChannel();
-        if (live && live->sourceChannel() == device) {
-            restart = false;
-            if (!inputChannelIsCurrent_) {
-                inputChannelIsCurrent_ = true;
-                updateUIForChannel(live);
-            }
-        } else {
-            if (wasRunning)
-                stopTool();
-            switching_ = true;
-            if (live) {
-                rebindLiveChannel(device);
-            } else {
-                addNewDataChannel(device);
-                if (ZEVOSLMDataChannel* made = liveLevelChannel())
-                    configureNewLiveChannel(made);
-            }
-            switching_ = false;
-            liveChannelRebound();
-            updateDataChannels();
-            inputChannelIsCurrent_ = true;
-            if (ZEVOSLMDataChannel* now = liveLevelChannel())
-                updateUIForChannel(now);
-        }
-    }
-    if (ZEVOCapturedChannelOutline* outline = capturedChannelOutline())
-        outline->reloadData();
-    if (restart && !toolIsRunning())
-        startTool();
-    if (!toolIsRunning())
-        refreshDisplay();
-    sourceRefreshed();
-    if (ZEVOPlugInHost* application = host())
-        application->refreshProjectOutlineView();
-}
-
-void ZEVOLevelWinController::capturedDataWasRemoved(OVRAElement* capturedData)
-{
-    if (capturedData && capturedData == capturedChannel_.load())
-        forgetCaptured();
-    ZEVODataViewWinController::capturedDataWasRemoved(capturedData);
+    const auto* level = dynamic_cast<const ZEVOSLMDataChannel*>(&channel);
+    return level && isOwnDataChannelClass(*level);
 }
 
 void ZEVOLevelWinController::removeCapturedDataChannel(ZEVOSLMDataChannel* channel)
 {
-    if (channel && channel == capturedChannel_.load())
-        forgetCaptured();
+    releaseCapturedChannel(channel);
     ZEVODataViewWinController::removeCapturedDataChannel(channel);
 }
 
-// ---- sample entry -----------------------------------------------------------
-
-void ZEVOLevelWinController::setData(const float* data, ZEVODeviceChannel* channel, int length, int stride)
-{
-    if (!toolIsRunning())
-        return;
-    {
-        const auto lock = lockChannelUpdate();
-        ZEVODataViewWinController::setData(data, channel, length, stride);
-    }
-    afterBlock(data, length, stride);
-}
+// ---- display ---------------------------------------------------------------------
 
 void ZEVOLevelWinController::refreshDisplay()
 {
@@ -185,100 +98,6 @@ void ZEVOLevelWinController::refreshDisplay()
     } else {
         displayShownChannel();
     }
-}
-
-// ---- device and channel popups ----------------------------------------------
-
-void ZEVOLevelWinController::rebuildLiveInputChannelMenu()
-{
-    if (!liveInputChannelPopup_)
-        return;
-    const QSignalBlocker blocker(liveInputChannelPopup_);
-    liveInputChannelPopup_->clear();
-    for (const ZEVODeviceChannel* channel : selectedDeviceChannels())
-        liveInputChannelPopup_->addItem(QString::fromStdString(channel->label()));
-}
-
-void ZEVOLevelWinController::updateLiveInputChannelMenu()
-{
-    if (!liveInputChannelPopup_)
-        return;
-    const int i = liveInputChannelPopup_->currentIndex();
-    const std::vector<ZEVODeviceChannel*> all = selectedDeviceChannels();
-    const ZEVOSLMDataChannel* live = liveLevelChannel();
-    const bool changed = i < 0 || std::size_t(i) >= all.size() || !live || live->sourceChannel() != all[std::size_t(i)];
-    rebuildLiveInputChannelMenu();
-    if (liveInputChannelPopup_->count() <= i || i < 0) {
-        liveInputChannelPopup_->setCurrentIndex(0);
-        liveInputChannelPopupAction();
-    } else {
-        liveInputChannelPopup_->setCurrentIndex(i);
-        if (changed)
-            liveInputChannelPopupAction();
-    }
-}
-
-void ZEVOLevelWinController::selectedDeviceChanged()
-{
-    const int i = liveInputChannelPopup_ ? liveInputChannelPopup_->currentIndex() : 0;
-    rebuildLiveInputChannelMenu();
-    if (liveInputChannelPopup_)
-        liveInputChannelPopup_->setCurrentIndex(i >= 0 && i < liveInputChannelPopup_->count() ? i : 0);
-    liveInputChannelPopupAction();
-}
-
-void ZEVOLevelWinController::liveInputChannelPopupAction()
-{
-    const std::vector<ZEVODeviceChannel*> all = selectedDeviceChannels();
-    const int i = liveInputChannelPopup_ ? liveInputChannelPopup_->currentIndex() : -1;
-    ZEVODeviceChannel* source = i >= 0 && std::size_t(i) < all.size() ? all[std::size_t(i)] : nullptr;
-    ZEVOSLMDataChannel* live = liveLevelChannel();
-    switching_ = true;
-    if (!source) {
-        if (live) {
-            const auto lock = lockChannelUpdate();
-            removeSelectedDataSourceForAnalyzer(live);
-        }
-    } else if (!live) {
-        addNewDataChannel(source);
-        if (ZEVOSLMDataChannel* made = liveLevelChannel())
-            configureNewLiveChannel(made);
-    } else if (live->sourceChannel() != source) {
-        rebindLiveChannel(source);
-    }
-    switching_ = false;
-    liveChannelRebound();
-    if (!restoredFromArchive())
-        updateDataChannels();
-    sourceRefreshed();
-}
-
-void ZEVOLevelWinController::rebindLiveChannel(ZEVODeviceChannel* source)
-{
-    ZEVOSLMDataChannel* live = liveLevelChannel();
-    if (!live)
-        return;
-    const std::string label = live->label();
-    {
-        const auto lock = lockChannelUpdate();
-        moveAnalyzerChannelToSource(0, source);
-    }
-    live->setLabel(label);
-}
-
-void ZEVOLevelWinController::devicePropertiesChanged()
-{
-    ZEVODataViewWinController::devicePropertiesChanged();
-    if (!isWindowLoaded())
-        return;
-    updateLiveInputChannelMenu();
-    sourceRefreshed();
-}
-
-void ZEVOLevelWinController::projectOutlineChanged()
-{
-    if (ZEVOCapturedChannelOutline* outline = capturedChannelOutline())
-        outline->reloadData();
 }
 
 // ---- the live/captured switch, reset ------------------------------------------
@@ -300,12 +119,12 @@ void ZEVOLevelWinController::setDisplayDataTypeSelection(int segment)
 void ZEVOLevelWinController::displayDataTypeSegControlAction()
 {
     settings_.displayDataType = displayDataTypeSelection();
-    if (ZEVOSLMDataChannel* captured = capturedChannel_.load(); displayDataTypeSelection() == 1 && captured) {
+    if (ZEVOSLMDataChannel* captured = capturedChannel(); displayDataTypeSelection() == 1 && captured) {
         updateDataSourceSelectionWithItem(captured);
         refreshDisplay();
         return;
     }
-    inputChannelIsCurrent_ = true;
+    setInputChannelIsCurrent(true);
     if (ZEVOSLMDataChannel* live = liveLevelChannel())
         updateUIForChannel(live);
     refreshDisplay();
@@ -480,55 +299,6 @@ void ZEVOLevelWinController::stopDisplayUpdateTimer()
     displayUpdateTimer_ = nullptr;
 }
 
-// ---- the channels in an archive ----------------------------------------------------
-
-void ZEVOLevelWinController::encodeLevelChannels(tsl::KeyedArchiver& archiver) const
-{
-    std::vector<const tsl::Archivable*> all;
-    for (unsigned i = 0; i < dataChannelCount(); ++i)
-        if (const auto* channel = dataChannel<ZEVOSLMDataChannel>(i))
-            all.push_back(channel);
-    if (restoredInputChannel_)
-        all.insert(all.begin(), restoredInputChannel_.get());
-    archiver.encodeObjectList(levelkeys::kAnalyzerChannels, all);
-    const ZEVOSLMDataChannel* live = restoredInputChannel_ ? restoredInputChannel_.get() : liveLevelChannel();
-    if (live)
-        archiver.encodeObject(levelkeys::kLiveAnalyzerChannels, live);
-}
-
-void ZEVOLevelWinController::decodeLevelChannels(tsl::KeyedUnarchiver& unarchiver)
-{
-    if (!unarchiver.containsKey(levelkeys::kAnalyzerChannels))
-        return;
-    ZEVOSLMDataChannel* live = unarchiver.containsKey(levelkeys::kLiveAnalyzerChannels)
-        ? unarchiver.decodeObject<ZEVOSLMDataChannel>(levelkeys::kLiveAnalyzerChannels)
-        : nullptr;
-    for (auto& channel : unarchiver.decodeOwnedObjectArray<ZEVOSLMDataChannel>(levelkeys::kAnalyzerChannels)) {
-        // Only channels of the window's own class belong to it.
-        if (!channel || !isOwnDataChannelClass(*channel))
-            continue;
-        if (channel.get() == live)
-            restoredInputChannel_ = std::move(channel);
-        else
-            adoptCapturedChannel(std::move(channel));
-    }
-}
-
-void ZEVOLevelWinController::installRestoredInputChannel()
-{
-    if (restoredInputChannel_ && liveLevelChannel()) {
-        restoredInputChannel_->setSourceChannel(liveLevelChannel()->sourceChannel());
-        std::unique_ptr<ZVODataChannelCore> old;
-        {
-            const auto lock = lockChannelUpdate();
-            old = replaceLiveChannel(0, std::move(restoredInputChannel_));
-        }
-        if (old)
-            old->destroy();
-    }
-    restoredInputChannel_.reset();
-}
-
 // ---- building and closing ---------------------------------------------------------
 
 double ZEVOLevelWinController::selectedDeviceRate()
@@ -618,9 +388,7 @@ void ZEVOLevelWinController::buildLevelControls()
     const float none = 0.0f;
     barMeterView_->addBarData(&none, 1, 1);
 
-    liveInputChannelPopup_ = new QComboBox;
-    liveInputChannelPopup_->setObjectName(QStringLiteral("liveInputChannelPopup"));
-    connect(liveInputChannelPopup_, &QComboBox::activated, this, [this] { liveInputChannelPopupAction(); });
+    makeLiveInputChannelPopup();
 
     verticalScalePopup_ = new QComboBox;
     verticalScalePopup_->setObjectName(QStringLiteral("verticalScalePopup"));
@@ -666,8 +434,7 @@ void ZEVOLevelWinController::buildLevelControls()
 void ZEVOLevelWinController::windowWillClose()
 {
     stopDisplayUpdateTimer();
-    capturedChannel_ = nullptr;
-    ZEVODataViewWinController::windowWillClose();
+    ZEVOSingleLiveChannelWinController::windowWillClose();
 }
 
 // The meta-object, made here: some tools compile the shared sources without

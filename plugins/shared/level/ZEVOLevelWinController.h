@@ -6,6 +6,10 @@
 // by the vertical scale popup, the top field, a circular slider and
 // autoscale; the device and live-channel popups; the live/captured switch.
 //
+// The single live channel, its source and the switch are the
+// channel-neutral ZEVOSingleLiveChannelWinController's; this class types
+// them to the level channel.
+//
 // Threads: setData() runs on the device's worker thread and hands the block
 // to the live channel with the channel-update lock held; the channel then
 // calls updateDisplay() there, still inside the lock. The tool computes
@@ -13,10 +17,10 @@
 // touched off it). A redraw that the main thread asks for while the tool
 // runs takes the lock too, so the two never draw or record at once.
 
-#include "ZEVODataViewWinController.h"
 #include "ZEVOLevelDisplayRules.h"
 #include "ZEVOLevelSettings.h"
 #include "ZEVOOpenGLBarMeterView.h"
+#include "ZEVOSingleLiveChannelWinController.h"
 
 #include <atomic>
 #include <memory>
@@ -33,32 +37,21 @@ class QTimer;
 class QToolButton;
 class ZEVOSLMDataChannel;
 
-class ZEVOLevelWinController : public ZEVODataViewWinController, public ZEVOBarMeterWindow {
+class ZEVOLevelWinController : public ZEVOSingleLiveChannelWinController, public ZEVOBarMeterWindow {
     Q_OBJECT
 public:
-    using ZEVODataViewWinController::ZEVODataViewWinController;
+    using ZEVOSingleLiveChannelWinController::ZEVOSingleLiveChannelWinController;
     ~ZEVOLevelWinController() override;
 
     // ---- the shown channel ------------------------------------------------
     ZEVOSLMDataChannel* liveLevelChannel() const;
-    ZEVOSLMDataChannel* capturedChannel() const { return capturedChannel_.load(); }
-    bool inputChannelIsCurrent() const { return inputChannelIsCurrent_.load(); }
+    ZEVOSLMDataChannel* capturedChannel() const;
     // The live channel or the captured one, as the switch shows.
     ZEVOSLMDataChannel* shownChannel() const;
 
     // ---- operations every level window answers ----------------------------
-    long isDataSourceInUse(const OVRAElement* item) const override;
-    void updateDataSourceSelectionWithItem(OVRAElement* item) override;
-    // One live channel: a route moves it to the channel.
-    bool readsSourceChannel(const ZEVODeviceChannel* channel) const override;
-    void capturedDataWasRemoved(OVRAElement* capturedData) override;
     void removeCapturedDataChannel(ZEVOSLMDataChannel* channel) override;
-    void setData(const float* data, ZEVODeviceChannel* channel, int length, int stride) override;
-    void devicePropertiesChanged() override;
-    void projectOutlineChanged() override;
 
-    void liveInputChannelPopupAction();
-    void updateLiveInputChannelMenu();
     void displayDataTypeSegControlAction();
     void resetButtonAction();
     void verticalScalePopupAction();
@@ -74,7 +67,7 @@ public:
 
     // The window's redraw of the shown channel from the main thread: while
     // the tool runs it waits for the worker's report to finish.
-    void refreshDisplay();
+    void refreshDisplay() override;
 
     // ---- the range --------------------------------------------------------
     ZEVOLevelDisplayRules::Range range() const;
@@ -89,7 +82,6 @@ public:
 
     // ---- controls (for scripts and tests) ---------------------------------
     ZEVOOpenGLBarMeterView* barMeterView() const { return barMeterView_; }
-    QComboBox* liveInputChannelPopup() const { return liveInputChannelPopup_; }
     QComboBox* verticalScalePopup() const { return verticalScalePopup_; }
     QLineEdit* maxValueTextField() const { return maxValueTextField_; }
     QDial* maxValueSlider() const { return maxValueSlider_; }
@@ -112,10 +104,6 @@ protected:
     virtual void displayShownChannel() = 0;
     // A new live channel was made: its label and first settings.
     virtual void configureNewLiveChannel(ZEVOSLMDataChannel* channel) = 0;
-    // The live channel took another source.
-    virtual void liveChannelRebound() {}
-    // The shown channel or its source changed (the sensitivity text).
-    virtual void sourceRefreshed() {}
     // The range changed (the meter's labels).
     virtual void rangeChanged() {}
     // Whether a decoded channel is of the tool's own class.
@@ -123,13 +111,6 @@ protected:
     {
         (void)channel;
         return true;
-    }
-    // After the block went to the live channel, outside the lock.
-    virtual void afterBlock(const float* data, int length, int stride)
-    {
-        (void)data;
-        (void)length;
-        (void)stride;
     }
 
     // The selected device's nominal rate; 0 without a device.
@@ -153,7 +134,6 @@ protected:
     // The percentile field's number clamped to 0…100 (`last` when the text
     // is none), written back and given to every level channel.
     std::int64_t applyPercentileText(QLineEdit* field, std::int64_t last);
-    void selectedDeviceChanged() override;
     void windowWillClose() override;
     // The range from a top (the field's text is rewritten).
     void setMaxValue(float top);
@@ -165,39 +145,21 @@ protected:
     // settings value.
     void loadBarAppearance();
     void rebuildVerticalScaleMenu();
-    void rebuildLiveInputChannelMenu();
-    // The live channel takes another source and keeps its label.
-    void rebindLiveChannel(ZEVODeviceChannel* source);
-    void setInputChannelIsCurrent(bool current) { inputChannelIsCurrent_ = current; }
     ZEVONumberUnitFormatter& formatter() { return formatter_; }
     const ZEVONumberUnitFormatter& formatter() const { return formatter_; }
-    // Settings of the window that the tool's own steps skip while a switch
-    // of the shown channel is under way.
-    bool switchingChannels() const { return switching_; }
 
-    // ---- the channels in an archive ----------------------------------------
-    // The channel list (a window never shown still holds the live channel it
-    // was restored with, first), then the live channel when there is one:
-    // a window without a device writes none rather than an empty channel.
-    void encodeLevelChannels(tsl::KeyedArchiver& archiver) const;
-    // The live channel is kept for the window's load; the other channels of
-    // the window's class become its captures.
-    void decodeLevelChannels(tsl::KeyedUnarchiver& unarchiver);
-    ZEVOSLMDataChannel* restoredInputChannel() const { return restoredInputChannel_.get(); }
-    // The decoded live channel, with its settings and readings, takes the
-    // place and source of the one the window made; it is dropped when there
-    // is none.
-    void installRestoredInputChannel();
+    // ---- the channels in an archive (ZEVOSingleLiveChannelWinController) ----
+    void encodeLevelChannels(tsl::KeyedArchiver& archiver) const { encodeSingleLiveChannels(archiver); }
+    void decodeLevelChannels(tsl::KeyedUnarchiver& unarchiver) { decodeSingleLiveChannels(unarchiver); }
+    ZEVOSLMDataChannel* restoredInputChannel() const;
+    void installRestoredInputChannel() { installRestoredLiveChannel(); }
 
 private:
-    void showCaptured(ZEVOSLMDataChannel* captured);
-    std::unique_ptr<ZEVOSLMDataChannel> restoredInputChannel_;
-    void forgetCaptured();
+    // The neutral steps, typed to the level channel.
+    void showChannelInControls(ZVODataChannelCore* channel) override;
+    void configureMadeLiveChannel(ZVODataChannelCore* channel) override;
+    bool acceptsDecodedChannel(const ZVODataChannelCore& channel) const override;
 
-    // Read by the worker's reports, set on the main thread.
-    std::atomic<ZEVOSLMDataChannel*> capturedChannel_ {nullptr};
-    std::atomic<bool> inputChannelIsCurrent_ {true};
-    bool switching_ = false;
     std::atomic<bool> autoscaleOn_ {false};
     std::atomic<std::uint32_t> verticalScaleSelection_ {ZEVOLevelDisplayRules::kDefaultScaleSelection};
     mutable std::mutex rangeLock_;
@@ -209,7 +171,6 @@ private:
     ZEVONumberUnitFormatter formatter_;
 
     ZEVOOpenGLBarMeterView* barMeterView_ = nullptr;
-    QComboBox* liveInputChannelPopup_ = nullptr;
     QComboBox* verticalScalePopup_ = nullptr;
     QLineEdit* maxValueTextField_ = nullptr;
     QDial* maxValueSlider_ = nullptr;

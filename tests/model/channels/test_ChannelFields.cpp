@@ -7,6 +7,7 @@
 #include "FFTChannelTestSupport.h"
 #include "FieldTableChecks.h"
 #include "SLMTestSupport.h"
+#include "SpectrogramTestSupport.h"
 #include "TestSignals.h"
 #include "ZEVODataChannelTestSupport.h"
 
@@ -295,4 +296,44 @@ TEST_F(ChannelFields, TheSoundLevelChannelsSettings)
                                                      {"ZEVOFrequencyWeightingSelectionKey", 3},
                                                      {"ZEVOValidRateSelectionKey", -1}});
     expectCopied(table, live, *filled, {"ZEVOChannelNameKey", "ZEVOChannelIsLiveKey"});
+}
+
+TEST_F(ChannelFields, TheSpectrogramChannelsHistorySettings)
+{
+    const auto make = [] {
+        auto c = std::make_unique<ZEVOSpectrogramDataChannel>();
+        spectest::configure(*c, 5);
+        return c;
+    };
+    const auto filled = make();
+    filled->setCeilingValue(12.0);
+    filled->setFloorValue(-48.0);
+    spectest::feedLevels(*filled, spectest::ramp(1, 7));
+    ASSERT_NE(filled->firstSpectrumIndex(), 0);
+
+    const auto& table = ZEVOSpectrogramDataChannel::spectrogramFields();
+    const auto fresh = make();
+    fieldchecks::expectEveryKeyReadBack(table, *filled, *fresh);
+    fieldchecks::expectEveryKeyReadIsWritten(table, {});
+    fieldchecks::expectRefusedValuesKeepThePrevious(table, *filled,
+                                                    {{"ZEVOSpectrogramRowsKey", 0},
+                                                     {"ZEVOSpectrogramColumnsKey", 0},
+                                                     {"ZEVOSpectrogramColumnsKey", (1 << 16) + 1},
+                                                     {"ZEVOSpectrogramSpectraKey", -1},
+                                                     {"ZEVOSpectrogramIndexFirstKey", -1},
+                                                     {"ZEVOSpectrogramIndexLastKey", 1 << 16},
+                                                     {"ZEVOSpectrogramIndexNextKey", -1},
+                                                     {"ZEVOSpectrogramIndexPlotKey", -1},
+                                                     {"ZEVOSpectrogramPlotSpectraKey", -1},
+                                                     {"ZEVOSpectrogramTimeScaleKey", -0.5},
+                                                     {"ZEVOSpectrogramTimeScaleKey", notANumber},
+                                                     {"ZEVOSpectrogramFloorValueKey", notANumber},
+                                                     {"ZEVOSpectrogramCeilingValueKey", HUGE_VAL},
+                                                     {"ZEVOSpectrogramTimeIndexMaxKey", -1},
+                                                     {"ZEVOSpectrogramTimeIndexMinKey", -1},
+                                                     {"ZEVOSpectrumMaxValueIndexKey", -1}});
+
+    // The capture is made from the same table.
+    const auto captured = filled->copy();
+    expectCopied(table, *filled, dynamic_cast<const ZEVOSpectrogramDataChannel&>(*captured), {});
 }

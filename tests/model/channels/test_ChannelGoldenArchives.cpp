@@ -6,6 +6,7 @@
 #include "FFTChannelTestSupport.h"
 #include "GoldenArchive.h"
 #include "SLMTestSupport.h"
+#include "SpectrogramTestSupport.h"
 #include "TestSignals.h"
 #include "ZEVODataChannelTestSupport.h"
 
@@ -105,6 +106,22 @@ std::unique_ptr<OVRAElement> slmChannel()
     return c;
 }
 
+std::unique_ptr<OVRAElement> spectrogramChannel()
+{
+    auto c = std::make_unique<ZEVOSpectrogramDataChannel>();
+    identify(*c, "History");
+    spectest::configure(*c, 6);
+    c->setWindowingSelection(5);
+    c->setLevelType(ZEVOFFTDataChannel::LevelRMS);
+    c->setDBReference(2e-5f);
+    c->setCeilingValue(100.0);
+    c->setFloorValue(20.0);
+    c->setLabel("Mic");
+    ffttest::feed(*c, tsl::test::gaussianNoise(9 * spectest::N, 0.3, 23), {spectest::N});
+    c->setTimeScale(spectest::timeScaleFor(5));
+    return c;
+}
+
 struct Golden {
     const char* file;
     std::function<std::unique_ptr<OVRAElement>()> make;
@@ -115,6 +132,7 @@ const Golden kChannels[] = {
     {"model/golden/ZEVOFFTDataChannel.archive", fftChannel},
     {"model/golden/ZEVODualFFTDataChannel.archive", dualFFTChannel},
     {"model/golden/ZEVOSLMDataChannel.archive", slmChannel},
+    {"model/golden/ZEVOSpectrogramDataChannel.archive", spectrogramChannel},
 };
 
 class ChannelGoldenArchives : public ::testing::TestWithParam<Golden> {
