@@ -5,6 +5,7 @@
 
 #include "ZEVOFFTDefaultKeys.h"
 
+#include "FieldDefaults.h"
 #include "ScriptFieldProperties.h"
 #include "UserDefaults.h"
 #include "ZEVOBoxView.h"
@@ -39,11 +40,26 @@ ZEVOScriptWindowNamer gScriptWindowNames {"FFT Analyzer"};
 
 } // namespace
 
-ZEVOFFTWinController::ZEVOFFTWinController() : WindowBase(gScriptWindowNames.next()) { initializeFFT(); }
+ZEVOFFTWinController::ZEVOFFTWinController() : WindowBase(gScriptWindowNames.next())
+{
+    initializeFFT();
+    tsl::applyUserDefaults(settingsTable(), *this, defaults());
+}
 
-ZEVOFFTWinController::ZEVOFFTWinController(const std::string& windowName) : WindowBase(windowName) { initializeFFT(); }
+ZEVOFFTWinController::ZEVOFFTWinController(const std::string& windowName) : WindowBase(windowName)
+{
+    initializeFFT();
+    tsl::applyUserDefaults(settingsTable(), *this, defaults());
+}
 
-ZEVOFFTWinController::ZEVOFFTWinController(tsl::DecodeTag tag) : WindowBase(tag) { initializeFFT(); }
+// What a restored window holds for a key its archive lacks: 0, but one
+// average.
+ZEVOFFTWinController::ZEVOFFTWinController(tsl::DecodeTag tag) : WindowBase(tag)
+{
+    initializeFFT();
+    settings_.verticalScaleType = 0;
+    settings_.antialiasing = 0;
+}
 
 ZEVOFFTWinController::~ZEVOFFTWinController() { triggers_->detachAll(); }
 
@@ -54,7 +70,12 @@ void ZEVOFFTWinController::initializeFFT()
     triggers_ = std::make_unique<ZEVOInputTriggerList>(this);
     // The read-out's 21 rows: statistics, analysis settings, harmonics.
     infoSetupWindowController().setAnalyzerType(1);
-    tsl::addFieldProperties(scriptPropertiesToExtend(), settingsTable(), *this);
+    // A script's change shows in the control before its action runs.
+    tsl::addFieldProperties(scriptPropertiesToExtend(), settingsTable(), *this,
+                            [this](const tsl::Field<ZEVOFFTWinController>& f) {
+                                if (fields_)
+                                    fields_->push(f.key);
+                            });
     ZEVOFFTScriptProperties::add(scriptPropertiesToExtend(), *this);
 }
 
@@ -71,29 +92,7 @@ void ZEVOFFTWinController::awakeFromNib()
     setupStandardWindow("FFT Toolbar Identifier");
     fitPanelsToContents();
 
-    controls_->readUserDefaults();
-    controls_->updateSpectralLinesComboBox();
-    if (restoredFromArchive()) {
-        applyHeldSetting(fftkeys::kGuardbanding);
-        controls_->updateSpectralLinesComboBox();
-        controls_->updateFrequencySpanPopup();
-        const tsl::Value stored = heldSetting(fftkeys::kSpectralLinesObject);
-        std::string lines = spectralLinesText(stored);
-        if (stored.isNone()) {
-            const auto legacy = ZEVOFFTOptionRules::legacySpectralLines(
-                static_cast<std::int32_t>(heldSetting(fftkeys::kSpectralLinesSelection).toInt()),
-                heldSetting(fftkeys::kGuardbanding).toInt() == 1);
-            lines = legacy ? std::to_string(*legacy) : controls_->spectralLinesText();
-        }
-        if (!ZEVOFFTOptionRules::isValidSpectralLines(ZEVOFFTOptionRules::integerValue(lines)))
-            lines = controls_->spectralLinesText();
-        heldSettings_[fftkeys::kSpectralLinesObject] = tsl::Value(lines);
-        controls_->setSpectralLinesText(lines);
-        controls_->updateSpectralLinesComboBox();
-    } else {
-        controls_->chooseSpectralLinesFromResolution();
-        controls_->updateFrequencySpanPopup();
-    }
+    showSettings();
     setWindowTitle(QString::fromStdString(moduleName()));
 }
 
@@ -167,12 +166,136 @@ void ZEVOFFTWinController::buildControls()
     setControlsView(drawerPages_);
     updatePeakTrackPopups();
 
+    // Peak tracking follows its popup however it changes.
     for (QComboBox* popup : {peakTrackPopup1_, peakTrackPopup2_})
-        connect(popup, &QComboBox::currentIndexChanged, this, [this] { publishDrawingChoices(); });
+        connect(popup, &QComboBox::currentIndexChanged, this, [this] {
+            publishDrawingChoices();
+            noteSettings();
+        });
     connect(addChannelButton_, &QPushButton::clicked, this, [this] { addAnalyzerChannelAction(); });
     connect(addInputTriggerButton_, &QPushButton::clicked, this, [this] { addInputTriggerAction(); });
-    connect(enableTriggeringCheckbox_, &QCheckBox::clicked, this,
-            [this] { EnableTriggeringCheckboxAction(enableTriggeringCheckbox_); });
+    bindSettings();
+}
+
+// The option controls' own signals run their actions; those of a setting
+// go through its field instead, which writes the value first.
+void ZEVOFFTWinController::bindSettings()
+{
+    for (QWidget* shared :
+         {static_cast<QWidget*>(controls_->frequencySpanPopup()), static_cast<QWidget*>(controls_->windowingPopup()),
+          static_cast<QWidget*>(controls_->averagingPopup()),
+          static_cast<QWidget*>(controls_->frequencyWeightingPopup()),
+          static_cast<QWidget*>(controls_->averagesTextField()), static_cast<QWidget*>(controls_->overlapTextField()),
+          static_cast<QWidget*>(controls_->guardbandingCheckbox()),
+          static_cast<QWidget*>(controls_->antialiasingCheckbox()),
+          static_cast<QWidget*>(controls_->verticalScaleTypePopup()),
+          static_cast<QWidget*>(controls_->levelTypePopup()),
+          static_cast<QWidget*>(controls_->horizontalScaleTypePopup())})
+        shared->disconnect(controls_);
+    fields_ = std::make_unique<ZEVOFieldControls<ZEVOFFTWinController>>(settingsTable(), *this);
+    fields_->checkBox(fftkeys::kCursor1Enable, enableCursor1Checkbox_);
+    fields_->checkBox(fftkeys::kCursor2Enable, enableCursor2Checkbox_);
+    fields_->popupIndex(fftkeys::kCursor1PeakTrack, peakTrackPopup1_);
+    fields_->popupIndex(fftkeys::kCursor2PeakTrack, peakTrackPopup2_);
+    fields_->popupIndex(fftkeys::kHarmonicCursor, harmonicCursorPopup_);
+    fields_->popupIndex(fftkeys::kHarmonicCursor2, harmonicCursor2Popup_);
+    fields_->checkBox(fftkeys::kTriggerAllChannels, enableTriggeringCheckbox_);
+    fields_->popupIndex(fftkeys::kFrequencySpan, controls_->frequencySpanPopup());
+    fields_->popupIndex(fftkeys::kWindowing, controls_->windowingPopup());
+    fields_->popupIndex(fftkeys::kAveraging, controls_->averagingPopup());
+    fields_->popupIndex(fftkeys::kFrequencyWeighting, controls_->frequencyWeightingPopup());
+    fields_->numberField(fftkeys::kNumberOfAverages, controls_->averagesTextField());
+    fields_->numberField(fftkeys::kOverlap, controls_->overlapTextField(),
+                         {[](const tsl::Value& v) { return QString::number(v.toDouble(), 'f', 2); }, {}});
+    fields_->checkBox(fftkeys::kGuardbanding, controls_->guardbandingCheckbox());
+    fields_->checkBox(fftkeys::kAntialiasing, controls_->antialiasingCheckbox());
+    fields_->popupIndex(fftkeys::kVerticalScale, controls_->verticalScaleTypePopup());
+    fields_->popupIndex(fftkeys::kLevelType, controls_->levelTypePopup());
+    fields_->popupIndex(fftkeys::kHorizontalScale, controls_->horizontalScaleTypePopup());
+}
+
+namespace {
+
+std::string spectralLinesText(const tsl::Value& lines)
+{
+    if (const std::string* text = lines.string())
+        return *text;
+    return lines.isNumber() ? std::to_string(lines.toInt()) : std::string();
+}
+
+} // namespace
+
+void ZEVOFFTWinController::showSettings()
+{
+    const ZEVOFFTSettings& s = settings_;
+    controls_->setGuardbanding(s.guardbanding == 1);
+    controls_->setNumberOfAverages(s.numberOfAverages);
+    controls_->setOverlap(s.overlap);
+    controls_->setAntialiasing(s.antialiasing == 1);
+    controls_->updateSpectralLinesComboBox();
+    controls_->updateFrequencySpanPopup();
+    if (restoredFromArchive())
+        showRestoredSpectralLines();
+    fields_->pushAll();
+    if (!restoredFromArchive()) {
+        controls_->chooseSpectralLinesFromResolution();
+        controls_->updateFrequencySpanPopup();
+    }
+}
+
+// The line count as stored, else as older archives placed it in the list;
+// one the rules refuse keeps the list's.
+void ZEVOFFTWinController::showRestoredSpectralLines()
+{
+    std::string lines = spectralLinesText(settings_.spectralLines);
+    if (settings_.spectralLines.isNone()) {
+        const auto legacy = ZEVOFFTOptionRules::legacySpectralLines(settings_.legacySpectralLinesSelection,
+                                                                    settings_.guardbanding == 1);
+        lines = legacy ? std::to_string(*legacy) : controls_->spectralLinesText();
+    }
+    if (!ZEVOFFTOptionRules::isValidSpectralLines(ZEVOFFTOptionRules::integerValue(lines)))
+        lines = controls_->spectralLinesText();
+    settings_.spectralLines = tsl::Value(lines);
+    controls_->setSpectralLinesText(lines);
+    controls_->updateSpectralLinesComboBox();
+    controls_->updateFrequencySpanPopup();
+}
+
+void ZEVOFFTWinController::noteSettings()
+{
+    if (!settingsShown_ || !controls_)
+        return;
+    ZEVOFFTSettings& s = settings_;
+    const auto indexOf = [](const QComboBox* popup) { return std::max(0, popup->currentIndex()); };
+    const auto state = [](const QCheckBox* box) { return box->isChecked() ? 1 : 0; };
+    s.cursor1Enable = state(enableCursor1Checkbox_);
+    s.cursor2Enable = state(enableCursor2Checkbox_);
+    s.peakTrack1 = indexOf(peakTrackPopup1_);
+    s.peakTrack2 = indexOf(peakTrackPopup2_);
+    s.harmonicCursor1 = indexOf(harmonicCursorPopup_);
+    s.harmonicCursor2 = indexOf(harmonicCursor2Popup_);
+    s.triggerAllChannels = state(enableTriggeringCheckbox_);
+    s.frequencySpan = indexOf(controls_->frequencySpanPopup());
+    // A number when the entry reads as one, else the text as typed.
+    const std::string lines = controls_->spectralLinesText();
+    const std::int64_t count = ZEVOFFTOptionRules::integerValue(lines);
+    s.spectralLines = std::to_string(count) == lines ? tsl::Value(static_cast<long long>(count)) : tsl::Value(lines);
+    s.windowing = indexOf(controls_->windowingPopup());
+    s.averaging = indexOf(controls_->averagingPopup());
+    s.frequencyWeighting = indexOf(controls_->frequencyWeightingPopup());
+    s.numberOfAverages = controls_->numberOfAverages();
+    s.overlap = controls_->overlap();
+    s.guardbanding = controls_->guardbanding() ? 1 : 0;
+    s.antialiasing = controls_->antialiasing() ? 1 : 0;
+    s.verticalScaleType = indexOf(controls_->verticalScaleTypePopup());
+    s.levelType = indexOf(controls_->levelTypePopup());
+    s.horizontalScaleType = indexOf(controls_->horizontalScaleTypePopup());
+}
+
+void ZEVOFFTWinController::settingsChanged()
+{
+    noteSettings();
+    markProjectChanged();
 }
 
 // The base gives every tool a controls panel of 320 × 200, too small for
@@ -193,8 +316,6 @@ void ZEVOFFTWinController::fitPanelsToContents()
 void ZEVOFFTWinController::windowDidLoad()
 {
     const bool restored = restoredFromArchive();
-    if (restored)
-        applyHeldSetting(fftkeys::kFrequencyWeighting);
     ZEVODataViewWinController::windowDidLoad();
     verticalAxis_->setAxisTitleString("Magnitude");
     horizontalAxis_->setAxisTitleString("Frequency (Hz)");
@@ -202,16 +323,17 @@ void ZEVOFFTWinController::windowDidLoad()
     horizontalAxis_->update();
 
     if (restored) {
-        applyHeldSetting(fftkeys::kTriggerAllChannels);
         EnableTriggeringCheckboxAction(enableTriggeringCheckbox_);
         triggers_->rebind(selectedDeviceChannels(), false, [](const ZEVODeviceChannel*) { return 0u; });
-        restoreOptions();
+        applyRestoredOptions();
         replaceRestoredChannels();
-        applyHeldSetting(fftkeys::kCursor1PeakTrack);
-        applyHeldSetting(fftkeys::kCursor2PeakTrack);
+        // The peak-track items exist once the channels do.
+        for (int cursor = 0; cursor < 2; ++cursor)
+            ZEVOFFTToolControls::selectIndex(peakTrackPopup(cursor),
+                                             cursor == 0 ? settings_.peakTrack1 : settings_.peakTrack2);
         for (const char* key :
              {fftkeys::kCursor1Enable, fftkeys::kCursor2Enable, fftkeys::kHarmonicCursor, fftkeys::kHarmonicCursor2})
-            applyHeldSetting(key);
+            fields_->push(key);
         applyCursorChoices();
         controls_->levelTypePopupAction();
         controls_->frequencyWeightingPopupAction(true);
@@ -227,21 +349,20 @@ void ZEVOFFTWinController::windowDidLoad()
         }
         controls_->horizontalScaleTypePopupAction();
     }
+    settingsShown_ = true;
+    noteSettings();
     optionsDisplayChanged();
 }
 
-void ZEVOFFTWinController::restoreOptions()
+void ZEVOFFTWinController::applyRestoredOptions()
 {
     // The window woke before its device was chosen, with the line list of
     // no device, and choosing the device kept the place in that list: the
     // restored count is a value, taken again from the device's list.
-    applyHeldSetting(fftkeys::kSpectralLinesObject);
-    controls_->updateSpectralLinesComboBox();
-    controls_->updateFrequencySpanPopup();
-    for (const char* key : {fftkeys::kFrequencySpan, fftkeys::kWindowing, fftkeys::kAveraging,
-                            fftkeys::kNumberOfAverages, fftkeys::kOverlap, fftkeys::kAntialiasing,
-                            fftkeys::kVerticalScale, fftkeys::kLevelType, fftkeys::kHorizontalScale})
-        applyHeldSetting(key);
+    showRestoredSpectralLines();
+    controls_->setNumberOfAverages(settings_.numberOfAverages);
+    controls_->setOverlap(settings_.overlap);
+    fields_->pushAll();
 
     controls_->averagesTextFieldAction();
     controls_->windowingPopupAction();
@@ -256,8 +377,7 @@ void ZEVOFFTWinController::restoreOptions()
 void ZEVOFFTWinController::placeRestoredChannelsOnTheirInputs()
 {
     std::vector<std::int64_t> positions;
-    const tsl::Value stored = heldSetting(fftkeys::kLiveChannelSourcePositions);
-    if (const tsl::Array* list = stored.array())
+    if (const tsl::Array* list = archivedSourcePositions_.array())
         for (const tsl::Value& position : *list)
             positions.push_back(position.isNumber() ? position.toInt() : -1);
     ZEVODeviceChannelSetup* device = selectedDevice();
@@ -447,7 +567,7 @@ void ZEVOFFTWinController::optionsDisplayChanged()
     refreshInfoPanel();
 }
 
-void ZEVOFFTWinController::optionsMarkProjectChanged() { markProjectChanged(); }
+void ZEVOFFTWinController::optionsMarkProjectChanged() { settingsChanged(); }
 
 void ZEVOFFTWinController::refreshTables()
 {
