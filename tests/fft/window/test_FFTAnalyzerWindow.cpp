@@ -561,13 +561,22 @@ TEST_F(FFTAnalyzerWindow, EverySettingReadsBackAndRefusedValuesKeepThePrevious)
     for (auto [popup, index] : {std::pair {c->frequencySpanPopup(), 1}, std::pair {c->windowingPopup(), 4},
                                 std::pair {c->averagingPopup(), 2}, std::pair {c->frequencyWeightingPopup(), 1},
                                 std::pair {c->verticalScaleTypePopup(), 1}, std::pair {c->levelTypePopup(), 2},
-                                std::pair {c->horizontalScaleTypePopup(), 1}})
+                                std::pair {c->horizontalScaleTypePopup(), 1}}) {
+        // As a user picks each item, so that the window's settings take it.
         popup->setCurrentIndex(index);
-    c->setNumberOfAverages(9);
-    c->setOverlap(37.5);
-    c->setAntialiasing(false);
-    window->enableTriggeringCheckbox()->setChecked(true);
+        emit popup->activated(index);
+    }
+    for (auto [field, text] : {std::pair {c->averagesTextField(), "9"}, std::pair {c->overlapTextField(), "37.5"}}) {
+        field->setText(QString::fromUtf8(text));
+        emit field->editingFinished();
+    }
+    c->antialiasingCheckbox()->click();
+    window->enableTriggeringCheckbox()->click();
     window->peakTrackPopup(0)->setCurrentIndex(1);
+    emit window->peakTrackPopup(0)->activated(1);
+    ASSERT_EQ(window->settings().averaging, 2);
+    ASSERT_EQ(window->settings().numberOfAverages, 9);
+    ASSERT_EQ(window->settings().peakTrack1, 1);
     tsl::KeyedArchiver readOut;
     for (const char* key : {"ZEVOCursor1EnableKey", "ZEVOCursor2EnableKey", "ZEVOHarmonicCursorSelectionKey",
                             "ZEVOHarmonicCursor2SelectionKey"})
