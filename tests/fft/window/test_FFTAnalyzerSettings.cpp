@@ -12,6 +12,7 @@
 #include "ArchiveClassRegistry.h"
 #include "FieldTableChecks.h"
 #include "SettingCases.h"
+#include "ShownAnalyzers.h"
 #include "UserDefaults.h"
 #include "ZEVOFFTAnalyzerPrefsPane.h"
 #include "ZEVOFFTDefaultKeys.h"
@@ -123,29 +124,13 @@ protected:
 
     void TearDown() override
     {
-        for (auto& w : windows_)
-            w->closeModule(&delegate);
-        windows_.clear();
+        analyzers_.closeAll();
         FFTAnalyzerFixture::TearDown();
         forgetAnalyzerDefaults();
     }
 
-    Window* show(std::unique_ptr<Window> w)
-    {
-        windows_.push_back(std::move(w));
-        Window* shown = windows_.back().get();
-        shown->setContainer(nullptr, "FFTAnalyzers");
-        delegate.add(shown);
-        shown->showWindow(nullptr);
-        return shown;
-    }
-
-    Window* open(const std::string& name)
-    {
-        Window* w = show(std::make_unique<Window>(name));
-        w->setSelectedDevice(loop);
-        return w;
-    }
+    Window* show(std::unique_ptr<Window> w) { return analyzers_.show(std::move(w), nullptr); }
+    Window* open(const std::string& name) { return analyzers_.show(std::make_unique<Window>(name), loop); }
 
     SettingCases<Window> settingCases()
     {
@@ -156,7 +141,7 @@ protected:
     ZEVODeviceChannelSetup* loop = nullptr;
 
 private:
-    std::vector<std::unique_ptr<Window>> windows_;
+    ShownAnalyzers analyzers_ {delegate};
     int opened_ = 1;
 };
 

@@ -5,6 +5,7 @@
 
 #include "FFTAnalyzerFixture.h"
 #include "FieldTableChecks.h"
+#include "ShownAnalyzers.h"
 
 #include "AudioHardware.h"
 #include "FFTChannelProbe.h"
@@ -61,9 +62,7 @@ protected:
 
     void TearDown() override
     {
-        for (auto& w : analyzers_)
-            w->closeModule(&delegate);
-        analyzers_.clear();
+        analyzers_.closeAll();
         WindowFixture::TearDown();
     }
 
@@ -72,25 +71,11 @@ protected:
         return show(std::make_unique<ZEVOFFTWinController>(name));
     }
 
-    void closeAnalyzer(ZEVOFFTWinController* w)
-    {
-        w->closeModule(&delegate);
-        for (auto it = analyzers_.begin(); it != analyzers_.end(); ++it)
-            if (it->get() == w) {
-                analyzers_.erase(it);
-                break;
-            }
-    }
+    void closeAnalyzer(ZEVOFFTWinController* w) { analyzers_.close(w); }
 
     ZEVOFFTWinController* show(std::unique_ptr<ZEVOFFTWinController> analyzer)
     {
-        analyzers_.push_back(std::move(analyzer));
-        ZEVOFFTWinController* w = analyzers_.back().get();
-        w->setContainer(nullptr, "FFTAnalyzers");
-        delegate.add(w);
-        w->showWindow(nullptr);
-        w->setSelectedDevice(loop);
-        return w;
+        return analyzers_.show(std::move(analyzer), loop);
     }
 
     void chooseSineOptions(ZEVOFFTWinController* w) { ::chooseSineOptions(w, true); }
@@ -99,7 +84,7 @@ protected:
     ZEVOFFTWinController* window = nullptr;
 
 private:
-    std::vector<std::unique_ptr<ZEVOFFTWinController>> analyzers_;
+    ShownAnalyzers analyzers_ {delegate};
 };
 
 } // namespace
