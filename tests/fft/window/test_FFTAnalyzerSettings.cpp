@@ -190,6 +190,23 @@ TEST_F(FFTAnalyzerSettings, ANeverShownAnalyzersProjectReopensWithTheSameSetting
     settingCases().expectNeverShownWindowKeepsAll(cases(), "");
 }
 
+// A new window saved before it is ever shown (a script's) saves the
+// settings it would show, not zeros: reopened, it shows the dB scale and
+// anti-aliasing a shown new window starts with.
+TEST_F(FFTAnalyzerSettings, ANewWindowSavedBeforeItIsShownKeepsItsSettings)
+{
+    Window neverShown("Never shown");
+    neverShown.setContainer(nullptr);
+    EXPECT_EQ(neverShown.settings().verticalScaleType, window->settings().verticalScaleType);
+    EXPECT_EQ(neverShown.settings().antialiasing, window->settings().antialiasing);
+    std::unique_ptr<Window> decoded = SettingCases<Window>::decoded(SettingCases<Window>::archived(neverShown));
+    EXPECT_EQ(decoded->settings(), neverShown.settings());
+    Window* reopened = show(std::move(decoded));
+    EXPECT_EQ(reopened->controls()->verticalScaleTypePopup()->currentIndex(), 2);
+    EXPECT_TRUE(reopened->controls()->antialiasing());
+    EXPECT_EQ(reopened->controls()->numberOfAverages(), 1);
+}
+
 // A stored window whose settings a user changed reopens with them, and
 // what the controls' own actions made of them (the guard-banded line
 // count) is what the archive holds, not the value before the action.
