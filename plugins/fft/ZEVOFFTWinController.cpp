@@ -5,6 +5,7 @@
 
 #include "ZEVOFFTDefaultKeys.h"
 
+#include "FieldDefaults.h"
 #include "ScriptFieldProperties.h"
 #include "UserDefaults.h"
 #include "ZEVOBoxView.h"
@@ -39,11 +40,26 @@ ZEVOScriptWindowNamer gScriptWindowNames {"FFT Analyzer"};
 
 } // namespace
 
-ZEVOFFTWinController::ZEVOFFTWinController() : WindowBase(gScriptWindowNames.next()) { initializeFFT(); }
+ZEVOFFTWinController::ZEVOFFTWinController() : WindowBase(gScriptWindowNames.next())
+{
+    initializeFFT();
+    tsl::applyUserDefaults(settingsTable(), *this, defaults());
+}
 
-ZEVOFFTWinController::ZEVOFFTWinController(const std::string& windowName) : WindowBase(windowName) { initializeFFT(); }
+ZEVOFFTWinController::ZEVOFFTWinController(const std::string& windowName) : WindowBase(windowName)
+{
+    initializeFFT();
+    tsl::applyUserDefaults(settingsTable(), *this, defaults());
+}
 
-ZEVOFFTWinController::ZEVOFFTWinController(tsl::DecodeTag tag) : WindowBase(tag) { initializeFFT(); }
+// What a restored window holds for a key its archive lacks: 0, but one
+// average.
+ZEVOFFTWinController::ZEVOFFTWinController(tsl::DecodeTag tag) : WindowBase(tag)
+{
+    initializeFFT();
+    settings_.verticalScaleType = 0;
+    settings_.antialiasing = 0;
+}
 
 ZEVOFFTWinController::~ZEVOFFTWinController() { triggers_->detachAll(); }
 
@@ -54,7 +70,12 @@ void ZEVOFFTWinController::initializeFFT()
     triggers_ = std::make_unique<ZEVOInputTriggerList>(this);
     // The read-out's 21 rows: statistics, analysis settings, harmonics.
     infoSetupWindowController().setAnalyzerType(1);
-    tsl::addFieldProperties(scriptPropertiesToExtend(), settingsTable(), *this);
+    // A script's change shows in the control before its action runs.
+    tsl::addFieldProperties(scriptPropertiesToExtend(), settingsTable(), *this,
+                            [this](const tsl::Field<ZEVOFFTWinController>& f) {
+                                if (fields_)
+                                    fields_->push(f.key);
+                            });
     ZEVOFFTScriptProperties::add(scriptPropertiesToExtend(), *this);
 }
 
@@ -71,29 +92,7 @@ void ZEVOFFTWinController::awakeFromNib()
     setupStandardWindow("FFT Toolbar Identifier");
     fitPanelsToContents();
 
-    controls_->readUserDefaults();
-    controls_->updateSpectralLinesComboBox();
-    if (restoredFromArchive()) {
-        applyHeldSetting(fftkeys::kGuardbanding);
-        controls_->updateSpectralLinesComboBox();
-        controls_->updateFrequencySpanPopup();
-        const tsl::Value stored = heldSetting(fftkeys::kSpectralLinesObject);
-        std::string lines = spectralLinesText(stored);
-        if (stored.isNone()) {
-            const auto legacy = ZEVOFFTOptionRules::legacySpectralLines(
-                static_cast<std::int32_t>(heldSetting(fftkeys::kSpectralLinesSelection).toInt()),
-                heldSetting(fftkeys::kGuardbanding).toInt() == 1);
-            lines = legacy ? std::to_string(*legacy) : controls_->spectralLinesText();
-        }
-        if (!ZEVOFFTOptionRules::isValidSpectralLines(ZEVOFFTOptionRules::integerValue(lines)))
-            lines = controls_->spectralLinesText();
-        heldSettings_[fftkeys::kSpectralLinesObject] = tsl::Value(lines);
-        controls_->setSpectralLinesText(lines);
-        controls_->updateSpectralLinesComboBox();
-    } else {
-        controls_->chooseSpectralLinesFromResolution();
-        controls_->updateFrequencySpanPopup();
-    }
+    showSettings();
     setWindowTitle(QString::fromStdString(moduleName()));
 }
 
@@ -167,12 +166,15 @@ void ZEVOFFTWinController::buildControls()
     setControlsView(drawerPages_);
     updatePeakTrackPopups();
 
+    // Peak tracking follows its popup however it changes.
     for (QComboBox* popup : {peakTrackPopup1_, peakTrackPopup2_})
-        connect(popup, &QComboBox::currentIndexChanged, this, [this] { publishDrawingChoices(); });
+        connect(popup, &QComboBox::currentIndexChanged, this, [this] {
+            publishDrawingChoices();
+            noteSettings();
+        });
     connect(addChannelButton_, &QPushButton::clicked, this, [this] { addAnalyzerChannelAction(); });
     connect(addInputTriggerButton_, &QPushButton::clicked, this, [this] { addInputTriggerAction(); });
-    connect(enableTriggeringCheckbox_, &QCheckBox::clicked, this,
-            [this] { EnableTriggeringCheckboxAction(enableTriggeringCheckbox_); });
+    bindSettings();
 }
 
 // The base gives every tool a controls panel of 320 × 200, too small for
@@ -193,8 +195,6 @@ void ZEVOFFTWinController::fitPanelsToContents()
 void ZEVOFFTWinController::windowDidLoad()
 {
     const bool restored = restoredFromArchive();
-    if (restored)
-        applyHeldSetting(fftkeys::kFrequencyWeighting);
     ZEVODataViewWinController::windowDidLoad();
     verticalAxis_->setAxisTitleString("Magnitude");
     horizontalAxis_->setAxisTitleString("Frequency (Hz)");
@@ -202,16 +202,17 @@ void ZEVOFFTWinController::windowDidLoad()
     horizontalAxis_->update();
 
     if (restored) {
-        applyHeldSetting(fftkeys::kTriggerAllChannels);
         EnableTriggeringCheckboxAction(enableTriggeringCheckbox_);
         triggers_->rebind(selectedDeviceChannels(), false, [](const ZEVODeviceChannel*) { return 0u; });
-        restoreOptions();
+        applyRestoredOptions();
         replaceRestoredChannels();
-        applyHeldSetting(fftkeys::kCursor1PeakTrack);
-        applyHeldSetting(fftkeys::kCursor2PeakTrack);
+        // The peak-track items exist once the channels do.
+        for (int cursor = 0; cursor < 2; ++cursor)
+            ZEVOFFTToolControls::selectIndex(peakTrackPopup(cursor),
+                                             cursor == 0 ? settings_.peakTrack1 : settings_.peakTrack2);
         for (const char* key :
              {fftkeys::kCursor1Enable, fftkeys::kCursor2Enable, fftkeys::kHarmonicCursor, fftkeys::kHarmonicCursor2})
-            applyHeldSetting(key);
+            fields_->push(key);
         applyCursorChoices();
         controls_->levelTypePopupAction();
         controls_->frequencyWeightingPopupAction(true);
@@ -227,37 +228,15 @@ void ZEVOFFTWinController::windowDidLoad()
         }
         controls_->horizontalScaleTypePopupAction();
     }
+    settingsShown_ = true;
+    noteSettings();
     optionsDisplayChanged();
-}
-
-void ZEVOFFTWinController::restoreOptions()
-{
-    // The window woke before its device was chosen, with the line list of
-    // no device, and choosing the device kept the place in that list: the
-    // restored count is a value, taken again from the device's list.
-    applyHeldSetting(fftkeys::kSpectralLinesObject);
-    controls_->updateSpectralLinesComboBox();
-    controls_->updateFrequencySpanPopup();
-    for (const char* key : {fftkeys::kFrequencySpan, fftkeys::kWindowing, fftkeys::kAveraging,
-                            fftkeys::kNumberOfAverages, fftkeys::kOverlap, fftkeys::kAntialiasing,
-                            fftkeys::kVerticalScale, fftkeys::kLevelType, fftkeys::kHorizontalScale})
-        applyHeldSetting(key);
-
-    controls_->averagesTextFieldAction();
-    controls_->windowingPopupAction();
-    controls_->averagingPopupAction();
-    controls_->antialiasingButtonAction();
-    controls_->guardbandingButtonAction();
-    controls_->frequencySpanPopupAction();
-    controls_->overlapTextFieldAction();
-    controls_->verticalScaleTypePopupAction();
 }
 
 void ZEVOFFTWinController::placeRestoredChannelsOnTheirInputs()
 {
     std::vector<std::int64_t> positions;
-    const tsl::Value stored = heldSetting(fftkeys::kLiveChannelSourcePositions);
-    if (const tsl::Array* list = stored.array())
+    if (const tsl::Array* list = archivedSourcePositions_.array())
         for (const tsl::Value& position : *list)
             positions.push_back(position.isNumber() ? position.toInt() : -1);
     ZEVODeviceChannelSetup* device = selectedDevice();
@@ -448,7 +427,7 @@ void ZEVOFFTWinController::optionsDisplayChanged()
     refreshInfoPanel();
 }
 
-void ZEVOFFTWinController::optionsMarkProjectChanged() { markProjectChanged(); }
+void ZEVOFFTWinController::optionsMarkProjectChanged() { settingsChanged(); }
 
 void ZEVOFFTWinController::refreshTables()
 {

@@ -15,7 +15,9 @@
 #include "ZEVODataViewWinController.h"
 #include "ZEVOFFTDisplayPacer.h"
 #include "ZEVOFFTScriptingHost.h"
+#include "ZEVOFFTSettings.h"
 #include "ZEVOFFTToolControlsAnswers.h"
+#include "ZEVOFieldControls.h"
 #include "ZEVOInfoPanel.h"
 #include "ZEVOMeasurementReadout.h"
 #include "ZEVOTraceViewWindow.h"
@@ -27,7 +29,6 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -48,9 +49,6 @@ class ZEVOOpenGLDataView;
 class ZEVOQuartzAxisView;
 class ZEVOInputTrigger;
 class ZEVOInputTriggerList;
-namespace tsl {
-template <class Owner> class FieldTable;
-}
 
 class ZEVOFFTWinController : public ZEVOControlTablesAnswers<ZEVOFFTToolControlsAnswers<ZEVODataViewWinController>>,
                              public ZEVOTraceViewCursorReports,
@@ -192,7 +190,9 @@ public:
     // Scripts find the window in the application's "FFTAnalyzers".
     using ZEVODataViewWinController::setContainer;
     void setContainer(tsl::ScriptableObject* container) override;
-    // Every setting the window archives and scripts reach, declared once.
+    // The window's settings, held whether or not its controls exist, and
+    // the table that archives, copies, scripts and defaults them.
+    const ZEVOFFTSettings& settings() const { return settings_; }
     static const tsl::FieldTable<ZEVOFFTWinController>& settingsTable();
     std::string archiveClassName() const override { return kArchiveClassName; }
     void encode(tsl::KeyedArchiver& archiver) const override;
@@ -224,7 +224,17 @@ private:
     void buildPlotArea();
     void buildControls();
     void fitPanelsToContents();
-    void restoreOptions();
+    // The controls show the settings value; a restored window's line count
+    // is taken again from its device's list.
+    void showSettings();
+    void showRestoredSpectralLines();
+    // Once the window has loaded, what the controls and their actions hold
+    // is noted in the settings value, and the project marked changed.
+    void noteSettings();
+    void settingsChanged();
+    void bindSettings();
+    // The restored options' actions, as a user's change of each runs them.
+    void applyRestoredOptions();
     void replaceRestoredChannels();
     void applyNewChannelDefaults(ZEVOFFTDataChannel* channel);
     void updatePeakTrackPopups();
@@ -319,12 +329,13 @@ private:
     QComboBox* peakTrackPopup1_ = nullptr;
     QComboBox* peakTrackPopup2_ = nullptr;
 
-    // Settings decoded before the controls exist, by key; the controls
-    // take them in order as the window loads.
-    tsl::Value heldSetting(const char* key) const;
-    void applyHeldSetting(const char* key);
-    static std::string spectralLinesText(const tsl::Value& lines);
-    std::map<std::string, tsl::Value> heldSettings_;
-    // Decoded live channels, waiting for the window's load.
+    ZEVOFFTSettings settings_;
+    std::unique_ptr<ZEVOFieldControls<ZEVOFFTWinController>> fields_;
+    // Set once the load has shown the settings: until then the controls'
+    // actions note nothing back into the value.
+    bool settingsShown_ = false;
+    // Decoded live channels and their inputs' places, waiting for the
+    // window's load.
     std::vector<std::unique_ptr<ZEVODataChannel>> archivedLiveChannels_;
+    tsl::Value archivedSourcePositions_ {tsl::Array {}};
 };

@@ -65,12 +65,8 @@ void ZEVOFFTWinController::buildCursorControls(QFormLayout* cursors)
     cursors->addRow(enableCursor2Checkbox_, harmonicCursor2Popup_);
     cursors->addRow(tr("Cursor 2 peak"), trackRow(peakTrackPopup2_, cursor2LeftButton_, cursor2RightButton_));
 
-    for (QCheckBox* box : {enableCursor1Checkbox_, enableCursor2Checkbox_})
-        connect(box, &QCheckBox::clicked, this, [this, box] { EnableCursorCheckboxAction(box); });
-    for (QComboBox* popup : {harmonicCursorPopup_, harmonicCursor2Popup_})
-        connect(popup, &QComboBox::activated, this, [this, popup] { harmonicCursorPopupAction(popup); });
-    for (QComboBox* popup : {peakTrackPopup1_, peakTrackPopup2_})
-        connect(popup, &QComboBox::activated, this, [this, popup] { peakTrackPopupAction(popup); });
+    // The check boxes and pop-ups are bound to their settings (bindSettings):
+    // a change writes the value, then runs its action here.
     // Cursor 1 steps as the View menu's Cursor Left and Right do.
     connect(cursor1LeftButton_, &QPushButton::clicked, this, [this] { cursorLeft(); });
     connect(cursor1RightButton_, &QPushButton::clicked, this, [this] { cursorRight(); });
@@ -97,6 +93,7 @@ void ZEVOFFTWinController::turnOffCursors()
         if (QCheckBox* box = enableCursorCheckbox(static_cast<int>(cursor)))
             box->setChecked(false);
     }
+    noteSettings();
     noteReadoutChoices();
 }
 
@@ -118,7 +115,7 @@ void ZEVOFFTWinController::EnableCursorCheckboxAction(QObject* sender)
     peakTrackPopupAction(peakTrackPopup2_);
     if (!toolIsRunning())
         refreshInfoPanel();
-    markProjectChanged();
+    settingsChanged();
 }
 
 void ZEVOFFTWinController::updatePeakTrackPopups()
@@ -148,6 +145,8 @@ void ZEVOFFTWinController::updatePeakTrackPopups()
         popup->setCurrentIndex(kept <= numSelectedDataSources() ? selected : 0);
     }
     publishDrawingChoices();
+    // A tracked source that went takes its popup's choice with it.
+    noteSettings();
 }
 
 void ZEVOFFTWinController::peakTrackPopupAction(QObject* sender)
@@ -175,7 +174,7 @@ void ZEVOFFTWinController::peakTrackPopupAction(QObject* sender)
         }
     }
     publishDrawingChoices();
-    markProjectChanged();
+    settingsChanged();
 }
 
 void ZEVOFFTWinController::harmonicCursorPopupAction(QObject* sender)
@@ -206,21 +205,21 @@ void ZEVOFFTWinController::harmonicCursorPopupAction(QObject* sender)
         return;
     if (!toolIsRunning())
         optionsDisplayChanged();
-    markProjectChanged();
+    settingsChanged();
 }
 
 void ZEVOFFTWinController::cursor2Left(QObject*)
 {
     if (traceView_)
         traceView_->moveCursor(1, -1);
-    markProjectChanged();
+    settingsChanged();
 }
 
 void ZEVOFFTWinController::cursor2Right(QObject*)
 {
     if (traceView_)
         traceView_->moveCursor(1, 1);
-    markProjectChanged();
+    settingsChanged();
 }
 
 void ZEVOFFTWinController::applyCursorChoices()

@@ -1,6 +1,4 @@
-// The selected device as the window's options and triggers see it. Kept
-// apart from the spectrum channel's header: the device set-up's hardware
-// types and the scripting codes both define tsl::fourCharCode.
+// The selected device as the window's triggers see it.
 
 #include "ZEVOFFTWinController.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // The window's archive keys after the base's, named once for the settings
-// table and for the load that applies the decoded settings in order.
+// table and for the controls bound to its fields.
 
 namespace fftkeys {
 

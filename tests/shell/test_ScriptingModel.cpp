@@ -264,7 +264,10 @@ TEST_F(ScriptingModel, AnFFTAnalyzersSettingsAreItsProperties)
         {"verticalScaleType", "ScdB"},   {"levelType", "Lvpk"},          {"horizontalScaleType", "ScLn"},
     };
     for (const auto& [name, value] : properties) {
-        EXPECT_NE(described.out.find("  " + std::string(name) + " ("), std::string::npos) << name;
+        const std::string entry = "  " + std::string(name) + " (";
+        const std::size_t first = described.out.find(entry);
+        EXPECT_NE(first, std::string::npos) << name;
+        EXPECT_EQ(described.out.find(entry, first + 1), std::string::npos) << name << " is described once";
         const ScriptAnswer a = script({"get", "FFTAnalyzers[1]", name});
         EXPECT_EQ(a.status, 0) << name << ": " << a.out;
         EXPECT_EQ(a.out, std::string(value) + "\n") << name;

@@ -29,13 +29,6 @@ QComboBox* popup(QWidget* parent, ZEVOFFTOptionRules::Menu menu)
     return box;
 }
 
-void selectTitle(QComboBox* box, const std::string& title)
-{
-    const int index = box->findText(QString::fromStdString(title));
-    if (index >= 0)
-        box->setCurrentIndex(index);
-}
-
 std::string formatOverlap(double percent)
 {
     char text[32];
@@ -118,25 +111,6 @@ void ZEVOFFTToolControls::selectIndex(QComboBox* popup, int index)
 {
     if (index >= 0 && index < popup->count())
         popup->setCurrentIndex(index);
-}
-
-void ZEVOFFTToolControls::readUserDefaults()
-{
-    tsl::UserDefaults& defaults = tsl::UserDefaults::standard();
-    // The span's items exist only once listed; a selection made before is lost.
-    updateFrequencySpanPopup();
-    selectIndex(frequencySpanPopup_, static_cast<int>(defaults.integerForKey(fftdefaults::kFrequencySpan)));
-    selectTitle(windowingPopup_, defaults.stringForKey(fftdefaults::kWindowType));
-    selectTitle(averagingPopup_, defaults.stringForKey(fftdefaults::kAverageType));
-    selectTitle(frequencyWeightingPopup_, defaults.stringForKey(fftdefaults::kFrequencyWeighting));
-    setNumberOfAverages(defaults.integerForKey(fftdefaults::kAverages));
-    setOverlap(defaults.doubleForKey(fftdefaults::kOverlap));
-    guardbandingCheckbox_->setChecked(defaults.integerForKey(fftdefaults::kGuardbanding) == 1);
-    if (!defaults.objectForKey(fftdefaults::kAntialiasing).isNone())
-        antialiasingCheckbox_->setChecked(defaults.integerForKey(fftdefaults::kAntialiasing) == 1);
-    selectTitle(verticalScaleTypePopup_, defaults.stringForKey(fftdefaults::kVerticalScaleType));
-    selectTitle(levelTypePopup_, defaults.stringForKey(fftdefaults::kVerticalLevelType));
-    selectTitle(horizontalScaleTypePopup_, defaults.stringForKey(fftdefaults::kHorizontalScaleType));
 }
 
 void ZEVOFFTToolControls::chooseSpectralLinesFromResolution()

@@ -28,9 +28,6 @@ class ZEVOFFTToolControls : public QWidget {
 public:
     ZEVOFFTToolControls(ZEVOFFTToolControlsHost* host, QWidget* parent = nullptr);
 
-    // The controls from the user defaults ("FFTDefault…Key"); a stored title
-    // that matches no item keeps the item.
-    void readUserDefaults();
     // A new window's line count from the default line spacing, else the
     // list's third item.
     void chooseSpectralLinesFromResolution();

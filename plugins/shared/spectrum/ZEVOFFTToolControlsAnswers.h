@@ -8,8 +8,8 @@
 // Main thread only.
 
 #include "ZEVODeviceChannel.h"
+#include "ZEVODeviceChannelSetup.h"
 #include "ZEVOFFTDataChannel.h"
-#include "ZEVOFFTDeviceSampleRate.h"
 #include "ZEVOFFTToolControlsHost.h"
 
 #include <optional>
@@ -41,7 +41,8 @@ public:
 
     double deviceSampleRate() const override
     {
-        return ZEVOFFTDeviceSampleRate(const_cast<ZEVOFFTToolControlsAnswers*>(this)->selectedDevice());
+        ZEVODeviceChannelSetup* device = const_cast<ZEVOFFTToolControlsAnswers*>(this)->selectedDevice();
+        return device ? device->nominalSampleRate() : 0.0;
     }
 
     std::optional<double> firstSourceSampleRate() const override

@@ -11,6 +11,7 @@
 #include "GoldenArchive.h"
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
+#include "ShownAnalyzers.h"
 #include "ZEVODataChannel.h"
 #include "ZEVOFFTToolControls.h"
 #include "ZEVOFFTWinController.h"
@@ -291,36 +292,21 @@ protected:
 
     void TearDown() override
     {
-        for (auto& w : analyzers_)
-            w->closeModule(&delegate);
-        analyzers_.clear();
+        analyzers_.closeAll();
         WindowFixture::TearDown();
     }
 
-    // Shown and known to the delegate, then put on device `on` when one is
-    // given (a restored window keeps the device it chose while loading).
     ZEVOFFTWinController* show(std::unique_ptr<ZEVOFFTWinController> analyzer, ZEVODeviceChannelSetup* on)
     {
-        analyzers_.push_back(std::move(analyzer));
-        ZEVOFFTWinController* w = analyzers_.back().get();
-        w->setContainer(nullptr, "FFTAnalyzers");
-        delegate.add(w);
-        w->showWindow(nullptr);
-        if (on)
-            w->setSelectedDevice(on);
-        return w;
+        return analyzers_.show(std::move(analyzer), on);
     }
 
-    void close(ZEVOFFTWinController* w)
-    {
-        w->closeModule(&delegate);
-        std::erase_if(analyzers_, [w](const auto& owned) { return owned.get() == w; });
-    }
+    void close(ZEVOFFTWinController* w) { analyzers_.close(w); }
 
     ZEVODeviceChannelSetup* loop = nullptr;
 
 private:
-    std::vector<std::unique_ptr<ZEVOFFTWinController>> analyzers_;
+    ShownAnalyzers analyzers_ {delegate};
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "FFTAnalyzerFixture.h"
 #include "FieldTableChecks.h"
+#include "ShownAnalyzers.h"
 
 #include "AudioHardware.h"
 #include "FFTChannelProbe.h"
@@ -61,9 +62,7 @@ protected:
 
     void TearDown() override
     {
-        for (auto& w : analyzers_)
-            w->closeModule(&delegate);
-        analyzers_.clear();
+        analyzers_.closeAll();
         WindowFixture::TearDown();
     }
 
@@ -72,25 +71,11 @@ protected:
         return show(std::make_unique<ZEVOFFTWinController>(name));
     }
 
-    void closeAnalyzer(ZEVOFFTWinController* w)
-    {
-        w->closeModule(&delegate);
-        for (auto it = analyzers_.begin(); it != analyzers_.end(); ++it)
-            if (it->get() == w) {
-                analyzers_.erase(it);
-                break;
-            }
-    }
+    void closeAnalyzer(ZEVOFFTWinController* w) { analyzers_.close(w); }
 
     ZEVOFFTWinController* show(std::unique_ptr<ZEVOFFTWinController> analyzer)
     {
-        analyzers_.push_back(std::move(analyzer));
-        ZEVOFFTWinController* w = analyzers_.back().get();
-        w->setContainer(nullptr, "FFTAnalyzers");
-        delegate.add(w);
-        w->showWindow(nullptr);
-        w->setSelectedDevice(loop);
-        return w;
+        return analyzers_.show(std::move(analyzer), loop);
     }
 
     void chooseSineOptions(ZEVOFFTWinController* w) { ::chooseSineOptions(w, true); }
@@ -99,7 +84,7 @@ protected:
     ZEVOFFTWinController* window = nullptr;
 
 private:
-    std::vector<std::unique_ptr<ZEVOFFTWinController>> analyzers_;
+    ShownAnalyzers analyzers_ {delegate};
 };
 
 } // namespace
@@ -561,13 +546,22 @@ TEST_F(FFTAnalyzerWindow, EverySettingReadsBackAndRefusedValuesKeepThePrevious)
     for (auto [popup, index] : {std::pair {c->frequencySpanPopup(), 1}, std::pair {c->windowingPopup(), 4},
                                 std::pair {c->averagingPopup(), 2}, std::pair {c->frequencyWeightingPopup(), 1},
                                 std::pair {c->verticalScaleTypePopup(), 1}, std::pair {c->levelTypePopup(), 2},
-                                std::pair {c->horizontalScaleTypePopup(), 1}})
+                                std::pair {c->horizontalScaleTypePopup(), 1}}) {
+        // As a user picks each item, so that the window's settings take it.
         popup->setCurrentIndex(index);
-    c->setNumberOfAverages(9);
-    c->setOverlap(37.5);
-    c->setAntialiasing(false);
-    window->enableTriggeringCheckbox()->setChecked(true);
+        emit popup->activated(index);
+    }
+    for (auto [field, text] : {std::pair {c->averagesTextField(), "9"}, std::pair {c->overlapTextField(), "37.5"}}) {
+        field->setText(QString::fromUtf8(text));
+        emit field->editingFinished();
+    }
+    c->antialiasingCheckbox()->click();
+    window->enableTriggeringCheckbox()->click();
     window->peakTrackPopup(0)->setCurrentIndex(1);
+    emit window->peakTrackPopup(0)->activated(1);
+    ASSERT_EQ(window->settings().averaging, 2);
+    ASSERT_EQ(window->settings().numberOfAverages, 9);
+    ASSERT_EQ(window->settings().peakTrack1, 1);
     tsl::KeyedArchiver readOut;
     for (const char* key : {"ZEVOCursor1EnableKey", "ZEVOCursor2EnableKey", "ZEVOHarmonicCursorSelectionKey",
                             "ZEVOHarmonicCursor2SelectionKey"})

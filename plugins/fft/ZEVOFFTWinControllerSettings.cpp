@@ -1,0 +1,157 @@
+// The window's settings value and its controls: the controls bound to the
+// fields of the settings table, shown from the value as the window loads,
+// and what their actions then made of it noted back once it has loaded.
+
+#include "ZEVOFFTWinController.h"
+
+#include "ZEVOFFTOptionRules.h"
+#include "ZEVOFFTToolControls.h"
+#include "ZEVOFFTWinControllerKeys.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <algorithm>
+#include <string>
+
+// The option controls' own signals run their actions; those of a setting
+// go through its field instead, which writes the value first.
+void ZEVOFFTWinController::bindSettings()
+{
+    for (QWidget* shared :
+         {static_cast<QWidget*>(controls_->frequencySpanPopup()), static_cast<QWidget*>(controls_->windowingPopup()),
+          static_cast<QWidget*>(controls_->averagingPopup()),
+          static_cast<QWidget*>(controls_->frequencyWeightingPopup()),
+          static_cast<QWidget*>(controls_->averagesTextField()), static_cast<QWidget*>(controls_->overlapTextField()),
+          static_cast<QWidget*>(controls_->guardbandingCheckbox()),
+          static_cast<QWidget*>(controls_->antialiasingCheckbox()),
+          static_cast<QWidget*>(controls_->verticalScaleTypePopup()),
+          static_cast<QWidget*>(controls_->levelTypePopup()),
+          static_cast<QWidget*>(controls_->horizontalScaleTypePopup())})
+        shared->disconnect(controls_);
+    fields_ = std::make_unique<ZEVOFieldControls<ZEVOFFTWinController>>(settingsTable(), *this);
+    fields_->checkBox(fftkeys::kCursor1Enable, enableCursor1Checkbox_);
+    fields_->checkBox(fftkeys::kCursor2Enable, enableCursor2Checkbox_);
+    fields_->popupIndex(fftkeys::kCursor1PeakTrack, peakTrackPopup1_);
+    fields_->popupIndex(fftkeys::kCursor2PeakTrack, peakTrackPopup2_);
+    fields_->popupIndex(fftkeys::kHarmonicCursor, harmonicCursorPopup_);
+    fields_->popupIndex(fftkeys::kHarmonicCursor2, harmonicCursor2Popup_);
+    fields_->checkBox(fftkeys::kTriggerAllChannels, enableTriggeringCheckbox_);
+    fields_->popupIndex(fftkeys::kFrequencySpan, controls_->frequencySpanPopup());
+    fields_->popupIndex(fftkeys::kWindowing, controls_->windowingPopup());
+    fields_->popupIndex(fftkeys::kAveraging, controls_->averagingPopup());
+    fields_->popupIndex(fftkeys::kFrequencyWeighting, controls_->frequencyWeightingPopup());
+    fields_->numberField(fftkeys::kNumberOfAverages, controls_->averagesTextField());
+    fields_->numberField(fftkeys::kOverlap, controls_->overlapTextField(),
+                         {[](const tsl::Value& v) { return QString::number(v.toDouble(), 'f', 2); }, {}});
+    fields_->checkBox(fftkeys::kGuardbanding, controls_->guardbandingCheckbox());
+    fields_->checkBox(fftkeys::kAntialiasing, controls_->antialiasingCheckbox());
+    fields_->popupIndex(fftkeys::kVerticalScale, controls_->verticalScaleTypePopup());
+    fields_->popupIndex(fftkeys::kLevelType, controls_->levelTypePopup());
+    fields_->popupIndex(fftkeys::kHorizontalScale, controls_->horizontalScaleTypePopup());
+}
+
+namespace {
+
+std::string spectralLinesText(const tsl::Value& lines)
+{
+    if (const std::string* text = lines.string())
+        return *text;
+    return lines.isNumber() ? std::to_string(lines.toInt()) : std::string();
+}
+
+} // namespace
+
+void ZEVOFFTWinController::showSettings()
+{
+    const ZEVOFFTSettings& s = settings_;
+    controls_->setGuardbanding(s.guardbanding == 1);
+    controls_->setNumberOfAverages(s.numberOfAverages);
+    controls_->setOverlap(s.overlap);
+    controls_->setAntialiasing(s.antialiasing == 1);
+    controls_->updateSpectralLinesComboBox();
+    controls_->updateFrequencySpanPopup();
+    if (restoredFromArchive())
+        showRestoredSpectralLines();
+    fields_->pushAll();
+    if (!restoredFromArchive()) {
+        controls_->chooseSpectralLinesFromResolution();
+        controls_->updateFrequencySpanPopup();
+    }
+}
+
+// The line count as stored, else as older archives placed it in the list;
+// one the rules refuse keeps the list's.
+void ZEVOFFTWinController::showRestoredSpectralLines()
+{
+    std::string lines = spectralLinesText(settings_.spectralLines);
+    if (settings_.spectralLines.isNone()) {
+        const auto legacy = ZEVOFFTOptionRules::legacySpectralLines(settings_.legacySpectralLinesSelection,
+                                                                    settings_.guardbanding == 1);
+        lines = legacy ? std::to_string(*legacy) : controls_->spectralLinesText();
+    }
+    if (!ZEVOFFTOptionRules::isValidSpectralLines(ZEVOFFTOptionRules::integerValue(lines)))
+        lines = controls_->spectralLinesText();
+    settings_.spectralLines = tsl::Value(lines);
+    controls_->setSpectralLinesText(lines);
+    controls_->updateSpectralLinesComboBox();
+    controls_->updateFrequencySpanPopup();
+}
+
+void ZEVOFFTWinController::noteSettings()
+{
+    if (!settingsShown_ || !controls_)
+        return;
+    ZEVOFFTSettings& s = settings_;
+    const auto indexOf = [](const QComboBox* popup) { return std::max(0, popup->currentIndex()); };
+    const auto state = [](const QCheckBox* box) { return box->isChecked() ? 1 : 0; };
+    s.cursor1Enable = state(enableCursor1Checkbox_);
+    s.cursor2Enable = state(enableCursor2Checkbox_);
+    s.peakTrack1 = indexOf(peakTrackPopup1_);
+    s.peakTrack2 = indexOf(peakTrackPopup2_);
+    s.harmonicCursor1 = indexOf(harmonicCursorPopup_);
+    s.harmonicCursor2 = indexOf(harmonicCursor2Popup_);
+    s.triggerAllChannels = state(enableTriggeringCheckbox_);
+    s.frequencySpan = indexOf(controls_->frequencySpanPopup());
+    // A number when the entry reads as one, else the text as typed.
+    const std::string lines = controls_->spectralLinesText();
+    const std::int64_t count = ZEVOFFTOptionRules::integerValue(lines);
+    s.spectralLines = std::to_string(count) == lines ? tsl::Value(static_cast<long long>(count)) : tsl::Value(lines);
+    s.windowing = indexOf(controls_->windowingPopup());
+    s.averaging = indexOf(controls_->averagingPopup());
+    s.frequencyWeighting = indexOf(controls_->frequencyWeightingPopup());
+    s.numberOfAverages = controls_->numberOfAverages();
+    s.overlap = controls_->overlap();
+    s.guardbanding = controls_->guardbanding() ? 1 : 0;
+    s.antialiasing = controls_->antialiasing() ? 1 : 0;
+    s.verticalScaleType = indexOf(controls_->verticalScaleTypePopup());
+    s.levelType = indexOf(controls_->levelTypePopup());
+    s.horizontalScaleType = indexOf(controls_->horizontalScaleTypePopup());
+}
+
+void ZEVOFFTWinController::settingsChanged()
+{
+    noteSettings();
+    markProjectChanged();
+}
+
+void ZEVOFFTWinController::applyRestoredOptions()
+{
+    // The window woke before its device was chosen, with the line list of
+    // no device, and choosing the device kept the place in that list: the
+    // restored count is a value, taken again from the device's list.
+    showRestoredSpectralLines();
+    controls_->setNumberOfAverages(settings_.numberOfAverages);
+    controls_->setOverlap(settings_.overlap);
+    fields_->pushAll();
+
+    controls_->averagesTextFieldAction();
+    controls_->windowingPopupAction();
+    controls_->averagingPopupAction();
+    controls_->antialiasingButtonAction();
+    controls_->guardbandingButtonAction();
+    controls_->frequencySpanPopupAction();
+    controls_->overlapTextFieldAction();
+    controls_->verticalScaleTypePopupAction();
+}
