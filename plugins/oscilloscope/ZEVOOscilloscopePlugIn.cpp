@@ -1,0 +1,26 @@
+// The oscilloscope tool kind: the plug-in's principal class.
+
+#include "ArchiveClassRegistry.h"
+#include "ZEVODataViewPlugInClass.h"
+#include "ZEVOOscilloscopeWinController.h"
+
+#include <QObject>
+
+#include <memory>
+
+static const tsl::ArchiveClassRegistration<ZEVOOscilloscopeWinController>
+    registration(ZEVOOscilloscopeWinController::kArchiveClassName);
+
+class ZEVOOscilloscopePlugIn : public QObject, public ZEVODataViewPlugInClass {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID ZEVOPlugInClass_iid FILE "ZEVOOscilloscope.json")
+    Q_INTERFACES(ZEVOPlugInClass)
+public:
+    std::string plugInPreferredName() const override { return ZEVOOscilloscopeWinController::kPlugInName; }
+    std::unique_ptr<ZEVOPlugIn> initWithWindowName(const std::string& name) override
+    {
+        return std::make_unique<ZEVOOscilloscopeWinController>(name);
+    }
+};
+
+#include "ZEVOOscilloscopePlugIn.moc"

@@ -1,0 +1,169 @@
+#pragma once
+// The oscilloscope window: the time waveforms of any number of device
+// channels and captured channels, one time-domain channel and one trace
+// each, ten divisions across and ±5 high. Input triggers align the live
+// channels' sweeps; redraws are gated by the triggers and paced to about 30
+// a second.
+//
+// Threads: setData() and the channels' notices arrive on the device's
+// worker thread. The trigger search and the channels' feed run under the
+// base's data path lock, which every change of the triggers' joins also
+// takes on the main thread; traces go to the view under the drawing lock,
+// and widget updates are queued to the main thread without waiting.
+
+#include "ZEVODataViewWinController.h"
+#include "ZEVOFFTDisplayPacer.h"
+#include "ZEVOTraceViewWindow.h"
+
+#include <QSize>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QPushButton;
+class ZEVODataChannel;
+class ZEVOInputTrigger;
+class ZEVOInputTriggerList;
+class ZEVOOpenGLDataView;
+class ZEVOQuartzAxisView;
+namespace tsl {
+template <class Owner> class FieldTable;
+}
+template <class Owner> class ZEVOFieldControls;
+
+// What the window archives and scripts reach besides its channels and
+// triggers.
+struct ZEVOOscilloscopeSettings {
+    bool cursor1Enabled = false;
+    bool cursor2Enabled = false;
+    bool triggerAllChannels = false;
+};
+
+class ZEVOOscilloscopeWinController : public ZEVODataViewWinController, public ZEVOTraceViewCursorEnabling {
+    Q_OBJECT
+public:
+    static constexpr const char* kPlugInName = "Oscilloscope";
+    static constexpr const char* kArchiveClassName = "ZEVOOscilloscopeWinController";
+
+    // A script's window: "Oscilloscope ASc<n>", n counting from 1.
+    ZEVOOscilloscopeWinController();
+    explicit ZEVOOscilloscopeWinController(const std::string& windowName);
+    explicit ZEVOOscilloscopeWinController(tsl::DecodeTag);
+    ~ZEVOOscilloscopeWinController() override;
+
+    // ---- channels and triggers -------------------------------------------
+    // One live channel on the device's first channel with the user's
+    // defaults for a new channel; nullptr without a device channel.
+    ZEVODataChannel* addOscilloscopeChannel();
+    // Unjoined from its trigger, then removed as the base removes one.
+    void removeOscilloscopeChannel(ZEVODataChannel* channel);
+    ZEVOInputTrigger* addInputTriggerAction();
+    void removeInputTrigger(ZEVOInputTrigger* trigger);
+    // Joins live channel to the trigger at index (out of range: no trigger).
+    void joinChannelToTrigger(ZEVODataChannel* channel, std::int64_t index);
+    void EnableTriggeringCheckboxAction(QObject* sender);
+    bool triggerAllChannels() const { return settings_.triggerAllChannels; }
+    void setTriggerAllChannels(bool on);
+    const ZEVOInputTriggerList& triggers() const { return *triggers_; }
+    ZEVOInputTriggerList& triggers() { return *triggers_; }
+    ZEVODataChannel* liveChannel(std::size_t index) const;
+    std::vector<ZEVODataChannel*> liveChannels() const;
+    // The channel of trace i: live channel i below the live count, else the
+    // captured channel at place i of the selected sources.
+    ZEVODataChannel* traceChannel(std::size_t index) const;
+
+    // ---- data path and display -------------------------------------------
+    void setData(const float* data, ZEVODeviceChannel* channel, int length, int stride) override;
+    void dataIsReadyForDisplay(ZEVODataChannel* channel) override;
+    void updateInstrumentChannel(ZEVODataChannel* channel) override;
+    void startTool() override;
+    void devicePropertiesChanged() override;
+    void deviceParametersChanged() override;
+    bool routeSourceByScript(ZEVODeviceChannel* channel, bool attach) override;
+    // Sweeps handed to the view since the window was made.
+    std::uint64_t drawnSweeps() const { return drawnSweeps_.load(std::memory_order_relaxed); }
+    const ZEVOFFTDisplayPacer& pacer() const { return pacer_; }
+
+    // ---- cursors ---------------------------------------------------------
+    // A check box shows or hides its cursor; the view sends itself when a
+    // click showed one, and the boxes follow it.
+    void EnableCursorCheckboxAction(QObject* sender) override;
+    bool cursorEnabled(int cursor) const { return cursor == 0 ? settings_.cursor1Enabled : settings_.cursor2Enabled; }
+    QCheckBox* enableCursorCheckbox(int cursor) const
+    {
+        return cursor == 0 ? enableCursor1Checkbox_ : enableCursor2Checkbox_;
+    }
+    QCheckBox* enableTriggeringCheckbox() const { return enableTriggeringCheckbox_; }
+
+    ZEVOOpenGLDataView* traceView() const { return traceView_; }
+    ZEVOQuartzAxisView* verticalAxis() const { return verticalAxis_; }
+    ZEVOQuartzAxisView* horizontalAxis() const { return horizontalAxis_; }
+
+    // ---- archive and scripting -------------------------------------------
+    // Scripts find the window in the application's "oscilloscopes".
+    using ZEVODataViewWinController::setContainer;
+    void setContainer(tsl::ScriptableObject* container) override;
+    static const tsl::FieldTable<ZEVOOscilloscopeWinController>& settingsTable();
+    std::string archiveClassName() const override { return kArchiveClassName; }
+    void encode(tsl::KeyedArchiver& archiver) const override;
+    void decode(tsl::KeyedUnarchiver& unarchiver) override;
+
+protected:
+    void awakeFromNib() override;
+    void windowDidLoad() override;
+    void windowWillClose() override;
+    void updateDataChannels() override;
+    void updateVerticalAxisView() override;
+    void updateHorizontalAxisView() override;
+    // Triggers and live channels keep their positions on the new device.
+    void selectedDeviceChanged() override;
+    // The triggers on the device channel.
+    std::uint32_t otherDeviceChannelUses(const ZEVODeviceChannel* channel) const override;
+
+private:
+    static constexpr QSize kDefaultSize {960, 720};
+    static constexpr QSize kPlotMinimumSize {320, 240};
+    static constexpr int kVerticalAxisWidth = 72;
+    static constexpr int kHorizontalAxisHeight = 44;
+
+    void initialize();
+    void buildPlotArea();
+    void buildControls();
+    void applyNewChannelDefaults(ZEVODataChannel* channel);
+    // The decoded live channels take the places of those the base made.
+    void replaceRestoredChannels();
+    void rebindTriggersToSelectedDevice();
+    // Unjoins, under the data path lock, every live channel the predicate
+    // names, so that no trigger keeps a channel about to go.
+    void unjoinLiveChannels(const std::function<bool(const ZEVODataChannel*)>& goes);
+    // Under the drawing lock: the live sweeps and the captured traces.
+    void drawSweeps();
+    void drawTrace(std::uint32_t index, const ZEVODataChannel& channel, std::int32_t length);
+    void refreshAfterChannelUpdate();
+    void applyCursorVisibility();
+    void applyTriggerAllChannels();
+
+    std::unique_ptr<ZEVOInputTriggerList> triggers_;
+    ZEVOFFTDisplayPacer pacer_ {30.0};
+    std::atomic<std::uint64_t> drawnSweeps_ {0};
+    ZEVOOscilloscopeSettings settings_;
+    std::unique_ptr<ZEVOFieldControls<ZEVOOscilloscopeWinController>> fields_;
+    // Decoded live channels, waiting for the window's load.
+    std::vector<std::unique_ptr<ZEVODataChannel>> archivedLiveChannels_;
+
+    ZEVOOpenGLDataView* traceView_ = nullptr;
+    ZEVOQuartzAxisView* horizontalAxis_ = nullptr;
+    ZEVOQuartzAxisView* verticalAxis_ = nullptr;
+    QWidget* controlsPanel_ = nullptr;
+    QCheckBox* enableCursor1Checkbox_ = nullptr;
+    QCheckBox* enableCursor2Checkbox_ = nullptr;
+    QCheckBox* enableTriggeringCheckbox_ = nullptr;
+    QPushButton* addChannelButton_ = nullptr;
+    QPushButton* addInputTriggerButton_ = nullptr;
+};
