@@ -2,6 +2,7 @@
 
 #include "ZEVOOscilloscopeWinController.h"
 
+#include "ZEVOOscilloscopeCursorScripting.h"
 #include "ZEVOOscilloscopeKeys.h"
 #include "ZEVOOscilloscopeScales.h"
 
@@ -21,6 +22,7 @@
 #include "ZEVOScriptWindowNamer.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -65,6 +67,7 @@ void ZEVOOscilloscopeWinController::initialize()
     infoSetupWindowController().setAnalyzerType(0);
     fields_ = std::make_unique<ZEVOFieldControls<ZEVOOscilloscopeWinController>>(settingsTable(), *this);
     tsl::addFieldProperties(scriptPropertiesToExtend(), settingsTable(), *this, fields_->pusher());
+    ZEVOOscilloscopeCursorScripting::add(scriptPropertiesToExtend(), *this);
 }
 
 void ZEVOOscilloscopeWinController::setContainer(tsl::ScriptableObject* container)
@@ -137,12 +140,20 @@ void ZEVOOscilloscopeWinController::buildControls()
     traces->addWidget(addInputTriggerButton_);
     traces->addWidget(enableTriggeringCheckbox_);
     traces->addStretch();
-    auto* cursors = new QVBoxLayout;
+    auto* cursors = new QGridLayout;
     enableCursor1Checkbox_ = new QCheckBox(tr("Cursor 1"));
     enableCursor2Checkbox_ = new QCheckBox(tr("Cursor 2"));
-    cursors->addWidget(enableCursor1Checkbox_);
-    cursors->addWidget(enableCursor2Checkbox_);
-    cursors->addStretch();
+    // The traces whose level each cursor's horizontal bar follows.
+    auto* bar1 = new QComboBox;
+    auto* bar2 = new QComboBox;
+    bar1->setObjectName(QStringLiteral("cursor1BarPopup"));
+    bar2->setObjectName(QStringLiteral("cursor2BarPopup"));
+    cursors->addWidget(enableCursor1Checkbox_, 0, 0);
+    cursors->addWidget(bar1, 0, 1);
+    cursors->addWidget(enableCursor2Checkbox_, 1, 0);
+    cursors->addWidget(bar2, 1, 1);
+    cursors->setRowStretch(2, 1);
+    setHorizontalCursorBarPopups(bar1, bar2);
     row->addLayout(traces);
     row->addLayout(cursors);
     row->addStretch();
@@ -385,14 +396,19 @@ void ZEVOOscilloscopeWinController::EnableCursorCheckboxAction(QObject* sender)
         settings_.cursor2Enabled = traceView_->shouldDrawCursor(1);
         fields_->push(oscopekeys::kCursor1Enable);
         fields_->push(oscopekeys::kCursor2Enable);
+        readoutCursorOn_[0].store(settings_.cursor1Enabled);
+        readoutCursorOn_[1].store(settings_.cursor2Enabled);
     } else {
         applyCursorVisibility();
     }
+    refreshInfoPanel();
     markProjectChanged();
 }
 
 void ZEVOOscilloscopeWinController::applyCursorVisibility()
 {
+    readoutCursorOn_[0].store(settings_.cursor1Enabled);
+    readoutCursorOn_[1].store(settings_.cursor2Enabled);
     if (!traceView_)
         return;
     traceView_->setDrawCursor(settings_.cursor1Enabled, 0);

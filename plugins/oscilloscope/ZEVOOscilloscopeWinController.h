@@ -45,7 +45,9 @@ struct ZEVOOscilloscopeSettings {
     bool triggerAllChannels = false;
 };
 
-class ZEVOOscilloscopeWinController : public ZEVODataViewWinController, public ZEVOTraceViewCursorEnabling {
+class ZEVOOscilloscopeWinController : public ZEVODataViewWinController,
+                                      public ZEVOTraceViewCursorReports,
+                                      public ZEVOTraceViewCursorEnabling {
     Q_OBJECT
 public:
     static constexpr const char* kPlugInName = "Oscilloscope";
@@ -101,6 +103,18 @@ public:
     }
     QCheckBox* enableTriggeringCheckbox() const { return enableTriggeringCheckbox_; }
 
+    // ---- read-out (ZEVOOscilloscopeWinControllerReadout.cpp) -------------
+    // Report thread: rebuilds the information text from the cursor table
+    // (16 indexes of cursor 1, then 16 of cursor 2) for the first
+    // numberOfTraces traces. A report that finds the text being built is
+    // dropped.
+    void updateCursorValuesAtIndex(const std::int32_t* cursorIndexes, std::uint32_t numberOfTraces) override;
+    void infoOptionsChanged() override { refreshInfoPanel(); }
+    // Main thread: the text rebuilt at once from the view's cursors.
+    void refreshInfoPanel();
+    // The text the information panel shows last.
+    std::string readoutText() const;
+
     ZEVOOpenGLDataView* traceView() const { return traceView_; }
     ZEVOQuartzAxisView* verticalAxis() const { return verticalAxis_; }
     ZEVOQuartzAxisView* horizontalAxis() const { return horizontalAxis_; }
@@ -148,6 +162,10 @@ private:
     void refreshAfterChannelUpdate();
     void applyCursorVisibility();
     void applyTriggerAllChannels();
+
+    std::string buildReadout(const std::int32_t* cursorIndexes, std::uint32_t numberOfTraces);
+    // The report thread's copy of the cursor check boxes.
+    std::atomic<bool> readoutCursorOn_[2] = {false, false};
 
     std::unique_ptr<ZEVOInputTriggerList> triggers_;
     ZEVOFFTDisplayPacer pacer_ {30.0};
