@@ -2,6 +2,7 @@
 
 #include "ArchiveClassRegistry.h"
 #include "ZEVODataViewPlugInClass.h"
+#include "ZEVOOscilloscopePrefsPane.h"
 #include "ZEVOOscilloscopeWinController.h"
 
 #include <QObject>
@@ -21,6 +22,18 @@ public:
     {
         return std::make_unique<ZEVOOscilloscopeWinController>(name);
     }
+    bool hasPreferencesPane() const override { return true; }
+    // Made once, when the application registers the tool: the defaults the
+    // windows read are registered before any window opens.
+    ZVOPreferencesPane* preferencesPane() override
+    {
+        if (!pane_)
+            pane_ = ZVOPreferencesPane::load<ZEVOOscilloscopePrefsPane>();
+        return pane_.get();
+    }
+
+private:
+    std::unique_ptr<ZEVOOscilloscopePrefsPane> pane_;
 };
 
 #include "ZEVOOscilloscopePlugIn.moc"
