@@ -5,6 +5,7 @@
 #include "ZVOBonjourConnectionDelegate.h"
 #include "ZVOBonjourConnectionListener.h"
 #include "ZVORemoteDiagnostics.h"
+#include "ZVOLinkStream.h"
 #include "ZVORemoteFraming.h"
 
 #include <QTcpServer>
@@ -12,8 +13,10 @@
 
 #include <array>
 #include <cstdio>
+#include <functional>
 
-#include <sys/socket.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,6 +33,23 @@ int messageGapMs()
         return ZVORemoteControlDefaultGapMs;
     return static_cast<int>(std::clamp<std::int64_t>(defaults.integerForKey(ZVORemoteControlMessageGapKey), 0, 10000));
 }
+
+// Hands each accepted descriptor over as it is, before any QTcpSocket
+// wraps it.
+class DescriptorServer : public QTcpServer {
+public:
+    DescriptorServer(std::function<void(int)> accepted, QObject* parent)
+        : QTcpServer(parent),
+          accepted_(std::move(accepted))
+    {
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override { accepted_(static_cast<int>(descriptor)); }
+
+private:
+    std::function<void(int)> accepted_;
+};
 
 } // namespace
 
@@ -57,8 +77,7 @@ bool ZVOBonjourConnection::initialize()
 {
     type_ = std::string(ServiceType);
     if (!server_) {
-        server_ = new QTcpServer(this);
-        connect(server_, &QTcpServer::newConnection, this, &ZVOBonjourConnection::acceptConnection);
+        server_ = new DescriptorServer([this](int descriptor) { acceptConnection(descriptor); }, this);
     }
     if (!server_->isListening()) {
         const tsl::UserDefaults& defaults = tsl::UserDefaults::standard();
@@ -101,17 +120,34 @@ bool ZVOBonjourConnection::connectToService(const QString& host, std::uint16_t p
 {
     if (host.isEmpty() || port == 0)
         return false;
-    if (socket_)
+    if (hasConnection())
         setup();
     auto* socket = new QTcpSocket(this);
-    adopt(socket);
-    connect(socket, &QTcpSocket::connected, this, [this, socket] {
-        if (socket != socket_)
+    connecting_ = socket;
+    connect(socket, &QTcpSocket::connected, this, [this, socket, host] {
+        if (socket != connecting_)
             return;
+        // The stream takes a descriptor of its own; closing the socket's
+        // leaves the connection open.
+        const int descriptor = ::fcntl(static_cast<int>(socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
+        connecting_ = nullptr;
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+        if (descriptor < 0) {
+            ZVORemoteSay("Remote control cannot take the connection to %s\n", host.toStdString());
+            ended();
+            return;
+        }
+        adopt(descriptor);
         opened();
         if (listener_)
             listener_->connectionReadyForOutput(this);
         writeNext();
+    });
+    connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] {
+        if (socket == connecting_)
+            ended();
     });
     socket->connectToHost(host, port);
     return true;
@@ -121,70 +157,52 @@ bool ZVOBonjourConnection::isListening() const { return server_ && server_->isLi
 
 std::uint16_t ZVOBonjourConnection::serverPort() const { return server_ ? server_->serverPort() : 0; }
 
-bool ZVOBonjourConnection::isConnected() const
-{
-    return socket_ && socket_->state() == QAbstractSocket::ConnectedState;
-}
+bool ZVOBonjourConnection::isConnected() const { return !stream_.isNull(); }
 
-bool ZVOBonjourConnection::hasConnection() const { return !socket_.isNull(); }
+bool ZVOBonjourConnection::hasConnection() const { return stream_ || connecting_; }
 
-std::string ZVOBonjourConnection::peerAddress() const
-{
-    if (!socket_)
-        return {};
-    const QHostAddress address = socket_->peerAddress();
-    bool mapped = false;
-    const quint32 v4 = address.toIPv4Address(&mapped);
-    return (mapped ? QHostAddress(v4) : address).toString().toStdString();
-}
+std::string ZVOBonjourConnection::peerAddress() const { return stream_ ? stream_->peerAddress() : std::string(); }
 
 std::optional<std::string> ZVOBonjourConnection::registeredName() const { return advertiser_->registeredName(); }
 
-void ZVOBonjourConnection::acceptConnection()
+void ZVOBonjourConnection::acceptConnection(int descriptor)
 {
-    while (QTcpSocket* socket = server_->nextPendingConnection()) {
-        if (socket_) {
-            // One connection at a time; the refused peer is nobody's news.
-            ZVORemoteSay("Remote control refused a second connection from %s\n",
-                         socket->peerAddress().toString().toStdString());
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        adopt(socket);
-        opened();
-        if (delegate_)
-            delegate_->connectionWasMade(this);
-        // Read after the delegate, which may have installed the listener.
-        if (listener_)
-            listener_->connectionWasMade(this);
-        if (listener_ && socket == socket_)
-            listener_->connectionReadyForOutput(this);
+    if (hasConnection()) {
+        // One connection at a time; the refused peer is nobody's news.
+        ZVORemoteSay("Remote control refused a second connection from %s\n",
+                     ZVOLinkStream::peerAddressOf(descriptor));
+        ::close(descriptor);
+        return;
     }
+    adopt(descriptor);
+    const QPointer<ZVOLinkStream> stream = stream_;
+    opened();
+    if (delegate_)
+        delegate_->connectionWasMade(this);
+    // Read after the delegate, which may have installed the listener.
+    if (listener_)
+        listener_->connectionWasMade(this);
+    if (listener_ && stream && stream == stream_)
+        listener_->connectionReadyForOutput(this);
 }
 
-void ZVOBonjourConnection::adopt(QTcpSocket* socket)
+void ZVOBonjourConnection::adopt(int descriptor)
 {
-    socket->setParent(this);
-    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    socket_ = socket;
+    auto* stream = new ZVOLinkStream(descriptor, this);
+    stream_ = stream;
     // Read once per connection: a defaults look-up per message costs more
     // than the write it spaces.
     gapMs_ = messageGapMs();
-    connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
-        if (socket == socket_)
+    connect(stream, &ZVOLinkStream::readable, this, [this, stream] {
+        if (stream == stream_)
             readMessages();
     });
-    connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] {
-        if (socket == socket_)
+    connect(stream, &ZVOLinkStream::drained, this, [this, stream] {
+        if (stream == stream_)
             written();
     });
-    connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-        if (socket == socket_)
-            ended();
-    });
-    connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] {
-        if (socket == socket_)
+    connect(stream, &ZVOLinkStream::ended, this, [this, stream] {
+        if (stream == stream_)
             ended();
     });
 }
@@ -199,17 +217,17 @@ void ZVOBonjourConnection::opened()
 
 void ZVOBonjourConnection::readMessages()
 {
-    const QPointer<QTcpSocket> socket = socket_;
+    const QPointer<ZVOLinkStream> stream = stream_;
     std::array<char, ZVOMessageCapacity> buffer;
-    while (socket && socket == socket_ && socket->bytesAvailable() > 0) {
-        const qint64 n = socket->read(buffer.data(), static_cast<qint64>(buffer.size()));
+    while (stream && stream == stream_) {
+        const long n = stream->read(buffer.data(), buffer.size());
         if (n <= 0)
             return;
         if (!listener_)
             continue;
         for (const ZVOReceivedMessage& message : ZVOParseMessage(buffer.data(), static_cast<std::size_t>(n))) {
             // A call may reset the link or change its listener.
-            if (!listener_ || socket != socket_)
+            if (!listener_ || stream != stream_)
                 return;
             ZVODeliverMessage(message, *listener_, this);
         }
@@ -227,11 +245,18 @@ void ZVOBonjourConnection::ended()
 
 void ZVOBonjourConnection::closeStreams()
 {
-    if (QTcpSocket* socket = socket_) {
-        socket_ = nullptr;
+    if (QTcpSocket* socket = connecting_) {
+        connecting_ = nullptr;
         socket->disconnect(this);
         socket->abort();
         socket->deleteLater();
+    }
+    if (ZVOLinkStream* stream = stream_) {
+        stream_ = nullptr;
+        stream->disconnect(this);
+        stream->close();
+        // Deleted from the loop: this may run inside one of its signals.
+        stream->deleteLater();
     }
     streamOpenCount_ = 0;
     queue_.clear();
@@ -288,7 +313,7 @@ void ZVOBonjourConnection::sendMessage(std::string message)
 {
     if (message.empty())
         return;
-    if (!socket_) {
+    if (!hasConnection()) {
         sayType("No space available in output stream. %c\n", message.front());
         return;
     }
@@ -308,34 +333,20 @@ void ZVOBonjourConnection::writeNext()
     }
     const std::string message = std::move(queue_.front());
     queue_.pop_front();
-    // Set first: the write may report its bytes before it returns.
     inFlight_ = true;
-    // Straight to the kernel when it takes the whole message: through the
-    // socket's buffer the write notifier is armed and disarmed, two
-    // wake-ups of the event loop for what one send does. Whatever it does
-    // not take goes through the socket, which says when it has left.
-    std::size_t sent = 0;
-    if (socket_->bytesToWrite() == 0) {
-        const ssize_t n = ::send(static_cast<int>(socket_->socketDescriptor()), message.data(), message.size(),
-                                 MSG_NOSIGNAL | MSG_DONTWAIT);
-        sent = n > 0 ? static_cast<std::size_t>(n) : 0;
-    }
-    if (sent == message.size()) {
-        left();
-        return;
-    }
-    const auto rest = static_cast<qint64>(message.size() - sent);
-    if (socket_->write(message.data() + sent, rest) != rest) {
+    if (!stream_->write(message.data(), message.size())) {
         sayType("bytesWritten error. %c\n", message.front());
         inFlight_ = false;
         return;
     }
-    socket_->flush();
+    // What the kernel did not take at once says when it has left.
+    if (stream_->bytesToWrite() == 0)
+        left();
 }
 
 void ZVOBonjourConnection::written()
 {
-    if (!socket_ || !inFlight_ || socket_->bytesToWrite() > 0)
+    if (!stream_ || !inFlight_ || stream_->bytesToWrite() > 0)
         return;
     left();
 }

@@ -30,6 +30,7 @@
 
 class QTcpServer;
 class QTcpSocket;
+class ZVOLinkStream;
 class ZVOBonjourConnectionDelegate;
 class ZVOBonjourConnectionListener;
 
@@ -103,8 +104,8 @@ public:
     std::size_t queuedMessages() const { return queue_.size(); }
 
 private:
-    void acceptConnection();
-    void adopt(QTcpSocket* socket);
+    void acceptConnection(int descriptor);
+    void adopt(int descriptor);
     void opened();
     void readMessages();
     void ended();
@@ -116,7 +117,9 @@ private:
 
     std::unique_ptr<tsl::DnsSdService> advertiser_;
     QTcpServer* server_ = nullptr;
-    QPointer<QTcpSocket> socket_;
+    // The connection being opened to a peer, until it is connected.
+    QPointer<QTcpSocket> connecting_;
+    QPointer<ZVOLinkStream> stream_;
     ZVOBonjourConnectionDelegate* delegate_ = nullptr;
     ZVOBonjourConnectionListener* listener_ = nullptr;
     std::string type_;

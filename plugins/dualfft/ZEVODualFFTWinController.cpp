@@ -51,14 +51,13 @@ void selectTitle(QComboBox* box, const std::string& title)
 
 } // namespace
 
-ZEVODualFFTWinController::ZEVODualFFTWinController() : ZEVODataViewWinController(gScriptWindowNames.next())
+ZEVODualFFTWinController::ZEVODualFFTWinController() : WindowBase(gScriptWindowNames.next())
 {
     initializeDualFFT();
     tsl::applyUserDefaults(settingsTable(), *this, defaults());
 }
 
-ZEVODualFFTWinController::ZEVODualFFTWinController(const std::string& windowName)
-    : ZEVODataViewWinController(windowName)
+ZEVODualFFTWinController::ZEVODualFFTWinController(const std::string& windowName) : WindowBase(windowName)
 {
     initializeDualFFT();
     tsl::applyUserDefaults(settingsTable(), *this, defaults());
@@ -66,7 +65,7 @@ ZEVODualFFTWinController::ZEVODualFFTWinController(const std::string& windowName
 
 // What a restored window holds for a key its archive lacks: 0, but the
 // number of averages, which keeps the user's default.
-ZEVODualFFTWinController::ZEVODualFFTWinController(tsl::DecodeTag tag) : ZEVODataViewWinController(tag)
+ZEVODualFFTWinController::ZEVODualFFTWinController(tsl::DecodeTag tag) : WindowBase(tag)
 {
     initializeDualFFT();
     settings_.antialiasing = 0;
@@ -453,46 +452,12 @@ void ZEVODualFFTWinController::windowWillClose()
 
 // ---- what the shared controls need ----------------------------------------
 
-std::vector<ZEVOFFTDataChannel*> ZEVODualFFTWinController::liveFFTChannels() const
-{
-    std::vector<ZEVOFFTDataChannel*> live;
-    for (ZEVODualFFTDataChannel* measurement : liveMeasurements())
-        live.push_back(measurement);
-    return live;
-}
-
-std::vector<ZEVOFFTDataChannel*> ZEVODualFFTWinController::shownCapturedFFTChannels() const
-{
-    std::vector<ZEVOFFTDataChannel*> shown;
-    const auto& sources = selectedDataSources();
-    for (std::size_t i = numSelectedLiveSources(); i < sources.size(); ++i)
-        if (auto* channel = dynamic_cast<ZEVODualFFTDataChannel*>(sources[i]))
-            shown.push_back(channel);
-    return shown;
-}
-
 std::vector<ZEVODualFFTDataChannel*> ZEVODualFFTWinController::shownMeasurements() const
 {
     std::vector<ZEVODualFFTDataChannel*> shown = liveMeasurements();
     for (ZEVOFFTDataChannel* captured : shownCapturedFFTChannels())
         shown.push_back(static_cast<ZEVODualFFTDataChannel*>(captured));
     return shown;
-}
-
-double ZEVODualFFTWinController::deviceSampleRate() const
-{
-    auto* device = const_cast<ZEVODualFFTWinController*>(this)->selectedDevice();
-    return device ? device->nominalSampleRate() : 0.0;
-}
-
-std::optional<double> ZEVODualFFTWinController::firstSourceSampleRate() const
-{
-    const auto& sources = selectedDataSources();
-    if (sources.empty())
-        return std::nullopt;
-    if (auto* channel = dynamic_cast<ZEVODeviceChannel*>(sources.front()))
-        return channel->nominalSampleRate();
-    return std::nullopt;
 }
 
 void ZEVODualFFTWinController::optionsDisplayChanged()

@@ -23,7 +23,7 @@
 #include "ZEVODualFFTSettings.h"
 #include "ZEVOExcitationOptionsWinController.h"
 #include "ZEVOFFTDisplayPacer.h"
-#include "ZEVOFFTToolControlsHost.h"
+#include "ZEVOFFTToolControlsAnswers.h"
 #include "ZEVOFieldControls.h"
 #include "ZEVONumberUnitFormatter.h"
 
@@ -60,13 +60,14 @@ class ZEVOQuartzAxisView;
 class ZEVONoiseSignal;
 class ZEVOSweptSine;
 
-class ZEVODualFFTWinController : public ZEVODataViewWinController,
-                                 public ZEVOFFTToolControlsHost,
+class ZEVODualFFTWinController : public ZEVOFFTToolControlsAnswers<ZEVODataViewWinController>,
                                  public ZEVOTraceViewCursorReports,
                                  public ZEVOTraceViewCursorEnabling,
                                  public ZEVOTraceViewSelectionReports,
                                  public ZEVOExcitationOptionsWinControllerDelegate {
     Q_OBJECT
+    using WindowBase = ZEVOFFTToolControlsAnswers<ZEVODataViewWinController>;
+
 public:
     static constexpr const char* kPlugInName = "Dual FFT Analyzer";
     static constexpr const char* kArchiveClassName = "ZEVODualFFTWinController";
@@ -236,17 +237,8 @@ public:
     std::string readoutText() const;
 
     // ---- ZEVOFFTToolControlsHost ----------------------------------------
-    std::vector<ZEVOFFTDataChannel*> liveFFTChannels() const override;
-    std::vector<ZEVOFFTDataChannel*> shownCapturedFFTChannels() const override;
-    double deviceSampleRate() const override;
-    std::optional<double> firstSourceSampleRate() const override;
-    bool optionsToolIsRunning() const override { return toolIsRunning(); }
-    void optionsStopTool() override { stopTool(); }
-    void optionsStartTool() override { startTool(); }
-    void optionsUpdateDataChannels() override { updateDataChannels(); }
     void optionsDisplayChanged() override;
     void optionsMarkProjectChanged() override { settingsChanged(); }
-    QWidget* optionsSheetWindow() override { return this; }
 
     // ---- archive (ZEVODualFFTWinControllerArchive.cpp) --------------------
     std::string archiveClassName() const override { return kArchiveClassName; }

@@ -39,14 +39,11 @@ ZEVOScriptWindowNamer gScriptWindowNames {"FFT Analyzer"};
 
 } // namespace
 
-ZEVOFFTWinController::ZEVOFFTWinController() : ZEVODataViewWinController(gScriptWindowNames.next()) { initializeFFT(); }
+ZEVOFFTWinController::ZEVOFFTWinController() : WindowBase(gScriptWindowNames.next()) { initializeFFT(); }
 
-ZEVOFFTWinController::ZEVOFFTWinController(const std::string& windowName) : ZEVODataViewWinController(windowName)
-{
-    initializeFFT();
-}
+ZEVOFFTWinController::ZEVOFFTWinController(const std::string& windowName) : WindowBase(windowName) { initializeFFT(); }
 
-ZEVOFFTWinController::ZEVOFFTWinController(tsl::DecodeTag tag) : ZEVODataViewWinController(tag) { initializeFFT(); }
+ZEVOFFTWinController::ZEVOFFTWinController(tsl::DecodeTag tag) : WindowBase(tag) { initializeFFT(); }
 
 ZEVOFFTWinController::~ZEVOFFTWinController() { triggers_->detachAll(); }
 
@@ -332,35 +329,6 @@ void ZEVOFFTWinController::windowWillClose()
 ZEVOFFTDataChannel* ZEVOFFTWinController::liveChannel(std::size_t index) const
 {
     return dynamic_cast<ZEVOFFTDataChannel*>(liveDataChannel(index));
-}
-
-std::vector<ZEVOFFTDataChannel*> ZEVOFFTWinController::liveFFTChannels() const
-{
-    std::vector<ZEVOFFTDataChannel*> live;
-    for (std::size_t i = 0; i < numSelectedLiveSources(); ++i)
-        if (auto* channel = dynamic_cast<ZEVOFFTDataChannel*>(liveDataChannel(i)))
-            live.push_back(channel);
-    return live;
-}
-
-std::vector<ZEVOFFTDataChannel*> ZEVOFFTWinController::shownCapturedFFTChannels() const
-{
-    std::vector<ZEVOFFTDataChannel*> shown;
-    const auto& sources = selectedDataSources();
-    for (std::size_t i = numSelectedLiveSources(); i < sources.size(); ++i)
-        if (auto* channel = dynamic_cast<ZEVOFFTDataChannel*>(sources[i]))
-            shown.push_back(channel);
-    return shown;
-}
-
-std::optional<double> ZEVOFFTWinController::firstSourceSampleRate() const
-{
-    const auto& sources = selectedDataSources();
-    if (sources.empty())
-        return std::nullopt;
-    if (auto* channel = dynamic_cast<ZEVODeviceChannel*>(sources.front()))
-        return channel->nominalSampleRate();
-    return std::nullopt;
 }
 
 void ZEVOFFTWinController::applyNewChannelDefaults(ZEVOFFTDataChannel* channel)

@@ -11,11 +11,11 @@
 // worker thread. They hand traces to the view under the drawing lock and queue
 // every widget update to the main thread without waiting for it.
 
-#include "ZEVOControlTablesHost.h"
+#include "ZEVOControlTablesAnswers.h"
 #include "ZEVODataViewWinController.h"
 #include "ZEVOFFTDisplayPacer.h"
 #include "ZEVOFFTScriptingHost.h"
-#include "ZEVOFFTToolControlsHost.h"
+#include "ZEVOFFTToolControlsAnswers.h"
 #include "ZEVOInfoPanel.h"
 #include "ZEVOMeasurementReadout.h"
 #include "ZEVOTraceViewWindow.h"
@@ -52,13 +52,13 @@ namespace tsl {
 template <class Owner> class FieldTable;
 }
 
-class ZEVOFFTWinController : public ZEVODataViewWinController,
-                             public ZEVOFFTToolControlsHost,
+class ZEVOFFTWinController : public ZEVOControlTablesAnswers<ZEVOFFTToolControlsAnswers<ZEVODataViewWinController>>,
                              public ZEVOTraceViewCursorReports,
                              public ZEVOTraceViewCursorEnabling,
-                             public ZEVOFFTScriptingHost,
-                             public ZEVOControlTablesHost {
+                             public ZEVOFFTScriptingHost {
     Q_OBJECT
+    using WindowBase = ZEVOControlTablesAnswers<ZEVOFFTToolControlsAnswers<ZEVODataViewWinController>>;
+
 public:
     static constexpr const char* kPlugInName = "FFT Analyzer";
     static constexpr const char* kArchiveClassName = "ZEVOFFTWinController";
@@ -155,18 +155,9 @@ public:
     QComboBox* horizontalCursorBarPopup(int cursor) const override;
     void horizontalCursorBarPopupAction(QObject* sender) override;
 
-    // ---- ZEVOFFTToolControlsHost ---------------------------------------
-    std::vector<ZEVOFFTDataChannel*> liveFFTChannels() const override;
-    std::vector<ZEVOFFTDataChannel*> shownCapturedFFTChannels() const override;
-    double deviceSampleRate() const override;
-    std::optional<double> firstSourceSampleRate() const override;
-    bool optionsToolIsRunning() const override { return toolIsRunning(); }
-    void optionsStopTool() override { stopTool(); }
-    void optionsStartTool() override { startTool(); }
-    void optionsUpdateDataChannels() override { updateDataChannels(); }
+    // ---- ZEVOFFTToolControlsHost (the rest from ZEVOFFTToolControlsAnswers)
     void optionsDisplayChanged() override;
     void optionsMarkProjectChanged() override;
-    QWidget* optionsSheetWindow() override { return this; }
 
     // ---- ZEVOFFTScriptingHost ----------------------------------------
     ZEVOFFTToolControls* scriptOptionControls() const override { return controls_; }
@@ -175,36 +166,16 @@ public:
     std::vector<ZEVOFFTDataChannel*> scriptLiveChannels() const override { return liveFFTChannels(); }
     ZEVOFFTDataChannel* scriptDataChannel(std::size_t index) const override;
 
-    // ---- ZEVOControlTablesHost ------------------------------------------
-    std::uint32_t tableLiveCount() const override { return numSelectedLiveSources(); }
-    std::uint32_t tableSourceCount() const override { return numSelectedDataSources(); }
-    ZEVODataChannel* tableRowChannel(std::size_t row) const override;
+    // ---- ZEVOControlTablesHost (the rest from ZEVOControlTablesAnswers) --
+    ZEVOOpenGLDataView* tablesTraceView() const override { return traceView_; }
     ZEVOInputTriggerList& tableTriggers() const override;
-    std::vector<ZEVODeviceChannel*> tableDeviceChannels() const override { return selectedDeviceChannels(); }
-    void tableMoveChannelToSource(std::uint32_t row, ZEVODeviceChannel* channel) override;
-    std::uint32_t tableDeviceChannelUseCount(const ZEVODeviceChannel* channel) const override
-    {
-        return deviceChannelUseCount(channel);
-    }
-    void tableAddDataDestination(ZEVODeviceChannel* channel) override;
-    void tableRemoveDataDestination(ZEVODeviceChannel* channel) override;
-    void tableRemoveChannel(std::size_t row) override;
     void tableRemoveTrigger(ZEVOInputTrigger* trigger) override { removeInputTrigger(trigger); }
     void tableTriggerNamesChanged() override;
-    bool tableToolIsRunning() const override { return toolIsRunning(); }
     int tableVerticalScaleType() const override;
     std::vector<std::string> tableVerticalScaleTitles() const override;
+    // A spectrum channel answers the selection of its scale type.
     std::uint64_t tableVerticalScaleSelection(const ZEVODataChannel* channel) const override;
     void tableSetVerticalScaleSelection(ZEVODataChannel* channel, std::uint64_t selection) override;
-    bool tableTraceDrawn(std::size_t row) const override;
-    void tableSetTraceDrawn(std::size_t row, bool drawn) override;
-    std::vector<float> tableTraceColor(std::size_t row) const override;
-    void tableRedrawChannel(ZEVODataChannel* channel) override;
-    void tableRedrawPlot() override;
-    void tableUpdateVerticalAxis() override;
-    std::uint32_t tableChannelsPlotting() const override { return channelsPlotting(); }
-    void tableSetChannelsPlotting(std::uint32_t count) override { setChannelsPlotting(count); }
-    void tableMarkProjectChanged() override { optionsMarkProjectChanged(); }
     // The peak-track items name the rows too.
     void tableReload() override
     {

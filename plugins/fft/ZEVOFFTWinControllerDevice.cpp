@@ -7,12 +7,6 @@
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVOInputTriggerList.h"
 
-double ZEVOFFTWinController::deviceSampleRate() const
-{
-    auto* device = const_cast<ZEVOFFTWinController*>(this)->selectedDevice();
-    return device ? device->nominalSampleRate() : 0.0;
-}
-
 void ZEVOFFTWinController::rebindTriggersToSelectedDevice()
 {
     // Only the live channels count here: the triggers being moved are the

@@ -94,30 +94,7 @@ void ZEVOFFTWinController::reloadTables()
 
 // ---- ZEVOControlTablesHost -------------------------------------------------
 
-ZEVODataChannel* ZEVOFFTWinController::tableRowChannel(std::size_t row) const
-{
-    if (row < numSelectedLiveSources())
-        return dynamic_cast<ZEVODataChannel*>(liveDataChannel(row));
-    const auto& sources = selectedDataSources();
-    return row < sources.size() ? dynamic_cast<ZEVODataChannel*>(sources[row]) : nullptr;
-}
-
 ZEVOInputTriggerList& ZEVOFFTWinController::tableTriggers() const { return *triggers_; }
-
-void ZEVOFFTWinController::tableMoveChannelToSource(std::uint32_t row, ZEVODeviceChannel* channel)
-{
-    moveAnalyzerChannelToSource(row, channel);
-    updateDataChannels();
-}
-
-void ZEVOFFTWinController::tableAddDataDestination(ZEVODeviceChannel* channel) { channel->addDataDestination(this); }
-
-void ZEVOFFTWinController::tableRemoveDataDestination(ZEVODeviceChannel* channel)
-{
-    channel->removeDataDestination(this);
-}
-
-void ZEVOFFTWinController::tableRemoveChannel(std::size_t row) { removeAnalyzerChannel(liveDataChannel(row)); }
 
 void ZEVOFFTWinController::tableTriggerNamesChanged()
 {
@@ -150,25 +127,3 @@ void ZEVOFFTWinController::tableSetVerticalScaleSelection(ZEVODataChannel* chann
     else
         channel->setVerticalScaleSelection(selection);
 }
-
-bool ZEVOFFTWinController::tableTraceDrawn(std::size_t row) const
-{
-    return traceView_->shouldDrawTrace(static_cast<std::uint32_t>(row));
-}
-
-void ZEVOFFTWinController::tableSetTraceDrawn(std::size_t row, bool drawn)
-{
-    traceView_->setDrawTrace(drawn, static_cast<std::uint32_t>(row));
-}
-
-std::vector<float> ZEVOFFTWinController::tableTraceColor(std::size_t row) const
-{
-    const auto& rgba = traceView_->getColorForTrace(static_cast<std::uint32_t>(row));
-    return {rgba[0], rgba[1], rgba[2]};
-}
-
-void ZEVOFFTWinController::tableRedrawChannel(ZEVODataChannel* channel) { redrawChannel(channel); }
-
-void ZEVOFFTWinController::tableRedrawPlot() { traceView_->update(); }
-
-void ZEVOFFTWinController::tableUpdateVerticalAxis() { updateVerticalAxisView(); }
