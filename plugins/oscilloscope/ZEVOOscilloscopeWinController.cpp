@@ -5,6 +5,7 @@
 #include "ZEVOOscilloscopeCursorScripting.h"
 #include "ZEVOOscilloscopeKeys.h"
 #include "ZEVOOscilloscopeScales.h"
+#include "ZEVOOscilloscopeTables.h"
 
 #include "FieldTable.h"
 #include "ScriptFieldProperties.h"
@@ -23,9 +24,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -36,18 +39,18 @@ ZEVOScriptWindowNamer gScriptWindowNames {"Oscilloscope"};
 
 } // namespace
 
-ZEVOOscilloscopeWinController::ZEVOOscilloscopeWinController() : ZEVODataViewWinController(gScriptWindowNames.next())
+ZEVOOscilloscopeWinController::ZEVOOscilloscopeWinController() : ZEVOControlTablesAnswers(gScriptWindowNames.next())
 {
     initialize();
 }
 
 ZEVOOscilloscopeWinController::ZEVOOscilloscopeWinController(const std::string& windowName)
-    : ZEVODataViewWinController(windowName)
+    : ZEVOControlTablesAnswers(windowName)
 {
     initialize();
 }
 
-ZEVOOscilloscopeWinController::ZEVOOscilloscopeWinController(tsl::DecodeTag tag) : ZEVODataViewWinController(tag)
+ZEVOOscilloscopeWinController::ZEVOOscilloscopeWinController(tsl::DecodeTag tag) : ZEVOControlTablesAnswers(tag)
 {
     initialize();
 }
@@ -87,6 +90,8 @@ void ZEVOOscilloscopeWinController::awakeFromNib()
     setupStandardWindow("Oscilloscope Toolbar Identifier");
     if (!restoredFromArchive())
         resize(kDefaultSize);
+    if (QDockWidget* info = infoDrawer())
+        resizeDocks({info}, {kInfoPanelWidth}, Qt::Horizontal);
     setWindowTitle(QString::fromStdString(moduleName()));
 }
 
@@ -157,7 +162,12 @@ void ZEVOOscilloscopeWinController::buildControls()
     row->addLayout(traces);
     row->addLayout(cursors);
     row->addStretch();
-    setControlsView(controlsPanel_);
+    // The options, then the three tables, one page each.
+    drawerPages_ = new QTabWidget;
+    drawerPages_->setObjectName(QStringLiteral("controlsDrawerPages"));
+    drawerPages_->addTab(controlsPanel_, tr("Options"));
+    buildTables(drawerPages_);
+    setControlsView(drawerPages_);
     setControlsDrawerContentSizes(QSize(320, 205), QSize(320, 205), QSize(QWIDGETSIZE_MAX, 1000));
 
     fields_->checkBox(oscopekeys::kCursor1Enable, enableCursor1Checkbox_);
@@ -286,6 +296,10 @@ void ZEVOOscilloscopeWinController::applyNewChannelDefaults(ZEVODataChannel* cha
     if (vertical.isNumber() && vertical.toInt() >= 0
         && vertical.toInt() < static_cast<long long>(oscope::kVerticalScaleCount))
         channel->setVerticalScaleSelection(static_cast<std::uint64_t>(vertical.toInt()));
+    // A channel made for its input alone carries the blank default label; it
+    // takes its input's, so that its trace, read-out and files are named.
+    if (const ZEVODeviceChannel* source = channel->sourceChannel(); source && channel->label() == " ")
+        channel->setLabel(source->label());
 }
 
 void ZEVOOscilloscopeWinController::unjoinLiveChannels(const std::function<bool(const ZEVODataChannel*)>& goes)

@@ -11,6 +11,7 @@
 // takes on the main thread; traces go to the view under the drawing lock,
 // and widget updates are queued to the main thread without waiting.
 
+#include "ZEVOControlTablesAnswers.h"
 #include "ZEVODataViewWinController.h"
 #include "ZEVOFFTDisplayPacer.h"
 #include "ZEVOTraceViewWindow.h"
@@ -27,6 +28,11 @@
 
 class QCheckBox;
 class QPushButton;
+class QTabWidget;
+class QTableView;
+class ZEVOColorCell;
+class ZEVOControlTableModel;
+class ZEVOOscilloscopeTables;
 class ZEVODataChannel;
 class ZEVOInputTrigger;
 class ZEVOInputTriggerList;
@@ -45,7 +51,7 @@ struct ZEVOOscilloscopeSettings {
     bool triggerAllChannels = false;
 };
 
-class ZEVOOscilloscopeWinController : public ZEVODataViewWinController,
+class ZEVOOscilloscopeWinController : public ZEVOControlTablesAnswers<ZEVODataViewWinController>,
                                       public ZEVOTraceViewCursorReports,
                                       public ZEVOTraceViewCursorEnabling {
     Q_OBJECT
@@ -115,6 +121,32 @@ public:
     // The text the information panel shows last.
     std::string readoutText() const;
 
+    // ---- control tables (ZEVOOscilloscopeWinControllerTables.cpp) -------
+    ZEVOOscilloscopeTables& controlTables() const { return *tables_; }
+    ZEVOControlTableModel* channelTableModel() const { return channelTableModel_; }
+    ZEVOControlTableModel* triggerTableModel() const { return triggerTableModel_; }
+    ZEVOControlTableModel* displayTableModel() const { return displayTableModel_; }
+    // Trace row of a live channel takes time scale index: its sweep, the
+    // view's buffer and cursors, and the axis follow.
+    void setTimeScale(std::uint32_t row, ZEVODataChannel& channel, std::uint32_t index);
+    // When every live channel has one time scale, the triggers and sweeps
+    // start again together.
+    void restartSweepsWhenInStep();
+    ZEVOOpenGLDataView* tablesTraceView() const override { return traceView_; }
+    ZEVOInputTriggerList& tableTriggers() const override { return *triggers_; }
+    void tableRemoveChannel(std::size_t row) override { removeOscilloscopeChannel(liveChannel(row)); }
+    void tableRemoveTrigger(ZEVOInputTrigger* trigger) override { removeInputTrigger(trigger); }
+    void tableTriggerNamesChanged() override { reloadTables(); }
+    // A shown or hidden trace may change either axis's reference trace.
+    void tableUpdateVerticalAxis() override
+    {
+        updateVerticalAxisView();
+        updateHorizontalAxisView();
+    }
+    int tableVerticalScaleType() const override { return 0; }
+    std::vector<std::string> tableVerticalScaleTitles() const override;
+    void tableReload() override { reloadTables(); }
+
     ZEVOOpenGLDataView* traceView() const { return traceView_; }
     ZEVOQuartzAxisView* verticalAxis() const { return verticalAxis_; }
     ZEVOQuartzAxisView* horizontalAxis() const { return horizontalAxis_; }
@@ -145,10 +177,14 @@ private:
     static constexpr QSize kPlotMinimumSize {320, 240};
     static constexpr int kVerticalAxisWidth = 72;
     static constexpr int kHorizontalAxisHeight = 44;
+    static constexpr int kInfoPanelWidth = 280;
 
     void initialize();
     void buildPlotArea();
     void buildControls();
+    void buildTables(QTabWidget* pages);
+    QTableView* makeTableView(ZEVOControlTableModel* model, const char* name);
+    void reloadTables();
     void applyNewChannelDefaults(ZEVODataChannel* channel);
     // The decoded live channels take the places of those the base made.
     void replaceRestoredChannels();
@@ -174,6 +210,13 @@ private:
     std::unique_ptr<ZEVOFieldControls<ZEVOOscilloscopeWinController>> fields_;
     // Decoded live channels, waiting for the window's load.
     std::vector<std::unique_ptr<ZEVODataChannel>> archivedLiveChannels_;
+
+    std::unique_ptr<ZEVOOscilloscopeTables> tables_;
+    ZEVOControlTableModel* channelTableModel_ = nullptr;
+    ZEVOControlTableModel* triggerTableModel_ = nullptr;
+    ZEVOControlTableModel* displayTableModel_ = nullptr;
+    ZEVOColorCell* colorCell_ = nullptr;
+    QTabWidget* drawerPages_ = nullptr;
 
     ZEVOOpenGLDataView* traceView_ = nullptr;
     ZEVOQuartzAxisView* horizontalAxis_ = nullptr;
