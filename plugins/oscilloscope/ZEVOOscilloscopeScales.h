@@ -4,6 +4,8 @@
 // the rules by which a window gates and keeps its sweeps. Plain C++, tested
 // on its own.
 
+#include "ZEVOVerticalScaleSteps.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -14,19 +16,17 @@ class ZEVODataChannel;
 
 namespace oscope {
 
-// 1-2-5 steps from 1e-6 to 1000 units per division; index 18 is 1.
-inline constexpr std::size_t kVerticalScaleCount = 28;
+// The time-domain channel's vertical steps (ZEVOVerticalScaleSteps.h).
+inline constexpr std::size_t kVerticalScaleCount = verticalsteps::kCount;
 // 1-2-5 steps from 1e-4 to 2 seconds per division; index 3 is 1 ms.
 inline constexpr std::size_t kTimeScaleCount = 14;
 
-double unitsPerDivision(std::size_t index);
+inline double unitsPerDivision(std::size_t index) { return verticalsteps::unitsPerDivision(index); }
 double secondsPerDivision(std::size_t index);
 
-// The vertical steps without their unit ("500 m", "1 ", "2 k"): a row
-// appends its channel's unit and "/Div".
-const std::vector<std::string>& verticalScaleTitles();
 // One title of each vertical step in unit, as a row's menu shows it.
-std::vector<std::string> verticalScaleTitles(const std::string& unit);
+inline std::vector<std::string> verticalScaleTitles(const std::string& unit) { return verticalsteps::titles(unit); }
+inline const std::vector<std::string>& verticalScaleTitles() { return verticalsteps::titles(); }
 // "100 µs/Div" … "2 s/Div".
 const std::vector<std::string>& timeScaleTitles();
 // The index of a title in a list; none for a title it lacks.

@@ -19,6 +19,7 @@
 #include "ZEVOOpenGLDataView.h"
 #include "ZEVOQuartzAxisView.h"
 #include "ZEVOScriptWindowNamer.h"
+#include "ZEVOVerticalScaleSteps.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -241,7 +242,8 @@ void ZEVOXYPlotterWinController::applyNewChannelDefaults(ZEVODataChannel* channe
     if (mode != titles.end())
         channel->setAutoScale(static_cast<std::uint32_t>(mode - titles.begin()));
     const tsl::Value vertical = user.objectForKey(xydefaults::kVerticalScaleIndex);
-    if (vertical.isNumber() && vertical.toInt() >= 0 && vertical.toInt() < 28)
+    if (vertical.isNumber() && vertical.toInt() >= 0
+        && vertical.toInt() < static_cast<long long>(verticalsteps::kCount))
         channel->setVerticalScaleSelection(static_cast<std::uint64_t>(vertical.toInt()));
 }
 

@@ -9,21 +9,12 @@
 #include "ZEVOInputTriggerList.h"
 #include "ZEVOOpenGLDataView.h"
 #include "ZEVOQuartzAxisView.h"
+#include "ZEVOVerticalScaleSteps.h"
 
 #include <QMetaObject>
 #include <QPointer>
 
 #include <algorithm>
-#include <array>
-
-namespace {
-
-// Units per division of the channel's vertical scale steps.
-constexpr std::array<double, 28> kUnitsPerDivision {1e-6,  2e-6,  5e-6, 1e-5, 2e-5, 5e-5, 1e-4, 2e-4, 5e-4, 0.001,
-                                                    0.002, 0.005, 0.01, 0.02, 0.05, 0.1,  0.2,  0.5,  1,    2,
-                                                    5,     10,    20,   50,   100,  200,  500,  1000};
-
-} // namespace
 
 // The triggers search the block too, so that a normal-mode trigger can
 // fire here as in the oscilloscope; both steps under the data path lock,
@@ -179,7 +170,7 @@ void ZEVOXYPlotterWinController::updateDataChannels()
 
 void ZEVOXYPlotterWinController::updateAxis(ZEVOQuartzAxisView* axis, const ZEVODataChannel* source)
 {
-    const double v = kUnitsPerDivision[std::min<std::size_t>(source->verticalScaleSelection(), 27)];
+    const double v = verticalsteps::unitsPerDivision(source->verticalScaleSelection());
     axis->setShouldDrawAxisValues(true);
     axis->setAxisTitleString("Amplitude (" + source->channelUnitLabel() + ")");
     axis->setMaxAxisValue(static_cast<float>(5.0 * v), static_cast<float>(-5.0 * v));
