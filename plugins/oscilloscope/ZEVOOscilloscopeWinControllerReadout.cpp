@@ -1,11 +1,11 @@
 // The information read-out: per drawn trace its statistics and the values
-// under the cursors (ZEVOOscilloscopeReadout). The trace view asks for it on
+// under the cursors (ZEVOTimeDomainReadout). The trace view asks for it on
 // a short thread of its own after it draws or a cursor moves; the window
 // asks for it on the main thread after a change.
 
 #include "ZEVOOscilloscopeWinController.h"
 
-#include "ZEVOOscilloscopeReadout.h"
+#include "ZEVOTimeDomainReadout.h"
 
 #include "ZEVODataChannel.h"
 #include "ZEVOInfoPanel.h"
@@ -35,12 +35,12 @@ std::string ZEVOOscilloscopeWinController::buildReadout(const std::int32_t* curs
         for (std::uint32_t i = 0; i < count; ++i)
             drawn[i] = !traceView_ || traceView_->shouldDrawTrace(i);
     }
-    std::vector<ZEVOOscilloscopeTraceReading> traces;
+    std::vector<ZEVOTimeDomainTraceReading> traces;
     for (std::uint32_t i = 0; i < count; ++i) {
         const ZEVODataChannel* channel = drawn[i] ? traceChannel(i) : nullptr;
         if (!channel)
             continue;
-        ZEVOOscilloscopeTraceReading reading;
+        ZEVOTimeDomainTraceReading reading;
         reading.label = channel->label();
         reading.unit = channel->channelUnitLabel();
         reading.statistics = channel->statistics();
@@ -51,7 +51,7 @@ std::string ZEVOOscilloscopeWinController::buildReadout(const std::int32_t* curs
         }
         traces.push_back(std::move(reading));
     }
-    return ZEVOOscilloscopeReadoutText(traces, ZEVOReadoutRowsFrom(infoSetupWindowController()), cursorOn);
+    return ZEVOTimeDomainReadoutText(traces, ZEVOReadoutRowsFrom(infoSetupWindowController()), cursorOn);
 }
 
 void ZEVOOscilloscopeWinController::updateCursorValuesAtIndex(const std::int32_t* cursorIndexes,

@@ -15,6 +15,7 @@
 
 #include "ZEVODataViewWinController.h"
 #include "ZEVOFFTDisplayPacer.h"
+#include "ZEVOTraceViewWindow.h"
 #include "ZEVOXYSources.h"
 
 #include <QSize>
@@ -45,7 +46,7 @@ struct ZEVOXYPlotterSettings {
     std::int64_t ySourceIndex = 1;
 };
 
-class ZEVOXYPlotterWinController : public ZEVODataViewWinController {
+class ZEVOXYPlotterWinController : public ZEVODataViewWinController, public ZEVOTraceViewCursorReports {
     Q_OBJECT
 public:
     static constexpr const char* kPlugInName = "XY Plotter";
@@ -94,6 +95,14 @@ public:
     // The points of the last picture.
     std::uint32_t lastPointCount() const { return lastPointCount_.load(std::memory_order_relaxed); }
     const ZEVOFFTDisplayPacer& pacer() const { return pacer_; }
+
+    // ---- read-out ------------------------------------------------------------
+    // Report thread: the statistics of the X source, then of the Y source,
+    // as the read-out options show them; no cursor lines. A report that
+    // finds the text being built is dropped; with no trace nothing changes.
+    void updateCursorValuesAtIndex(const std::int32_t* cursorIndexes, std::uint32_t numberOfTraces) override;
+    void infoOptionsChanged() override { updateCursorValuesAtIndex(nullptr, 1); }
+    std::string readoutText() const;
 
     ZEVOOpenGLDataView* traceView() const { return traceView_; }
     ZEVOQuartzAxisView* verticalAxis() const { return verticalAxis_; }

@@ -263,3 +263,34 @@ TEST_F(XYPlotterWindow, AProjectKeepsItsSourcesAndTriggersAndBoundsItsIndexes)
     EXPECT_EQ(again->liveChannel(1)->trigger(), again->triggers().at(1));
     EXPECT_TRUE(again->triggerAllChannels() == p->triggerAllChannels());
 }
+
+// The read-out: X's statistics, then Y's; the RMS of the played sine is its
+// closed form, 0.5 / √2 full scale in the input's unit.
+TEST_F(XYPlotterWindow, TheReadOutListsXThenYWithTheSinesRMS)
+{
+    ZEVOXYPlotterWinController* p = make();
+    playSine(loop, 1);
+    runPictures(p);
+    p->updateCursorValuesAtIndex(nullptr, 1);
+    ASSERT_TRUE(waitFor([&] { return p->readoutText().find("Y Signal:") != std::string::npos; })) << p->readoutText();
+    const std::string text = p->readoutText();
+    const std::size_t x = text.find("X Signal:\n");
+    const std::size_t y = text.find("Y Signal:\n");
+    ASSERT_NE(x, std::string::npos) << text;
+    ASSERT_NE(y, std::string::npos) << text;
+    EXPECT_LT(x, y);
+    // X reads input 1, where the sine comes back.
+    const std::size_t rms = text.find(" rms", x);
+    ASSERT_NE(rms, std::string::npos) << text;
+    const std::size_t start = text.rfind('\t', rms) + 1;
+    // "883.883mV": the number and its SI prefix.
+    std::size_t used = 0;
+    const std::string field = text.substr(start, rms - start);
+    double value = std::stod(field, &used);
+    if (field.compare(used, 1, "m") == 0)
+        value *= 1e-3;
+    else if (field.compare(used, 1, "k") == 0)
+        value *= 1e3;
+    const double expected = 0.5 * p->liveChannel(0)->channelSensitivity() / std::sqrt(2.0);
+    EXPECT_NEAR(value, expected, 0.01 * expected) << text;
+}

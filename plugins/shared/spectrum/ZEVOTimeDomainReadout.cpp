@@ -1,14 +1,14 @@
-#include "ZEVOOscilloscopeReadout.h"
+#include "ZEVOTimeDomainReadout.h"
 
 #include "ZEVONumberUnitFormatter.h"
 
-std::string ZEVOOscilloscopeReadoutText(const std::vector<ZEVOOscilloscopeTraceReading>& traces,
-                                        const ZEVOReadoutRows& options, const std::array<bool, 2>& cursorOn)
+std::string ZEVOTimeDomainReadoutText(const std::vector<ZEVOTimeDomainTraceReading>& traces,
+                                      const ZEVOReadoutRows& options, const std::array<bool, 2>& cursorOn)
 {
     ZEVONumberUnitFormatter formatter;
     std::string text;
     const auto value = [&formatter](float v) { return formatter.formattedStringForValue(v); };
-    for (const ZEVOOscilloscopeTraceReading& trace : traces) {
+    for (const ZEVOTimeDomainTraceReading& trace : traces) {
         text += trace.label + ":\n";
         formatter.setPrecision(3);
         ZEVOAppendStatisticsLines(text, trace.statistics, options, trace.unit, trace.unit, formatter);

@@ -1,5 +1,5 @@
 #pragma once
-// The oscilloscope's information text: for every drawn trace its label,
+// The information text of the time-domain tools (oscilloscope, X-Y plotter): for every drawn trace its label,
 // the nine statistics lines the read-out options show (in the channel's own
 // unit), the values under each shown cursor (time and level), and, with
 // both cursors shown, their difference in time, as a frequency, and in
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-struct ZEVOOscilloscopeTraceReading {
+struct ZEVOTimeDomainTraceReading {
     std::string label;
     std::string unit;
     ZEVOChannelStatistics statistics;
@@ -21,5 +21,5 @@ struct ZEVOOscilloscopeTraceReading {
     std::array<float, 2> y {0, 0};
 };
 
-std::string ZEVOOscilloscopeReadoutText(const std::vector<ZEVOOscilloscopeTraceReading>& traces,
-                                        const ZEVOReadoutRows& options, const std::array<bool, 2>& cursorOn);
+std::string ZEVOTimeDomainReadoutText(const std::vector<ZEVOTimeDomainTraceReading>& traces,
+                                      const ZEVOReadoutRows& options, const std::array<bool, 2>& cursorOn);

@@ -1,7 +1,7 @@
 // The oscilloscope's read-out text: the statistics lines in the channel's
 // unit, each shown cursor's time and level, and the difference of the two.
 
-#include "ZEVOOscilloscopeReadout.h"
+#include "ZEVOTimeDomainReadout.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +16,9 @@ ZEVOReadoutRows defaultRows()
     return rows;
 }
 
-ZEVOOscilloscopeTraceReading trace()
+ZEVOTimeDomainTraceReading trace()
 {
-    ZEVOOscilloscopeTraceReading t;
+    ZEVOTimeDomainTraceReading t;
     t.label = "Input 1";
     t.unit = "V";
     t.statistics.positivePeak = 0.5f;
@@ -32,9 +32,9 @@ ZEVOOscilloscopeTraceReading trace()
 
 } // namespace
 
-TEST(OscilloscopeReadout, CursorsAtOneAndThreeMillisecondsAreTwoMillisecondsAndFiveHundredHertzApart)
+TEST(TimeDomainReadout, CursorsAtOneAndThreeMillisecondsAreTwoMillisecondsAndFiveHundredHertzApart)
 {
-    const std::string text = ZEVOOscilloscopeReadoutText({trace()}, defaultRows(), {true, true});
+    const std::string text = ZEVOTimeDomainReadoutText({trace()}, defaultRows(), {true, true});
     EXPECT_EQ(text.rfind("Input 1:\n", 0), 0u) << text;
     EXPECT_NE(text.find("\tCursor 1:\n\t\tX: 1.000ms\n\t\tY: 250.000mV\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\tCursor 2:\n\t\tX: 3.000ms\n\t\tY: -500.000mV\n"), std::string::npos) << text;
@@ -42,7 +42,7 @@ TEST(OscilloscopeReadout, CursorsAtOneAndThreeMillisecondsAreTwoMillisecondsAndF
         << text;
 }
 
-TEST(OscilloscopeReadout, OnlyShownCursorsAreWrittenAndOneAloneHasNoDelta)
+TEST(TimeDomainReadout, OnlyShownCursorsAreWrittenAndOneAloneHasNoDelta)
 {
     struct Case {
         std::array<bool, 2> on;
@@ -50,19 +50,19 @@ TEST(OscilloscopeReadout, OnlyShownCursorsAreWrittenAndOneAloneHasNoDelta)
     };
     for (const Case& c :
          {Case {{false, false}, false, false}, Case {{false, true}, false, true}, Case {{true, false}, true, false}}) {
-        const std::string text = ZEVOOscilloscopeReadoutText({trace()}, defaultRows(), c.on);
+        const std::string text = ZEVOTimeDomainReadoutText({trace()}, defaultRows(), c.on);
         EXPECT_EQ(text.find("Cursor 1:") != std::string::npos, c.cursor1) << text;
         EXPECT_EQ(text.find("Cursor 2:") != std::string::npos, c.cursor2) << text;
         EXPECT_EQ(text.find("Cursor Delta"), std::string::npos) << text;
     }
 }
 
-TEST(OscilloscopeReadout, StatisticsUseTheChannelsUnitAndThePeakIsTheLargerMagnitude)
+TEST(TimeDomainReadout, StatisticsUseTheChannelsUnitAndThePeakIsTheLargerMagnitude)
 {
-    ZEVOOscilloscopeTraceReading pascals = trace();
+    ZEVOTimeDomainTraceReading pascals = trace();
     pascals.label = "Mic";
     pascals.unit = "Pa";
-    const std::string text = ZEVOOscilloscopeReadoutText({trace(), pascals}, defaultRows(), {false, false});
+    const std::string text = ZEVOTimeDomainReadoutText({trace(), pascals}, defaultRows(), {false, false});
     EXPECT_NE(text.find("\t750.000mV\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\t250.000mV\n"), std::string::npos) << text;
     const std::size_t mic = text.find("Mic:\n");
