@@ -277,8 +277,11 @@ ZEVODataChannel* ZEVOOscilloscopeWinController::addOscilloscopeChannel()
     if (numSelectedLiveSources() == before)
         return nullptr;
     ZEVODataChannel* added = liveChannel(numSelectedLiveSources() - 1);
-    if (added)
+    if (added) {
+        // The new channel is fed already when the tool runs.
+        const auto lock = lockDataPath();
         applyNewChannelDefaults(added);
+    }
     updateDataChannels();
     return added;
 }

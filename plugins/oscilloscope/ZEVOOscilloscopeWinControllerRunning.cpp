@@ -39,10 +39,8 @@ void ZEVOOscilloscopeWinController::dataIsReadyForDisplay(ZEVODataChannel*)
     const ZEVODataChannel* first = liveChannel(0);
     if (!first && dataChannelCount() == 0)
         return;
-    // A sweep is never shorter than one device buffer.
-    double updateTime = first ? first->displayUpdateTime() : 0.0;
-    if (first && first->sourceChannel() && first->channelSampleRate() > 0.0)
-        updateTime = std::max(updateTime, first->sourceChannel()->deviceIOBufferSize() / first->channelSampleRate());
+    // The channel's sweep time is never shorter than one device buffer.
+    const double updateTime = first ? first->displayUpdateTime() : 0.0;
     if (pacer_.dataIsReady(channelsPlotting(), true, toolIsRunning(), updateTime) != ZEVOFFTDisplayPacer::Cycle::Draw)
         return;
     drawSweeps();
@@ -151,11 +149,17 @@ void ZEVOOscilloscopeWinController::updateDataChannels()
     std::uint32_t plotting = 0;
     pacer_.resetDrawRate();
     const std::vector<ZEVODataChannel*> live = liveChannels();
+    {
+        // A running channel takes its input's settings between two blocks.
+        const auto lock = lockDataPath();
+        for (ZEVODataChannel* channel : live) {
+            channel->synchronizeWithSourceChannel();
+            if (ZEVOInputTrigger* trigger = channel->trigger())
+                trigger->setTriggerAllChannels(settings_.triggerAllChannels);
+        }
+    }
     for (std::size_t i = 0; i < live.size(); ++i) {
         ZEVODataChannel* channel = live[i];
-        channel->synchronizeWithSourceChannel();
-        if (ZEVOInputTrigger* trigger = channel->trigger())
-            trigger->setTriggerAllChannels(settings_.triggerAllChannels);
         const auto index = static_cast<std::uint32_t>(i);
         const std::int32_t length = std::max(0, channel->displayBufferLength());
         if (traceView_->numberOfTraces() > index)

@@ -102,7 +102,11 @@ std::vector<std::string> ZEVOOscilloscopeWinController::tableVerticalScaleTitles
 
 void ZEVOOscilloscopeWinController::setTimeScale(std::uint32_t row, ZEVODataChannel& channel, std::uint32_t index)
 {
-    channel.setHorizontalScaleSelection(index);
+    {
+        // Between two blocks of a running channel.
+        const auto lock = lockDataPath();
+        channel.setHorizontalScaleSelection(index);
+    }
     if (traceView_ && traceView_->numberOfTraces() > row) {
         const auto length = static_cast<std::uint32_t>(std::max(0, channel.displayBufferLength()));
         {

@@ -146,6 +146,8 @@ void ZEVOXYPlotterWinController::updateDataChannels()
     if (!traceView_)
         return;
     std::uint32_t plotting = 0;
+    // A running channel takes its input's settings between two blocks.
+    auto lock = lockDataPath();
     for (std::uint32_t i = 0; i < numSelectedLiveSources(); ++i) {
         ZEVODataChannel* channel = liveChannel(i);
         if (!channel)
@@ -157,6 +159,7 @@ void ZEVOXYPlotterWinController::updateDataChannels()
             ++plotting;
     }
     setChannelsPlotting(plotting);
+    lock.unlock();
     updateHorizontalAxisView();
     updateVerticalAxisView();
     if (traceView_->numberOfTraces() >= 2)

@@ -9,6 +9,7 @@
 #include "ZEVODeviceChannel.h"
 #include "ZEVOInputTrigger.h"
 #include "ZEVOInputTriggerList.h"
+#include "ZEVOOscilloscopeTables.h"
 
 #include <atomic>
 #include <cmath>
@@ -47,7 +48,8 @@ TEST_F(OscilloscopeFixture, ChannelsAndTriggersChangeWhileBlocksArrive)
         trigger->setTriggerModeIdx(round % 2 ? ZEVOInputTrigger::Normal : ZEVOInputTrigger::FreeRun);
         ZEVODataChannel* added = w->addOscilloscopeChannel();
         ASSERT_NE(added, nullptr);
-        added->setHorizontalScaleSelection(0);
+        ASSERT_TRUE(w->controlTables().setValue(ZEVOControlTablesController::Table::Display, "Horz Scale",
+                                                w->numSelectedLiveSources() - 1, tsl::Value(0LL)));
         w->joinChannelToTrigger(added, static_cast<std::int64_t>(w->triggers().size() - 1));
         w->joinChannelToTrigger(w->liveChannel(0), round % 2);
         pump(std::chrono::milliseconds(1));

@@ -103,6 +103,8 @@ TEST_F(OscilloscopeWindow, TriggeredSweepsStartAtTheCrossingAndHoldTenPeriods)
         const std::uint64_t drawn = w->drawnSweeps();
         ASSERT_TRUE(waitFor([&] { return w->drawnSweeps() > drawn + 2; }, std::chrono::seconds(60)));
         w->stopTool();
+        // No block is on its way into the channel while it is read.
+        controller->StopAllDevices();
         ASSERT_EQ(channel->displayBufferLength(), 481) << "ten divisions of 1 ms at 48 kHz, and one";
         // In full-scale units: the first sample is the first at or above
         // 0.25 of a rising sine of 0.5, at most one sample step (7.5°) on.
@@ -113,7 +115,8 @@ TEST_F(OscilloscopeWindow, TriggeredSweepsStartAtTheCrossingAndHoldTenPeriods)
         // 48 samples a period: each period starts where the sweep did.
         for (int period = 1; period <= 10; ++period)
             EXPECT_NEAR(channel->yDataValueAtIndex(48 * period) * perFS, first, 1e-4) << sweep << " " << period;
-        w->startTool();
+        w->runAnalyzerToolbarItem()->trigger();
+        ASSERT_TRUE(w->toolIsRunning());
     }
 }
 

@@ -80,8 +80,8 @@ protected:
         }
         return p;
     }
-    // Runs until pictures are drawn, then stops: both channels' display
-    // data then hold the last picture's points.
+    // Runs until pictures are drawn, then stops the tool and the devices:
+    // both channels' display data then hold the last picture's points.
     void runPictures(ZEVOXYPlotterWinController* p)
     {
         tsl::UserDefaults::standard().setInteger(0, ZEVODataViewWinController::kModuleStartDeviceKey);
@@ -90,6 +90,8 @@ protected:
         const std::uint64_t drawn = p->drawnPictures();
         ASSERT_TRUE(waitFor([&] { return p->drawnPictures() > drawn + 3; }, std::chrono::seconds(60)));
         p->stopTool();
+        // No block is on its way into the channels while they are read.
+        controller->StopAllDevices();
     }
     // Largest and smallest distance of the picture's points from the centre,
     // each axis in full-scale units of its own channel (output and input
@@ -175,14 +177,17 @@ TEST_F(XYPlotterWindow, AHalfLoopGainHalvesTheHeightOfThePicture)
     EXPECT_NEAR(height / width, 0.5, 2e-3);
 }
 
-// 48 kHz, blocks of 1024, two live channels: 2.34375 after a picture, so
-// of the next four reports (two blocks) the fourth draws.
+// 48 kHz, blocks of 960 (1 ms a division, two sweeps a block), two live
+// channels: 48000 / 960 / 20 = 2.5 after a picture, so of the next four
+// reports (two blocks) the fourth draws: 25 pictures a second.
 TEST_F(XYPlotterWindow, PicturesArePacedToAboutTwentyASecond)
 {
     ZEVOXYPlotterWinController* p = make();
     ZEVODataChannel* x = p->liveChannel(0);
     ZEVODataChannel* y = p->liveChannel(1);
-    x->setDataBufferLength(1024);
+    for (ZEVODataChannel* c : {x, y})
+        c->setHorizontalScaleSelection(3);
+    ASSERT_EQ(x->dataBufferLength(), 960u);
     p->startTool();
     const auto report = [&] {
         x->setIsReadyForDisplay(true);
@@ -194,7 +199,7 @@ TEST_F(XYPlotterWindow, PicturesArePacedToAboutTwentyASecond)
     EXPECT_EQ(p->drawnPictures(), start) << "one of two channels reported";
     report();
     ASSERT_EQ(p->drawnPictures(), start + 1);
-    EXPECT_FLOAT_EQ(p->pacer().drawRate(), 2.34375f);
+    EXPECT_FLOAT_EQ(p->pacer().drawRate(), 2.5f);
     for (int r = 1; r <= 4; ++r) {
         report();
         EXPECT_EQ(p->drawnPictures(), start + (r == 4 ? 2u : 1u)) << r;
