@@ -20,9 +20,11 @@
 #include "ZEVOQuartzAxisView.h"
 #include "ZEVOScriptWindowNamer.h"
 #include "ZEVOVerticalScaleSteps.h"
+#include "ZEVOXYPlotterTables.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -33,18 +35,18 @@ ZEVOScriptWindowNamer gScriptWindowNames {"XY Plotter"};
 
 } // namespace
 
-ZEVOXYPlotterWinController::ZEVOXYPlotterWinController() : ZEVODataViewWinController(gScriptWindowNames.next())
+ZEVOXYPlotterWinController::ZEVOXYPlotterWinController() : ZEVOControlTablesAnswers(gScriptWindowNames.next())
 {
     initialize();
 }
 
 ZEVOXYPlotterWinController::ZEVOXYPlotterWinController(const std::string& windowName)
-    : ZEVODataViewWinController(windowName)
+    : ZEVOControlTablesAnswers(windowName)
 {
     initialize();
 }
 
-ZEVOXYPlotterWinController::ZEVOXYPlotterWinController(tsl::DecodeTag tag) : ZEVODataViewWinController(tag)
+ZEVOXYPlotterWinController::ZEVOXYPlotterWinController(tsl::DecodeTag tag) : ZEVOControlTablesAnswers(tag)
 {
     initialize();
 }
@@ -130,8 +132,13 @@ void ZEVOXYPlotterWinController::buildControls()
     enableTriggeringCheckbox_->setObjectName(QStringLiteral("enableTriggeringCheckbox"));
     column->addWidget(enableTriggeringCheckbox_);
     column->addStretch();
-    setControlsView(panel);
-    setControlsDrawerContentSizes(QSize(320, 140), QSize(200, 140), QSize(320, 233));
+    // The options, then the three tables, one page each.
+    auto* pages = new QTabWidget;
+    pages->setObjectName(QStringLiteral("controlsDrawerPages"));
+    pages->addTab(panel, tr("Options"));
+    buildTables(pages);
+    setControlsView(pages);
+    setControlsDrawerContentSizes(QSize(320, 140), QSize(200, 140), QSize(QWIDGETSIZE_MAX, 600));
     fields_->checkBox(xykeys::kTriggerAllChannels, enableTriggeringCheckbox_);
     fields_->pushAll();
 }

@@ -13,6 +13,7 @@
 // takes; the trace goes to the view under the drawing lock, and widget
 // updates are queued to the main thread without waiting.
 
+#include "ZEVOControlTablesAnswers.h"
 #include "ZEVODataViewWinController.h"
 #include "ZEVOFFTDisplayPacer.h"
 #include "ZEVOTraceViewWindow.h"
@@ -28,6 +29,11 @@
 #include <vector>
 
 class QCheckBox;
+class QTabWidget;
+class QTableView;
+class ZEVOColorCell;
+class ZEVOControlTableModel;
+class ZEVOXYPlotterTables;
 class ZEVODataChannel;
 class ZEVOInputTrigger;
 class ZEVOInputTriggerList;
@@ -46,7 +52,8 @@ struct ZEVOXYPlotterSettings {
     std::int64_t ySourceIndex = 1;
 };
 
-class ZEVOXYPlotterWinController : public ZEVODataViewWinController, public ZEVOTraceViewCursorReports {
+class ZEVOXYPlotterWinController : public ZEVOControlTablesAnswers<ZEVODataViewWinController>,
+                                   public ZEVOTraceViewCursorReports {
     Q_OBJECT
 public:
     static constexpr const char* kPlugInName = "XY Plotter";
@@ -104,6 +111,21 @@ public:
     void infoOptionsChanged() override { updateCursorValuesAtIndex(nullptr, 1); }
     std::string readoutText() const;
 
+    // ---- control tables (ZEVOXYPlotterWinControllerTables.cpp) ----------
+    ZEVOXYPlotterTables& controlTables() const { return *tables_; }
+    ZEVOControlTableModel* displayTableModel() const { return displayTableModel_; }
+    // After an edit of row X (the horizontal axis too) or Y.
+    void redrawAxes(bool xRow);
+    ZEVOOpenGLDataView* tablesTraceView() const override { return traceView_; }
+    ZEVOInputTriggerList& tableTriggers() const override { return *triggers_; }
+    // The plotter keeps its two live channels.
+    void tableRemoveChannel(std::size_t) override {}
+    void tableRemoveTrigger(ZEVOInputTrigger* trigger) override { removeInputTrigger(trigger); }
+    void tableTriggerNamesChanged() override { reloadTables(); }
+    int tableVerticalScaleType() const override { return 0; }
+    std::vector<std::string> tableVerticalScaleTitles() const override;
+    void tableReload() override { reloadTables(); }
+
     ZEVOOpenGLDataView* traceView() const { return traceView_; }
     ZEVOQuartzAxisView* verticalAxis() const { return verticalAxis_; }
     ZEVOQuartzAxisView* horizontalAxis() const { return horizontalAxis_; }
@@ -136,6 +158,8 @@ private:
     void initialize();
     void buildPlotArea();
     void buildControls();
+    void buildTables(QTabWidget* pages);
+    void reloadTables();
     void addLiveChannel();
     void applyNewChannelDefaults(ZEVODataChannel* channel);
     // A new window: X on the device's first channel, Y on its second.
@@ -161,6 +185,12 @@ private:
     std::int64_t restoredYSourceIndex_ = 1;
     std::unique_ptr<ZEVOFieldControls<ZEVOXYPlotterWinController>> fields_;
     std::vector<std::unique_ptr<ZEVODataChannel>> archivedLiveChannels_;
+
+    std::unique_ptr<ZEVOXYPlotterTables> tables_;
+    ZEVOControlTableModel* channelTableModel_ = nullptr;
+    ZEVOControlTableModel* triggerTableModel_ = nullptr;
+    ZEVOControlTableModel* displayTableModel_ = nullptr;
+    ZEVOColorCell* colorCell_ = nullptr;
 
     ZEVOOpenGLDataView* traceView_ = nullptr;
     ZEVOQuartzAxisView* horizontalAxis_ = nullptr;

@@ -103,7 +103,7 @@ ZEVODataChannel* ZEVOControlTablesController::liveChannel(std::size_t row) const
 bool ZEVOControlTablesController::isPopupColumn(const std::string& column)
 {
     for (const char* popup : {"Input", "Channel Trigger", "Trigger Mode", "Source", "Slope", "Vert Scale", "Horz Scale",
-                              "AutoScale", "DUTOut", "Reference", "Correction"})
+                              "Scale", "AutoScale", "DUTOut", "Reference", "Correction"})
         if (column == popup)
             return true;
     return false;

@@ -11,6 +11,7 @@
 #include "KeyedUnarchiver.h"
 #include "LoopbackSettings.h"
 #include "UserDefaults.h"
+#include "ZEVOControlTablesController.h"
 #include "ZEVODataChannel.h"
 #include "ZEVODeviceChannel.h"
 #include "ZEVODeviceChannelSetup.h"
@@ -18,6 +19,7 @@
 #include "ZEVOInputTriggerList.h"
 #include "ZEVOOpenGLDataView.h"
 #include "ZEVOQuartzAxisView.h"
+#include "ZEVOXYPlotterTables.h"
 #include "ZEVOXYPlotterWinController.h"
 
 #include <QAction>
@@ -298,4 +300,42 @@ TEST_F(XYPlotterWindow, TheReadOutListsXThenYWithTheSinesRMS)
         value *= 1e3;
     const double expected = 0.5 * p->liveChannel(0)->channelSensitivity() / std::sqrt(2.0);
     EXPECT_NEAR(value, expected, 0.01 * expected) << text;
+}
+
+// The tables: X's and Y's rows show their sources; the input column chooses
+// a source index, the display rows a source's scale, automatic scaling and
+// offset, and an edit of X's scale moves the horizontal axis alone.
+TEST_F(XYPlotterWindow, TheTablesChooseSourcesAndTheirScales)
+{
+    using Table = ZEVOControlTablesController::Table;
+    ZEVOXYPlotterWinController* p = make();
+    ZEVOXYPlotterTables& t = p->controlTables();
+    EXPECT_EQ(t.rowCount(Table::Display), 2u);
+    EXPECT_EQ(t.value(Table::Display, "XY Label", 0).toString(), "X");
+    EXPECT_EQ(t.value(Table::Display, "XY Label", 1).toString(), "Y");
+    EXPECT_EQ(t.menuItems("Input").size(), loop->allChannels().size());
+
+    const std::uint32_t output1 = static_cast<std::uint32_t>(loop->inputChannels().size());
+    ASSERT_TRUE(t.setValue(Table::Channels, "Input", 1, tsl::Value(static_cast<long long>(output1))));
+    EXPECT_EQ(p->ySourceIndex(), output1);
+    EXPECT_EQ(p->liveChannel(1)->sourceChannel(), loop->getChannelAtIndex(0, false)) << "in Y's own place";
+    EXPECT_EQ(t.value(Table::Channels, "Input", 1).toInt(), output1);
+    EXPECT_FALSE(t.setValue(Table::Channels, "Input", 1, tsl::Value(99LL)));
+
+    for (std::size_t row : {0u, 1u})
+        ASSERT_TRUE(t.setValue(Table::Display, "AutoScale", row, tsl::Value(0LL)));
+    const float verticalBefore = p->verticalAxis()->maxAxisValue();
+    ASSERT_TRUE(t.setValue(Table::Display, "Scale", 0, tsl::Value(18LL)));
+    EXPECT_EQ(p->liveChannel(0)->verticalScaleSelection(), 18u);
+    EXPECT_FLOAT_EQ(p->horizontalAxis()->maxAxisValue(), 5.0f);
+    EXPECT_FLOAT_EQ(p->horizontalAxis()->minAxisValue(), -5.0f);
+    EXPECT_FLOAT_EQ(p->verticalAxis()->maxAxisValue(), verticalBefore) << "X's scale leaves Y's axis";
+    ASSERT_TRUE(t.setValue(Table::Display, "Scale", 1, tsl::Value(15LL)));
+    EXPECT_FLOAT_EQ(p->verticalAxis()->maxAxisValue(), 0.5f);
+
+    ASSERT_TRUE(t.setValue(Table::Display, "Offset Text", 1, tsl::Value(0.25)));
+    EXPECT_NEAR(p->liveChannel(1)->verticalOffsetForText(), 0.25, 1e-6);
+    ASSERT_TRUE(t.setValue(Table::Display, "AutoScale", 1, tsl::Value(1LL)));
+    EXPECT_FALSE(t.isEditable(Table::Display, "Scale", 1)) << "set by the automatic scaling";
+    EXPECT_FALSE(t.isEditable(Table::Channels, "Channel", 0));
 }
