@@ -55,17 +55,12 @@ ZEVOOscilloscopeWinController::ZEVOOscilloscopeWinController(tsl::DecodeTag tag)
     initialize();
 }
 
-ZEVOOscilloscopeWinController::~ZEVOOscilloscopeWinController()
-{
-    fields_.reset();
-    triggers_->detachAll();
-}
+ZEVOOscilloscopeWinController::~ZEVOOscilloscopeWinController() { fields_.reset(); }
 
 void ZEVOOscilloscopeWinController::initialize()
 {
     setPlugInPreferredName(kPlugInName);
     setDataChannelClass<ZEVODataChannel>();
-    triggers_ = std::make_unique<ZEVOInputTriggerList>(this);
     // The read-out's nine time-domain statistics rows.
     infoSetupWindowController().setAnalyzerType(0);
     fields_ = std::make_unique<ZEVOFieldControls<ZEVOOscilloscopeWinController>>(settingsTable(), *this);
@@ -190,9 +185,15 @@ void ZEVOOscilloscopeWinController::windowDidLoad()
         ZEVODeviceChannelSetup* device = selectedDevice();
         if (device && device->deviceUID() == restoredDeviceUID()) {
             rebindTriggersToSelectedDevice();
-            replaceRestoredChannels();
+            replaceRestoredChannels([this](std::size_t i, ZEVODataChannel* placed) {
+                const auto trace = static_cast<std::uint32_t>(i);
+                traceView_->setTraceBufferLength(static_cast<std::uint32_t>(std::max(0, placed->displayBufferLength())),
+                                                 trace);
+                traceView_->setDrawTrace(placed->drawChannel(), trace);
+                redrawChannel(placed);
+            });
         }
-        archivedLiveChannels_.clear();
+        dropRestoredChannels();
     } else {
         addInputTriggerAction();
         // The base made a channel on the device's first input; it takes the
@@ -201,48 +202,16 @@ void ZEVOOscilloscopeWinController::windowDidLoad()
             addOscilloscopeChannel();
         else if (ZEVODataChannel* first = liveChannel(0))
             applyNewChannelDefaults(first);
-        if (ZEVODataChannel* first = liveChannel(0); first && !triggers_->empty())
+        if (ZEVODataChannel* first = liveChannel(0); first && !triggers().empty())
             joinChannelToTrigger(first, 0);
     }
     traceView_->setDecimateVertices(true);
     updateDataChannels();
 }
 
-void ZEVOOscilloscopeWinController::replaceRestoredChannels()
-{
-    const std::size_t count = std::min<std::size_t>(archivedLiveChannels_.size(), numSelectedLiveSources());
-    for (std::size_t i = 0; i < count; ++i) {
-        std::unique_ptr<ZEVODataChannel> channel = std::move(archivedLiveChannels_[i]);
-        ZEVODataChannel* made = liveChannel(i);
-        channel->setSourceChannel(made->sourceChannel());
-        const std::int64_t index = channel->triggerIndex();
-        channel->setTrigger(nullptr);
-        ZEVODataChannel* placed = channel.get();
-        {
-            const std::unique_ptr<ZVODataChannelCore> old = replaceLiveChannel(i, std::move(channel));
-            if (old)
-                old->destroy();
-        }
-        if (index >= 0 && static_cast<std::size_t>(index) < triggers_->size())
-            joinChannelToTrigger(placed, index);
-        else
-            placed->setTriggerIndex(-1);
-        traceView_->setTraceBufferLength(static_cast<std::uint32_t>(std::max(0, placed->displayBufferLength())),
-                                         static_cast<std::uint32_t>(i));
-        traceView_->setDrawTrace(placed->drawChannel(), static_cast<std::uint32_t>(i));
-        redrawChannel(placed);
-    }
-}
-
 void ZEVOOscilloscopeWinController::windowWillClose()
 {
-    {
-        const auto lock = lockDataPath();
-        for (const auto& channel : dataChannels())
-            if (auto* joined = dynamic_cast<ZEVODataChannel*>(channel.get()))
-                joined->setTrigger(nullptr);
-        triggers_->detachAll();
-    }
+    detachTriggers();
     ZEVODataViewWinController::windowWillClose();
 }
 
@@ -305,19 +274,6 @@ void ZEVOOscilloscopeWinController::applyNewChannelDefaults(ZEVODataChannel* cha
         channel->setLabel(source->label());
 }
 
-void ZEVOOscilloscopeWinController::unjoinLiveChannels(const std::function<bool(const ZEVODataChannel*)>& goes)
-{
-    const auto lock = lockDataPath();
-    for (ZEVODataChannel* channel : liveChannels()) {
-        if (!goes(channel))
-            continue;
-        if (ZEVOInputTrigger* trigger = channel->trigger())
-            trigger->removeTriggerDestination(channel);
-        channel->setTrigger(nullptr);
-        channel->setTriggerIndex(-1);
-    }
-}
-
 void ZEVOOscilloscopeWinController::removeOscilloscopeChannel(ZEVODataChannel* channel)
 {
     if (!channel)
@@ -327,40 +283,7 @@ void ZEVOOscilloscopeWinController::removeOscilloscopeChannel(ZEVODataChannel* c
     updateDataChannels();
 }
 
-bool ZEVOOscilloscopeWinController::routeSourceByScript(ZEVODeviceChannel* channel, bool attach)
-{
-    // An unrouted input takes its channels away: their triggers let go first.
-    if (!attach)
-        unjoinLiveChannels([channel](const ZEVODataChannel* c) { return c->sourceChannel() == channel; });
-    return ZEVODataViewWinController::routeSourceByScript(channel, attach);
-}
-
 // ---- triggers -----------------------------------------------------------
-
-ZEVOInputTrigger* ZEVOOscilloscopeWinController::addInputTriggerAction()
-{
-    ZEVOInputTrigger* trigger = triggers_->addInputTrigger(selectedDeviceChannels(), settings_.triggerAllChannels);
-    markProjectChanged();
-    return trigger;
-}
-
-void ZEVOOscilloscopeWinController::removeInputTrigger(ZEVOInputTrigger* trigger)
-{
-    const ZEVODeviceChannel* channel = trigger ? trigger->deviceChannel() : nullptr;
-    {
-        const auto lock = lockDataPath();
-        triggers_->removeInputTrigger(trigger, channel ? sourceSelection().channelUseCount(channel) : 0);
-    }
-    markProjectChanged();
-}
-
-void ZEVOOscilloscopeWinController::joinChannelToTrigger(ZEVODataChannel* channel, std::int64_t index)
-{
-    if (!channel)
-        return;
-    const auto lock = lockDataPath();
-    triggers_->join(channel, index);
-}
 
 void ZEVOOscilloscopeWinController::EnableTriggeringCheckboxAction(QObject* sender)
 {
@@ -379,28 +302,12 @@ void ZEVOOscilloscopeWinController::setTriggerAllChannels(bool on)
 // The oscilloscope passes the state on and keeps the sweeps in progress.
 void ZEVOOscilloscopeWinController::applyTriggerAllChannels()
 {
-    triggers_->setTriggeringEnabled(settings_.triggerAllChannels);
-}
-
-std::uint32_t ZEVOOscilloscopeWinController::otherDeviceChannelUses(const ZEVODeviceChannel* channel) const
-{
-    return triggers_->useCount(channel);
-}
-
-void ZEVOOscilloscopeWinController::rebindTriggersToSelectedDevice()
-{
-    const auto lock = lockDataPath();
-    triggers_->rebind(selectedDeviceChannels(), true,
-                      [this](const ZEVODeviceChannel* channel) { return sourceSelection().channelUseCount(channel); });
+    triggerList().setTriggeringEnabled(settings_.triggerAllChannels);
 }
 
 void ZEVOOscilloscopeWinController::selectedDeviceChanged()
 {
-    rebindTriggersToSelectedDevice();
-    // A device without channels takes every live channel away.
-    if (selectedDeviceChannels().empty())
-        unjoinLiveChannels([](const ZEVODataChannel*) { return true; });
-    rebindLiveChannelsByPosition();
+    rebindToSelectedDevice();
     updateDataChannels();
 }
 

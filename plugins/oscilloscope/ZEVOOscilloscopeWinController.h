@@ -15,6 +15,7 @@
 #include "ZEVODataViewWinController.h"
 #include "ZEVOFFTDisplayPacer.h"
 #include "ZEVOTraceViewWindow.h"
+#include "ZEVOTriggeredWindow.h"
 
 #include <QSize>
 
@@ -51,7 +52,7 @@ struct ZEVOOscilloscopeSettings {
     bool triggerAllChannels = false;
 };
 
-class ZEVOOscilloscopeWinController : public ZEVOControlTablesAnswers<ZEVODataViewWinController>,
+class ZEVOOscilloscopeWinController : public ZEVOControlTablesAnswers<ZEVOTriggeredWindow<ZEVODataViewWinController>>,
                                       public ZEVOTraceViewCursorReports,
                                       public ZEVOTraceViewCursorEnabling {
     Q_OBJECT
@@ -71,15 +72,9 @@ public:
     ZEVODataChannel* addOscilloscopeChannel();
     // Unjoined from its trigger, then removed as the base removes one.
     void removeOscilloscopeChannel(ZEVODataChannel* channel);
-    ZEVOInputTrigger* addInputTriggerAction();
-    void removeInputTrigger(ZEVOInputTrigger* trigger);
-    // Joins live channel to the trigger at index (out of range: no trigger).
-    void joinChannelToTrigger(ZEVODataChannel* channel, std::int64_t index);
     void EnableTriggeringCheckboxAction(QObject* sender);
     bool triggerAllChannels() const { return settings_.triggerAllChannels; }
     void setTriggerAllChannels(bool on);
-    const ZEVOInputTriggerList& triggers() const { return *triggers_; }
-    ZEVOInputTriggerList& triggers() { return *triggers_; }
     ZEVODataChannel* liveChannel(std::size_t index) const;
     std::vector<ZEVODataChannel*> liveChannels() const;
     // The channel of trace i: live channel i below the live count, else the
@@ -87,13 +82,11 @@ public:
     ZEVODataChannel* traceChannel(std::size_t index) const;
 
     // ---- data path and display -------------------------------------------
-    void setData(const float* data, ZEVODeviceChannel* channel, int length, int stride) override;
     void dataIsReadyForDisplay(ZEVODataChannel* channel) override;
     void updateInstrumentChannel(ZEVODataChannel* channel) override;
     void startTool() override;
     void devicePropertiesChanged() override;
     void deviceParametersChanged() override;
-    bool routeSourceByScript(ZEVODeviceChannel* channel, bool attach) override;
     // Sweeps handed to the view since the window was made.
     std::uint64_t drawnSweeps() const { return drawnSweeps_.load(std::memory_order_relaxed); }
     const ZEVOFFTDisplayPacer& pacer() const { return pacer_; }
@@ -133,7 +126,7 @@ public:
     // start again together.
     void restartSweepsWhenInStep();
     ZEVOOpenGLDataView* tablesTraceView() const override { return traceView_; }
-    ZEVOInputTriggerList& tableTriggers() const override { return *triggers_; }
+    ZEVOInputTriggerList& tableTriggers() const override { return triggerList(); }
     void tableRemoveChannel(std::size_t row) override { removeOscilloscopeChannel(liveChannel(row)); }
     void tableRemoveTrigger(ZEVOInputTrigger* trigger) override { removeInputTrigger(trigger); }
     void tableTriggerNamesChanged() override { reloadTables(); }
@@ -169,8 +162,7 @@ protected:
     void updateHorizontalAxisView() override;
     // Triggers and live channels keep their positions on the new device.
     void selectedDeviceChanged() override;
-    // The triggers on the device channel.
-    std::uint32_t otherDeviceChannelUses(const ZEVODeviceChannel* channel) const override;
+    bool triggeringEnabled() const override { return settings_.triggerAllChannels; }
 
 private:
     static constexpr QSize kDefaultSize {960, 720};
@@ -186,12 +178,6 @@ private:
     QTableView* makeTableView(ZEVOControlTableModel* model, const char* name);
     void reloadTables();
     void applyNewChannelDefaults(ZEVODataChannel* channel);
-    // The decoded live channels take the places of those the base made.
-    void replaceRestoredChannels();
-    void rebindTriggersToSelectedDevice();
-    // Unjoins, under the data path lock, every live channel the predicate
-    // names, so that no trigger keeps a channel about to go.
-    void unjoinLiveChannels(const std::function<bool(const ZEVODataChannel*)>& goes);
     // Under the drawing lock: the live sweeps and the captured traces.
     void drawSweeps();
     void drawTrace(std::uint32_t index, const ZEVODataChannel& channel, std::int32_t length);
@@ -203,13 +189,10 @@ private:
     // The report thread's copy of the cursor check boxes.
     std::atomic<bool> readoutCursorOn_[2] = {false, false};
 
-    std::unique_ptr<ZEVOInputTriggerList> triggers_;
     ZEVOFFTDisplayPacer pacer_ {30.0};
     std::atomic<std::uint64_t> drawnSweeps_ {0};
     ZEVOOscilloscopeSettings settings_;
     std::unique_ptr<ZEVOFieldControls<ZEVOOscilloscopeWinController>> fields_;
-    // Decoded live channels, waiting for the window's load.
-    std::vector<std::unique_ptr<ZEVODataChannel>> archivedLiveChannels_;
 
     std::unique_ptr<ZEVOOscilloscopeTables> tables_;
     ZEVOControlTableModel* channelTableModel_ = nullptr;

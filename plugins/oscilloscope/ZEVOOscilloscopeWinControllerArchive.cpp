@@ -45,14 +45,7 @@ const tsl::FieldTable<ZEVOOscilloscopeWinController>& ZEVOOscilloscopeWinControl
             .onChange([](Window& w) { w.EnableTriggeringCheckboxAction(&w); });
         // Written only when there is a trigger (a project without the key has
         // none); read with the channels, in decode().
-        t.byHand(kInputTriggers, [](tsl::KeyedArchiver& archiver, const Window& w) {
-            if (w.triggers_->empty())
-                return;
-            std::vector<const tsl::Archivable*> triggers;
-            for (const auto& trigger : w.triggers_->triggers())
-                triggers.push_back(trigger.get());
-            archiver.encodeObjectList(kInputTriggers, triggers);
-        });
+        t.byHand(kInputTriggers, [](tsl::KeyedArchiver& archiver, const Window& w) { w.encodeTriggers(archiver); });
         return t;
     }();
     return table;
@@ -61,44 +54,15 @@ const tsl::FieldTable<ZEVOOscilloscopeWinController>& ZEVOOscilloscopeWinControl
 void ZEVOOscilloscopeWinController::encode(tsl::KeyedArchiver& archiver) const
 {
     ZEVODataViewWinController::encode(archiver);
-    std::vector<const tsl::Archivable*> all;
-    std::vector<const tsl::Archivable*> live;
-    // A window decoded but never loaded still holds its live channels as read.
-    for (const auto& channel : archivedLiveChannels_) {
-        all.push_back(channel.get());
-        live.push_back(channel.get());
-    }
-    for (unsigned i = 0; i < dataChannelCount(); ++i) {
-        all.push_back(dataChannel(i));
-        if (i < numSelectedLiveSources())
-            live.push_back(dataChannel(i));
-    }
-    archiver.encodeObjectList(kAnalyzerChannels, all);
-    archiver.encodeObjectList(kLiveAnalyzerChannels, live);
+    encodeChannelLists(archiver);
     settingsTable().encode(archiver, *this);
 }
 
 void ZEVOOscilloscopeWinController::decode(tsl::KeyedUnarchiver& unarchiver)
 {
     ZEVODataViewWinController::decode(unarchiver);
-    // The live channels are in both lists, as the same objects: those of
-    // the full list that are live wait for the window's load, the others
-    // are the captured channels.
-    auto all = unarchiver.decodeOwnedObjectArray<ZEVODataChannel>(kAnalyzerChannels);
-    const std::vector<ZEVODataChannel*> live = unarchiver.decodeObjectArray<ZEVODataChannel>(kLiveAnalyzerChannels);
-    for (auto& channel : all) {
-        if (!channel)
-            continue;
-        channel->updateDisplayXBuffer();
-        channel->updateDisplayYBuffer();
-        if (std::find(live.begin(), live.end(), channel.get()) != live.end()) {
-            archivedLiveChannels_.push_back(std::move(channel));
-        } else {
-            channel->setContainer(this, "dataChannels");
-            adoptCapturedChannel(std::move(channel));
-        }
-    }
+    decodeChannelLists(unarchiver);
     // A value out of its range keeps the default; the window still opens.
     settingsTable().decode(unarchiver, *this);
-    triggers_->adoptTriggers(unarchiver.decodeOwnedObjectArray<ZEVOInputTrigger>(kInputTriggers));
+    decodeTriggers(unarchiver);
 }

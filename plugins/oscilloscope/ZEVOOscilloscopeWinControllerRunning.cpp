@@ -17,20 +17,6 @@
 
 #include <algorithm>
 
-void ZEVOOscilloscopeWinController::setData(const float* data, ZEVODeviceChannel* channel, int length, int stride)
-{
-    if (!toolIsRunning())
-        return;
-    // Every trigger sees the block before a channel takes it, so that a
-    // point found in it reaches the channels first. The joins change only
-    // under the same lock, so no trigger tells a channel that is going.
-    {
-        const auto lock = lockDataPath();
-        triggers_->findTriggerPoints(channel, data, length, stride);
-    }
-    ZEVODataViewWinController::setData(data, channel, length, stride);
-}
-
 void ZEVOOscilloscopeWinController::dataIsReadyForDisplay(ZEVODataChannel*)
 {
     const std::vector<ZEVODataChannel*> live = liveChannels();
@@ -109,7 +95,7 @@ void ZEVOOscilloscopeWinController::refreshAfterChannelUpdate() { updateVertical
 
 void ZEVOOscilloscopeWinController::startTool()
 {
-    triggers_->resetInputBufferIndexes();
+    triggerList().resetInputBufferIndexes();
     pacer_.resetCounts();
     if (traceView_)
         for (std::uint32_t i = 0; i < numSelectedLiveSources(); ++i)
@@ -125,12 +111,7 @@ void ZEVOOscilloscopeWinController::devicePropertiesChanged()
     ZEVODataViewWinController::devicePropertiesChanged();
     // A trace whose input the device no longer has goes, and its trigger
     // lets go of it first.
-    const std::vector<ZEVODeviceChannel*> all = selectedDeviceChannels();
-    unjoinLiveChannels([&all](const ZEVODataChannel* channel) {
-        return std::find(all.begin(), all.end(), channel->sourceChannel()) == all.end();
-    });
-    dropLiveChannelsOffSelectedDevice();
-    rebindTriggersToSelectedDevice();
+    dropChannelsOffSelectedDevice();
     updateDataChannels();
     if (wasRunning)
         startTool();

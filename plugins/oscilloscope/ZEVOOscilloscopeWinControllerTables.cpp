@@ -129,6 +129,6 @@ void ZEVOOscilloscopeWinController::restartSweepsWhenInStep()
     });
     if (!inStep)
         return;
-    triggers_->resetInputBufferIndexes();
+    triggerList().resetInputBufferIndexes();
     resetLiveChannelBuffers();
 }

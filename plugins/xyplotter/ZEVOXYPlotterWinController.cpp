@@ -51,17 +51,12 @@ ZEVOXYPlotterWinController::ZEVOXYPlotterWinController(tsl::DecodeTag tag) : ZEV
     initialize();
 }
 
-ZEVOXYPlotterWinController::~ZEVOXYPlotterWinController()
-{
-    fields_.reset();
-    triggers_->detachAll();
-}
+ZEVOXYPlotterWinController::~ZEVOXYPlotterWinController() { fields_.reset(); }
 
 void ZEVOXYPlotterWinController::initialize()
 {
     setPlugInPreferredName(kPlugInName);
     setDataChannelClass<ZEVODataChannel>();
-    triggers_ = std::make_unique<ZEVOInputTriggerList>(this);
     // The nine statistics rows of a time-domain read-out.
     infoSetupWindowController().setAnalyzerType(0);
     fields_ = std::make_unique<ZEVOFieldControls<ZEVOXYPlotterWinController>>(settingsTable(), *this);
@@ -152,7 +147,7 @@ void ZEVOXYPlotterWinController::windowDidLoad()
         rebindTriggersToSelectedDevice();
         if (numSelectedLiveSources() <= 1)
             addLiveChannel();
-        replaceRestoredChannels();
+        replaceRestoredChannels([](std::size_t, ZEVODataChannel*) {});
         // A saved index names a device channel or a shown capture; any
         // other is 0.
         settings_.xSourceIndex = xysources::restoredIndex(restoredXSourceIndex_, sourceCounts());
@@ -160,7 +155,7 @@ void ZEVOXYPlotterWinController::windowDidLoad()
     } else {
         setUpNewWindow();
     }
-    archivedLiveChannels_.clear();
+    dropRestoredChannels();
     updateDataChannels();
     redrawPicture();
 }
@@ -183,7 +178,7 @@ void ZEVOXYPlotterWinController::setUpNewWindow()
     const std::vector<ZEVODeviceChannel*> all = selectedDeviceChannels();
     if (all.size() >= 2) {
         moveAnalyzerChannelToSource(1, all[1]);
-        if (ZEVOInputTrigger* second = triggers_->at(1))
+        if (ZEVOInputTrigger* second = triggers().at(1))
             second->setTriggerSourceIdx(1);
         rebindTriggersToSelectedDevice();
     }
@@ -195,32 +190,9 @@ void ZEVOXYPlotterWinController::setUpNewWindow()
     settings_.ySourceIndex = 1;
 }
 
-void ZEVOXYPlotterWinController::replaceRestoredChannels()
-{
-    const std::size_t count = std::min<std::size_t>(archivedLiveChannels_.size(), numSelectedLiveSources());
-    for (std::size_t i = 0; i < count; ++i) {
-        std::unique_ptr<ZEVODataChannel> channel = std::move(archivedLiveChannels_[i]);
-        const std::int64_t index = channel->triggerIndex();
-        channel->setTrigger(nullptr);
-        ZEVODataChannel* placed = channel.get();
-        if (const std::unique_ptr<ZVODataChannelCore> old = replaceLiveChannel(i, std::move(channel)))
-            old->destroy();
-        if (index >= 0 && static_cast<std::size_t>(index) < triggers_->size())
-            joinChannelToTrigger(placed, index);
-        else
-            placed->setTriggerIndex(-1);
-    }
-}
-
 void ZEVOXYPlotterWinController::windowWillClose()
 {
-    {
-        const auto lock = lockDataPath();
-        for (const auto& channel : dataChannels())
-            if (auto* joined = dynamic_cast<ZEVODataChannel*>(channel.get()))
-                joined->setTrigger(nullptr);
-        triggers_->detachAll();
-    }
+    detachTriggers();
     ZEVODataViewWinController::windowWillClose();
 }
 
@@ -299,53 +271,7 @@ bool ZEVOXYPlotterWinController::chooseSource(std::uint32_t row, std::uint32_t i
     return true;
 }
 
-void ZEVOXYPlotterWinController::unjoinLiveChannels(const std::function<bool(const ZEVODataChannel*)>& goes)
-{
-    const auto lock = lockDataPath();
-    for (std::uint32_t i = 0; i < numSelectedLiveSources(); ++i) {
-        ZEVODataChannel* channel = liveChannel(i);
-        if (!channel || !goes(channel))
-            continue;
-        if (ZEVOInputTrigger* trigger = channel->trigger())
-            trigger->removeTriggerDestination(channel);
-        channel->setTrigger(nullptr);
-        channel->setTriggerIndex(-1);
-    }
-}
-
-bool ZEVOXYPlotterWinController::routeSourceByScript(ZEVODeviceChannel* channel, bool attach)
-{
-    if (!attach)
-        unjoinLiveChannels([channel](const ZEVODataChannel* c) { return c->sourceChannel() == channel; });
-    return ZEVODataViewWinController::routeSourceByScript(channel, attach);
-}
-
 // ---- triggers -----------------------------------------------------------
-
-ZEVOInputTrigger* ZEVOXYPlotterWinController::addInputTriggerAction()
-{
-    ZEVOInputTrigger* trigger = triggers_->addInputTrigger(selectedDeviceChannels(), settings_.triggerAllChannels);
-    markProjectChanged();
-    return trigger;
-}
-
-void ZEVOXYPlotterWinController::removeInputTrigger(ZEVOInputTrigger* trigger)
-{
-    const ZEVODeviceChannel* channel = trigger ? trigger->deviceChannel() : nullptr;
-    {
-        const auto lock = lockDataPath();
-        triggers_->removeInputTrigger(trigger, channel ? sourceSelection().channelUseCount(channel) : 0);
-    }
-    markProjectChanged();
-}
-
-void ZEVOXYPlotterWinController::joinChannelToTrigger(ZEVODataChannel* channel, std::int64_t index)
-{
-    if (!channel)
-        return;
-    const auto lock = lockDataPath();
-    triggers_->join(channel, index);
-}
 
 // The flag reaches the triggers through the live channels; switching it
 // off starts their blocks afresh.
@@ -361,25 +287,10 @@ void ZEVOXYPlotterWinController::EnableTriggeringCheckboxAction(QObject* sender)
     markProjectChanged();
 }
 
-std::uint32_t ZEVOXYPlotterWinController::otherDeviceChannelUses(const ZEVODeviceChannel* channel) const
-{
-    return triggers_->useCount(channel);
-}
-
-void ZEVOXYPlotterWinController::rebindTriggersToSelectedDevice()
-{
-    const auto lock = lockDataPath();
-    triggers_->rebind(selectedDeviceChannels(), true,
-                      [this](const ZEVODeviceChannel* channel) { return sourceSelection().channelUseCount(channel); });
-}
-
 // X and Y go back to the device's first two channels.
 void ZEVOXYPlotterWinController::selectedDeviceChanged()
 {
-    rebindTriggersToSelectedDevice();
-    if (selectedDeviceChannels().empty())
-        unjoinLiveChannels([](const ZEVODataChannel*) { return true; });
-    rebindLiveChannelsByPosition();
+    rebindToSelectedDevice();
     const std::uint32_t channels = static_cast<std::uint32_t>(selectedDeviceChannels().size());
     settings_.xSourceIndex = 0;
     settings_.ySourceIndex = channels > 1 ? 1 : 0;

@@ -17,6 +17,7 @@
 #include "ZEVODataViewWinController.h"
 #include "ZEVOFFTDisplayPacer.h"
 #include "ZEVOTraceViewWindow.h"
+#include "ZEVOTriggeredWindow.h"
 #include "ZEVOXYSources.h"
 
 #include <QSize>
@@ -52,7 +53,7 @@ struct ZEVOXYPlotterSettings {
     std::int64_t ySourceIndex = 1;
 };
 
-class ZEVOXYPlotterWinController : public ZEVOControlTablesAnswers<ZEVODataViewWinController>,
+class ZEVOXYPlotterWinController : public ZEVOControlTablesAnswers<ZEVOTriggeredWindow<ZEVODataViewWinController>>,
                                    public ZEVOTraceViewCursorReports {
     Q_OBJECT
 public:
@@ -81,21 +82,15 @@ public:
     xysources::Counts sourceCounts() const;
 
     // ---- triggers ------------------------------------------------------------
-    ZEVOInputTrigger* addInputTriggerAction();
-    void removeInputTrigger(ZEVOInputTrigger* trigger);
-    void joinChannelToTrigger(ZEVODataChannel* channel, std::int64_t index);
     void EnableTriggeringCheckboxAction(QObject* sender);
     bool triggerAllChannels() const { return settings_.triggerAllChannels; }
-    const ZEVOInputTriggerList& triggers() const { return *triggers_; }
 
     // ---- data path and display -----------------------------------------------
-    void setData(const float* data, ZEVODeviceChannel* channel, int length, int stride) override;
     void dataIsReadyForDisplay(ZEVODataChannel* channel) override;
     void updateInstrumentChannel(ZEVODataChannel* channel) override;
     void startTool() override;
     void devicePropertiesChanged() override;
     void deviceParametersChanged() override;
-    bool routeSourceByScript(ZEVODeviceChannel* channel, bool attach) override;
     // Draws the picture now, without pacing (main thread).
     void redrawPicture();
     std::uint64_t drawnPictures() const { return drawnPictures_.load(std::memory_order_relaxed); }
@@ -117,7 +112,7 @@ public:
     // After an edit of row X (the horizontal axis too) or Y.
     void redrawAxes(bool xRow);
     ZEVOOpenGLDataView* tablesTraceView() const override { return traceView_; }
-    ZEVOInputTriggerList& tableTriggers() const override { return *triggers_; }
+    ZEVOInputTriggerList& tableTriggers() const override { return triggerList(); }
     // The plotter keeps its two live channels.
     void tableRemoveChannel(std::size_t) override {}
     void tableRemoveTrigger(ZEVOInputTrigger* trigger) override { removeInputTrigger(trigger); }
@@ -147,7 +142,7 @@ protected:
     void updateVerticalAxisView() override;
     void updateHorizontalAxisView() override;
     void selectedDeviceChanged() override;
-    std::uint32_t otherDeviceChannelUses(const ZEVODeviceChannel* channel) const override;
+    bool triggeringEnabled() const override { return settings_.triggerAllChannels; }
 
 private:
     static constexpr QSize kDefaultSize {720, 640};
@@ -164,15 +159,11 @@ private:
     void applyNewChannelDefaults(ZEVODataChannel* channel);
     // A new window: X on the device's first channel, Y on its second.
     void setUpNewWindow();
-    void replaceRestoredChannels();
-    void rebindTriggersToSelectedDevice();
-    void unjoinLiveChannels(const std::function<bool(const ZEVODataChannel*)>& goes);
     // Under the drawing lock: the picture to the view; false when a source
     // was missing or not ready.
     bool drawPicture();
     void updateAxis(ZEVOQuartzAxisView* axis, const ZEVODataChannel* source);
 
-    std::unique_ptr<ZEVOInputTriggerList> triggers_;
     ZEVOFFTDisplayPacer pacer_ {20.0};
     // Reports since the last picture; every report after a complete count
     // reaches the pacing.
@@ -184,7 +175,6 @@ private:
     std::int64_t restoredXSourceIndex_ = 0;
     std::int64_t restoredYSourceIndex_ = 1;
     std::unique_ptr<ZEVOFieldControls<ZEVOXYPlotterWinController>> fields_;
-    std::vector<std::unique_ptr<ZEVODataChannel>> archivedLiveChannels_;
 
     std::unique_ptr<ZEVOXYPlotterTables> tables_;
     ZEVOControlTableModel* channelTableModel_ = nullptr;

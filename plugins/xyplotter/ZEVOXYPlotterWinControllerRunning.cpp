@@ -16,20 +16,6 @@
 
 #include <algorithm>
 
-// The triggers search the block too, so that a normal-mode trigger can
-// fire here as in the oscilloscope; both steps under the data path lock,
-// under which the joins change.
-void ZEVOXYPlotterWinController::setData(const float* data, ZEVODeviceChannel* channel, int length, int stride)
-{
-    if (!toolIsRunning() || numSelectedLiveSources() == 0)
-        return;
-    {
-        const auto lock = lockDataPath();
-        triggers_->findTriggerPoints(channel, data, length, stride);
-    }
-    ZEVODataViewWinController::setData(data, channel, length, stride);
-}
-
 void ZEVOXYPlotterWinController::dataIsReadyForDisplay(ZEVODataChannel*)
 {
     // Once a whole count has come, every report reaches the pacing until a
@@ -110,7 +96,7 @@ void ZEVOXYPlotterWinController::updateInstrumentChannel(ZEVODataChannel*)
 
 void ZEVOXYPlotterWinController::startTool()
 {
-    triggers_->resetInputBufferIndexes();
+    triggerList().resetInputBufferIndexes();
     pacer_.resetCounts();
     channelsReady_.store(0);
     if (traceView_)
@@ -124,12 +110,7 @@ void ZEVOXYPlotterWinController::devicePropertiesChanged()
     if (wasRunning)
         stopTool();
     ZEVODataViewWinController::devicePropertiesChanged();
-    const std::vector<ZEVODeviceChannel*> all = selectedDeviceChannels();
-    unjoinLiveChannels([&all](const ZEVODataChannel* channel) {
-        return std::find(all.begin(), all.end(), channel->sourceChannel()) == all.end();
-    });
-    dropLiveChannelsOffSelectedDevice();
-    rebindTriggersToSelectedDevice();
+    dropChannelsOffSelectedDevice();
     updateDataChannels();
     if (wasRunning)
         startTool();
