@@ -85,9 +85,10 @@ TEST(OscilloscopeSweepRules, OnlyAChannelThatCouldBeReadyHoldsBackTheOthers)
 
 TEST(OscilloscopeSweepRules, AnUnfiredNormalTriggerKeepsThePreviousPicture)
 {
+    // The trigger outlives the channel, which lets go of it when it goes.
+    ZEVOInputTrigger trigger;
     ZEVODataChannel channel;
     EXPECT_FALSE(oscope::keepsPreviousPicture(channel)) << "no trigger";
-    ZEVOInputTrigger trigger;
     channel.setTrigger(&trigger);
     trigger.setTriggerTheData(true);
     trigger.setTriggerModeIdx(ZEVOInputTrigger::Normal);
