@@ -23,6 +23,7 @@
 #include "ZEVOXYPlotterTables.h"
 
 #include <QCheckBox>
+#include <QDockWidget>
 #include <QGridLayout>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -81,6 +82,8 @@ void ZEVOXYPlotterWinController::awakeFromNib()
     setupStandardWindow("XYPlotter Toolbar Identifier");
     if (!restoredFromArchive())
         resize(kDefaultSize);
+    if (QDockWidget* info = infoDrawer())
+        resizeDocks({info}, {kInfoPanelWidth}, Qt::Horizontal);
     setWindowTitle(QString::fromStdString(moduleName()));
 }
 

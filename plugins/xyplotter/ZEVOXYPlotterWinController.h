@@ -145,7 +145,8 @@ protected:
     bool triggeringEnabled() const override { return settings_.triggerAllChannels; }
 
 private:
-    static constexpr QSize kDefaultSize {720, 640};
+    static constexpr QSize kDefaultSize {760, 640};
+    static constexpr int kInfoPanelWidth = 260;
     static constexpr QSize kPlotMinimumSize {320, 280};
     static constexpr int kVerticalAxisWidth = 72;
     static constexpr int kHorizontalAxisHeight = 44;
