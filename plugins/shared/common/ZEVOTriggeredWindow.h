@@ -59,7 +59,9 @@ public:
 
     void setData(const float* data, ZEVODeviceChannel* channel, int length, int stride) override
     {
-        if (!this->toolIsRunning() || this->numSelectedLiveSources() == 0)
+        // The live count changes on the main thread; the base's feed reads
+        // it under the lock.
+        if (!this->toolIsRunning())
             return;
         // Every trigger sees the block before a channel takes it, so that a
         // point found in it reaches the channels first.
