@@ -143,8 +143,9 @@ Qt::ItemFlags ZEVOControlTableModel::flags(const QModelIndex& index) const
         f |= Qt::ItemIsSelectable;
     if (ZEVOControlTablesController::isCheckColumn(column))
         f |= Qt::ItemIsUserCheckable;
-    // Pop-up cells open their menu; "Vert Scale" only while it may change.
-    const bool popup = ZEVOControlTablesController::isPopupColumn(column) && column != "Vert Scale";
+    // Pop-up cells open their menu; a scale step only while it may change.
+    const bool popup =
+        ZEVOControlTablesController::isPopupColumn(column) && column != "Vert Scale" && column != "Scale";
     if (popup || controller_.isEditable(table_, column, row))
         f |= Qt::ItemIsEditable;
     return f;

@@ -102,8 +102,8 @@ ZEVODataChannel* ZEVOControlTablesController::liveChannel(std::size_t row) const
 
 bool ZEVOControlTablesController::isPopupColumn(const std::string& column)
 {
-    for (const char* popup : {"Input", "Channel Trigger", "Trigger Mode", "Source", "Slope", "Vert Scale", "AutoScale",
-                              "DUTOut", "Reference", "Correction"})
+    for (const char* popup : {"Input", "Channel Trigger", "Trigger Mode", "Source", "Slope", "Vert Scale", "Horz Scale",
+                              "Scale", "AutoScale", "DUTOut", "Reference", "Correction"})
         if (column == popup)
             return true;
     return false;
