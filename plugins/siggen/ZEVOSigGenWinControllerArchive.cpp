@@ -87,15 +87,20 @@ const tsl::FieldTable<ZEVOSigGenWinController>& ZEVOSigGenWinController::setting
         t.byHand(kMasterOutputKey, [](tsl::KeyedArchiver& a, const W& w) {
             a.encodeObject(kMasterOutputKey, &w.output_->masterOutput());
         });
+        addMasterFields(t);
         t.byHand(kPeriodicSignalKey, [](tsl::KeyedArchiver& a, const W& w) {
             a.encodeObject(kPeriodicSignalKey, &w.output_->periodicSignal());
         });
+        addToneFields(t);
         t.byHand(kNoiseSignalKey,
                  [](tsl::KeyedArchiver& a, const W& w) { a.encodeObject(kNoiseSignalKey, &w.output_->noiseSignal()); });
+        addNoiseFields(t);
         t.byHand(kSweptSineKey,
                  [](tsl::KeyedArchiver& a, const W& w) { a.encodeObject(kSweptSineKey, &w.output_->sweptSine()); });
+        addSweepFields(t);
         t.byHand(kAUGeneratorKey,
                  [](tsl::KeyedArchiver& a, const W& w) { a.encodeObject(kAUGeneratorKey, &w.output_->auGenerator()); });
+        addUnitFields(t);
         t.byHand(kAUProcessingCtrlKey, [](tsl::KeyedArchiver& a, const W& w) { w.encodeEffectChain(a); });
         t.member(kSelectedAUTitleKey, FieldType::String, &W::settings_, &S::unitTitle)
             .accepting([](const tsl::Value& v) { return !v.toString().empty(); })
