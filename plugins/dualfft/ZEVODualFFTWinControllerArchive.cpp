@@ -207,6 +207,7 @@ const tsl::FieldTable<ZEVODualFFTWinController>& ZEVODualFFTWinController::setti
                             .decodeOwnedObject<ZEVOExcitationOptionsState>("ZEVOExcitationOptionsControllerKey"))
                     w.restoredExcitationOptions_ = *options;
             });
+        addViewFields(t);
         return t;
     }();
     return table;
