@@ -89,12 +89,14 @@ void ZEVOSigGenWinController::addMasterFields(Table& t)
         .scripted(FieldScriptKind::Real, "masterVolume")
         .invalidMessage(invalid("master volume"));
     // Read from the noise generator; set on every generator but the master.
+    // The user's law is every new window's (and the preferences page's).
     t.derived(
          "panType", FieldType::Int32, [](const W& w) { return Value(w.output_->noiseSignal().panType()); },
          [](W& w, const Value& v) { w.setPanTypes(static_cast<int>(v.toInt())); })
         .within(ZEVOGenerator::kPanTypeSplit, ZEVOGenerator::kPanTypeBalance)
         .codes({ZEVOGenerator::kPanTypeSplitCode, ZEVOGenerator::kPanTypeBalanceCode}, {}, invalid("pan type"))
-        .scripted(FieldScriptKind::Code, "panType");
+        .scripted(FieldScriptKind::Code, "panType")
+        .userDefault(kPanTypeKey);
 }
 
 // Tones A (0) and B (1).
