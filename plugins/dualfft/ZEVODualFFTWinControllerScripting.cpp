@@ -294,7 +294,7 @@ void ZEVODualFFTWinController::addViewFields(tsl::FieldTable<Window>& t)
          [](const Window& w) {
              if (w.controls_)
                  return Value(std::max(0, w.controls_->verticalScaleTypePopup()->currentIndex()));
-             const std::uint32_t slot = w.functionSelection();
+             const auto slot = static_cast<std::uint32_t>(w.settings_.functionSelection);
              const auto display = ZEVODualFFTOptionRules::slotDisplay(slot);
              return Value(display && display->storedVerticalType ? w.settings_.verticalScaleTypes[slot] : 0);
          },
@@ -311,7 +311,8 @@ void ZEVODualFFTWinController::addViewFields(tsl::FieldTable<Window>& t)
          [](const Window& w) {
              if (w.controls_)
                  return Value(std::max(0, w.controls_->horizontalScaleTypePopup()->currentIndex()));
-             const auto display = ZEVODualFFTOptionRules::slotDisplay(w.functionSelection());
+             const auto display =
+                 ZEVODualFFTOptionRules::slotDisplay(static_cast<std::uint32_t>(w.settings_.functionSelection));
              return Value(w.settings_.horizontalScaleTypes[display ? display->horizontalEntry : 0]);
          },
          [](Window& w, const Value& v) {

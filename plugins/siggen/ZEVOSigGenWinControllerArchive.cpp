@@ -83,7 +83,8 @@ const tsl::FieldTable<ZEVOSigGenWinController>& ZEVOSigGenWinController::setting
         t.member(kChan1SelectionKey, FieldType::Int32, &W::settings_, &S::channel1).within(-1, INT32_MAX);
         t.member(kChan2SelectionKey, FieldType::Int32, &W::settings_, &S::channel2).within(-1, INT32_MAX);
         // The generators hold their own settings; decode() reads them, with
-        // the older projects' migration.
+        // the older projects' migration. After each, the derived fields
+        // scripts see it through.
         t.byHand(kMasterOutputKey, [](tsl::KeyedArchiver& a, const W& w) {
             a.encodeObject(kMasterOutputKey, &w.output_->masterOutput());
         });
