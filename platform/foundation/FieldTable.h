@@ -47,7 +47,10 @@ namespace tsl {
 enum class FieldType { Bool, Int32, Int64, Double, String, Number, List };
 
 // How scripts read and set the value; None: not a script property.
-enum class FieldScriptKind { None, Boolean, Integer, Real, Text, Code };
+// Object: the value stands for an object scripts name (an item of a list,
+// 0 for none); the window that adds the properties says how
+// (ScriptFieldProperties.h).
+enum class FieldScriptKind { None, Boolean, Integer, Real, Text, Code, Object };
 
 struct FieldScript {
     FieldScriptKind kind = FieldScriptKind::None;

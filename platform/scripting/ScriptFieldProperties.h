@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -22,6 +24,16 @@
 namespace tsl {
 
 template <class Owner> using FieldShown = std::function<void(const Field<Owner>&)>;
+
+// How scripts see an Object field: the object its value stands for (or the
+// parameter for none), and the value a script's parameter names; nothing
+// when the parameter is refused (`take` answers the error) or changes
+// nothing.
+template <class Owner> struct FieldObjectForm {
+    std::function<ScriptParameter(const Owner&)> get;
+    std::function<std::optional<tsl::Value>(Owner&, const ScriptParameter&)> take;
+};
+template <class Owner> using FieldObjectForms = std::map<std::string, FieldObjectForm<Owner>>;
 
 namespace script_fields {
 
@@ -113,10 +125,12 @@ void setFieldCode(const Field<Owner>& f, Owner& owner, std::uint32_t code, const
         script_fields::change(f, owner, tsl::Value(index), shown);
 }
 
-// The owner (and what `shown` reaches) must outlive the properties.
+// The owner (and what `shown` reaches) must outlive the properties. Each
+// Object field needs its form; one without is a fault of the caller's code.
 template <class Owner>
 void addFieldProperties(ScriptProperties& properties, const FieldTable<Owner>& table, Owner& owner,
-                        std::type_identity_t<FieldShown<Owner>> shown = {})
+                        std::type_identity_t<FieldShown<Owner>> shown = {},
+                        const std::type_identity_t<FieldObjectForms<Owner>>& objects = {})
 {
     for (const Field<Owner>& field : table.fields()) {
         const Field<Owner>* f = &field;
@@ -151,6 +165,18 @@ void addFieldProperties(ScriptProperties& properties, const FieldTable<Owner>& t
                 name, [f, o] { return fieldCode(*f, *o); },
                 [f, o, shown](std::uint32_t code) { setFieldCode(*f, *o, code, shown); }, f->script.codes);
             break;
+        case FieldScriptKind::Object: {
+            const auto form = objects.find(name);
+            if (form == objects.end())
+                std::abort();
+            properties.addProperty(name,
+                                   {ScriptType::Any, [get = form->second.get, o] { return get(*o); },
+                                    [take = form->second.take, f, o, shown](const ScriptParameter& parameter) {
+                                        if (const std::optional<tsl::Value> value = take(*o, parameter))
+                                            script_fields::change(*f, *o, *value, shown);
+                                    }});
+            break;
+        }
         }
     }
 }

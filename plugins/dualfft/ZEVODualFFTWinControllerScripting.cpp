@@ -60,10 +60,12 @@ void ZEVODualFFTWinController::buildScripting()
     tsl::ScriptProperties& p = scriptPropertiesToExtend();
     // The settings the table holds; a change shows in its control before
     // its action runs.
-    tsl::addFieldProperties(p, settingsTable(), *this, [this](const tsl::Field<ZEVODualFFTWinController>& f) {
-        if (fields_)
-            fields_->push(f.key);
-    });
+    tsl::addFieldProperties(p, settingsTable(), *this,
+                            [this](const tsl::Field<ZEVODualFFTWinController>& f) {
+                                if (fields_)
+                                    fields_->push(f.key);
+                            },
+                            {{"excitationChannel", excitationChannelForm()}});
 
     p.addInteger(
         "fftLength",
@@ -117,44 +119,6 @@ void ZEVODualFFTWinController::buildScripting()
 
 void ZEVODualFFTWinController::buildExcitationScripting(tsl::ScriptProperties& p)
 {
-    p.addProperty(
-        "excitationChannel",
-        {tsl::ScriptType::Any,
-         [this] {
-             ensureWindowLoaded();
-             if (excitationDestination_)
-                 return ScriptParameter(static_cast<tsl::ScriptableObject*>(excitationDestination_));
-             return ScriptParameter(Value(0));
-         },
-         [this](const ScriptParameter& value) {
-             ensureWindowLoaded();
-             QComboBox* popup = excitationControls_->outputChannelPopup();
-             if (const auto n = wholeNumber(value)) {
-                 if (*n < 0 || *n >= popup->count()) {
-                     tsl::reportInvalidValue(
-                         "Invalid value for excitation channel (index exceeds the number of available channels).");
-                     return;
-                 }
-                 popup->setCurrentIndex(static_cast<int>(*n));
-                 excitationOutputChannelPopupAction();
-                 return;
-             }
-             auto* channel = dynamic_cast<ZEVODeviceChannel*>(value.evaluatedObject());
-             if (!channel) {
-                 tsl::reportInvalidValue("Invalid value for excitation channel.");
-                 return;
-             }
-             // A channel that is no output of the selected device is ignored.
-             ZEVODeviceChannelSetup* device = selectedDevice();
-             const std::vector<ZEVODeviceChannel*> outputs =
-                 device ? device->outputChannels() : std::vector<ZEVODeviceChannel*> {};
-             const auto at = std::find(outputs.begin(), outputs.end(), channel);
-             if (at == outputs.end())
-                 return;
-             popup->setCurrentIndex(static_cast<int>(at - outputs.begin()) + 1);
-             excitationOutputChannelPopupAction();
-         }});
-
     p.addReal(
         "excitationLevel",
         [this] {
@@ -349,4 +313,43 @@ void ZEVODualFFTWinController::addViewFields(tsl::FieldTable<Window>& t)
         .codes(excitationCodes(), {}, "Invalid value for excitation signal.")
         .scripted(FieldScriptKind::Code, "excitation")
         .onChange([](Window& w) { w.excitationTypeRadioButtonsAction(&w); });
+}
+
+// The excitation's output as scripts name it: the device channel it plays
+// into (0 for none), set by that channel or by its place in the popup (0
+// "None", n output n). A channel that is no output of the selected device
+// is ignored.
+tsl::FieldObjectForm<Window> ZEVODualFFTWinController::excitationChannelForm()
+{
+    tsl::FieldObjectForm<Window> form;
+    form.get = [](const Window& w) {
+        if (ZEVODeviceChannel* channel = loaded(w).excitationDestination_)
+            return ScriptParameter(static_cast<tsl::ScriptableObject*>(channel));
+        return ScriptParameter(Value(0));
+    };
+    form.take = [](Window& w, const ScriptParameter& value) -> std::optional<Value> {
+        w.ensureWindowLoaded();
+        const QComboBox* popup = w.excitationControls_->outputChannelPopup();
+        if (const auto n = wholeNumber(value)) {
+            if (*n < 0 || *n >= popup->count()) {
+                tsl::reportInvalidValue(
+                    "Invalid value for excitation channel (index exceeds the number of available channels).");
+                return std::nullopt;
+            }
+            return Value(static_cast<long long>(*n));
+        }
+        auto* channel = dynamic_cast<ZEVODeviceChannel*>(value.evaluatedObject());
+        if (!channel) {
+            tsl::reportInvalidValue("Invalid value for excitation channel.");
+            return std::nullopt;
+        }
+        ZEVODeviceChannelSetup* device = w.selectedDevice();
+        const std::vector<ZEVODeviceChannel*> outputs =
+            device ? device->outputChannels() : std::vector<ZEVODeviceChannel*> {};
+        const auto at = std::find(outputs.begin(), outputs.end(), channel);
+        if (at == outputs.end())
+            return std::nullopt;
+        return Value(static_cast<long long>(at - outputs.begin()) + 1);
+    };
+    return form;
 }

@@ -321,3 +321,53 @@ TEST(ScriptFieldProperties, DerivedFieldsStayOutOfTheArchiveAndTheCopy)
     EXPECT_DOUBLE_EQ(read.generator->amplitude, 0.5);
     EXPECT_DOUBLE_EQ(read.frequency, 1000.0);
 }
+
+// An Object field: scripts see what its form makes of the value and give
+// what the form takes; the form's refusal changes nothing and runs no
+// action, a taken value goes through the field's range.
+TEST(ScriptFieldProperties, AnObjectFieldIsSeenAndSetThroughItsForm)
+{
+    struct Router {
+        std::int32_t output = 0;
+        int actions = 0;
+    };
+    tsl::FieldTable<Router> t;
+    t.member("OutputKey", tsl::FieldType::Int32, &Router::output)
+        .within(0, 4)
+        .scripted(tsl::FieldScriptKind::Object, "output")
+        .onChange([](Router& r) { ++r.actions; });
+    tsl::FieldObjectForm<Router> form;
+    form.get = [](const Router& r) {
+        return tsl::ScriptParameter(r.output ? tsl::Value("output " + std::to_string(r.output)) : tsl::Value(0));
+    };
+    form.take = [](Router&, const tsl::ScriptParameter& p) -> std::optional<tsl::Value> {
+        if (p.value().string()) {
+            tsl::reportInvalidValue("Invalid value for output.");
+            return std::nullopt;
+        }
+        return p.value();
+    };
+    Router router;
+    tsl::ScriptProperties properties;
+    tsl::addFieldProperties(properties, t, router, {}, {{"output", form}});
+    const auto set = [&](const tsl::Value& v) {
+        tsl::ScriptCommand command("set");
+        tsl::ScriptCommand::Execution running(command);
+        properties.property("output")->set(tsl::ScriptParameter(v));
+        return command.errorNumber();
+    };
+    const auto get = [&] {
+        tsl::ScriptCommand command("get");
+        tsl::ScriptCommand::Execution running(command);
+        return properties.property("output")->get().value();
+    };
+    EXPECT_EQ(properties.property("output")->type, tsl::ScriptType::Any);
+    EXPECT_EQ(get(), tsl::Value(0));
+    EXPECT_EQ(set(tsl::Value(3)), 0);
+    EXPECT_EQ(get(), tsl::Value("output 3"));
+    EXPECT_EQ(router.actions, 1);
+    EXPECT_EQ(set(tsl::Value("left")), -1708) << "refused by the form";
+    EXPECT_EQ(set(tsl::Value(5)), -1708) << "refused by the range";
+    EXPECT_EQ(router.output, 3);
+    EXPECT_EQ(router.actions, 1);
+}
