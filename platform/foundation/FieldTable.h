@@ -171,6 +171,8 @@ template <class Owner> struct Field {
         script.name = std::move(name);
         return *this;
     }
+    // Scripted by the field's key: a derived field's name.
+    Field& scriptedAs(FieldScriptKind kind) { return scripted(kind, key); }
     Field& codes(std::vector<std::uint32_t> codes, std::string unknownMessage, std::string invalidMessage)
     {
         script.kind = FieldScriptKind::Code;

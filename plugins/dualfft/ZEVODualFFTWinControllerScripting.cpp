@@ -268,7 +268,7 @@ void ZEVODualFFTWinController::addViewFields(tsl::FieldTable<Window>& t)
          })
         .within(0, 2)
         .codes({linLog[0], linLog[1], ZEVOFourCharCode("ScdB")}, {}, "Invalid value for vertical scale type.")
-        .scripted(FieldScriptKind::Code, "verticalScaleType")
+        .scriptedAs(FieldScriptKind::Code)
         .onChange([](Window& w) { w.verticalScaleTypePopupAction(); });
     t.derived(
          "horizontalScaleType", FieldType::Int32,
@@ -285,7 +285,7 @@ void ZEVODualFFTWinController::addViewFields(tsl::FieldTable<Window>& t)
          })
         .within(0, 1)
         .codes(linLog, {}, "Invalid value for horizontal scale type.")
-        .scripted(FieldScriptKind::Code, "horizontalScaleType")
+        .scriptedAs(FieldScriptKind::Code)
         .onChange([](Window& w) { w.horizontalScaleTypePopupAction(); });
     // The type row with its weighting, or the sweep with its law.
     t.derived(
@@ -311,7 +311,7 @@ void ZEVODualFFTWinController::addViewFields(tsl::FieldTable<Window>& t)
          })
         .within(0, 5)
         .codes(excitationCodes(), {}, "Invalid value for excitation signal.")
-        .scripted(FieldScriptKind::Code, "excitation")
+        .scriptedAs(FieldScriptKind::Code)
         .onChange([](Window& w) { w.excitationTypeRadioButtonsAction(&w); });
 }
 

@@ -47,13 +47,13 @@ std::string invalid(const std::string& what) { return "Invalid value for " + wha
 // A 0 … 1 amplitude shown in percent.
 tsl::Field<W>& level(tsl::Field<W>& f, const std::string& what)
 {
-    return f.within(0, 1).scaled(100).invalidMessage(invalid(what + " level"));
+    return f.within(0, 1).scaled(100).scriptedAs(FieldScriptKind::Real).invalidMessage(invalid(what + " level"));
 }
 
 // A −1 … 1 pan shown in percent.
 tsl::Field<W>& pan(tsl::Field<W>& f, const std::string& what)
 {
-    return f.within(-1, 1).scaled(100).invalidMessage(invalid(what + " pan"));
+    return f.within(-1, 1).scaled(100).scriptedAs(FieldScriptKind::Real).invalidMessage(invalid(what + " pan"));
 }
 
 // A filter read as white or pink, whatever else is stored.
@@ -67,7 +67,7 @@ tsl::Field<W>& filter(typename Table::template Reached<Target>& on, const char* 
             [set](Target& g, const Value& v) { (g.*set)(static_cast<int>(v.toInt())); })
         .within(0, 1)
         .codes(kFilters, {}, invalid(what + " filter"))
-        .scripted(FieldScriptKind::Code, name);
+        .scriptedAs(FieldScriptKind::Code);
 }
 
 bool belowNyquist(const W& w, const Value& frequency)
@@ -86,7 +86,7 @@ void ZEVOSigGenWinController::addMasterFields(Table& t)
                   &ZEVOGenerator::setSignalAmplitude)
         .within(0, 1)
         .scaled(100)
-        .scripted(FieldScriptKind::Real, "masterVolume")
+        .scriptedAs(FieldScriptKind::Real)
         .invalidMessage(invalid("master volume"));
     // Read from the noise generator; set on every generator but the master.
     // The user's law is every new window's (and the preferences page's).
@@ -95,7 +95,7 @@ void ZEVOSigGenWinController::addMasterFields(Table& t)
          [](W& w, const Value& v) { w.setPanTypes(static_cast<int>(v.toInt())); })
         .within(ZEVOGenerator::kPanTypeSplit, ZEVOGenerator::kPanTypeBalance)
         .codes({ZEVOGenerator::kPanTypeSplitCode, ZEVOGenerator::kPanTypeBalanceCode}, {}, invalid("pan type"))
-        .scripted(FieldScriptKind::Code, "panType")
+        .scriptedAs(FieldScriptKind::Code)
         .userDefault(kPanTypeKey);
 }
 
@@ -111,16 +111,14 @@ void ZEVOSigGenWinController::addToneFields(Table& t)
         const auto start = [s](W& w) { w.output_->periodicSignal().startGeneratorForSignal(s); };
         tone.accessor(prefix + "SignalOutput", FieldType::Bool, a ? &P::runningState : &P::runningState2,
                       a ? &P::setRunningState : &P::setRunningState2)
-            .scripted(FieldScriptKind::Boolean, prefix + "SignalOutput")
+            .scriptedAs(FieldScriptKind::Boolean)
             .onChange(start);
         level(tone.accessor(prefix + "SignalLevel", FieldType::Double, a ? &P::signalAmplitude : &P::signalAmplitude2,
                             a ? &P::setSignalAmplitude : &P::setSignalAmplitude2),
-              what)
-            .scripted(FieldScriptKind::Real, prefix + "SignalLevel");
+              what);
         pan(tone.accessor(prefix + "SignalPan", FieldType::Double, a ? &P::panValue : &P::panValue2,
                           a ? &P::setPanValue : &P::setPanValue2),
-            what)
-            .scripted(FieldScriptKind::Real, prefix + "SignalPan");
+            what);
         tone.add(
                 prefix + "SignalType", FieldType::Int32,
                 [a](const P& p) { return Value(a ? p.signalType() : p.signalType2()); },
@@ -136,13 +134,13 @@ void ZEVOSigGenWinController::addToneFields(Table& t)
                 })
             .within(P::Sine, P::Sawtooth)
             .codes(kWaveforms, {}, invalid(what + " type"))
-            .scripted(FieldScriptKind::Code, prefix + "SignalType");
+            .scriptedAs(FieldScriptKind::Code);
         tone.add(
                 prefix + "SignalFrequency", FieldType::Double,
                 [a](const P& p) { return Value(a ? p.fundamentalFrequency() : p.fundamentalFrequency2()); },
                 [s](P& p, const Value& v) { p.setFundamentalFrequency(v.toDouble(), s); })
             .acceptingFromScripts(belowNyquist)
-            .scripted(FieldScriptKind::Real, prefix + "SignalFrequency")
+            .scriptedAs(FieldScriptKind::Real)
             .invalidMessage(invalid(what + " frequency"))
             .onChange([start](W& w) {
                 // The sliders follow when there are any.
@@ -156,14 +154,14 @@ void ZEVOSigGenWinController::addToneFields(Table& t)
                       a ? &P::setRectangularDutyCycle : &P::setRectangularDutyCycle2)
             .within(0, 1)
             .scaled(100)
-            .scripted(FieldScriptKind::Real, prefix + "SignalDutyCycle")
+            .scriptedAs(FieldScriptKind::Real)
             .invalidMessage(invalid(what + " duty cycle"));
     }
     // In periods, shown as −180° … 180°.
     tone.accessor("pBSignalPhase", FieldType::Double, &P::initialPhaseB, &P::setInitialPhaseB)
         .within(-0.5, 0.5)
         .scaled(360)
-        .scripted(FieldScriptKind::Real, "pBSignalPhase")
+        .scriptedAs(FieldScriptKind::Real)
         .invalidMessage(invalid("periodic signal B relative phase"))
         .onChange([](W& w) { w.output_->periodicSignal().startGeneratorForSignal(1); });
 }
@@ -178,12 +176,10 @@ void ZEVOSigGenWinController::addNoiseFields(Table& t)
             w.showNoiseLengths();
     };
     noise.accessor("randomNoiseOutput", FieldType::Bool, &N::runningState, &N::setRunningState)
-        .scripted(FieldScriptKind::Boolean, "randomNoiseOutput");
+        .scriptedAs(FieldScriptKind::Boolean);
     level(noise.accessor("randomNoiseLevel", FieldType::Double, &N::signalAmplitude, &N::setSignalAmplitude),
-          "random noise")
-        .scripted(FieldScriptKind::Real, "randomNoiseLevel");
-    pan(noise.accessor("randomNoisePan", FieldType::Double, &N::panValue, &N::setPanValue), "random noise")
-        .scripted(FieldScriptKind::Real, "randomNoisePan");
+          "random noise");
+    pan(noise.accessor("randomNoisePan", FieldType::Double, &N::panValue, &N::setPanValue), "random noise");
     filter<N>(noise, "randomNoiseFilter", &N::noiseType, &N::setNoiseType, "random noise");
 
     noise
@@ -193,11 +189,9 @@ void ZEVOSigGenWinController::addNoiseFields(Table& t)
                 n.setCurrentSequenceMLS();
                 n.setRunningStateMLS(v.toBool());
             })
-        .scripted(FieldScriptKind::Boolean, "mlsOutput");
-    level(noise.accessor("mlsLevel", FieldType::Double, &N::signalAmplitudeMLS, &N::setSignalAmplitudeMLS), "mls")
-        .scripted(FieldScriptKind::Real, "mlsLevel");
-    pan(noise.accessor("mlsPan", FieldType::Double, &N::panValueMLS, &N::setPanValueMLS), "mls")
-        .scripted(FieldScriptKind::Real, "mlsPan");
+        .scriptedAs(FieldScriptKind::Boolean);
+    level(noise.accessor("mlsLevel", FieldType::Double, &N::signalAmplitudeMLS, &N::setSignalAmplitudeMLS), "mls");
+    pan(noise.accessor("mlsPan", FieldType::Double, &N::panValueMLS, &N::setPanValueMLS), "mls");
     filter<N>(noise, "mlsFilter", &N::filterTypeMLS, &N::setFilterTypeMLS, "mls");
     // A selection 0 … 15 shown as the order 5 … 20.
     noise
@@ -209,7 +203,7 @@ void ZEVOSigGenWinController::addNoiseFields(Table& t)
             })
         .within(0, ZEVOMLSTables::kMaximumOrder - ZEVOMLSTables::kMinimumOrder)
         .scaled(1, ZEVOMLSTables::kMinimumOrder)
-        .scripted(FieldScriptKind::Integer, "mlsLength")
+        .scriptedAs(FieldScriptKind::Integer)
         .invalidMessage(invalid("mls sequence order"))
         .onChange(showLengths);
 
@@ -220,14 +214,12 @@ void ZEVOSigGenWinController::addNoiseFields(Table& t)
                 n.setCurrentSequencePsRand();
                 n.setRunningStatePsRand(v.toBool());
             })
-        .scripted(FieldScriptKind::Boolean, "pseudorandomOutput");
+        .scriptedAs(FieldScriptKind::Boolean);
     level(
         noise.accessor("pseudorandomLevel", FieldType::Double, &N::signalAmplitudePsRand, &N::setSignalAmplitudePsRand),
-        "pseudorandom noise")
-        .scripted(FieldScriptKind::Real, "pseudorandomLevel");
+        "pseudorandom noise");
     pan(noise.accessor("pseudorandomPan", FieldType::Double, &N::panValuePsRand, &N::setPanValuePsRand),
-        "pseudorandom noise")
-        .scripted(FieldScriptKind::Real, "pseudorandomPan");
+        "pseudorandom noise");
     filter<N>(noise, "pseudorandomFilter", &N::filterTypePsRand, &N::setFilterTypePsRand, "pseudorandom noise");
     // One of the lengths the popup lists.
     noise
@@ -241,7 +233,7 @@ void ZEVOSigGenWinController::addNoiseFields(Table& t)
             const auto& lengths = ZEVOSigGenControlsView::kPseudorandomLengths;
             return std::find(lengths.begin(), lengths.end(), v.toInt()) != lengths.end();
         })
-        .scripted(FieldScriptKind::Integer, "pseudorandomLength")
+        .scriptedAs(FieldScriptKind::Integer)
         .invalidMessage("Invalid value for pseudorandom noise sequence length.  Use the 'available pseudorandom "
                         "sequence lengths property to obtain valid values.")
         .onChange(showLengths);
@@ -254,22 +246,20 @@ void ZEVOSigGenWinController::addSweepFields(Table& t)
     namespace Rules = ZEVOSigGenControlRules;
     auto sweep = t.reaching<S>([](const W& w) -> S& { return w.output_->sweptSine(); });
     sweep.accessor("sweptSineOutput", FieldType::Bool, &S::runningState, &S::setRunningState)
-        .scripted(FieldScriptKind::Boolean, "sweptSineOutput");
+        .scriptedAs(FieldScriptKind::Boolean);
     sweep.accessor("sweptSineRepeat", FieldType::Bool, &S::sweepRepeat, &S::setSweepRepeat)
-        .scripted(FieldScriptKind::Boolean, "sweptSineRepeat");
+        .scriptedAs(FieldScriptKind::Boolean);
     level(sweep.accessor("sweptSineLevel", FieldType::Double, &S::signalAmplitude, &S::setSignalAmplitude),
-          "swept sine")
-        .scripted(FieldScriptKind::Real, "sweptSineLevel");
+          "swept sine");
     sweep.accessor("sweptSineLower", FieldType::Double, &S::bottomFrequency, &S::setBottomFrequency)
         .acceptingFromScripts(belowNyquist)
-        .scripted(FieldScriptKind::Real, "sweptSineLower")
+        .scriptedAs(FieldScriptKind::Real)
         .invalidMessage(invalid("swept sine lower frequency"));
     sweep.accessor("sweptSineUpper", FieldType::Double, &S::topFrequency, &S::setTopFrequency)
         .acceptingFromScripts(belowNyquist)
-        .scripted(FieldScriptKind::Real, "sweptSineUpper")
+        .scriptedAs(FieldScriptKind::Real)
         .invalidMessage(invalid("swept sine upper frequency"));
-    pan(sweep.accessor("sweptSinePan", FieldType::Double, &S::panValue, &S::setPanValue), "swept sine")
-        .scripted(FieldScriptKind::Real, "sweptSinePan");
+    pan(sweep.accessor("sweptSinePan", FieldType::Double, &S::panValue, &S::setPanValue), "swept sine");
     // Linear, or logarithmic for any other type stored.
     sweep
         .add(
@@ -277,11 +267,11 @@ void ZEVOSigGenWinController::addSweepFields(Table& t)
             [](S& s, const Value& v) { s.setSweepType(static_cast<int>(v.toInt())); })
         .within(0, 1)
         .codes(kSweepTypes, {}, invalid("swept sine type"))
-        .scripted(FieldScriptKind::Code, "sweptSineType");
+        .scriptedAs(FieldScriptKind::Code);
     sweep.accessor("sweptSineDirection", FieldType::Int32, &S::sweepDirection, &S::setSweepDirection)
         .within(S::Up, S::DownThenUp)
         .codes(kDirections, {}, invalid("swept sine direction"))
-        .scripted(FieldScriptKind::Code, "sweptSineDirection");
+        .scriptedAs(FieldScriptKind::Code);
     // The duration in samples or in seconds of the device's rate; either
     // becomes the unit the duration field shows.
     t.derived(
@@ -290,7 +280,7 @@ void ZEVOSigGenWinController::addSweepFields(Table& t)
          [](W& w, const Value& v) { w.setSweepLength(*Rules::sweepSamples(v.toDouble(), 1, 1), 1); })
         .acceptingFromScripts(
             [](const W&, const Value& v) { return Rules::sweepSamples(v.toDouble(), 1, 1).has_value(); })
-        .scripted(FieldScriptKind::Real, "sweptSineLengthSamples")
+        .scriptedAs(FieldScriptKind::Real)
         .invalidMessage(invalid("swept sine samples"));
     t.derived(
          "sweptSineLengthSeconds", FieldType::Double,
@@ -298,16 +288,14 @@ void ZEVOSigGenWinController::addSweepFields(Table& t)
          [](W& w, const Value& v) { w.setSweepLength(*Rules::sweepSamples(v.toDouble(), 0, w.sampleRate()), 0); })
         .acceptingFromScripts(
             [](const W& w, const Value& v) { return Rules::sweepSamples(v.toDouble(), 0, w.sampleRate()).has_value(); })
-        .scripted(FieldScriptKind::Real, "sweptSineLengthSeconds")
+        .scriptedAs(FieldScriptKind::Real)
         .invalidMessage(invalid("swept sine seconds"));
     sweep.accessor("sweptCosineOutput", FieldType::Bool, &S::runningStateCosine, &S::setRunningStateCosine)
-        .scripted(FieldScriptKind::Boolean, "sweptCosineOutput");
+        .scriptedAs(FieldScriptKind::Boolean);
     level(
         sweep.accessor("sweptCosineLevel", FieldType::Double, &S::signalAmplitudeCosine, &S::setSignalAmplitudeCosine),
-        "swept cosine")
-        .scripted(FieldScriptKind::Real, "sweptCosineLevel");
-    pan(sweep.accessor("sweptCosinePan", FieldType::Double, &S::panValueCosine, &S::setPanValueCosine), "swept cosine")
-        .scripted(FieldScriptKind::Real, "sweptCosinePan");
+        "swept cosine");
+    pan(sweep.accessor("sweptCosinePan", FieldType::Double, &S::panValueCosine, &S::setPanValueCosine), "swept cosine");
 }
 
 // The LV2 generator unit: its switch is the play button's, so it needs the
@@ -324,14 +312,12 @@ void ZEVOSigGenWinController::addUnitFields(Table& t)
         .acceptingFromScripts([](const W& w, const Value& on) {
             return w.controlsView_ && (!on.toBool() || w.controlsView_->auPopUp->currentIndex() > 0);
         })
-        .scripted(FieldScriptKind::Boolean, "auGeneratorOutput")
+        .scriptedAs(FieldScriptKind::Boolean)
         .invalidMessage(invalid("AU generator output"));
     auto unit = t.reaching<U>([](const W& w) -> U& { return w.output_->auGenerator(); });
     level(unit.accessor("auGeneratorLevel", FieldType::Double, &U::signalAmplitude, &U::setSignalAmplitude),
-          "AU generator")
-        .scripted(FieldScriptKind::Real, "auGeneratorLevel");
-    pan(unit.accessor("auGeneratorPan", FieldType::Double, &U::panValue, &U::setPanValue), "AU generator")
-        .scripted(FieldScriptKind::Real, "auGeneratorPan");
+          "AU generator");
+    pan(unit.accessor("auGeneratorPan", FieldType::Double, &U::panValue, &U::setPanValue), "AU generator");
 }
 
 void ZEVOSigGenWinController::setSweepLength(std::int32_t samples, int unit)

@@ -120,7 +120,7 @@ template <class Window> void addLevelWindowFields(tsl::FieldTable<Window>& t, co
          })
         .accepting(
             [](const tsl::Value& v) { return ZEVOLevelDisplayRules::scaleSelectionForValue(v.toDouble()).has_value(); })
-        .scripted(FieldScriptKind::Real, "verticalScale")
+        .scriptedAs(FieldScriptKind::Real)
         .invalidMessage("Invalid value for vertical scale.")
         .onChange([](Window& w) {
             if (w.isWindowLoaded())
