@@ -70,6 +70,21 @@ tsl::Field<W>& filter(typename Table::template Reached<Target>& on, const char* 
         .scriptedAs(FieldScriptKind::Code);
 }
 
+// A noise sequence's switch: the sequence is chosen before it plays.
+tsl::Field<W>& sequenceSwitch(Table::Reached<ZEVONoiseSignal>& noise, const char* name,
+                              bool (ZEVONoiseSignal::*get)() const, void (ZEVONoiseSignal::*set)(bool),
+                              void (ZEVONoiseSignal::*choose)())
+{
+    return noise
+        .add(
+            name, FieldType::Bool, [get](const ZEVONoiseSignal& n) { return Value((n.*get)()); },
+            [set, choose](ZEVONoiseSignal& n, const Value& v) {
+                (n.*choose)();
+                (n.*set)(v.toBool());
+            })
+        .scriptedAs(FieldScriptKind::Boolean);
+}
+
 bool belowNyquist(const W& w, const Value& frequency)
 {
     return frequency.toDouble() >= 0 && frequency.toDouble() <= w.sampleRate() / 2;
@@ -182,14 +197,7 @@ void ZEVOSigGenWinController::addNoiseFields(Table& t)
     pan(noise.accessor("randomNoisePan", FieldType::Double, &N::panValue, &N::setPanValue), "random noise");
     filter<N>(noise, "randomNoiseFilter", &N::noiseType, &N::setNoiseType, "random noise");
 
-    noise
-        .add(
-            "mlsOutput", FieldType::Bool, [](const N& n) { return Value(n.runningStateMLS()); },
-            [](N& n, const Value& v) {
-                n.setCurrentSequenceMLS();
-                n.setRunningStateMLS(v.toBool());
-            })
-        .scriptedAs(FieldScriptKind::Boolean);
+    sequenceSwitch(noise, "mlsOutput", &N::runningStateMLS, &N::setRunningStateMLS, &N::setCurrentSequenceMLS);
     level(noise.accessor("mlsLevel", FieldType::Double, &N::signalAmplitudeMLS, &N::setSignalAmplitudeMLS), "mls");
     pan(noise.accessor("mlsPan", FieldType::Double, &N::panValueMLS, &N::setPanValueMLS), "mls");
     filter<N>(noise, "mlsFilter", &N::filterTypeMLS, &N::setFilterTypeMLS, "mls");
@@ -207,14 +215,8 @@ void ZEVOSigGenWinController::addNoiseFields(Table& t)
         .invalidMessage(invalid("mls sequence order"))
         .onChange(showLengths);
 
-    noise
-        .add(
-            "pseudorandomOutput", FieldType::Bool, [](const N& n) { return Value(n.runningStatePsRand()); },
-            [](N& n, const Value& v) {
-                n.setCurrentSequencePsRand();
-                n.setRunningStatePsRand(v.toBool());
-            })
-        .scriptedAs(FieldScriptKind::Boolean);
+    sequenceSwitch(noise, "pseudorandomOutput", &N::runningStatePsRand, &N::setRunningStatePsRand,
+                   &N::setCurrentSequencePsRand);
     level(
         noise.accessor("pseudorandomLevel", FieldType::Double, &N::signalAmplitudePsRand, &N::setSignalAmplitudePsRand),
         "pseudorandom noise");
