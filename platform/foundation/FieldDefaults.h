@@ -16,15 +16,10 @@
 
 namespace tsl {
 
-// The field's default as the field takes it; nothing when the key is
-// absent or its value is refused.
-template <class Owner> std::optional<tsl::Value> fieldDefault(const Field<Owner>& f, const UserDefaults& defaults)
+// A value stored as the field's default, as the field takes it; nothing
+// when its type or range refuses it (what a preferences page may store).
+template <class Owner> std::optional<tsl::Value> defaultFromStored(const Field<Owner>& f, const tsl::Value& stored)
 {
-    if (f.defaultsKey.empty())
-        return std::nullopt;
-    const tsl::Value stored = defaults.objectForKey(f.defaultsKey);
-    if (stored.isNone())
-        return std::nullopt;
     std::optional<tsl::Value> value = f.fromDefaults ? f.fromDefaults(stored) : std::optional<tsl::Value>(stored);
     if (!value)
         return std::nullopt;
@@ -45,6 +40,29 @@ template <class Owner> std::optional<tsl::Value> fieldDefault(const Field<Owner>
     if (!f.storable(*value))
         return std::nullopt;
     return f.admit(*value);
+}
+
+// The field's default as the field takes it; nothing when the key is
+// absent or its value is refused.
+template <class Owner> std::optional<tsl::Value> fieldDefault(const Field<Owner>& f, const UserDefaults& defaults)
+{
+    if (f.defaultsKey.empty())
+        return std::nullopt;
+    const tsl::Value stored = defaults.objectForKey(f.defaultsKey);
+    if (stored.isNone())
+        return std::nullopt;
+    return defaultFromStored(f, stored);
+}
+
+// The field of this archive key, whose user default a preferences page
+// binds; a key the table lacks, or a field that names no default, is a
+// fault of the page's code.
+template <class Owner> const Field<Owner>& defaultsFieldFor(const FieldTable<Owner>& table, const std::string& key)
+{
+    const Field<Owner>* f = table.field(key);
+    if (!f || f->defaultsKey.empty())
+        std::abort();
+    return *f;
 }
 
 // Sets every field that has a usable default; returns the defaults keys

@@ -16,6 +16,12 @@
 // the settings value it holds (member(key, type, &Window::settings_,
 // &Settings::x)), so the change action of a field can run the window's
 // own code while the value, not a control, holds the setting.
+//
+// A derived field has no key of its own in the archive: a value scripts
+// see that follows from other settings, or that an object the owner
+// reaches holds (reaching() finds that object anew at every call, so an
+// object an opened project replaced is the one read and set). Scripts may
+// see a field's value scaled (a fraction as percent, periods as degrees).
 
 #include "ArchiveError.h"
 #include "KeyedArchiver.h"
@@ -41,7 +47,10 @@ namespace tsl {
 enum class FieldType { Bool, Int32, Int64, Double, String, Number, List };
 
 // How scripts read and set the value; None: not a script property.
-enum class FieldScriptKind { None, Boolean, Integer, Real, Text, Code };
+// Object: the value stands for an object scripts name (an item of a list,
+// 0 for none); the window that adds the properties says how
+// (ScriptFieldProperties.h).
+enum class FieldScriptKind { None, Boolean, Integer, Real, Text, Code, Object };
 
 struct FieldScript {
     FieldScriptKind kind = FieldScriptKind::None;
@@ -79,7 +88,17 @@ template <class Owner> struct Field {
     // False: a capture starts without it (it names something of the live
     // object only).
     bool copied = true;
+    // False: a derived field, which the archive, the copy and the range
+    // checks of decoding leave alone.
+    bool archived = true;
     FieldScript script;
+    // Scripts see value × scriptScale + scriptOffset; the range applies to
+    // the value, so a script's bounds are the range's, scaled alike.
+    double scriptScale = 1.0;
+    double scriptOffset = 0.0;
+    // A rule of the owner's state a script's value must also pass (a
+    // frequency below half the device's rate); takes the value as held.
+    std::function<bool(const Owner&, const tsl::Value&)> scriptAccepts;
     // What a script's change performs after the value is set (the control's
     // action); empty when setting the value is all.
     std::function<void(Owner&)> changed;
@@ -152,6 +171,8 @@ template <class Owner> struct Field {
         script.name = std::move(name);
         return *this;
     }
+    // Scripted by the field's key: a derived field's name.
+    Field& scriptedAs(FieldScriptKind kind) { return scripted(kind, key); }
     Field& codes(std::vector<std::uint32_t> codes, std::string unknownMessage, std::string invalidMessage)
     {
         script.kind = FieldScriptKind::Code;
@@ -186,6 +207,19 @@ template <class Owner> struct Field {
         scriptSet = std::move(setter);
         return *this;
     }
+    Field& scaled(double factor, double offset = 0.0)
+    {
+        scriptScale = factor;
+        scriptOffset = offset;
+        return *this;
+    }
+    Field& acceptingFromScripts(std::function<bool(const Owner&, const tsl::Value&)> rule)
+    {
+        scriptAccepts = std::move(rule);
+        return *this;
+    }
+
+    bool isScaled() const { return scriptScale != 1.0 || scriptOffset != 0.0; }
 
     // Whether the getter's value is one an optional field does not write.
     bool absent(const tsl::Value& value) const
@@ -315,6 +349,49 @@ public:
             [set](Owner& o, const tsl::Value& v) { std::invoke(set, o, fromValue<Argument>(v)); });
     }
 
+    // A value with no archive key of its own, named in the table by its
+    // script name (see above).
+    Field<Owner>& derived(std::string name, FieldType type, Getter get, Setter set)
+    {
+        Field<Owner>& f = add(std::move(name), type, std::move(get), std::move(set));
+        f.archived = false;
+        return f;
+    }
+
+    // Derived fields of an object the owner reaches, looked up at every
+    // read and change.
+    template <class Target> class Reached {
+    public:
+        Reached(FieldTable& table, std::function<Target&(const Owner&)> resolve)
+            : table_(table),
+              resolve_(std::move(resolve))
+        {
+        }
+        Field<Owner>& add(std::string name, FieldType type, std::function<tsl::Value(const Target&)> get,
+                          std::function<void(Target&, const tsl::Value&)> set)
+        {
+            return table_.derived(
+                std::move(name), type, [r = resolve_, get](const Owner& o) { return get(r(o)); },
+                [r = resolve_, set](Owner& o, const tsl::Value& v) { set(r(o), v); });
+        }
+        // A getter and a setter of the object (or of a base of it).
+        template <class Get, class Set> Field<Owner>& accessor(std::string name, FieldType type, Get get, Set set)
+        {
+            using Argument = decltype(argumentOf(set));
+            return add(
+                std::move(name), type, [get](const Target& t) { return toValue(std::invoke(get, t)); },
+                [set](Target& t, const tsl::Value& v) { std::invoke(set, t, fromValue<Argument>(v)); });
+        }
+
+    private:
+        FieldTable& table_;
+        std::function<Target&(const Owner&)> resolve_;
+    };
+    template <class Target> Reached<Target> reaching(std::function<Target&(const Owner&)> resolve)
+    {
+        return Reached<Target>(*this, std::move(resolve));
+    }
+
     // A key the owner writes and reads itself, at this place in the order.
     Field<Owner>& byHand(std::string key, std::function<void(tsl::KeyedArchiver&, const Owner&)> write,
                          std::function<void(const tsl::KeyedUnarchiver&, Owner&)> read = {})
@@ -360,7 +437,7 @@ public:
         for (const Field<Owner>& f : fields_) {
             if (f.byHand())
                 f.writeByHand(archiver, owner);
-            else if (f.written)
+            else if (f.written && f.archived)
                 encodeValue(archiver, f, f.get(owner));
         }
     }
@@ -404,7 +481,7 @@ public:
         const int build = archiveBuild(unarchiver);
         for (const bool last : {false, true}) {
             for (const Field<Owner>& f : fields_) {
-                if (f.decodedLast != last)
+                if (f.decodedLast != last || !f.archived)
                     continue;
                 if (f.byHand()) {
                     if (owner && f.readByHand)
@@ -442,7 +519,7 @@ public:
     {
         for (const bool last : {false, true})
             for (const Field<Owner>& f : fields_)
-                if (f.decodedLast == last && f.written && f.copied && !f.byHand())
+                if (f.decodedLast == last && f.written && f.archived && f.copied && !f.byHand())
                     f.set(to, f.get(from));
     }
 

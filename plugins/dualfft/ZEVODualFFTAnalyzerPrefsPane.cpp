@@ -5,6 +5,7 @@
 #include "ZEVOControlTablesController.h"
 #include "ZEVODualFFTExcitationTitles.h"
 #include "ZEVODualFFTOptionRules.h"
+#include "ZEVODualFFTWinController.h"
 #include "ZEVOFFTOptionRules.h"
 #include "ZEVOFFTToolControls.h"
 #include "ZEVONumberUnitFormatter.h"
@@ -28,6 +29,15 @@ using Menu = ZEVOFFTOptionRules::Menu;
 using Number = ZVOPrefPaneDefaults::Number;
 namespace Controls = ZEVOSpectrumPrefsControls;
 namespace Titles = ZEVODualFFTExcitationTitles;
+using Window = ZEVODualFFTWinController;
+
+// The window's settings field of this archive key, whose user default the
+// page binds: the key a new window reads is the one the page writes.
+const tsl::Field<Window>& field(const char* archiveKey)
+{
+    return tsl::defaultsFieldFor(Window::settingsTable(), archiveKey);
+}
+const char* keyOf(const char* archiveKey) { return field(archiveKey).defaultsKey.c_str(); }
 
 // The controls start from the analyzer's factory table, so the page and a
 // window opened before the page registers anything agree.
@@ -71,9 +81,6 @@ std::vector<std::string> outputChannelTitles()
     return titles;
 }
 
-bool isValidOverlap(double value) { return ZEVOFFTOptionRules::isValidOverlap(value); }
-bool isValidPresends(double value) { return value >= 0.0 && value == std::floor(value) && value <= INT32_MAX; }
-
 } // namespace
 
 ZEVODualFFTAnalyzerPrefsPane::ZEVODualFFTAnalyzerPrefsPane()
@@ -85,14 +92,14 @@ ZEVODualFFTAnalyzerPrefsPane::ZEVODualFFTAnalyzerPrefsPane()
 
 void ZEVODualFFTAnalyzerPrefsPane::buildControls()
 {
-    frequencySpanPopUp_ = indexPopup(Controls::spanTitles(), dualfftdefaults::kFrequencySpan);
+    frequencySpanPopUp_ = indexPopup(Controls::spanTitles(), keyOf("ZEVOFrequencySpanSelectionKey"));
     frequencyResolutionTextField_ = numberField(dualfftdefaults::kFrequencyResolution, Number::Float);
-    windowTypePopUp_ = titlePopup(ZEVOFFTOptionRules::menuTitles(Menu::Window), dualfftdefaults::kWindowType);
-    averageTypePopUp_ = titlePopup(ZEVOFFTOptionRules::menuTitles(Menu::Averaging), dualfftdefaults::kAverageType);
-    averagesTextField_ = numberField(dualfftdefaults::kAverages, Number::Integer);
-    overlapTextField_ = numberField(dualfftdefaults::kOverlap, Number::Double);
-    guardbandingButton_ = stateButton(QObject::tr("Guard-banding"), dualfftdefaults::kGuardbanding);
-    antialiasingButton_ = stateButton(QObject::tr("Digital anti-aliasing"), dualfftdefaults::kAntialiasing);
+    windowTypePopUp_ = titlePopup(ZEVOFFTOptionRules::menuTitles(Menu::Window), keyOf("ZEVOWindowingSelectionKey"));
+    averageTypePopUp_ = titlePopup(ZEVOFFTOptionRules::menuTitles(Menu::Averaging), keyOf("ZEVOAveragingSelectionKey"));
+    averagesTextField_ = numberField(keyOf("ZEVONumberOfAveragesKey"), Number::Integer);
+    overlapTextField_ = numberField(keyOf("ZEVOFFTOverlapKey"), Number::Double);
+    guardbandingButton_ = stateButton(QObject::tr("Guard-banding"), keyOf("ZEVOGuardbandingKey"));
+    antialiasingButton_ = stateButton(QObject::tr("Digital anti-aliasing"), keyOf("ZEVODigitalAntialiasingKey"));
     horizontalScaleTypePopUp_ =
         titlePopup(ZEVOFFTOptionRules::menuTitles(Menu::HorizontalScaleType), dualfftdefaults::kHorizontalScaleType);
     autoscaleTypePopUp_ = titlePopup(ZEVOControlTablesController::autoScaleTitles(), dualfftdefaults::kAutoScaleType);
@@ -108,11 +115,11 @@ void ZEVODualFFTAnalyzerPrefsPane::buildControls()
         indexPopup(ZEVOFFTOptionRules::verticalScaleMenuTitles(2), dualfftdefaults::kVerticalScaledB);
     maxValuedBTextField_ = numberField(dualfftdefaults::kMaxValuedB, Number::Float);
     excitationOutputChannelPopUp_ = indexPopup(outputChannelTitles(), dualfftdefaults::kExcitationOutputChannel);
-    excitationTypePopUp_ = indexPopup(Titles::typeTitles(), dualfftdefaults::kExcitationType);
+    excitationTypePopUp_ = indexPopup(Titles::typeTitles(), keyOf("ZEVOGenTypeSelectionKey"));
     excitationFrequencyWeightingPopUp_ =
         indexPopup(Titles::weightingTitles(), dualfftdefaults::kExcitationFrequencyWeighting);
     excitationSweepTypePopUp_ = indexPopup(Titles::sweepTitles(), dualfftdefaults::kExcitationSweepType);
-    excitationPresendsTextField_ = numberField(dualfftdefaults::kExcitationPresends, Number::Integer);
+    excitationPresendsTextField_ = numberField(keyOf("ZEVOGenPresendsKey"), Number::Integer);
     excitationLevelTextField_ = numberField(dualfftdefaults::kExcitationLevel, Number::Float);
 }
 
@@ -153,17 +160,15 @@ void ZEVODualFFTAnalyzerPrefsPane::layOutPage()
 
 void ZEVODualFFTAnalyzerPrefsPane::bindControls()
 {
-    defaults_.bindIndex(frequencySpanPopUp_, dualfftdefaults::kFrequencySpan);
+    defaults_.bindIndex(frequencySpanPopUp_, keyOf("ZEVOFrequencySpanSelectionKey"));
     Controls::bindCheckedNumber(defaults_, frequencyResolutionTextField_, dualfftdefaults::kFrequencyResolution,
                                 Number::Float, Controls::isPositiveNumber);
-    defaults_.bindTitle(windowTypePopUp_, dualfftdefaults::kWindowType);
-    defaults_.bindTitle(averageTypePopUp_, dualfftdefaults::kAverageType);
-    Controls::bindCheckedNumber(defaults_, averagesTextField_, dualfftdefaults::kAverages, Number::Integer,
-                                Controls::isValidAverages);
-    Controls::bindCheckedNumber(defaults_, overlapTextField_, dualfftdefaults::kOverlap, Number::Double,
-                                isValidOverlap);
-    defaults_.bindState(guardbandingButton_, dualfftdefaults::kGuardbanding);
-    defaults_.bindState(antialiasingButton_, dualfftdefaults::kAntialiasing);
+    defaults_.bindTitle(windowTypePopUp_, keyOf("ZEVOWindowingSelectionKey"));
+    defaults_.bindTitle(averageTypePopUp_, keyOf("ZEVOAveragingSelectionKey"));
+    Controls::bindFieldNumber(defaults_, averagesTextField_, field("ZEVONumberOfAveragesKey"), Number::Integer);
+    Controls::bindFieldNumber(defaults_, overlapTextField_, field("ZEVOFFTOverlapKey"), Number::Double);
+    defaults_.bindState(guardbandingButton_, keyOf("ZEVOGuardbandingKey"));
+    defaults_.bindState(antialiasingButton_, keyOf("ZEVODigitalAntialiasingKey"));
     defaults_.bindTitle(horizontalScaleTypePopUp_, dualfftdefaults::kHorizontalScaleType);
     defaults_.bindTitle(autoscaleTypePopUp_, dualfftdefaults::kAutoScaleType);
     defaults_.bindIndex(verticalScaleLinPopUp_, dualfftdefaults::kVerticalScaleLin);
@@ -173,11 +178,10 @@ void ZEVODualFFTAnalyzerPrefsPane::bindControls()
     Controls::bindCheckedNumber(defaults_, maxValuedBTextField_, dualfftdefaults::kMaxValuedB, Number::Float,
                                 Controls::isAnyNumber);
     defaults_.bindIndex(excitationOutputChannelPopUp_, dualfftdefaults::kExcitationOutputChannel);
-    defaults_.bindIndex(excitationTypePopUp_, dualfftdefaults::kExcitationType);
+    defaults_.bindIndex(excitationTypePopUp_, keyOf("ZEVOGenTypeSelectionKey"));
     defaults_.bindIndex(excitationFrequencyWeightingPopUp_, dualfftdefaults::kExcitationFrequencyWeighting);
     defaults_.bindIndex(excitationSweepTypePopUp_, dualfftdefaults::kExcitationSweepType);
-    Controls::bindCheckedNumber(defaults_, excitationPresendsTextField_, dualfftdefaults::kExcitationPresends,
-                                Number::Integer, isValidPresends);
+    Controls::bindFieldNumber(defaults_, excitationPresendsTextField_, field("ZEVOGenPresendsKey"), Number::Integer);
     Controls::bindCheckedNumber(defaults_, excitationLevelTextField_, dualfftdefaults::kExcitationLevel, Number::Float,
                                 Controls::isAnyNumber);
 }

@@ -42,6 +42,10 @@
 #include <string>
 #include <vector>
 
+namespace tsl {
+template <class Owner> struct FieldObjectForm;
+}
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -335,6 +339,10 @@ private:
     std::optional<std::string> correctionMismatch(const ZEVODualFFTDataChannel& measurement) const;
     bool preEmphasise(const ZEVODualFFTDataChannel& measurement, std::int32_t typeRow);
     void buildExcitationScripting(tsl::ScriptProperties& properties);
+    // What scripts see of the shown function's scales and of the
+    // excitation: derived fields of the settings table.
+    static void addViewFields(tsl::FieldTable<ZEVODualFFTWinController>& t);
+    static tsl::FieldObjectForm<ZEVODualFFTWinController> excitationChannelForm();
     void buildCorrectionScripting(tsl::ScriptProperties& properties);
     void applyDBReference(ZEVODualFFTDataChannel* measurement) const;
     // Under the drawing lock; false once the window closes, or off the

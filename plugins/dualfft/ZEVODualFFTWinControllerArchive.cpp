@@ -12,6 +12,7 @@
 #include "ZEVODeviceChannel.h"
 #include "ZEVODualFFTDataChannel.h"
 #include "ZEVODualFFTDefaultKeys.h"
+#include "ZEVODualFFTExcitationControls.h"
 #include "ZEVODualFFTExcitationTitles.h"
 #include "ZEVOFFTOptionRules.h"
 #include "ZEVOFFTToolControls.h"
@@ -185,8 +186,14 @@ const tsl::FieldTable<ZEVODualFFTWinController>& ZEVODualFFTWinController::setti
                     w.sweptSine_ = std::move(sweep);
                 w.sweptSine_->setSweepSynthesisDomain(ZEVOSweptSine::FrequencyDomain);
             });
+        // Scripts name the output channel, or its place in the popup.
         t.member("ZEVOGenMasterOutputKey", FieldType::Int32, &Window::settings_, &Settings::excitationOutputChannel)
-            .within(0, INT32_MAX);
+            .within(0, INT32_MAX)
+            .scripted(FieldScriptKind::Object, "excitationChannel")
+            .onChange(act([](Window& w) {
+                w.excitationControls_->outputChannelPopup()->setCurrentIndex(w.settings_.excitationOutputChannel);
+                w.excitationOutputChannelPopupAction();
+            }));
         t.member("ZEVOGenTypeSelectionKey", FieldType::Int32, &Window::settings_, &Settings::excitationType)
             .within(0, static_cast<double>(ZEVODualFFTExcitationTitles::typeTitles().size() - 1))
             .userDefault(dualfftdefaults::kExcitationType);
@@ -207,6 +214,7 @@ const tsl::FieldTable<ZEVODualFFTWinController>& ZEVODualFFTWinController::setti
                             .decodeOwnedObject<ZEVOExcitationOptionsState>("ZEVOExcitationOptionsControllerKey"))
                     w.restoredExcitationOptions_ = *options;
             });
+        addViewFields(t);
         return t;
     }();
     return table;

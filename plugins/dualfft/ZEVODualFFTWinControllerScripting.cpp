@@ -1,10 +1,11 @@
 // The dual-channel analyzer window's script properties ("dualFFTAnalyzers").
 // The settings its table holds are that table's properties: they read the
 // settings value and a change shows in its control and runs its action.
-// The rest here read what the window shows (the scale type of the shown
-// function, the FFT length, the excitation and its options); their setters
-// set a control and run its action with the window as sender, so a script
-// change stops and restarts a running tool as a change by hand does. A
+// So do the derived fields for what the window shows (the scale types of
+// the shown function, the excitation): their setters set a control and run
+// its action with the window as sender, so a script change stops and
+// restarts a running tool as a change by hand does. The rest here read
+// the window too (the FFT length, the excitation's output and options). A
 // refused value sets -1708 and its message on the current command and
 // changes nothing.
 
@@ -44,23 +45,6 @@ namespace {
 using tsl::ScriptParameter;
 using tsl::Value;
 
-constexpr std::array<std::uint32_t, 3> kVerticalCodes {ZEVOFourCharCode("ScLn"), ZEVOFourCharCode("ScLg"),
-                                                       ZEVOFourCharCode("ScdB")};
-constexpr std::array<std::uint32_t, 2> kHorizontalCodes {ZEVOFourCharCode("ScLn"), ZEVOFourCharCode("ScLg")};
-
-template <std::size_t N> std::optional<std::uint32_t> codeAt(const std::array<std::uint32_t, N>& codes, int index)
-{
-    if (index < 0 || static_cast<std::size_t>(index) >= N)
-        return std::nullopt;
-    return codes[static_cast<std::size_t>(index)];
-}
-
-template <std::size_t N> int indexOf(const std::array<std::uint32_t, N>& codes, std::uint32_t code)
-{
-    const auto at = std::find(codes.begin(), codes.end(), code);
-    return at == codes.end() ? -1 : static_cast<int>(at - codes.begin());
-}
-
 // A number that is a whole integer, or nullopt.
 std::optional<std::int64_t> wholeNumber(const ScriptParameter& value)
 {
@@ -76,43 +60,12 @@ void ZEVODualFFTWinController::buildScripting()
     tsl::ScriptProperties& p = scriptPropertiesToExtend();
     // The settings the table holds; a change shows in its control before
     // its action runs.
-    tsl::addFieldProperties(p, settingsTable(), *this, [this](const tsl::Field<ZEVODualFFTWinController>& f) {
-        if (fields_)
-            fields_->push(f.key);
-    });
-
-    // A popup shown as a code: the code's item is selected and the action runs.
-    const auto popupCode = [this, &p](const char* name, std::function<QComboBox*()> popup,
-                                      std::function<std::optional<std::uint32_t>(int)> code,
-                                      std::function<int(std::uint32_t)> index, const char* invalid,
-                                      std::function<void()> action) {
-        p.addCode(
-            name,
-            [this, popup, code]() -> std::optional<std::uint32_t> {
-                ensureWindowLoaded();
-                QComboBox* box = popup();
-                return box ? code(box->currentIndex()) : std::nullopt;
-            },
-            [this, popup, index, invalid, action](std::uint32_t value) {
-                ensureWindowLoaded();
-                const int item = index(value);
-                QComboBox* box = popup();
-                if (item < 0 || !box || item >= box->count()) {
-                    tsl::reportInvalidValue(invalid);
-                    return;
-                }
-                box->setCurrentIndex(item);
-                action();
-            });
-    };
-    popupCode(
-        "verticalScaleType", [this] { return controls_ ? controls_->verticalScaleTypePopup() : nullptr; },
-        [](int i) { return codeAt(kVerticalCodes, i); }, [](std::uint32_t c) { return indexOf(kVerticalCodes, c); },
-        "Invalid value for vertical scale type.", [this] { verticalScaleTypePopupAction(); });
-    popupCode(
-        "horizontalScaleType", [this] { return controls_ ? controls_->horizontalScaleTypePopup() : nullptr; },
-        [](int i) { return codeAt(kHorizontalCodes, i); }, [](std::uint32_t c) { return indexOf(kHorizontalCodes, c); },
-        "Invalid value for horizontal scale type.", [this] { horizontalScaleTypePopupAction(); });
+    tsl::addFieldProperties(p, settingsTable(), *this,
+                            [this](const tsl::Field<ZEVODualFFTWinController>& f) {
+                                if (fields_)
+                                    fields_->push(f.key);
+                            },
+                            {{"excitationChannel", excitationChannelForm()}});
 
     p.addInteger(
         "fftLength",
@@ -166,70 +119,6 @@ void ZEVODualFFTWinController::buildScripting()
 
 void ZEVODualFFTWinController::buildExcitationScripting(tsl::ScriptProperties& p)
 {
-    p.addCode(
-        "excitation",
-        [this]() -> std::optional<std::uint32_t> {
-            ensureWindowLoaded();
-            return excitationCode_;
-        },
-        [this](std::uint32_t code) {
-            ensureWindowLoaded();
-            ZEVODualFFTExcitationControls* c = excitationControls_;
-            const auto choice = ZEVODualFFTExcitationRules::choiceForCode(code);
-            if (!choice) {
-                tsl::reportInvalidValue("Invalid value for excitation signal.");
-                excitationTypeRadioButtonsAction(this);
-                return;
-            }
-            c->typeRadioButtons()->button(choice->typeRow)->setChecked(true);
-            if (choice->typeRow == ZEVODualFFTExcitationRules::SineSweep) {
-                c->sweepTypePopup()->setCurrentIndex(choice->subIndex);
-                excitationSweepTypePopupAction(this);
-            } else {
-                c->freqWeightPopup()->setCurrentIndex(choice->subIndex);
-                excitationFreqWeightPopupAction(this);
-            }
-            excitationTypeRadioButtonsAction(this);
-        });
-
-    p.addProperty(
-        "excitationChannel",
-        {tsl::ScriptType::Any,
-         [this] {
-             ensureWindowLoaded();
-             if (excitationDestination_)
-                 return ScriptParameter(static_cast<tsl::ScriptableObject*>(excitationDestination_));
-             return ScriptParameter(Value(0));
-         },
-         [this](const ScriptParameter& value) {
-             ensureWindowLoaded();
-             QComboBox* popup = excitationControls_->outputChannelPopup();
-             if (const auto n = wholeNumber(value)) {
-                 if (*n < 0 || *n >= popup->count()) {
-                     tsl::reportInvalidValue(
-                         "Invalid value for excitation channel (index exceeds the number of available channels).");
-                     return;
-                 }
-                 popup->setCurrentIndex(static_cast<int>(*n));
-                 excitationOutputChannelPopupAction();
-                 return;
-             }
-             auto* channel = dynamic_cast<ZEVODeviceChannel*>(value.evaluatedObject());
-             if (!channel) {
-                 tsl::reportInvalidValue("Invalid value for excitation channel.");
-                 return;
-             }
-             // A channel that is no output of the selected device is ignored.
-             ZEVODeviceChannelSetup* device = selectedDevice();
-             const std::vector<ZEVODeviceChannel*> outputs =
-                 device ? device->outputChannels() : std::vector<ZEVODeviceChannel*> {};
-             const auto at = std::find(outputs.begin(), outputs.end(), channel);
-             if (at == outputs.end())
-                 return;
-             popup->setCurrentIndex(static_cast<int>(at - outputs.begin()) + 1);
-             excitationOutputChannelPopupAction();
-         }});
-
     p.addReal(
         "excitationLevel",
         [this] {
@@ -332,4 +221,135 @@ void ZEVODualFFTWinController::buildCorrectionScripting(tsl::ScriptProperties& p
             ensureWindowLoaded();
             excitationOptions_->setLevelCheckBoxState(on ? 1 : 0);
         });
+}
+
+namespace {
+
+using Window = ZEVODualFFTWinController;
+
+// Reading what only the loaded window holds loads it, as a change does.
+const Window& loaded(const Window& w)
+{
+    const_cast<Window&>(w).ensureWindowLoaded();
+    return w;
+}
+
+// The excitation choices: per type row, its two weightings or sweep laws.
+std::vector<std::uint32_t> excitationCodes()
+{
+    std::vector<std::uint32_t> codes;
+    for (std::int32_t row = 0; row < 3; ++row)
+        for (std::int32_t sub = 0; sub < 2; ++sub)
+            codes.push_back(ZEVODualFFTExcitationRules::excitationCode(row, sub, sub));
+    return codes;
+}
+
+} // namespace
+
+void ZEVODualFFTWinController::addViewFields(tsl::FieldTable<Window>& t)
+{
+    using tsl::FieldScriptKind;
+    using tsl::FieldType;
+    const std::vector<std::uint32_t> linLog {ZEVOFourCharCode("ScLn"), ZEVOFourCharCode("ScLg")};
+    // The shown function's type: its remembered one, or linear where it
+    // forces that; the popup's once it is built.
+    t.derived(
+         "verticalScaleType", FieldType::Int32,
+         [](const Window& w) {
+             if (w.controls_)
+                 return Value(std::max(0, w.controls_->verticalScaleTypePopup()->currentIndex()));
+             const auto slot = static_cast<std::uint32_t>(w.settings_.functionSelection);
+             const auto display = ZEVODualFFTOptionRules::slotDisplay(slot);
+             return Value(display && display->storedVerticalType ? w.settings_.verticalScaleTypes[slot] : 0);
+         },
+         [](Window& w, const Value& v) {
+             w.ensureWindowLoaded();
+             w.controls_->verticalScaleTypePopup()->setCurrentIndex(static_cast<int>(v.toInt()));
+         })
+        .within(0, 2)
+        .codes({linLog[0], linLog[1], ZEVOFourCharCode("ScdB")}, {}, "Invalid value for vertical scale type.")
+        .scriptedAs(FieldScriptKind::Code)
+        .onChange([](Window& w) { w.verticalScaleTypePopupAction(); });
+    t.derived(
+         "horizontalScaleType", FieldType::Int32,
+         [](const Window& w) {
+             if (w.controls_)
+                 return Value(std::max(0, w.controls_->horizontalScaleTypePopup()->currentIndex()));
+             const auto display =
+                 ZEVODualFFTOptionRules::slotDisplay(static_cast<std::uint32_t>(w.settings_.functionSelection));
+             return Value(w.settings_.horizontalScaleTypes[display ? display->horizontalEntry : 0]);
+         },
+         [](Window& w, const Value& v) {
+             w.ensureWindowLoaded();
+             w.controls_->horizontalScaleTypePopup()->setCurrentIndex(static_cast<int>(v.toInt()));
+         })
+        .within(0, 1)
+        .codes(linLog, {}, "Invalid value for horizontal scale type.")
+        .scriptedAs(FieldScriptKind::Code)
+        .onChange([](Window& w) { w.horizontalScaleTypePopupAction(); });
+    // The type row with its weighting, or the sweep with its law.
+    t.derived(
+         "excitation", FieldType::Int32,
+         [](const Window& w) {
+             const std::vector<std::uint32_t> codes = excitationCodes();
+             const auto at = std::find(codes.begin(), codes.end(), loaded(w).excitationCode_);
+             return Value(at == codes.end() ? -1LL : static_cast<long long>(at - codes.begin()));
+         },
+         [](Window& w, const Value& v) {
+             w.ensureWindowLoaded();
+             ZEVODualFFTExcitationControls* c = w.excitationControls_;
+             const auto row = static_cast<int>(v.toInt() / 2);
+             const auto sub = static_cast<int>(v.toInt() % 2);
+             c->typeRadioButtons()->button(row)->setChecked(true);
+             if (row == ZEVODualFFTExcitationRules::SineSweep) {
+                 c->sweepTypePopup()->setCurrentIndex(sub);
+                 w.excitationSweepTypePopupAction(&w);
+             } else {
+                 c->freqWeightPopup()->setCurrentIndex(sub);
+                 w.excitationFreqWeightPopupAction(&w);
+             }
+         })
+        .within(0, 5)
+        .codes(excitationCodes(), {}, "Invalid value for excitation signal.")
+        .scriptedAs(FieldScriptKind::Code)
+        .onChange([](Window& w) { w.excitationTypeRadioButtonsAction(&w); });
+}
+
+// The excitation's output as scripts name it: the device channel it plays
+// into (0 for none), set by that channel or by its place in the popup (0
+// "None", n output n). A channel that is no output of the selected device
+// is ignored.
+tsl::FieldObjectForm<Window> ZEVODualFFTWinController::excitationChannelForm()
+{
+    tsl::FieldObjectForm<Window> form;
+    form.get = [](const Window& w) {
+        if (ZEVODeviceChannel* channel = loaded(w).excitationDestination_)
+            return ScriptParameter(static_cast<tsl::ScriptableObject*>(channel));
+        return ScriptParameter(Value(0));
+    };
+    form.take = [](Window& w, const ScriptParameter& value) -> std::optional<Value> {
+        w.ensureWindowLoaded();
+        const QComboBox* popup = w.excitationControls_->outputChannelPopup();
+        if (const auto n = wholeNumber(value)) {
+            if (*n < 0 || *n >= popup->count()) {
+                tsl::reportInvalidValue(
+                    "Invalid value for excitation channel (index exceeds the number of available channels).");
+                return std::nullopt;
+            }
+            return Value(static_cast<long long>(*n));
+        }
+        auto* channel = dynamic_cast<ZEVODeviceChannel*>(value.evaluatedObject());
+        if (!channel) {
+            tsl::reportInvalidValue("Invalid value for excitation channel.");
+            return std::nullopt;
+        }
+        ZEVODeviceChannelSetup* device = w.selectedDevice();
+        const std::vector<ZEVODeviceChannel*> outputs =
+            device ? device->outputChannels() : std::vector<ZEVODeviceChannel*> {};
+        const auto at = std::find(outputs.begin(), outputs.end(), channel);
+        if (at == outputs.end())
+            return std::nullopt;
+        return Value(static_cast<long long>(at - outputs.begin()) + 1);
+    };
+    return form;
 }

@@ -1,6 +1,10 @@
 #include "ZEVOOctaveRTAPrefsPane.h"
 
+#include "FieldDefaults.h"
 #include "ZEVOLevelControlWidgets.h"
+#include "ZEVOLevelWindowFields.h"
+#include "ZEVOOctaveViewWinController.h"
+#include "ZEVOOctaveViewWinControllerKeys.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,6 +13,15 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QWidget>
+
+namespace {
+// The user default the window's settings field of this archive key takes:
+// what the page writes is what a new window reads.
+const std::string& keyOf(const char* archiveKey)
+{
+    return tsl::defaultsFieldFor(ZEVOOctaveViewWinController::settingsTable(), archiveKey).defaultsKey;
+}
+} // namespace
 
 ZEVOOctaveRTAPrefsPane::ZEVOOctaveRTAPrefsPane()
     : filterBandwidthPopUp_(new QComboBox),
@@ -66,21 +79,21 @@ void ZEVOOctaveRTAPrefsPane::setUserDefaults()
 {
     defaults_.bindTitle(filterBandwidthPopUp_, kFilterBandwidthKey);
     defaults_.bindTitle(frequencyWeightingPopUp_, kFrequencyWeightingKey);
-    defaults_.bindTitle(levelTypePopUp_, kLevelTypeKey);
+    defaults_.bindTitle(levelTypePopUp_, keyOf(levelkeys::kSoundLevelType));
     defaults_.bindTitle(lpLevelPopUp_, kLpLevelKey);
     defaults_.bindTitle(timeWeightingPopUp_, kTimeWeightingKey);
-    defaults_.bindTitle(verticalScalePopUp_, kVerticalScaleKey);
-    defaults_.bindNumber(maxValueTextField_, kMaxVertPlotKey, ZVOPrefPaneDefaults::Number::Double);
-    defaults_.bindState(autoscaleButton_, kAutoscaleKey);
-    defaults_.bindState(drawGridButton_, kDrawGridKey);
-    defaults_.bindState(showExtLFButton_, kShowExtLFKey);
-    defaults_.bindState(drawMaxValuesButton_, kDrawMaxValuesKey);
-    defaults_.bindState(drawPeakValuesButton_, kDrawPeakValuesKey);
-    defaults_.bindState(cursor1Button_, kCursor1StateKey);
-    defaults_.bindState(cursor1BarButton_, kCursor1BarKey);
-    defaults_.bindState(cursor1PeakTrackButton_, kCursor1PeakTrackKey);
-    defaults_.bindState(cursor2Button_, kCursor2StateKey);
-    defaults_.bindState(cursor2BarButton_, kCursor2BarKey);
-    defaults_.bindState(cursor2PeakTrackButton_, kCursor2PeakTrackKey);
+    defaults_.bindTitle(verticalScalePopUp_, keyOf(levelkeys::kVerticalScaleSelection));
+    defaults_.bindNumber(maxValueTextField_, keyOf(levelkeys::kVerticalOffset), ZVOPrefPaneDefaults::Number::Double);
+    defaults_.bindState(autoscaleButton_, keyOf(levelkeys::kAutoscale));
+    defaults_.bindState(drawGridButton_, keyOf(levelkeys::kShowGrid));
+    defaults_.bindState(showExtLFButton_, keyOf(octavekeys::kShowExtendedLF));
+    defaults_.bindState(drawMaxValuesButton_, keyOf(octavekeys::kDrawMaxValues));
+    defaults_.bindState(drawPeakValuesButton_, keyOf(octavekeys::kDrawPeakValues));
+    defaults_.bindState(cursor1Button_, keyOf(octavekeys::kCursorEnable[0]));
+    defaults_.bindState(cursor1BarButton_, keyOf(octavekeys::kShowCursorHorzBar[0]));
+    defaults_.bindState(cursor1PeakTrackButton_, keyOf(octavekeys::kCursorPeakTrackSelection[0]));
+    defaults_.bindState(cursor2Button_, keyOf(octavekeys::kCursorEnable[1]));
+    defaults_.bindState(cursor2BarButton_, keyOf(octavekeys::kShowCursorHorzBar[1]));
+    defaults_.bindState(cursor2PeakTrackButton_, keyOf(octavekeys::kCursorPeakTrackSelection[1]));
     defaults_.registerAndShow();
 }

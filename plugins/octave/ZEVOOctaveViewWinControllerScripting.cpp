@@ -23,7 +23,7 @@ void ZEVOOctaveViewWinController::buildScripting()
 {
     tsl::ScriptProperties& p = scriptPropertiesToExtend();
     tsl::addFieldProperties(p, settingsTable(), *this, fields_.pusher());
-    addLevelScaleScriptProperties(p, *this);
+    addLevelScaleScriptProperties(p);
 
     // A weighting already shown is set again when the live channel fell
     // back from it (flat at a rate without weighting filters).

@@ -1,5 +1,6 @@
 #include "ZEVOSigGenPrefsPane.h"
 
+#include "FieldDefaults.h"
 #include "UserDefaults.h"
 #include "ZEVOPlugIn.h"
 #include "ZEVOPlugInHost.h"
@@ -10,6 +11,12 @@
 #include <QWidget>
 
 namespace {
+// The pan law's user default, as the window's settings table names it.
+const std::string& panTypeKey()
+{
+    return tsl::defaultsFieldFor(ZEVOSigGenWinController::settingsFields(), "panType").defaultsKey;
+}
+
 void synchronizeOpenWindows(const std::string& kind)
 {
     ZEVOPlugInHost* application = ZEVOPlugInHost::shared();
@@ -43,8 +50,8 @@ ZEVOSigGenPrefsPane::ZEVOSigGenPrefsPane(std::function<void(const std::string&)>
 void ZEVOSigGenPrefsPane::setUserDefaults()
 {
     tsl::UserDefaults& defaults = tsl::UserDefaults::standard();
-    defaults.registerDefaults({{ZEVOSigGenWinController::kPanTypeKey, tsl::Value(1)}});
-    const bool level = defaults.integerForKey(ZEVOSigGenWinController::kPanTypeKey) == 1;
+    defaults.registerDefaults({{panTypeKey(), tsl::Value(1)}});
+    const bool level = defaults.integerForKey(panTypeKey()) == 1;
     panTypeLevel_->setChecked(level);
     panTypeLinear_->setChecked(!level);
 }
@@ -59,6 +66,6 @@ void ZEVOSigGenPrefsPane::setPanTypes(QRadioButton* sender)
         panTypeLevel_->setChecked(!panTypeLinear_->isChecked());
         law = panTypeLinear_->isChecked() ? 0 : 1;
     }
-    tsl::UserDefaults::standard().setInteger(law, ZEVOSigGenWinController::kPanTypeKey);
+    tsl::UserDefaults::standard().setInteger(law, panTypeKey());
     synchronize_(ZEVOSigGenWinController::kPlugInName);
 }

@@ -8,9 +8,10 @@
 // The generator controls (ZEVOSigGenControlsView) sit in the controls
 // panel, bound to the generators; the window's own settings are one value
 // (ZEVOSigGenSettings) whose table drives the archive, the recording
-// controls and their script properties (ZEVOSigGenWinControllerArchive.cpp);
-// scripts see the settings under "signalGenerators"
-// (ZEVOSigGenScriptProperties).
+// controls and their script properties (ZEVOSigGenWinControllerArchive.cpp),
+// with the generators' script properties as derived fields of it
+// (ZEVOSigGenGeneratorFields); scripts see them under "signalGenerators",
+// beside the lists and devices of ZEVOSigGenScriptProperties.
 
 #include "ZEVODataViewWinController.h"
 #include "ZEVODeviceChannelOutlineOwner.h"
@@ -164,11 +165,16 @@ protected:
 private:
     void construct();
     void declareScriptProperties();
-    void declareToneProperties(tsl::ScriptProperties& p);
-    void declareNoiseProperties(tsl::ScriptProperties& p);
-    void declareSweepProperties(tsl::ScriptProperties& p);
-    void declareUnitProperties(tsl::ScriptProperties& p);
     void declareOutputProperties(tsl::ScriptProperties& p);
+    // The generators' script properties, derived fields of the settings
+    // table in the place of each generator's key (ZEVOSigGenGeneratorFields).
+    static void addMasterFields(tsl::FieldTable<ZEVOSigGenWinController>& t);
+    static void addToneFields(tsl::FieldTable<ZEVOSigGenWinController>& t);
+    static void addNoiseFields(tsl::FieldTable<ZEVOSigGenWinController>& t);
+    static void addSweepFields(tsl::FieldTable<ZEVOSigGenWinController>& t);
+    static void addUnitFields(tsl::FieldTable<ZEVOSigGenWinController>& t);
+    // The sweep's duration in samples, shown in the unit (0 seconds, 1 samples).
+    void setSweepLength(std::int32_t samples, int unit);
     void bindGeneratorControls();
     void setSliderAltIncValues();
     void placeToneSliders(int tone, double frequency);

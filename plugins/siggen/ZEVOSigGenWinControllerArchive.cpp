@@ -83,19 +83,25 @@ const tsl::FieldTable<ZEVOSigGenWinController>& ZEVOSigGenWinController::setting
         t.member(kChan1SelectionKey, FieldType::Int32, &W::settings_, &S::channel1).within(-1, INT32_MAX);
         t.member(kChan2SelectionKey, FieldType::Int32, &W::settings_, &S::channel2).within(-1, INT32_MAX);
         // The generators hold their own settings; decode() reads them, with
-        // the older projects' migration.
+        // the older projects' migration. After each, the derived fields
+        // scripts see it through.
         t.byHand(kMasterOutputKey, [](tsl::KeyedArchiver& a, const W& w) {
             a.encodeObject(kMasterOutputKey, &w.output_->masterOutput());
         });
+        addMasterFields(t);
         t.byHand(kPeriodicSignalKey, [](tsl::KeyedArchiver& a, const W& w) {
             a.encodeObject(kPeriodicSignalKey, &w.output_->periodicSignal());
         });
+        addToneFields(t);
         t.byHand(kNoiseSignalKey,
                  [](tsl::KeyedArchiver& a, const W& w) { a.encodeObject(kNoiseSignalKey, &w.output_->noiseSignal()); });
+        addNoiseFields(t);
         t.byHand(kSweptSineKey,
                  [](tsl::KeyedArchiver& a, const W& w) { a.encodeObject(kSweptSineKey, &w.output_->sweptSine()); });
+        addSweepFields(t);
         t.byHand(kAUGeneratorKey,
                  [](tsl::KeyedArchiver& a, const W& w) { a.encodeObject(kAUGeneratorKey, &w.output_->auGenerator()); });
+        addUnitFields(t);
         t.byHand(kAUProcessingCtrlKey, [](tsl::KeyedArchiver& a, const W& w) { w.encodeEffectChain(a); });
         t.member(kSelectedAUTitleKey, FieldType::String, &W::settings_, &S::unitTitle)
             .accepting([](const tsl::Value& v) { return !v.toString().empty(); })

@@ -1,12 +1,24 @@
 #include "ZEVOSLMPrefsPane.h"
 
+#include "FieldDefaults.h"
 #include "ZEVOLevelControlWidgets.h"
+#include "ZEVOLevelWindowFields.h"
+#include "ZEVOSLMWinController.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QWidget>
+
+namespace {
+// The user default the window's settings field of this archive key takes:
+// what the page writes is what a new window reads.
+const std::string& keyOf(const char* archiveKey)
+{
+    return tsl::defaultsFieldFor(ZEVOSLMWinController::settingsTable(), archiveKey).defaultsKey;
+}
+} // namespace
 
 ZEVOSLMPrefsPane::ZEVOSLMPrefsPane()
     : frequencyWeightingPopUp_(ZEVOLevelControlWidgets::frequencyWeightingPopup()),
@@ -37,12 +49,12 @@ ZEVOSLMPrefsPane::ZEVOSLMPrefsPane()
 void ZEVOSLMPrefsPane::setUserDefaults()
 {
     defaults_.bindTitle(frequencyWeightingPopUp_, kFrequencyWeightingKey);
-    defaults_.bindTitle(levelTypePopUp_, kLevelTypeKey);
+    defaults_.bindTitle(levelTypePopUp_, keyOf(levelkeys::kSoundLevelType));
     defaults_.bindTitle(lpLevelPopUp_, kLpLevelKey);
     defaults_.bindTitle(timeWeightingPopUp_, kTimeWeightingKey);
-    defaults_.bindTitle(verticalScalePopUp_, kVerticalScaleKey);
-    defaults_.bindNumber(maxValueTextField_, kMaxVertPlotKey, ZVOPrefPaneDefaults::Number::Double);
-    defaults_.bindState(autoscaleButton_, kAutoscaleKey);
-    defaults_.bindState(drawGridButton_, kDrawGridKey);
+    defaults_.bindTitle(verticalScalePopUp_, keyOf(levelkeys::kVerticalScaleSelection));
+    defaults_.bindNumber(maxValueTextField_, keyOf(levelkeys::kVerticalOffset), ZVOPrefPaneDefaults::Number::Double);
+    defaults_.bindState(autoscaleButton_, keyOf(levelkeys::kAutoscale));
+    defaults_.bindState(drawGridButton_, keyOf(levelkeys::kShowGrid));
     defaults_.registerAndShow();
 }

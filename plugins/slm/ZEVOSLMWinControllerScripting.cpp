@@ -22,7 +22,7 @@ void ZEVOSLMWinController::buildScripting()
                                  {},
                                  [this] { return timeWeightingPopup_; },
                                  [this] { timeWeightingPopupAction(); }});
-    addLevelScaleScriptProperties(p, *this);
+    addLevelScaleScriptProperties(p);
     // Only the first entry counts: the meter measures one channel.
     p.removeProperty("selectedChannels");
     p.addProperty("selectedChannels",

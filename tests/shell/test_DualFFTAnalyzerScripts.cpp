@@ -205,3 +205,26 @@ TEST_F(DualFFTAnalyzerScripts, AToneFromASineGeneratorMeasuresTheFIRAtItsFrequen
     EXPECT_LT(checked.values.at("magnitude_dB"), 0.05) << checked.output;
     EXPECT_LT(checked.values.at("phase_deg"), 0.5) << checked.output;
 }
+
+// Each setting is one property of `describe`; the scale types and the
+// excitation, which follow what the window shows, are set and refused
+// through the client.
+TEST_F(DualFFTAnalyzerScripts, DescribeListsEachSettingOnceAndTheShownScalesAreSet)
+{
+    ASSERT_EQ(script({"make", "dualFFTAnalyzers"}).status, 0);
+    expectEachPropertyOnce("dualFFTAnalyzers[1]",
+                           {"functionType", "IRWindow", "averagingType", "numberOfAverages", "excitationPresends",
+                            "verticalScaleType", "horizontalScaleType", "excitation", "excitationChannel", "fftLength",
+                            "enableCursor1"});
+    const ScriptChange changes[] = {
+        {"verticalScaleType", "ScLg", "", "ScLg\n"},
+        {"verticalScaleType", "ScdB", "", "ScdB\n"},
+        {"verticalScaleType", "SwUp", "error -1708: Invalid value for vertical scale type.\n", "ScdB\n"},
+        {"horizontalScaleType", "ScLg", "", "ScLg\n"},
+        {"horizontalScaleType", "ScdB", "error -1708: Invalid value for horizontal scale type.\n", "ScLg\n"},
+        {"excitation", "WhtN", "", "WhtN\n"},
+        {"excitation", "LogS", "", "LogS\n"},
+        {"excitation", "ScLn", "error -1708: Invalid value for excitation signal.\n", "LogS\n"},
+    };
+    expectChanges("dualFFTAnalyzers[1]", changes);
+}

@@ -117,3 +117,28 @@ TEST_F(SignalGeneratorScripting, PropertiesTakeTheirLimitsAndAnswerTheirTexts)
     const std::string devices = ok({"get", "signalGenerators[1]", "availableDevices"});
     EXPECT_NE(devices.find("devices"), std::string::npos) << devices;
 }
+
+// Each setting is one property of `describe`, whether the window's own or
+// a generator's; scaled and derived ones set through the client.
+TEST_F(SignalGeneratorScripting, DescribeListsEachSettingOnceAndScaledValuesAreSet)
+{
+    if (!std::filesystem::exists(SIGGEN_PLUGIN_PATH))
+        GTEST_SKIP() << "the Signal Generator plug-in is not built";
+    ok({"make", "signalGenerators"});
+    expectEachPropertyOnce("signalGenerators[1]",
+                           {"masterVolume", "panType", "pASignalOutput", "pBSignalPhase", "randomNoiseFilter",
+                            "mlsLength", "pseudorandomLength", "sweptSineLengthSeconds", "sweptCosinePan",
+                            "auGeneratorOutput", "auGeneratorLevel", "auGeneratorUnit", "availablePseudorandomLengths",
+                            "selectedChannels"});
+    const ScriptChange changes[] = {
+        {"pBSignalDutyCycle", "12.5", "", "12.5\n"},
+        {"pBSignalDutyCycle", "100.5", "error -1708: Invalid value for periodic signal B duty cycle.\n", "12.5\n"},
+        {"mlsLength", "5", "", "5\n"},
+        {"sweptSineLengthSamples", "4800", "", "4800\n"},
+        {"sweptSineLengthSamples", "-1", "error -1708: Invalid value for swept sine samples.\n", "4800\n"},
+        {"sweptSineLengthSeconds", "0.5", "", "0.5\n"},
+        {"pBSignalPhase", "-180.5", "error -1708: Invalid value for periodic signal B relative phase.\n", ""},
+        {"auGeneratorOutput", "true", "error -1708: Invalid value for AU generator output.\n", "false\n"},
+    };
+    expectChanges("signalGenerators[1]", changes);
+}

@@ -4,7 +4,7 @@
 // archives) is written, each stored value outside a field's range is
 // refused with the owner's value kept, and one of another type is a
 // damaged archive that changes nothing either. Keys written by hand are
-// the owner's own tests' to check.
+// the owner's own tests' to check; derived fields have no key.
 
 #include "ArchiveError.h"
 #include "FieldTable.h"
@@ -35,6 +35,10 @@ void expectEveryKeyReadBack(const tsl::FieldTable<Owner>& table, const Owner& fi
     for (const tsl::Field<Owner>& f : table.fields()) {
         if (f.byHand())
             continue;
+        if (!f.archived) {
+            EXPECT_FALSE(unarchiver.containsKey(f.key)) << f.key << " is derived";
+            continue;
+        }
         if (!f.written) {
             EXPECT_FALSE(unarchiver.containsKey(f.key)) << f.key << " is read from older archives only";
             continue;
@@ -43,7 +47,7 @@ void expectEveryKeyReadBack(const tsl::FieldTable<Owner>& table, const Owner& fi
     }
     EXPECT_TRUE(table.decode(unarchiver, fresh).empty());
     for (const tsl::Field<Owner>& f : table.fields()) {
-        if (f.written && !f.byHand()) {
+        if (f.written && f.archived && !f.byHand()) {
             EXPECT_EQ(f.get(fresh), f.get(filled)) << f.key << " reads back";
         }
     }
@@ -91,7 +95,7 @@ template <class Owner>
 void expectRefusedValuesKeepThePrevious(const tsl::FieldTable<Owner>& table, Owner& owner, const OutOfRange& outOfRange)
 {
     for (const tsl::Field<Owner>& f : table.fields()) {
-        if (f.byHand())
+        if (f.byHand() || !f.archived)
             continue;
         std::vector<tsl::Value> bad;
         for (const auto& [key, value] : outOfRange)

@@ -1,13 +1,9 @@
 #include "ZEVOLevelScaleScripting.h"
 
-#include "ScriptCommand.h"
-#include "ScriptErrors.h"
 #include "ScriptProperties.h"
-#include "ZEVOLevelWinController.h"
+#include "ZEVOLevelDisplayRules.h"
 
-#include <QComboBox>
-
-void addLevelScaleScriptProperties(tsl::ScriptProperties& p, ZEVOLevelWinController& window)
+void addLevelScaleScriptProperties(tsl::ScriptProperties& p)
 {
     tsl::ScriptPropertyDefinition scales;
     scales.type = tsl::ScriptType::List;
@@ -21,21 +17,4 @@ void addLevelScaleScriptProperties(tsl::ScriptProperties& p, ZEVOLevelWinControl
         return tsl::ScriptParameter(table);
     };
     p.addProperty("availableScales", scales);
-    ZEVOLevelWinController* w = &window;
-    p.addReal(
-        "verticalScale",
-        [w] {
-            w->ensureWindowLoaded();
-            return double(w->scaleValue());
-        },
-        [w](double value) {
-            w->ensureWindowLoaded();
-            const std::optional<std::uint32_t> selection = ZEVOLevelDisplayRules::scaleSelectionForValue(value);
-            if (!selection) {
-                tsl::reportInvalidValue("Invalid value for vertical scale.");
-                return;
-            }
-            w->verticalScalePopup()->setCurrentIndex(int(*selection));
-            w->verticalScalePopupAction();
-        });
 }

@@ -1,11 +1,10 @@
 #pragma once
-// The range properties every level window scripts alike: "availableScales"
-// (the dB-per-division table) and "verticalScale" (one of its values, else
-// -1708 "Invalid value for vertical scale.").
+// The list every level window scripts alike: "availableScales", the
+// dB-per-division table whose values "verticalScale" takes (a derived field
+// of the window's table, ZEVOLevelWindowFields.h).
 
 namespace tsl {
 class ScriptProperties;
 }
-class ZEVOLevelWinController;
 
-void addLevelScaleScriptProperties(tsl::ScriptProperties& properties, ZEVOLevelWinController& window);
+void addLevelScaleScriptProperties(tsl::ScriptProperties& properties);

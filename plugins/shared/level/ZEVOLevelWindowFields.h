@@ -1,7 +1,8 @@
 #pragma once
 // The settings every level window archives after its channels, in their
 // key order: the live/captured switch, the level subtype and type, the
-// percentile, the scale, the top, autoscale and grid; each a member of the
+// percentile, the scale (with its value in dB as a derived field), the
+// top, autoscale and grid; each a member of the
 // window's settings value (ZEVOLevelSettings), with the user default a new
 // window takes. A script's change runs the window's action once the window
 // is loaded; before, the value is all there is and loading shows it.
@@ -105,6 +106,26 @@ template <class Window> void addLevelWindowFields(tsl::FieldTable<Window>& t, co
     t.member(kVerticalScaleSelection, FieldType::Int32, value, &S::verticalScaleSelection)
         .within(0, double(ZEVOLevelDisplayRules::kScaleTable.size() - 1))
         .userDefault(defaults.verticalScale, leveldefaults::scaleFromTitle);
+    // The same scale as scripts give it, in dB per division: one of the
+    // table's values (within 0.1 %).
+    t.derived(
+         "verticalScale", FieldType::Double,
+         [](const Window& w) {
+             const auto& table = ZEVOLevelDisplayRules::kScaleTable;
+             return tsl::Value(
+                 double(table[std::min<std::size_t>(w.settings_.verticalScaleSelection, table.size() - 1)]));
+         },
+         [](Window& w, const tsl::Value& v) {
+             w.setVerticalScaleSelection(*ZEVOLevelDisplayRules::scaleSelectionForValue(v.toDouble()));
+         })
+        .accepting(
+            [](const tsl::Value& v) { return ZEVOLevelDisplayRules::scaleSelectionForValue(v.toDouble()).has_value(); })
+        .scriptedAs(FieldScriptKind::Real)
+        .invalidMessage("Invalid value for vertical scale.")
+        .onChange([](Window& w) {
+            if (w.isWindowLoaded())
+                w.verticalScalePopupAction();
+        });
     t.member(kVerticalOffset, FieldType::Double, value, &S::maxValue)
         .within(-1000.0, 1000.0)
         .userDefault(defaults.top)

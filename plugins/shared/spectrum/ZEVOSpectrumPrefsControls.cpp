@@ -48,11 +48,11 @@ bool isValidAverages(double value)
 }
 
 void bindCheckedNumber(ZVOPrefPaneDefaults& defaults, QLineEdit* field, const std::string& key, Number type,
-                       bool (*accepts)(double))
+                       std::function<bool(double)> accepts)
 {
     defaults.bind(
         key,
-        [field, type, accepts]() -> tsl::Value {
+        [field, type, accepts = std::move(accepts)]() -> tsl::Value {
             const std::optional<double> number = readFormattedNumber(field->text().toStdString());
             if (!number || !accepts(*number))
                 return {};

@@ -261,3 +261,54 @@ TEST_F(DualFFTSettings, ANewWindowTakesTheUsersDefaults)
     EXPECT_EQ(n->excitationPresends(), 3);
     EXPECT_EQ(n->excitationControls()->presendsField()->value(), 3);
 }
+
+// The scale types scripts read follow the shown function: a project's
+// window never shown answers from its value, without loading, what its
+// popups show once it is shown (a forced-linear function reads linear, a
+// time function its own horizontal type).
+TEST_F(DualFFTSettings, TheShownScaleTypesReadTheSameBeforeAndAfterLoading)
+{
+    const auto list = [](std::int32_t v, std::size_t n) {
+        tsl::Array a(n, tsl::Value(v));
+        return tsl::Value(a);
+    };
+    struct Case {
+        std::int32_t function;
+        std::int32_t verticalTypes;
+        long long vertical;
+        long long horizontal;
+    };
+    const Case cases[] = {
+        {0, 1, code("ScLg"), code("ScLn")}, // magnitude: the stored types
+        {1, 1, code("ScLn"), code("ScLn")}, // phase: linear forced
+        {11, 2, code("ScdB"), code("ScLg")}, // squared impulse response: the time slots' type
+    };
+    const auto& table = Window::settingsTable();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.function);
+        Window saved("Saved");
+        table.field("ZEVOFunctionSelectionKey")->set(saved, tsl::Value(c.function));
+        table.field("ZEVOVerticalScaleSelectionsKey")
+            ->set(saved, list(c.verticalTypes, ZEVODualFFTOptionRules::kNumberOfSlots));
+        tsl::Array horizontal {tsl::Value(0), tsl::Value(1)};
+        table.field("ZEVOHorizontalScaleSelectionsKey")->set(saved, tsl::Value(horizontal));
+        tsl::KeyedArchiver project;
+        project.encodeObject("Dual", &saved);
+        tsl::KeyedUnarchiver unarchiver(project.encodedData());
+        std::unique_ptr<Window> never = unarchiver.decodeOwnedObject<Window>("Dual");
+        ASSERT_NE(never, nullptr);
+        const auto read = [&](Window& on, const char* name) {
+            tsl::ScriptCommand command("get");
+            tsl::ScriptCommand::Execution running(command);
+            return static_cast<long long>(on.scriptProperties().property(name)->get().value().toInt());
+        };
+        EXPECT_EQ(read(*never, "verticalScaleType"), c.vertical);
+        EXPECT_EQ(read(*never, "horizontalScaleType"), c.horizontal);
+        EXPECT_FALSE(never->isWindowLoaded()) << "reading them loads nothing";
+        Window* shown = show(std::move(never), loop);
+        EXPECT_EQ(read(*shown, "verticalScaleType"), c.vertical);
+        EXPECT_EQ(read(*shown, "horizontalScaleType"), c.horizontal);
+        EXPECT_EQ(shown->controls()->horizontalScaleTypePopup()->currentIndex(), c.horizontal == code("ScLg"));
+        close(shown);
+    }
+}

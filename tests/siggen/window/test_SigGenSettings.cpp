@@ -10,6 +10,8 @@
 
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
+#include "ZEVOAUGenerator.h"
+#include "ZEVONoiseSignal.h"
 #include "ZEVOPeriodicSignal.h"
 #include "ZEVORecordingFormatControls.h"
 #include "ZEVOSigGenControlsView.h"
@@ -228,4 +230,33 @@ TEST_F(SigGenSettings, EachSettingIsOneScriptProperty)
     EXPECT_EQ(unique.size(), names.size());
     for (const char* name : {"auGeneratorUnit", "pASignalLevel", "sweptSineLower", "masterVolume", "panType"})
         EXPECT_EQ(std::count(names.begin(), names.end(), std::string(name)), 1) << name;
+}
+
+// A window never shown has no controls: its generators still take the
+// scripts' values, and what needs the controls is refused.
+TEST_F(SigGenSettings, ANeverShownWindowsGeneratorsTakeScriptedValues)
+{
+    ZEVOSigGenWinController never("Never shown");
+    struct Case {
+        const char* property;
+        tsl::Value value;
+        int error;
+        std::function<double()> held;
+        double expected;
+    };
+    ZEVOSigGenOutput& out = never.output();
+    const Case cases[] = {
+        {"pASignalFrequency", 440.0, 0, [&] { return out.periodicSignal().fundamentalFrequency(); }, 440},
+        {"pBSignalLevel", 30.0, 0, [&] { return out.periodicSignal().signalAmplitude2(); }, 0.3},
+        {"mlsLength", 12, 0, [&] { return double(out.noiseSignal().sequenceLengthMLS()); }, 7},
+        {"pseudorandomLength", 4096, 0, [&] { return double(out.noiseSignal().sequenceLengthPsRand()); }, 4096},
+        {"sweptSineLengthSamples", 9600.0, 0, [&] { return double(out.sweptSine().sweepDuration()); }, 9600},
+        {"auGeneratorOutput", true, -1708, [&] { return double(out.auGenerator().isOn()); }, 0},
+    };
+    for (const Case& c : cases) {
+        const Answer answer = setProperty(never, c.property, c.value);
+        EXPECT_EQ(answer.error, c.error) << c.property << ": " << answer.message;
+        EXPECT_NEAR(c.held(), c.expected, 1e-9) << c.property;
+    }
+    EXPECT_EQ(out.noiseSignal().currentLengthPsRand(), 4096) << "the sequence is rebuilt";
 }
