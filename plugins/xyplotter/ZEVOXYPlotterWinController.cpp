@@ -107,9 +107,8 @@ void ZEVOXYPlotterWinController::buildPlotArea()
     verticalAxis_->setAxisType(1);
     verticalAxis_->setZoomLevel(1.0f, 0.0f);
     corner->setAxisType(2);
-    verticalAxis_->setFixedWidth(kVerticalAxisWidth);
-    horizontalAxis_->setFixedHeight(kHorizontalAxisHeight);
-    corner->setFixedSize(kVerticalAxisWidth, kHorizontalAxisHeight);
+    ZEVOQuartzAxisView::fixThickness(*verticalAxis_, *horizontalAxis_, *corner, kVerticalAxisWidth,
+                                     kHorizontalAxisHeight);
     grid->addWidget(verticalAxis_, 0, 0);
     grid->addWidget(traceView_, 0, 1);
     grid->addWidget(corner, 1, 0);

@@ -19,10 +19,13 @@
 #include "WhenDialogOpens.h"
 
 #include "AudioFileWriter.h"
+#include "LV2Instance.h"
+#include "LV2World.h"
 #include "LoopbackOnlyProcess.h"
 #include "UIStrings.h"
 #include "UserDefaults.h"
 #include "ZEVOApplicationDelegate.h"
+#include "ZEVOCapturedChannelOutline.h"
 #include "ZEVOChannelCalibrationWinController.h"
 #include "ZEVOCustomChannelConfigurationController.h"
 #include "ZEVOCustomDeviceChannel.h"
@@ -41,6 +44,7 @@
 #include "ZEVOSystemActivity.h"
 #include "ZEVOToolRegistry.h"
 #include "ZEVOToolbarCustomizeDialog.h"
+#include "ZVOAUViewController.h"
 #include "ZVOPreferencesPane.h"
 
 #include <QAbstractButton>
@@ -292,12 +296,41 @@ int main(int argc, char* argv[])
     fft->setDataDrawerIsVisible(true);
     shoot(fft, folder, "fft-analyzer-signals-drawer");
     fft->setDataDrawerIsVisible(false);
+    // A capture of the tone, shown from the signals drawer's captured-data
+    // outline beside the stopped live trace.
+    fft->captureCurrentData(fft);
     fft->toggleAnalyzer(fft->runAnalyzerToolbarItem());
+    fft->projectOutlineChanged();
+    if (ZEVOCapturedChannelOutline* captured = fft->capturedChannelOutline();
+        captured && fft->numberOfCapturedDataStores() > 0) {
+        captured->expandAll();
+        // Its box in the Select column shows it, as a click would.
+        captured->model()->setData(captured->dataSource().indexForChannel(fft->capturedDataStoreAtIndex(0)),
+                                   Qt::Checked, Qt::CheckStateRole);
+        fft->setDataDrawerIsVisible(true);
+        settle(500);
+        shoot(fft, folder, "fft-analyzer-captured");
+        fft->setDataDrawerIsVisible(false);
+    }
 
     fft->openInfoSetupButton()->setChecked(true);
     settle(200);
     shoot(fft->infoSetupWindowController().infoSetupWindow(), folder, "readout-options");
     fft->openInfoSetupButton()->setChecked(false);
+
+    // The LV2 editor's generic view of the test bundle's gain effect.
+    {
+        tsl::LV2World world(TESSALINE_TEST_LV2_DIR);
+        if (std::unique_ptr<tsl::LV2Instance> gain = world.instantiate("urn:tessaline:test:gain", 48000, 512)) {
+            ZVOAUViewController editor;
+            editor.showCocoaViewForAU({gain.get()});
+            editor.show();
+            settle(300);
+            shoot(&editor, folder, "lv2-editor");
+        } else {
+            std::fprintf(stderr, "tessaline-screenshots: the test LV2 bundle did not load\n");
+        }
+    }
 
     // The sound level meter measuring the same tone.
     if (delegate.createModule("Sound Level Meter")) {

@@ -187,8 +187,11 @@ void ZVOAUViewController::setAUCocoaView(QWidget* view, bool resizesWidth, bool 
 {
     if (!view)
         return;
-    if (view_)
+    if (view_) {
+        // Out of sight now: the deletion waits for the event loop.
+        view_->hide();
         view_->deleteLater();
+    }
     sizing_ = ZVOAUViewSizing::fit(view->size(), resizesWidth, resizesHeight);
     view->setParent(box_);
     view->resize(sizing_.view);
