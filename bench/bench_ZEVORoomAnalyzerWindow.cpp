@@ -34,8 +34,8 @@ const std::vector<float>& response()
         std::normal_distribution<double> gauss(0.0, 1.0);
         std::vector<float> v(std::size_t(4 * kRate));
         for (std::size_t i = 0; i < v.size(); ++i)
-            v[i] = float(0.5 * std::exp(-6.9078 * double(i) / kRate / 1.2) * gauss(generator)
-                         + 1e-4 * gauss(generator));
+            v[i] =
+                float(0.5 * std::exp(-6.9078 * double(i) / kRate / 1.2) * gauss(generator) + 1e-4 * gauss(generator));
         return v;
     }();
     return x;
@@ -45,8 +45,8 @@ const std::vector<float>& response()
 const std::string& responseFile()
 {
     static const std::string path = [] {
-        const std::string p = QDir::tempPath().toStdString() + "/bench_room_window_" +
-            std::to_string(QCoreApplication::applicationPid()) + ".wav";
+        const std::string p = QDir::tempPath().toStdString() + "/bench_room_window_"
+            + std::to_string(QCoreApplication::applicationPid()) + ".wav";
         tsl::AudioFileWriter writer(p, {tsl::AudioFileType::WAVE, tsl::AudioSampleFormat::Float32, kRate, 1});
         writer.write(response().data(), std::int64_t(response().size()));
         return p;

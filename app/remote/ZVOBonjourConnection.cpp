@@ -4,8 +4,8 @@
 #include "UserDefaults.h"
 #include "ZVOBonjourConnectionDelegate.h"
 #include "ZVOBonjourConnectionListener.h"
-#include "ZVORemoteDiagnostics.h"
 #include "ZVOLinkStream.h"
+#include "ZVORemoteDiagnostics.h"
 #include "ZVORemoteFraming.h"
 
 #include <QTcpServer>
@@ -169,8 +169,7 @@ void ZVOBonjourConnection::acceptConnection(int descriptor)
 {
     if (hasConnection()) {
         // One connection at a time; the refused peer is nobody's news.
-        ZVORemoteSay("Remote control refused a second connection from %s\n",
-                     ZVOLinkStream::peerAddressOf(descriptor));
+        ZVORemoteSay("Remote control refused a second connection from %s\n", ZVOLinkStream::peerAddressOf(descriptor));
         ::close(descriptor);
         return;
     }

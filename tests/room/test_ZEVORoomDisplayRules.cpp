@@ -21,7 +21,7 @@ TEST(ZEVORoomDisplayRules, ScaleListsAndTheirLabelsFollowTheUnits)
         const char* last;
         const char* label;
     } cases[] = {
-        {"dB", 14, "0.1", "20.0", "dB/Div"},     {"dBNorm", 14, "0.1", "20.0", "dB/Div"},
+        {"dB", 14, "0.1", "20.0", "dB/Div"},      {"dBNorm", 14, "0.1", "20.0", "dB/Div"},
         {"Clarity", 14, "0.1", "20.0", "dB/Div"}, {"s", 8, "0.01", "2.0", "s/Div"},
         {"FS", 17, "0.01", "20.0", "FS/Div"},     {"Pa/V", 17, "0.01", "20.0", "Pa/V/Div"},
         {"", 17, "0.01", "20.0", "/Div"},
@@ -71,10 +71,10 @@ TEST(ZEVORoomDisplayRules, OneTurnOfTheSliderMovesTheTopByOneDivision)
     const struct {
         double now, previous, divisions;
     } cases[] = {
-        {0.1, 0.9, 0.2},    // over the top going forward
-        {0.9, 0.1, -0.2},   // over the top going back
-        {0.8, 0.25, 0.55},  // exactly 0.25 does not wrap
-        {0.2, 0.76, 0.44},  // just past 0.75 does
+        {0.1, 0.9, 0.2}, // over the top going forward
+        {0.9, 0.1, -0.2}, // over the top going back
+        {0.8, 0.25, 0.55}, // exactly 0.25 does not wrap
+        {0.2, 0.76, 0.44}, // just past 0.75 does
         {0.5, 0.5, 0.0},
     };
     for (const auto& c : cases)

@@ -449,8 +449,8 @@ int main(int argc, char* argv[])
                 std::normal_distribution<float> gauss(0.0f, 0.3f);
                 for (std::size_t i = 0; i < x.size(); ++i)
                     x[i] = gauss(noise) * static_cast<float>(std::exp(-6.9078 * double(i) / rate / 0.6));
-                tsl::AudioFileWriter writer(file.toStdString(), {tsl::AudioFileType::WAVE,
-                                                                 tsl::AudioSampleFormat::Float32, rate, 1});
+                tsl::AudioFileWriter writer(file.toStdString(),
+                                            {tsl::AudioFileType::WAVE, tsl::AudioSampleFormat::Float32, rate, 1});
                 writer.write(x.data(), static_cast<std::int64_t>(x.size()));
             }
             room->showWindow(nullptr);

@@ -224,15 +224,15 @@ TEST_F(ScriptingModel, DescribeListsElementListsAndCodes)
     // An input channel: its number, direction, unit as shown (the
     // loopback's own for "Default"), sensitivity, name and polarity.
     const std::string channel = script({"describe", "devices[1].inputChannels[1]"}).out;
-    for (const char* entry : {"  name (text)", "  channelNumber (integer, read-only)", "  isInput (boolean, read-only)",
-                              "  unit (text, read-only)", "  sensitivity (real, read-only)",
-                              "  polarity (code: 'PoIn', 'PoNo')"})
+    for (const char* entry :
+         {"  name (text)", "  channelNumber (integer, read-only)", "  isInput (boolean, read-only)",
+          "  unit (text, read-only)", "  sensitivity (real, read-only)", "  polarity (code: 'PoIn', 'PoNo')"})
         EXPECT_NE(channel.find(entry), std::string::npos) << entry << " in\n" << channel;
     const std::string unit = script({"get", "devices[1].inputChannels[1]", "unit"}).out;
     EXPECT_TRUE(unit == "V\n" || unit == "FS\n") << unit;
     EXPECT_EQ(script({"get", "devices[1]", "unit"}).out, unit);
-    for (const char* entry : {"  unit (text, read-only)", "  inputSensitivity (real, read-only)",
-                              "  outputSensitivity (real, read-only)"})
+    for (const char* entry :
+         {"  unit (text, read-only)", "  inputSensitivity (real, read-only)", "  outputSensitivity (real, read-only)"})
         EXPECT_NE(described.find(entry), std::string::npos) << entry << " in\n" << described;
     EXPECT_EQ(script({"get", "devices[1].inputChannels[2]", "channelNumber"}).out, "2\n");
     EXPECT_EQ(script({"set", "devices[1].inputChannels[1]", "polarity", "PoIn"}).status, 0);

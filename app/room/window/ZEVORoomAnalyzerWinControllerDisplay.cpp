@@ -172,8 +172,8 @@ void ZEVORoomAnalyzerWinController::updateDisplayScale()
             // level of the largest squared sample.
             top = 0.0;
             if (!settings_.normalize) {
-                const double peak = std::max(std::fabs(double(r->maxResponseValue())),
-                                             std::fabs(double(r->minResponseValue())));
+                const double peak =
+                    std::max(std::fabs(double(r->maxResponseValue())), std::fabs(double(r->minResponseValue())));
                 if (peak > 0.0)
                     top = 20.0 * std::log10(peak);
             }

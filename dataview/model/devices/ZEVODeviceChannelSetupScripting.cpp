@@ -2,9 +2,9 @@
 #include "ZEVODeviceChannelSetup.h"
 
 #include "AudioHardwareError.h"
-#include "ZEVODeviceChannel.h"
 #include "CAHALAudioDevice.h"
 #include "ScriptErrors.h"
+#include "ZEVODeviceChannel.h"
 
 #include <cmath>
 

@@ -245,9 +245,9 @@ TEST_F(FFTAnalyzerScripting, ACursorKeepsItsFrequencyThroughLengthAndSpanChanges
         bool peakTrack;
     };
     const Case cases[] = {
-        {"fftLength", onTones.back(), false}, {"fftLength", onTones.front(), false}, {"decimation", dwn2, false},
-        {"decimation", dwn1, false},          {"fftLength", offTones, false},
-        {"fftLength", onTones[onTones.size() / 2], true},
+        {"fftLength", onTones.back(), false}, {"fftLength", onTones.front(), false},
+        {"decimation", dwn2, false},          {"decimation", dwn1, false},
+        {"fftLength", offTones, false},       {"fftLength", onTones[onTones.size() / 2], true},
         {"fftLength", onTones.front(), true},
     };
     // A coarse line holds no finer place: the frequency kept is the line's.
@@ -259,9 +259,8 @@ TEST_F(FFTAnalyzerScripting, ACursorKeepsItsFrequencyThroughLengthAndSpanChanges
         const auto* fft = dynamic_cast<const ZEVOFFTDataChannel*>(base(window->liveChannel(0)));
         ASSERT_NE(fft, nullptr);
         // The view shows the new trace once its length is the channel's.
-        ASSERT_TRUE(waitFor([&] {
-            return view->traceLength(0) == static_cast<std::uint32_t>(fft->displayBufferLength());
-        }));
+        ASSERT_TRUE(
+            waitFor([&] { return view->traceLength(0) == static_cast<std::uint32_t>(fft->displayBufferLength()); }));
         // Tracking moves the cursor with each spectrum of the new length.
         const auto blocks = analysedBlockCount(window->liveChannel(0));
         if (c.peakTrack) {

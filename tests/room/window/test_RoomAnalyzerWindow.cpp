@@ -43,8 +43,8 @@ protected:
     std::string decayFile(const char* seconds)
     {
         const std::string file = dir.path() + "/decay.wav";
-        const CommandResult made = runReferenceScript(
-            "tests/room/room_reference.py", "noisydecay " + shellQuote(file) + " 1.2 " + seconds + " 48000");
+        const CommandResult made = runReferenceScript("tests/room/room_reference.py",
+                                                      "noisydecay " + shellQuote(file) + " 1.2 " + seconds + " 48000");
         EXPECT_EQ(made.exitCode, 0) << made.output;
         return file;
     }
@@ -124,10 +124,8 @@ TEST_F(RoomAnalyzerWindow, ParametersChooseTheirScalesAndTheDialTurnsTheTop)
         int items;
         bool scaleShown;
         bool topShown;
-    } cases[] = {{"T30 \xCE\xBE", 17, true, false},
-                 {"EDT", 8, true, false},
-                 {"C80", 14, true, true},
-                 {"D50", 14, false, false}};
+    } cases[] = {
+        {"T30 \xCE\xBE", 17, true, false}, {"EDT", 8, true, false}, {"C80", 14, true, true}, {"D50", 14, false, false}};
     for (const auto& c : cases) {
         w->setParameterTitle(c.parameter);
         if (c.scaleShown) {
@@ -174,8 +172,8 @@ TEST_F(RoomAnalyzerWindow, MenuItemsAreEnabledAndCheckedByTheirTitles)
     const struct {
         const char* title;
         bool enabled;
-    } items[] = {{"Capture Data", true}, {"Export Data", true}, {"Start", false},        {"Start All", true},
-                 {"Stop", false},        {"Stop All", true},    {"Select Data", true},   {"Pan Display", true},
+    } items[] = {{"Capture Data", true}, {"Export Data", true},   {"Start", false},      {"Start All", true},
+                 {"Stop", false},        {"Stop All", true},      {"Select Data", true}, {"Pan Display", true},
                  {"Zoom Display", true}, {"3D Trackball", false}, {"Print", true}};
     for (const auto& item : items) {
         QAction action(QString::fromLatin1(item.title));
@@ -208,18 +206,42 @@ TEST_F(RoomAnalyzerWindow, ItsRecordHoldsItsKeysInOrderAndReopensAsItWas)
     const tsl::Data bytes = archiver.encodedData();
 
     const std::string xml = asXML(bytes);
-    const char* const keys[] = {
-        "ZEVOModuleHostByteOrderKey", "ZEVOModuleWindowTitleKey", "ZEVOModuleWindowFrameKey",
-        "ZEVOModuleHiddenKey", "ZVORADataSourceKey", "ZVORAAudioChannelKey", "ZVORAAudioFilePathKey",
-        "ZVORADFFTSourceSelectionKey", "ZVORAOscopeSourceSelectionKey", "ZVORAFilterBandwidthKey",
-        "ZVORAEarlyTimeCutoffKey", "ZVORADisplaySelectionKey", "ZVORAParameterKey", "ZVORANormalizeIRKey",
-        "ZVORAFrequencyBandKey", "ZVORADisplayRegressionLineKey", "ZVORAAutoscaleEnableKey", "ZVORACursorDrawKey",
-        "ZVORACursorPeakTrackKey", "ZVORACursorHorzBarEnabledKey", "ZVORACursor2DrawKey",
-        "ZVORACursor2PeakTrackKey", "ZVORACursor2HorzBarEnabledKey", "ZVORACursorSelectionEdgeKey",
-        "ZVORACursor2SelectionEdgeKey", "ZVORACursorSetDecayLimitsKey", "ZVORASelectionLeftEdgeKey",
-        "ZVORASelectionRightEdgeKey", "ZVORAVertScaleSelectionsKey", "ZVORAVertScaleMaxValuesKey",
-        "ZVORACursorPositionKey", "ZVORACursor2PositionKey", "ZEVODataDrawerVisibleKey", "ZEVOInfoDrawerVisibleKey",
-        "ZEVOControlsDrawerVisibleKey", "ZEVOToolbarVisibleKey"};
+    const char* const keys[] = {"ZEVOModuleHostByteOrderKey",
+                                "ZEVOModuleWindowTitleKey",
+                                "ZEVOModuleWindowFrameKey",
+                                "ZEVOModuleHiddenKey",
+                                "ZVORADataSourceKey",
+                                "ZVORAAudioChannelKey",
+                                "ZVORAAudioFilePathKey",
+                                "ZVORADFFTSourceSelectionKey",
+                                "ZVORAOscopeSourceSelectionKey",
+                                "ZVORAFilterBandwidthKey",
+                                "ZVORAEarlyTimeCutoffKey",
+                                "ZVORADisplaySelectionKey",
+                                "ZVORAParameterKey",
+                                "ZVORANormalizeIRKey",
+                                "ZVORAFrequencyBandKey",
+                                "ZVORADisplayRegressionLineKey",
+                                "ZVORAAutoscaleEnableKey",
+                                "ZVORACursorDrawKey",
+                                "ZVORACursorPeakTrackKey",
+                                "ZVORACursorHorzBarEnabledKey",
+                                "ZVORACursor2DrawKey",
+                                "ZVORACursor2PeakTrackKey",
+                                "ZVORACursor2HorzBarEnabledKey",
+                                "ZVORACursorSelectionEdgeKey",
+                                "ZVORACursor2SelectionEdgeKey",
+                                "ZVORACursorSetDecayLimitsKey",
+                                "ZVORASelectionLeftEdgeKey",
+                                "ZVORASelectionRightEdgeKey",
+                                "ZVORAVertScaleSelectionsKey",
+                                "ZVORAVertScaleMaxValuesKey",
+                                "ZVORACursorPositionKey",
+                                "ZVORACursor2PositionKey",
+                                "ZEVODataDrawerVisibleKey",
+                                "ZEVOInfoDrawerVisibleKey",
+                                "ZEVOControlsDrawerVisibleKey",
+                                "ZEVOToolbarVisibleKey"};
     // The record's keys, as plistutil lists them, in the window's order.
     std::size_t at = xml.find("<key>ZEVOModuleHostByteOrderKey</key>");
     for (const char* key : keys) {
