@@ -18,6 +18,9 @@ namespace {
 
 void copyStrided(float* to, const float* from, std::uint32_t length, std::uint32_t stride)
 {
+    // An empty channel may hand no buffer at all.
+    if (length == 0)
+        return;
     if (stride <= 1) {
         std::memcpy(to, from, sizeof(float) * length);
         return;
