@@ -65,14 +65,15 @@ TEST_F(WindowDataPath, StartedToolFeedsItsChannelsAndThePacedView)
     EXPECT_LE(newDisplays, int(seconds * window->displayRefreshRate()) + 2) << "redraws are paced";
     EXPECT_GT(newTraces, newDisplays) << "several blocks are shown by one redraw";
 
-    // What arrived is the sine played on output 1: RMS over peak is 1/sqrt 2.
-    ASSERT_GT(channel->positivePeakLevel(), 0.0f);
-    EXPECT_NEAR(channel->rmsLevel() / channel->positivePeakLevel(), 1.0 / std::sqrt(2.0), 0.03);
     EXPECT_FALSE(window->view->trace(0).empty());
 
     window->runAnalyzerToolbarItem()->trigger();
     EXPECT_FALSE(window->toolIsRunning());
     loop->ioEngine().drain();
+    // What arrived is the sine played on output 1: RMS over peak is 1/sqrt 2.
+    // Read once the worker has let go of the channel.
+    ASSERT_GT(channel->positivePeakLevel(), 0.0f);
+    EXPECT_NEAR(channel->rmsLevel() / channel->positivePeakLevel(), 1.0 / std::sqrt(2.0), 0.03);
     const int stopped = window->view->setYDataCalls.load();
     pump(std::chrono::milliseconds(100));
     EXPECT_EQ(window->view->setYDataCalls.load(), stopped) << "a stopped tool takes no samples";
