@@ -471,9 +471,11 @@ void ZEVOSigGenWinController::updateDataSourceSelectionWithItem(OVRAElement* ite
 
 void ZEVOSigGenWinController::startTool()
 {
-    output_->start();
+    // The recording is in place before the output plays, so that a block
+    // the I/O thread renders while the file is being created is not lost.
     if (recordCheckbox_ && recordCheckbox_->isChecked())
         beginRecording();
+    output_->start();
     ZEVODataViewWinController::startTool();
 }
 
