@@ -43,22 +43,10 @@ QTableView* ZEVOFFTWinController::makeTableView(ZEVOControlTableModel* model, co
 void ZEVOFFTWinController::buildTables(QTabWidget* tabs)
 {
     tables_ = std::make_unique<ZEVOControlTablesController>(*this);
-    channelTableModel_ = new ZEVOControlTableModel(*tables_, Table::Channels,
-                                                   {{"TraceColor", QString()},
-                                                    {"Channel", tr("Name")},
-                                                    {"Input", tr("Input")},
-                                                    {"Channel Trigger", tr("Trigger")},
-                                                    {"DeleteChannel", QString()}},
-                                                   this);
-    triggerTableModel_ = new ZEVOControlTableModel(*tables_, Table::Triggers,
-                                                   {{"Trigger", tr("On")},
-                                                    {"Trigger Name", tr("Name")},
-                                                    {"Trigger Mode", tr("Mode")},
-                                                    {"Source", tr("Source")},
-                                                    {"Threshold", tr("Threshold")},
-                                                    {"Slope", tr("Slope")},
-                                                    {"DeleteTrigger", QString()}},
-                                                   this);
+    channelTableModel_ =
+        new ZEVOControlTableModel(*tables_, Table::Channels, ZEVOControlTableModel::channelColumns(), this);
+    triggerTableModel_ =
+        new ZEVOControlTableModel(*tables_, Table::Triggers, ZEVOControlTableModel::triggerColumns(), this);
     displayTableModel_ =
         new ZEVOControlTableModel(*tables_, Table::Display, ZEVOControlTableModel::displayColumns(), this);
 

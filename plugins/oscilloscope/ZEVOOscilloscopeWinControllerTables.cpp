@@ -41,22 +41,10 @@ QTableView* ZEVOOscilloscopeWinController::makeTableView(ZEVOControlTableModel* 
 void ZEVOOscilloscopeWinController::buildTables(QTabWidget* tabs)
 {
     tables_ = std::make_unique<ZEVOOscilloscopeTables>(*this, *this);
-    channelTableModel_ = new ZEVOControlTableModel(*tables_, Table::Channels,
-                                                   {{"TraceColor", QString()},
-                                                    {"Channel", tr("Name")},
-                                                    {"Input", tr("Input")},
-                                                    {"Channel Trigger", tr("Trigger")},
-                                                    {"DeleteChannel", QString()}},
-                                                   this);
-    triggerTableModel_ = new ZEVOControlTableModel(*tables_, Table::Triggers,
-                                                   {{"Trigger", tr("On")},
-                                                    {"Trigger Name", tr("Name")},
-                                                    {"Trigger Mode", tr("Mode")},
-                                                    {"Source", tr("Source")},
-                                                    {"Threshold", tr("Threshold")},
-                                                    {"Slope", tr("Slope")},
-                                                    {"DeleteTrigger", QString()}},
-                                                   this);
+    channelTableModel_ =
+        new ZEVOControlTableModel(*tables_, Table::Channels, ZEVOControlTableModel::channelColumns(), this);
+    triggerTableModel_ =
+        new ZEVOControlTableModel(*tables_, Table::Triggers, ZEVOControlTableModel::triggerColumns(), this);
     displayTableModel_ = new ZEVOControlTableModel(*tables_, Table::Display,
                                                    {{"TraceColor", QString()},
                                                     {"Channel", tr("Name")},

@@ -49,6 +49,22 @@ std::vector<ZEVOControlTableModel::Column> ZEVOControlTableModel::displayColumns
             {"Vert Offset Text", tr("Top")}};
 }
 
+std::vector<ZEVOControlTableModel::Column> ZEVOControlTableModel::channelColumns()
+{
+    return {{"TraceColor", QString()},
+            {"Channel", tr("Name")},
+            {"Input", tr("Input")},
+            {"Channel Trigger", tr("Trigger")},
+            {"DeleteChannel", QString()}};
+}
+
+std::vector<ZEVOControlTableModel::Column> ZEVOControlTableModel::triggerColumns()
+{
+    return {{"Trigger", tr("On")},       {"Trigger Name", tr("Name")},   {"Trigger Mode", tr("Mode")},
+            {"Source", tr("Source")},    {"Threshold", tr("Threshold")}, {"Slope", tr("Slope")},
+            {"DeleteTrigger", QString()}};
+}
+
 int ZEVOControlTableModel::columnOf(const std::string& identifier) const
 {
     for (std::size_t i = 0; i < columns_.size(); ++i)

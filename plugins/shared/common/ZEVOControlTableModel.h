@@ -32,6 +32,10 @@ public:
 
     // The display table's columns, the same in every spectrum tool.
     static std::vector<Column> displayColumns();
+    // The channel and trigger tables' columns of a tool whose channels and
+    // triggers the user adds and deletes.
+    static std::vector<Column> channelColumns();
+    static std::vector<Column> triggerColumns();
 
     ZEVOControlTablesController::Table table() const { return table_; }
     const std::string& identifier(int column) const { return columns_[static_cast<std::size_t>(column)].identifier; }
