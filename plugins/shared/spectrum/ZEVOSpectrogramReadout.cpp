@@ -23,29 +23,14 @@ struct Writer {
     ZEVONumberUnitFormatter formatter;
 
     std::string value(double v) const { return formatter.formattedStringForValue(static_cast<float>(v)); }
-
-    // "<lead><prefix><tabs><value><suffix>\n" when the row is shown.
     void valueRow(const char* lead, std::size_t row, const char* tabs, double v)
     {
-        if (options.shown[row])
-            text += lead + options.prefix[row] + tabs + value(v) + options.suffix[row] + "\n";
+        ZEVOAppendSettingLine(text, lead, row, tabs, v, options, formatter);
     }
-    // "<lead><prefix>\t<count> <suffix>\n" when the row is shown.
-    void countRow(const char* lead, std::size_t row, std::uint32_t count)
-    {
-        if (options.shown[row])
-            text += lead + options.prefix[row] + "\t" + std::to_string(count) + " " + options.suffix[row] + "\n";
-    }
-    // Rows 2 to 7, at three decimals.
+    // Rows 2 to 7.
     void channelRows(const char* lead, const ZEVOReadoutSettings& s)
     {
-        formatter.setPrecision(3);
-        valueRow(lead, 2, "\t\t", s.frequencyResolution);
-        countRow(lead, 3, s.fftLength);
-        valueRow(lead, 4, "\t", s.blockLength);
-        valueRow(lead, 5, "\t\t", s.updateTime);
-        valueRow(lead, 6, "\t\t", s.averagingTime);
-        countRow(lead, 7, s.averagesCompleted);
+        ZEVOAppendChannelSettingLines(text, lead, 2, s, options, formatter);
     }
 
     // A level: "%1.4g dB<unitdB><level>" on the dB scale, else the formatted
