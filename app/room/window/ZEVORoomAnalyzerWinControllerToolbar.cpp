@@ -1,6 +1,7 @@
 // The toolbar (a button per panel, export, print and the mouse mode), the
-// three panels and their open and close rules, menu validation and the
-// mouse modes.
+// three panels and their open and close rules, the menus (zoom, cursor
+// steps, mouse modes, panels, export) with their validation, and the mouse
+// modes.
 
 #include "ZEVORoomAnalyzerWinController.h"
 
@@ -9,9 +10,12 @@
 #include "ZEVOPlugInHost.h"
 #include "ZEVOSegmentedControl.h"
 #include "ZEVOToolbarIcons.h"
+#include "ZEVOWindowMenus.h"
 
 #include <QAction>
 #include <QDockWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QToolBar>
 
 namespace {
@@ -155,3 +159,74 @@ bool ZEVORoomAnalyzerWinController::validateMenuItem(QAction* item)
     }
     return true;
 }
+
+void ZEVORoomAnalyzerWinController::buildMenus()
+{
+    const auto validate = [this](QAction* item) { return validateMenuItem(item); };
+    QMenu* view = menuBar()->addMenu(tr("&View"));
+    ZEVOAddZoomItems(
+        view, this, [this](QAction* item) { zoomIn(item); }, [this](QAction* item) { zoomOut(item); });
+    view->addSeparator();
+    ZEVOAddMenuItem(view, tr("Cursor Left"), QKeySequence(Qt::CTRL | Qt::Key_Left), this,
+                    [this](QAction*) { cursorLeft(); });
+    ZEVOAddMenuItem(view, tr("Cursor Right"), QKeySequence(Qt::CTRL | Qt::Key_Right), this,
+                    [this](QAction*) { cursorRight(); });
+    ZEVOAddMenuItem(view, tr("Cursor 2 Left"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Left), this,
+                    [this](QAction*) { cursor2Left(); });
+    ZEVOAddMenuItem(view, tr("Cursor 2 Right"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Right), this,
+                    [this](QAction*) { cursor2Right(); });
+    if (ZEVOPlugInHost* host = ZEVOPlugInHost::shared()) {
+        view->addSeparator();
+        QMenu* modes = view->addMenu(tr("Mouse Mode"));
+        for (QAction* item : {host->mouseDataCursorMenuItem(), host->mousePanCursorMenuItem(),
+                              host->mouseZoomCursorMenuItem(), host->mouseTrackballCursorMenuItem()}) {
+            if (!item)
+                continue;
+            modes->addAction(item);
+            // The application's items are shared by every window: the front one takes the choice.
+            connect(item, &QAction::triggered, this, [this, item] {
+                if (isActiveWindow())
+                    mouseCursorModeAction(item);
+            });
+        }
+        ZEVOValidateOnShow(modes, this, validate);
+    }
+    view->addSeparator();
+    ZEVOAddMenuItem(view, tr("Toggle All Panels"), QKeySequence(), this, [this](QAction*) { toggleAllDrawers(); });
+    ZEVOValidateOnShow(view, this, validate);
+
+    QMenu* tool = menuBar()->addMenu(tr("&Tool"));
+    ZEVOAddMenuItem(tool, tr("Export Data…"), QKeySequence(), this, [this](QAction*) { exportData(this); });
+    ZEVOValidateOnShow(tool, this, validate);
+}
+
+void ZEVORoomAnalyzerWinController::mouseCursorModeAction(QAction* item)
+{
+    const int mode = item ? ZEVOMouseModeForTitle(item->text()) : -1;
+    if (mode >= 0)
+        setMouseCursorMode(mode);
+}
+
+void ZEVORoomAnalyzerWinController::zoomIn(QAction* sender) { zoomBy(sender, true); }
+
+void ZEVORoomAnalyzerWinController::zoomOut(QAction* sender) { zoomBy(sender, false); }
+
+void ZEVORoomAnalyzerWinController::zoomBy(const QAction* sender, bool in)
+{
+    const ZEVOZoomChoice choice = ZEVOZoomChoiceFor(sender);
+    if (choice.horizontal)
+        plot_->linePlot()->zoomInHorizontally(in);
+    if (choice.vertical)
+        plot_->linePlot()->zoomInVertically(in);
+}
+
+void ZEVORoomAnalyzerWinController::stepCursor(std::size_t cursor, std::ptrdiff_t steps)
+{
+    plot_->moveCursor(cursor, steps);
+    markProjectChanged();
+}
+
+void ZEVORoomAnalyzerWinController::cursorLeft() { stepCursor(0, -1); }
+void ZEVORoomAnalyzerWinController::cursorRight() { stepCursor(0, 1); }
+void ZEVORoomAnalyzerWinController::cursor2Left() { stepCursor(1, -1); }
+void ZEVORoomAnalyzerWinController::cursor2Right() { stepCursor(1, 1); }
