@@ -372,6 +372,8 @@ void ZEVORoomAnalyzerWinController::applySettings()
     loading_ = true;
     fields_.pushAll();
     filterBandwidthSegControl_->setSelectedSegment(static_cast<int>(roomAnalyzer_->filterBandwidth()));
+    // Refilling the band list chooses its first band: the stored one is chosen again below.
+    const std::string band = settings_.frequencyBand;
     updateFrequencyBandPopUp();
     const auto select = [](QComboBox* popup, const std::string& title) {
         const int i = popup->findText(QString::fromStdString(title));
@@ -380,7 +382,7 @@ void ZEVORoomAnalyzerWinController::applySettings()
     };
     select(functionPopUp_, settings_.displayFunction);
     select(parametersPopUp_, settings_.parameter);
-    select(frequencyBandPopUp_, settings_.frequencyBand);
+    select(frequencyBandPopUp_, band);
     select(regressionLinePopUp_, settings_.regressionLine);
     settings_.displayFunction = functionPopUp_->currentText().toStdString();
     settings_.parameter = parametersPopUp_->currentText().toStdString();

@@ -301,6 +301,9 @@ TEST_F(RoomAnalyzerWindow, ItsRecordHoldsItsKeysInOrderAndReopensAsItWas)
     w->selectSource(2);
     w->loadIRFromAudioFile(file);
     w->setFilterBandwidth(1);
+    w->setFrequencyBandIndex(18);
+    const std::string band = w->settings().frequencyBand;
+    ASSERT_NE(band, "Full Bandwidth");
     w->setDisplayFunction("IR");
     w->setDrawerVisible(w->infoDrawer(), false);
     tsl::KeyedArchiver archiver;
@@ -357,6 +360,9 @@ TEST_F(RoomAnalyzerWindow, ItsRecordHoldsItsKeysInOrderAndReopensAsItWas)
         unarchiver.decodeOwnedObject<ZEVORoomAnalyzerWinController>("room");
     EXPECT_EQ(back->engine().filterBandwidth(), 1);
     EXPECT_EQ(back->frequencyBandPopUp()->count(), 32);
+    EXPECT_EQ(back->settings().frequencyBand, band) << "the band shown comes back with its bandwidth";
+    EXPECT_EQ(back->frequencyBandPopUp()->currentText().toStdString(), band);
+    EXPECT_EQ(back->engine().currentFilterBandKey(), band);
     EXPECT_EQ(back->settings().displayFunction, "IR");
     EXPECT_FALSE(back->settings().infoDrawer);
     EXPECT_TRUE(back->settings().controlsDrawer);
