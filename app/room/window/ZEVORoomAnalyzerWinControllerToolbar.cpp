@@ -18,6 +18,8 @@
 #include <QMenuBar>
 #include <QToolBar>
 
+#include <array>
+
 namespace {
 
 struct DrawerTips {
@@ -175,22 +177,13 @@ void ZEVORoomAnalyzerWinController::buildMenus()
                     [this](QAction*) { cursor2Left(); });
     ZEVOAddMenuItem(view, tr("Cursor 2 Right"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Right), this,
                     [this](QAction*) { cursor2Right(); });
-    if (ZEVOPlugInHost* host = ZEVOPlugInHost::shared()) {
-        view->addSeparator();
-        QMenu* modes = view->addMenu(tr("Mouse Mode"));
-        for (QAction* item : {host->mouseDataCursorMenuItem(), host->mousePanCursorMenuItem(),
-                              host->mouseZoomCursorMenuItem(), host->mouseTrackballCursorMenuItem()}) {
-            if (!item)
-                continue;
-            modes->addAction(item);
-            // The application's items are shared by every window: the front one takes the choice.
-            connect(item, &QAction::triggered, this, [this, item] {
-                if (isActiveWindow())
-                    mouseCursorModeAction(item);
-            });
-        }
-        ZEVOValidateOnShow(modes, this, validate);
-    }
+    view->addSeparator();
+    std::array<QAction*, 4> modes {};
+    if (ZEVOPlugInHost* host = ZEVOPlugInHost::shared())
+        modes = {host->mouseDataCursorMenuItem(), host->mousePanCursorMenuItem(), host->mouseZoomCursorMenuItem(),
+                 host->mouseTrackballCursorMenuItem()};
+    ZEVOAddMouseModeMenu(
+        view, this, modes, [this](QAction* item) { mouseCursorModeAction(item); }, validate);
     view->addSeparator();
     ZEVOAddMenuItem(view, tr("Toggle All Panels"), QKeySequence(), this, [this](QAction*) { toggleAllDrawers(); });
     ZEVOValidateOnShow(view, this, validate);

@@ -53,19 +53,9 @@ void ZEVODataViewWinController::buildMenus()
     addItem(view, tr("Cursor Left"), QKeySequence(Qt::CTRL | Qt::Key_Left), [this](QAction*) { cursorLeft(); });
     addItem(view, tr("Cursor Right"), QKeySequence(Qt::CTRL | Qt::Key_Right), [this](QAction*) { cursorRight(); });
     view->addSeparator();
-    QMenu* modes = view->addMenu(tr("Mouse Mode"));
-    for (QAction* item : applicationModeItems()) {
-        if (!item)
-            continue;
-        modes->addAction(item);
-        // The application's items are shared by every window: the front
-        // one takes the choice.
-        connect(item, &QAction::triggered, this, [this, item] {
-            if (isActiveWindow())
-                mouseCursorModeAction(item);
-        });
-    }
-    validateOnShow(modes);
+    ZEVOAddMouseModeMenu(
+        view, this, applicationModeItems(), [this](QAction* item) { mouseCursorModeAction(item); },
+        [this](QAction* item) { return validateMenuItem(item); });
     view->addSeparator();
     addItem(view, tr("Hide Toolbar"), QKeySequence(), [this](QAction* item) { toolbarToggled(item); });
     addItem(view, tr("Customize Toolbar…"), QKeySequence(), [this](QAction*) { runToolbarCustomizationPalette(); });

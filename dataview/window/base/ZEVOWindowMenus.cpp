@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QWidget>
 
 #include <array>
 #include <utility>
@@ -37,6 +38,22 @@ void ZEVOAddZoomItems(QMenu* menu, QObject* context, const std::function<void(QA
                     out);
     ZEVOAddMenuItem(menu, QObject::tr("Zoom Out Vertically"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Minus), context,
                     out);
+}
+
+void ZEVOAddMouseModeMenu(QMenu* menu, QWidget* window, const std::array<QAction*, 4>& items,
+                          const std::function<void(QAction*)>& choose, std::function<bool(QAction*)> validate)
+{
+    QMenu* modes = menu->addMenu(QObject::tr("Mouse Mode"));
+    for (QAction* item : items) {
+        if (!item)
+            continue;
+        modes->addAction(item);
+        QObject::connect(item, &QAction::triggered, window, [window, item, choose] {
+            if (window->isActiveWindow())
+                choose(item);
+        });
+    }
+    ZEVOValidateOnShow(modes, window, std::move(validate));
 }
 
 ZEVOZoomChoice ZEVOZoomChoiceFor(const QAction* sender)

@@ -7,11 +7,13 @@
 #include <QKeySequence>
 #include <QString>
 
+#include <array>
 #include <functional>
 
 class QAction;
 class QMenu;
 class QObject;
+class QWidget;
 
 QAction* ZEVOAddMenuItem(QMenu* menu, const QString& title, const QKeySequence& shortcut, QObject* context,
                          std::function<void(QAction*)> action);
@@ -23,6 +25,11 @@ void ZEVOValidateOnShow(QMenu* menu, QObject* context, std::function<bool(QActio
 // three "Zoom Out" items, each calling `in` or `out` with itself.
 void ZEVOAddZoomItems(QMenu* menu, QObject* context, const std::function<void(QAction*)>& in,
                       const std::function<void(QAction*)>& out);
+
+// A "Mouse Mode" submenu of the application's mode items (any may be
+// missing). They are shared by every window: the front one takes a choice.
+void ZEVOAddMouseModeMenu(QMenu* menu, QWidget* window, const std::array<QAction*, 4>& items,
+                          const std::function<void(QAction*)>& choose, std::function<bool(QAction*)> validate);
 
 // The directions a zoom item's shortcut asks for: Alt (where a Mac has the
 // control key; Ctrl is its command key) vertically only, "+" and "_"

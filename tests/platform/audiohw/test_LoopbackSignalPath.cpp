@@ -161,7 +161,16 @@ TEST_F(LoopbackSignalPath, ARoomLongResponseComesBackWhole)
     const std::size_t t0 = 1000, n = t0 + 37 + h.size() + 3000;
     std::vector<float> impulse(n, 0.0f);
     impulse[t0] = 1.0f;
-    const auto got = loop(impulse, n);
+    // Every channel convolves: a sanitizer's build takes its time.
+    LoopRecorder r(impulse, n);
+    CAHALAudioDevice d(id);
+    const auto proc = d.CreateIOProcID(&LoopRecorder::proc, &r);
+    d.StartIOProc(proc);
+    const bool done = r.waitUntilDone(std::chrono::seconds(300));
+    d.StopIOProc(proc);
+    d.DestroyIOProcID(proc);
+    ASSERT_TRUE(done);
+    const auto& got = r.recorded();
     for (std::size_t t = 0; t < t0 + 37; ++t)
         ASSERT_EQ(got[t], 0.0f) << t;
     EXPECT_LT(distanceFromResponse(got, t0 + 37, n - t0 - 37, h, 0.5), 1e-5);
