@@ -2,6 +2,7 @@
 // window's state and text, a decay read from a file, the controls' rules
 // as the window applies them, edges on a decimated band, menus, and its
 // record in a project read by plistutil and reopened.
+#include "PlugInDouble.h"
 #include "ReadabilityCheck.h"
 #include "ShellCommand.h"
 #include "TempDir.h"
@@ -14,7 +15,6 @@
 #include "ZEVOExtAudioFile.h"
 #include "ZEVOLinePlot.h"
 #include "ZEVOPlotView.h"
-#include "ZEVOPlugIn.h"
 #include "ZEVORoomAnalyzer.h"
 #include "ZEVORoomAnalyzerWinController.h"
 #include "ZEVORoomParameterTableModel.h"
@@ -445,32 +445,18 @@ namespace {
 
 // An oscilloscope window as the room analyzer's source lists see it: a name
 // and its captures.
-class CapturingTool : public ZEVOPlugIn {
+class CapturingTool : public PlugInDouble {
 public:
     CapturingTool(std::string name, std::vector<ZEVODataChannel*> captures)
-        : name_(std::move(name)),
+        : PlugInDouble("Oscilloscope", std::move(name)),
           captures_(std::move(captures))
     {
     }
-    std::string plugInPreferredName() const override { return "Oscilloscope"; }
-    std::string moduleName() const override { return name_; }
-    void setModuleName(const std::string& name) override { name_ = name; }
-    bool isLiveTool() const override { return true; }
-    bool isModuleHidden() const override { return false; }
-    void setModuleHidden(bool) override {}
-    void showWindow(QObject*) override {}
-    void closeModule(QObject*) override {}
-    bool supportsDataExport() const override { return false; }
     bool supportsDataCapture() const override { return true; }
-    bool hasSavePanelAccessoryView() const override { return false; }
     unsigned numberOfCapturedDataStores() const override { return unsigned(captures_.size()); }
     OVRAElement* capturedDataStoreAtIndex(unsigned index) const override { return captures_.at(index); }
-    long isDataSourceInUse(const OVRAElement*) const override { return 0; }
-    void updateDataSourceSelectionWithItem(OVRAElement*) override {}
-    void synchWithPreferences() override {}
 
 private:
-    std::string name_;
     std::vector<ZEVODataChannel*> captures_;
 };
 
