@@ -17,8 +17,8 @@
 #include <QDir>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <functional>
 #include <random>
 #include <vector>
@@ -54,11 +54,19 @@ const std::string& responseFile()
     return path;
 }
 
+// The processor time of the whole process, its drawing threads with it: on
+// a shared machine the wall clock also counts the waits for a free core,
+// which come and go between the window's passes and the engine's.
 double secondsOf(const std::function<void()>& work)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const auto now = [] {
+        timespec t {};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+    };
+    const double start = now();
     work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return now() - start;
 }
 
 // The median of a few runs, seconds.

@@ -201,6 +201,11 @@ void AudioHardware::setLoopbackChannels(AudioObjectID id, std::uint32_t inputCha
 
 void AudioHardware::slipLoopback(AudioObjectID id, std::uint32_t cycles) { loopback(id)->slip(cycles); }
 
+bool AudioHardware::setLoopbackImpulseResponse(AudioObjectID id, const std::vector<float>& taps)
+{
+    return loopback(id)->setImpulseResponse(taps);
+}
+
 bool AudioHardware::portAudioStreamOpen() const
 {
     std::vector<std::shared_ptr<HALDevice>> list;

@@ -64,6 +64,9 @@ public:
 
     // Makes a loopback device's clock skip its next `cycles` cycles.
     void slipLoopback(AudioObjectID id, std::uint32_t cycles);
+    // Hands running I/O of a loopback device a new impulse response
+    // (LoopbackDevice::setImpulseResponse); false when it is not running.
+    bool setLoopbackImpulseResponse(AudioObjectID id, const std::vector<float>& taps);
 
     // Reads PortAudio's device list again (PortAudio has no hot-plug
     // notice). Running PortAudio devices pause briefly. Posts the device

@@ -197,6 +197,17 @@ void LoopbackDevice::openEngine()
     thread_ = std::thread([this] { clockThread(); });
 }
 
+bool LoopbackDevice::setImpulseResponse(const std::vector<float>& taps)
+{
+    const std::lock_guard lock(mutex_);
+    if (!engineOpen())
+        return false;
+    path_.setImpulseResponse(taps.size() > LoopbackSettings::kMaxTaps
+                                 ? std::vector<float>(taps.begin(), taps.begin() + LoopbackSettings::kMaxTaps)
+                                 : taps);
+    return true;
+}
+
 void LoopbackDevice::closeEngine()
 {
     quit_.store(true);

@@ -34,6 +34,11 @@ public:
     // Simulates a clock slip: the next `cycles` cycles are skipped (paced,
     // their time passes without them) and counted as slipped frames.
     void slip(std::uint32_t cycles) { slipCycles_.fetch_add(cycles); }
+    // Replaces the simulated impulse response of running I/O within a cycle,
+    // as a microphone carried into another room (empty: a plain wire); the
+    // next start of I/O reads the user defaults again. False when I/O is not
+    // running.
+    bool setImpulseResponse(const std::vector<float>& taps);
 
     std::vector<AudioValueRange> rateRanges() const override;
     AudioValueRange bufferSizeRange() const override;

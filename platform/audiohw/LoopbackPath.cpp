@@ -14,15 +14,34 @@ float quantizeSample(float x, std::uint32_t bits)
     return std::clamp(q, -scale, scale - 1.0f) / scale;
 }
 
+namespace {
+
+std::unique_ptr<LoopbackConvolver> makeResponse(const std::vector<float>& taps, std::uint32_t channels)
+{
+    return std::make_unique<LoopbackConvolver>(taps.empty() ? std::vector<float> {1.0f} : taps, channels);
+}
+
+} // namespace
+
+LoopbackPath::~LoopbackPath() { dropRetiredResponses(); }
+
+void LoopbackPath::dropRetiredResponses()
+{
+    delete pending_.exchange(nullptr, std::memory_order_acq_rel);
+    delete retired_.exchange(nullptr, std::memory_order_acq_rel);
+}
+
 void LoopbackPath::configure(std::uint32_t channels, std::uint32_t maxFrames, const LoopbackSettings& settings)
 {
-    taps_ = settings.impulseResponse.empty() ? std::vector<float> {1.0f} : settings.impulseResponse;
+    dropRetiredResponses();
+    response_ = makeResponse(settings.impulseResponse, channels);
     delay_ = settings.delay;
     gain_ = float(settings.gain);
     // Uniform noise in ±a has an RMS of a/√3.
     noiseAmplitude_ = float(settings.noiseRMS * std::sqrt(3.0));
-    // The line spans the delay and the response plus a cycle read and a cycle written.
-    const std::uint64_t span = std::uint64_t(delay_) + taps_.size() + 2ull * maxFrames + 1;
+    // The line spans the delay plus a cycle read and a cycle written; the
+    // response keeps the history it needs itself.
+    const std::uint64_t span = std::uint64_t(delay_) + 2ull * maxFrames + 1;
     std::uint64_t length = 1;
     while (length < span)
         length <<= 1;
@@ -31,6 +50,27 @@ void LoopbackPath::configure(std::uint32_t channels, std::uint32_t maxFrames, co
     noiseState_.resize(channels);
     for (std::uint32_t c = 0; c < channels; ++c)
         noiseState_[c] = 0x9E3779B9u ^ (c * 0x85EBCA6Bu) ^ 1u;
+}
+
+void LoopbackPath::setImpulseResponse(const std::vector<float>& taps)
+{
+    auto next = makeResponse(taps, channels());
+    // The capturing thread stores into `retired_` only when it found it
+    // empty, and only while taking a pending response; emptying it on both
+    // sides of the hand-over leaves no response waiting behind a full slot.
+    delete retired_.exchange(nullptr, std::memory_order_acq_rel);
+    delete pending_.exchange(next.release(), std::memory_order_acq_rel);
+    delete retired_.exchange(nullptr, std::memory_order_acq_rel);
+}
+
+void LoopbackPath::takePendingResponse()
+{
+    if (pending_.load(std::memory_order_relaxed) == nullptr || retired_.load(std::memory_order_acquire) != nullptr)
+        return;
+    if (LoopbackConvolver* next = pending_.exchange(nullptr, std::memory_order_acq_rel)) {
+        retired_.store(response_.release(), std::memory_order_release);
+        response_.reset(next);
+    }
 }
 
 float LoopbackPath::noise(std::uint32_t channel)
@@ -57,23 +97,21 @@ void LoopbackPath::play(std::uint32_t channel, const float* samples, std::size_t
 void LoopbackPath::capture(std::uint32_t channel, float* samples, std::size_t stride, std::uint32_t frames,
                            std::uint64_t time, float scale, std::uint32_t bits, bool connected)
 {
-    const bool haveLine = connected && channel < lines_.size();
-    const float* line = haveLine ? lines_[channel].data() : nullptr;
-    const std::size_t taps = taps_.size();
+    takePendingResponse();
+    // A muted input still lets the response run, as a room rings on behind
+    // a switched-off microphone.
+    const float* line = channel < lines_.size() ? lines_[channel].data() : nullptr;
+    LoopbackConvolver* response = response_.get();
     const bool noisy = noiseAmplitude_ != 0.0f && channel < noiseState_.size();
     for (std::uint32_t j = 0; j < frames; ++j) {
         float y = 0.0f;
-        if (line) {
-            // Times before the start of I/O were never played: silence.
-            const std::uint64_t t = time + j;
-            float acc = 0.0f;
-            for (std::size_t i = 0; i < taps; ++i) {
-                const std::uint64_t back = std::uint64_t(delay_) + i;
-                if (back > t)
-                    break;
-                acc += taps_[i] * line[(t - back) & mask_];
-            }
-            y = gain_ * acc;
+        // Times before the start of I/O were never played: silence.
+        const std::uint64_t t = time + j;
+        if (line && t >= delay_) {
+            const std::uint64_t played = t - delay_;
+            const float heard = response->next(channel, played, line[played & mask_]);
+            if (connected)
+                y = gain_ * heard;
         }
         if (noisy)
             y += noise(channel);

@@ -5,7 +5,8 @@
 //   "TessalineLoopbackDelayKey"           integer, samples (default 0, at most kMaxDelay)
 //   "TessalineLoopbackGainKey"            real, linear gain (default 1)
 //   "TessalineLoopbackImpulseResponseKey" array of reals, at most kMaxTaps taps
-//                                         (default none: a plain wire)
+//                                         (5.4 s at 48 kHz: a real room's
+//                                         response; default none: a plain wire)
 //   "TessalineLoopbackNoiseRMSKey"        real, RMS of added white noise, full scale (default 0)
 //   "TessalineLoopbackFreeRunningKey"     bool: run cycles back to back instead of
 //                                         in real time (default false; for tests
@@ -34,7 +35,7 @@ inline const std::string kLoopbackFreeRunningKey = "TessalineLoopbackFreeRunning
 
 struct LoopbackSettings {
     static constexpr std::uint32_t kMaxDelay = 1u << 20;
-    static constexpr std::uint32_t kMaxTaps = 4096;
+    static constexpr std::uint32_t kMaxTaps = 1u << 18;
 
     std::uint32_t delay = 0;
     double gain = 1.0;

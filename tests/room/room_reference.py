@@ -24,6 +24,14 @@ loadmat FILE
     structures walked: "path class shape first-values" lines, the fields
     separated by tabs (field names may hold blanks).
 
+roomtaps FILE T60 SECONDS RATE
+    A room's impulse response as 32-bit floats (raw, native order): seeded
+    Gaussian noise under exp(-6.9078 t / T60) over a floor 90 dB below the
+    start. Prints its T30 over the full band and in the 1 kHz octave (a
+    sixth-order Butterworth band-pass from 1000/sqrt(2) to 1000 sqrt(2) Hz,
+    scipy.signal.sosfilt): the Schroeder backward sum and scipy.stats.linregress
+    over -5 ... -35 dB, as "T30 value" and "T30_1k value".
+
 readaudio FILE
     "rate channels subtype frames peak" of an audio file, then its samples,
     as python-soundfile reads them.
@@ -132,6 +140,28 @@ def loadmat(path):
         walk(name, content[name])
 
 
+def t30(x, rate):
+    period = 1.0 / rate
+    schroeder = np.cumsum((x * x)[::-1])[::-1]
+    drop = 10 * np.log10(schroeder[0] / schroeder)
+    lo, hi = int(np.argmax(drop >= 5)), int(np.argmax(drop >= 35))
+    fit = stats.linregress(np.arange(lo, hi + 1) * period, -drop[lo:hi + 1])
+    return -60.0 / fit.slope
+
+
+def roomtaps(path, t60, seconds, rate):
+    n = int(seconds * rate)
+    t = np.arange(n) / rate
+    g = np.random.default_rng(3)
+    h = 0.5 * g.standard_normal(n) * np.exp(-6.9078 * t / t60) + 0.5 * 10 ** (-90 / 20) * g.standard_normal(n)
+    h = h.astype(np.float32)
+    h.tofile(path)
+    x = h.astype(np.float64)
+    octave = signal.butter(3, [1000 / np.sqrt(2), 1000 * np.sqrt(2)], btype="bandpass", fs=rate, output="sos")
+    print("T30", repr(t30(x, rate)))
+    print("T30_1k", repr(t30(signal.sosfilt(octave, x), rate)))
+
+
 def readaudio(path):
     import soundfile
     info = soundfile.info(path)
@@ -150,6 +180,8 @@ def main():
         noisydecay(sys.argv[2], float(sys.argv[3]), float(sys.argv[4]), int(sys.argv[5]))
     elif sys.argv[1] == "loadmat":
         loadmat(sys.argv[2])
+    elif sys.argv[1] == "roomtaps":
+        roomtaps(sys.argv[2], float(sys.argv[3]), float(sys.argv[4]), int(sys.argv[5]))
     elif sys.argv[1] == "readaudio":
         readaudio(sys.argv[2])
     elif sys.argv[1] == "decimate":

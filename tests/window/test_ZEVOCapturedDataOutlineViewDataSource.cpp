@@ -3,13 +3,13 @@
 // read back after each tick, labels and the project mark, a click in a view
 // on a tick box; checked by QAbstractItemModelTester.
 
+#include "PlugInDouble.h"
 #include "UnfedDataChannel.h"
 #include "WindowTestSupport.h"
 
 #include "OVRAElement.h"
 #include "ZEVOCapturedDataOutlineViewDataSource.h"
 #include "ZEVODeviceChannelDataSource.h"
-#include "ZEVOPlugIn.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -50,24 +50,15 @@ private:
 
 // A tool with captures; as a parent it takes one input at a time: ticking
 // another store replaces the input, ticking the input drops it.
-class Tool : public ZEVOPlugIn {
+class Tool : public PlugInDouble {
 public:
-    explicit Tool(std::string name, int captures = 0) : name_(std::move(name))
+    explicit Tool(std::string name, int captures = 0) : PlugInDouble("Scope", name)
     {
         for (int i = 1; i <= captures; ++i)
-            stores.push_back(std::make_unique<Store>(name_ + " capture " + std::to_string(i)));
+            stores.push_back(std::make_unique<Store>(name + " capture " + std::to_string(i)));
     }
-    std::string plugInPreferredName() const override { return "Scope"; }
-    std::string moduleName() const override { return name_; }
-    void setModuleName(const std::string& name) override { name_ = name; }
-    bool isLiveTool() const override { return true; }
-    bool isModuleHidden() const override { return false; }
-    void setModuleHidden(bool) override {}
-    void showWindow(QObject*) override {}
-    void closeModule(QObject*) override {}
     bool supportsDataExport() const override { return true; }
     bool supportsDataCapture() const override { return true; }
-    bool hasSavePanelAccessoryView() const override { return false; }
     unsigned numberOfCapturedDataStores() const override { return unsigned(stores.size()); }
     OVRAElement* capturedDataStoreAtIndex(unsigned index) const override
     {
@@ -80,14 +71,10 @@ public:
         if (item)
             input = item == input ? nullptr : item;
     }
-    void synchWithPreferences() override {}
 
     std::vector<std::unique_ptr<Store>> stores;
     const OVRAElement* input = nullptr;
     int selections = 0;
-
-private:
-    std::string name_;
 };
 
 constexpr int kSelect = 0;

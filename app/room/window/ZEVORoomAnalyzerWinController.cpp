@@ -6,6 +6,7 @@
 #include "ScriptFieldProperties.h"
 #include "ZEVOCapturedDataOutlineViewDataSource.h"
 #include "ZEVOExtAudioFile.h"
+#include "ZEVOLinePlot.h"
 #include "ZEVOPlotView.h"
 #include "ZEVOPlugInHost.h"
 #include "ZEVORoomAnalyzer.h"
@@ -107,6 +108,13 @@ void ZEVORoomAnalyzerWinController::buildWindow()
     auto* central = new QSplitter(Qt::Vertical, this);
     plot_ = new ZEVOPlotView(central);
     plot_->setMinimumSize(420, 260);
+    // A response seconds long is drawn from its envelope, the least and the
+    // greatest sample of each pixel column, whatever the user's defaults
+    // chose for the live tools; their threshold stays where it has one.
+    ZEVOLinePlot* line = plot_->linePlot();
+    line->setTraceDecimationType(1);
+    if (!(line->traceDecimationThreshold() > 0.0))
+        line->setTraceDecimationThreshold(1.0f);
     plot_->setDelegate(this);
     setPlotView(plot_);
     tableModel_ = std::make_unique<ZEVORoomParameterTableModel>(*roomAnalyzer_);
@@ -148,6 +156,7 @@ void ZEVORoomAnalyzerWinController::buildWindow()
 
     buildAccessoryView();
     buildToolbar();
+    buildMenus();
     bindControls();
     buildScripting();
     resize(1180, 860);
@@ -363,6 +372,8 @@ void ZEVORoomAnalyzerWinController::applySettings()
     loading_ = true;
     fields_.pushAll();
     filterBandwidthSegControl_->setSelectedSegment(static_cast<int>(roomAnalyzer_->filterBandwidth()));
+    // Refilling the band list chooses its first band: the stored one is chosen again below.
+    const std::string band = settings_.frequencyBand;
     updateFrequencyBandPopUp();
     const auto select = [](QComboBox* popup, const std::string& title) {
         const int i = popup->findText(QString::fromStdString(title));
@@ -371,7 +382,7 @@ void ZEVORoomAnalyzerWinController::applySettings()
     };
     select(functionPopUp_, settings_.displayFunction);
     select(parametersPopUp_, settings_.parameter);
-    select(frequencyBandPopUp_, settings_.frequencyBand);
+    select(frequencyBandPopUp_, band);
     select(regressionLinePopUp_, settings_.regressionLine);
     settings_.displayFunction = functionPopUp_->currentText().toStdString();
     settings_.parameter = parametersPopUp_->currentText().toStdString();

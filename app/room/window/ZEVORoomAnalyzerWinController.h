@@ -163,7 +163,17 @@ public:
     bool validateMenuItem(QAction* item);
     void setMouseCursorMode(int mode);
     int mouseCursorMode() const;
+    // A mode item of the menus: its title picks the mode.
+    void mouseCursorModeAction(QAction* item);
     static std::vector<std::string> toolbarDefaultItemIdentifiers();
+    // The zoom items: the directions by the item's shortcut.
+    void zoomIn(QAction* sender);
+    void zoomOut(QAction* sender);
+    // One sample left or right for cursor 1 or 2; each marks the project changed.
+    void cursorLeft();
+    void cursorRight();
+    void cursor2Left();
+    void cursor2Right();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -176,6 +186,9 @@ private:
     QWidget* buildDataPanel();
     QWidget* buildAccessoryView();
     void buildToolbar();
+    void buildMenus();
+    void zoomBy(const QAction* sender, bool in);
+    void stepCursor(std::size_t cursor, std::ptrdiff_t steps);
     void buildScripting();
     void bindControls();
     // The window's state into its controls, then the actions that follow.

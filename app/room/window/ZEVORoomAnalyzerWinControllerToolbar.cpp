@@ -1,6 +1,7 @@
 // The toolbar (a button per panel, export, print and the mouse mode), the
-// three panels and their open and close rules, menu validation and the
-// mouse modes.
+// three panels and their open and close rules, the menus (zoom, cursor
+// steps, mouse modes, panels, export) with their validation, and the mouse
+// modes.
 
 #include "ZEVORoomAnalyzerWinController.h"
 
@@ -9,10 +10,15 @@
 #include "ZEVOPlugInHost.h"
 #include "ZEVOSegmentedControl.h"
 #include "ZEVOToolbarIcons.h"
+#include "ZEVOWindowMenus.h"
 
 #include <QAction>
 #include <QDockWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QToolBar>
+
+#include <array>
 
 namespace {
 
@@ -155,3 +161,65 @@ bool ZEVORoomAnalyzerWinController::validateMenuItem(QAction* item)
     }
     return true;
 }
+
+void ZEVORoomAnalyzerWinController::buildMenus()
+{
+    const auto validate = [this](QAction* item) { return validateMenuItem(item); };
+    QMenu* view = menuBar()->addMenu(tr("&View"));
+    ZEVOAddZoomItems(
+        view, this, [this](QAction* item) { zoomIn(item); }, [this](QAction* item) { zoomOut(item); });
+    view->addSeparator();
+    ZEVOAddMenuItem(view, tr("Cursor Left"), QKeySequence(Qt::CTRL | Qt::Key_Left), this,
+                    [this](QAction*) { cursorLeft(); });
+    ZEVOAddMenuItem(view, tr("Cursor Right"), QKeySequence(Qt::CTRL | Qt::Key_Right), this,
+                    [this](QAction*) { cursorRight(); });
+    ZEVOAddMenuItem(view, tr("Cursor 2 Left"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Left), this,
+                    [this](QAction*) { cursor2Left(); });
+    ZEVOAddMenuItem(view, tr("Cursor 2 Right"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Right), this,
+                    [this](QAction*) { cursor2Right(); });
+    view->addSeparator();
+    std::array<QAction*, 4> modes {};
+    if (ZEVOPlugInHost* host = ZEVOPlugInHost::shared())
+        modes = {host->mouseDataCursorMenuItem(), host->mousePanCursorMenuItem(), host->mouseZoomCursorMenuItem(),
+                 host->mouseTrackballCursorMenuItem()};
+    ZEVOAddMouseModeMenu(
+        view, this, modes, [this](QAction* item) { mouseCursorModeAction(item); }, validate);
+    view->addSeparator();
+    ZEVOAddMenuItem(view, tr("Toggle All Panels"), QKeySequence(), this, [this](QAction*) { toggleAllDrawers(); });
+    ZEVOValidateOnShow(view, this, validate);
+
+    QMenu* tool = menuBar()->addMenu(tr("&Tool"));
+    ZEVOAddMenuItem(tool, tr("Export Data…"), QKeySequence(), this, [this](QAction*) { exportData(this); });
+    ZEVOValidateOnShow(tool, this, validate);
+}
+
+void ZEVORoomAnalyzerWinController::mouseCursorModeAction(QAction* item)
+{
+    const int mode = item ? ZEVOMouseModeForTitle(item->text()) : -1;
+    if (mode >= 0)
+        setMouseCursorMode(mode);
+}
+
+void ZEVORoomAnalyzerWinController::zoomIn(QAction* sender) { zoomBy(sender, true); }
+
+void ZEVORoomAnalyzerWinController::zoomOut(QAction* sender) { zoomBy(sender, false); }
+
+void ZEVORoomAnalyzerWinController::zoomBy(const QAction* sender, bool in)
+{
+    const ZEVOZoomChoice choice = ZEVOZoomChoiceFor(sender);
+    if (choice.horizontal)
+        plot_->linePlot()->zoomInHorizontally(in);
+    if (choice.vertical)
+        plot_->linePlot()->zoomInVertically(in);
+}
+
+void ZEVORoomAnalyzerWinController::stepCursor(std::size_t cursor, std::ptrdiff_t steps)
+{
+    plot_->moveCursor(cursor, steps);
+    markProjectChanged();
+}
+
+void ZEVORoomAnalyzerWinController::cursorLeft() { stepCursor(0, -1); }
+void ZEVORoomAnalyzerWinController::cursorRight() { stepCursor(0, 1); }
+void ZEVORoomAnalyzerWinController::cursor2Left() { stepCursor(1, -1); }
+void ZEVORoomAnalyzerWinController::cursor2Right() { stepCursor(1, 1); }

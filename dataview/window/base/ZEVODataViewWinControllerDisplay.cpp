@@ -9,6 +9,7 @@
 #include "ZEVOPlugInHost.h"
 #include "ZEVOQuartzAxisView.h"
 #include "ZEVOSegmentedControl.h"
+#include "ZEVOWindowMenus.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -16,32 +17,6 @@
 
 #include <algorithm>
 #include <array>
-
-namespace {
-
-// Mode menu items by the start of their title, compared as it stands.
-constexpr std::array<std::pair<const char*, int>, 4> kModeTitles {
-    {{"Select", 0}, {"Pan", 1}, {"Zoom", 2}, {"3D Track", 3}}};
-
-// Alt stands where a Mac has the control key: Ctrl is the command key.
-struct ZoomChoice {
-    bool horizontal = true;
-    bool vertical = true;
-};
-
-ZoomChoice zoomChoiceFor(const QAction* sender)
-{
-    const QKeySequence shortcut = sender ? sender->shortcut() : QKeySequence();
-    if (shortcut.isEmpty())
-        return {};
-    const QKeyCombination key = shortcut[0];
-    if (key.keyboardModifiers() & Qt::AltModifier)
-        return {false, true};
-    const bool horizontalOnly = key.key() == Qt::Key_Plus || key.key() == Qt::Key_Underscore;
-    return {true, !horizontalOnly};
-}
-
-} // namespace
 
 // ---- mouse mode ------------------------------------------------------------
 
@@ -55,15 +30,10 @@ void ZEVODataViewWinController::mouseCursorModeAction(QObject* sender)
     if (!mouseCursorModeControl_)
         return;
     if (auto* item = qobject_cast<QAction*>(sender); item && sender != toolbarItem(kMouseCursorModeItem)) {
-        const QString title = item->text();
-        for (const auto& [prefix, mode] : kModeTitles) {
-            if (title.startsWith(QLatin1String(prefix))) {
-                // A mode the control does not offer leaves it as it is.
-                if (mode < mouseCursorModeControl_->segmentCount())
-                    mouseCursorModeControl_->setSelectedSegment(mode);
-                break;
-            }
-        }
+        // A mode the control does not offer leaves it as it is.
+        const int mode = ZEVOMouseModeForTitle(item->text());
+        if (mode >= 0 && mode < mouseCursorModeControl_->segmentCount())
+            mouseCursorModeControl_->setSelectedSegment(mode);
     } else {
         const int mode = mouseCursorModeControl_->selectedSegment();
         if (mode >= 0 && mode < 4) {
@@ -90,7 +60,7 @@ void ZEVODataViewWinController::zoomBy(const QAction* sender, bool in)
 {
     if (!openGLDataView_)
         return;
-    const ZoomChoice choice = zoomChoiceFor(sender);
+    const ZEVOZoomChoice choice = ZEVOZoomChoiceFor(sender);
     if (choice.horizontal)
         openGLDataView_->zoomInHorizontally(in);
     if (choice.vertical)

@@ -6,6 +6,7 @@
 #include "ZEVODataViewWinController.h"
 
 #include "ZEVOPlugInHost.h"
+#include "ZEVOWindowMenus.h"
 
 #include <QAction>
 #include <QMenu>
@@ -13,6 +14,8 @@
 #include <QToolBar>
 
 #include <array>
+#include <functional>
+#include <utility>
 
 std::array<QAction*, 4> ZEVODataViewWinController::applicationModeItems()
 {
@@ -26,19 +29,11 @@ std::array<QAction*, 4> ZEVODataViewWinController::applicationModeItems()
 void ZEVODataViewWinController::buildMenus()
 {
     const auto addItem = [this](QMenu* menu, const QString& title, const QKeySequence& shortcut,
-                                auto&& action) -> QAction* {
-        QAction* item = menu->addAction(title);
-        item->setShortcut(shortcut);
-        connect(item, &QAction::triggered, this, [item, action] { action(item); });
-        return item;
+                                std::function<void(QAction*)> action) {
+        return ZEVOAddMenuItem(menu, title, shortcut, this, std::move(action));
     };
     const auto validateOnShow = [this](QMenu* menu) {
-        connect(menu, &QMenu::aboutToShow, this, [this, menu] {
-            for (QAction* item : menu->actions()) {
-                if (!item->isSeparator() && !item->menu())
-                    validateMenuItem(item);
-            }
-        });
+        ZEVOValidateOnShow(menu, this, [this](QAction* item) { return validateMenuItem(item); });
     };
 
     QMenu* file = menuBar()->addMenu(tr("&File"));
@@ -52,31 +47,15 @@ void ZEVODataViewWinController::buildMenus()
     validateOnShow(edit);
 
     QMenu* view = menuBar()->addMenu(tr("&View"));
-    const auto in = [this](QAction* item) { zoomIn(item); };
-    const auto out = [this](QAction* item) { zoomOut(item); };
-    addItem(view, tr("Zoom In"), QKeySequence(Qt::CTRL | Qt::Key_Equal), in);
-    addItem(view, tr("Zoom In Horizontally"), QKeySequence(Qt::CTRL | Qt::Key_Plus), in);
-    addItem(view, tr("Zoom In Vertically"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Equal), in);
-    addItem(view, tr("Zoom Out"), QKeySequence(Qt::CTRL | Qt::Key_Minus), out);
-    addItem(view, tr("Zoom Out Horizontally"), QKeySequence(Qt::CTRL | Qt::Key_Underscore), out);
-    addItem(view, tr("Zoom Out Vertically"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Minus), out);
+    ZEVOAddZoomItems(
+        view, this, [this](QAction* item) { zoomIn(item); }, [this](QAction* item) { zoomOut(item); });
     view->addSeparator();
     addItem(view, tr("Cursor Left"), QKeySequence(Qt::CTRL | Qt::Key_Left), [this](QAction*) { cursorLeft(); });
     addItem(view, tr("Cursor Right"), QKeySequence(Qt::CTRL | Qt::Key_Right), [this](QAction*) { cursorRight(); });
     view->addSeparator();
-    QMenu* modes = view->addMenu(tr("Mouse Mode"));
-    for (QAction* item : applicationModeItems()) {
-        if (!item)
-            continue;
-        modes->addAction(item);
-        // The application's items are shared by every window: the front
-        // one takes the choice.
-        connect(item, &QAction::triggered, this, [this, item] {
-            if (isActiveWindow())
-                mouseCursorModeAction(item);
-        });
-    }
-    validateOnShow(modes);
+    ZEVOAddMouseModeMenu(
+        view, this, applicationModeItems(), [this](QAction* item) { mouseCursorModeAction(item); },
+        [this](QAction* item) { return validateMenuItem(item); });
     view->addSeparator();
     addItem(view, tr("Hide Toolbar"), QKeySequence(), [this](QAction* item) { toolbarToggled(item); });
     addItem(view, tr("Customize Toolbar…"), QKeySequence(), [this](QAction*) { runToolbarCustomizationPalette(); });

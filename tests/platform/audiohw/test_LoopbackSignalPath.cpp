@@ -4,8 +4,10 @@
 #include "LoopbackFixture.h"
 
 #include "CAHALAudioStream.h"
+#include "ConditionWait.h"
 #include "LoopbackDevice.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -48,6 +50,38 @@ protected:
 
     AudioObjectID id = 0;
 };
+
+// Noise decaying by 60 dB in 1.2 s at 48 kHz, as a room answers a clap.
+std::vector<float> roomResponse(std::size_t taps, std::uint32_t seed)
+{
+    std::vector<float> h = testSignal(taps, seed);
+    for (std::size_t i = 0; i < taps; ++i)
+        h[i] *= float(std::pow(10.0, -3.0 * double(i) / (1.2 * 48000.0)));
+    return h;
+}
+
+tsl::Array asArray(const std::vector<float>& v)
+{
+    tsl::Array a;
+    for (float x : v)
+        a.emplace_back(double(x));
+    return a;
+}
+
+// How far `got` from `from` on is `gain · h` followed by silence, relative
+// to the response's peak.
+double distanceFromResponse(const std::vector<float>& got, std::size_t from, std::size_t length,
+                            const std::vector<float>& h, double gain)
+{
+    double peak = 0, worst = 0;
+    for (float v : h)
+        peak = std::max(peak, std::abs(gain * v));
+    for (std::size_t k = 0; k < length; ++k) {
+        const double expected = k < h.size() ? gain * h[k] : 0.0;
+        worst = std::max(worst, std::abs(double(got[from + k]) - expected));
+    }
+    return worst / peak;
+}
 
 struct DelayCase {
     double rate;
@@ -117,6 +151,72 @@ TEST_F(LoopbackSignalPath, GainAndImpulseResponseShapeAnImpulse)
         const double expected = (k >= 0 && k < std::ptrdiff_t(h.size())) ? 2.0 * h[std::size_t(k)].toDouble() : 0.0;
         ASSERT_NEAR(got[t], expected, 1e-7) << "sample " << t;
     }
+}
+
+TEST_F(LoopbackSignalPath, ARoomLongResponseComesBackWhole)
+{
+    // 2.5 s at 48 kHz reaches every partition of the convolution.
+    const auto h = roomResponse(120000, 7);
+    Simulation().withDelay(37).withGain(0.5).withImpulseResponse(asArray(h)).apply();
+    const std::size_t t0 = 1000, n = t0 + 37 + h.size() + 3000;
+    std::vector<float> impulse(n, 0.0f);
+    impulse[t0] = 1.0f;
+    // Every channel convolves: a sanitizer's build takes its time.
+    LoopRecorder r(impulse, n);
+    CAHALAudioDevice d(id);
+    const auto proc = d.CreateIOProcID(&LoopRecorder::proc, &r);
+    d.StartIOProc(proc);
+    const bool done = r.waitUntilDone(std::chrono::seconds(300));
+    d.StopIOProc(proc);
+    d.DestroyIOProcID(proc);
+    ASSERT_TRUE(done);
+    const auto& got = r.recorded();
+    for (std::size_t t = 0; t < t0 + 37; ++t)
+        ASSERT_EQ(got[t], 0.0f) << t;
+    EXPECT_LT(distanceFromResponse(got, t0 + 37, n - t0 - 37, h, 0.5), 1e-5);
+}
+
+TEST_F(LoopbackSignalPath, AResponseChangedWhileRunningIsHeardFromThenOn)
+{
+    const auto before = roomResponse(3000, 1), after = roomResponse(1800, 2);
+    Simulation().withImpulseResponse(asArray(before)).paced().apply();
+    EXPECT_FALSE(AudioHardware::instance().setLoopbackImpulseResponse(id, after)) << "nothing runs yet";
+
+    // An impulse every 4096 samples, after the first cycle that plays
+    // nothing; each comes back as the response it met.
+    const std::size_t spacing = 4096, count = 24, n = spacing * count, start = 1024;
+    std::vector<float> impulses(n, 0.0f);
+    for (std::size_t k = 0; k < count; ++k)
+        impulses[start + k * spacing] = 1.0f;
+    LoopRecorder r(impulses, n);
+    CAHALAudioDevice d(id);
+    const auto proc = d.CreateIOProcID(&LoopRecorder::proc, &r);
+    d.StartIOProc(proc);
+    const bool halfway = testsupport::waitFor([&] { return r.cycles() * 512 >= n / 2; });
+    const bool handed = AudioHardware::instance().setLoopbackImpulseResponse(id, after);
+    const bool done = r.waitUntilDone(std::chrono::seconds(120));
+    d.StopIOProc(proc);
+    d.DestroyIOProcID(proc);
+    ASSERT_TRUE(halfway && handed && done);
+
+    // The old response, at most one impulse cut short by the change, then the new one.
+    const auto& got = r.recorded();
+    std::size_t old = 0, cut = 0, fresh = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t from = start + k * spacing, length = spacing - start;
+        if (distanceFromResponse(got, from, length, before, 1.0) < 1e-5) {
+            EXPECT_EQ(cut + fresh, 0u) << "impulse " << k << " met the old response after the new one";
+            ++old;
+        } else if (distanceFromResponse(got, from, length, after, 1.0) < 1e-5) {
+            ++fresh;
+        } else {
+            EXPECT_EQ(fresh, 0u) << "impulse " << k << " is neither response";
+            ++cut;
+        }
+    }
+    EXPECT_GE(old, 1u);
+    EXPECT_LE(cut, 1u);
+    EXPECT_GE(fresh, 1u);
 }
 
 TEST_F(LoopbackSignalPath, GainScalesASineExactly)

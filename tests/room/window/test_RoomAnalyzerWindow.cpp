@@ -2,6 +2,7 @@
 // window's state and text, a decay read from a file, the controls' rules
 // as the window applies them, edges on a decimated band, menus, and its
 // record in a project read by plistutil and reopened.
+#include "PlugInDouble.h"
 #include "ReadabilityCheck.h"
 #include "ShellCommand.h"
 #include "TempDir.h"
@@ -9,6 +10,7 @@
 
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
+#include "UserDefaults.h"
 #include "ZEVODataChannel.h"
 #include "ZEVOExtAudioFile.h"
 #include "ZEVOLinePlot.h"
@@ -26,6 +28,8 @@
 #include <QDial>
 #include <QDockWidget>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 
 #include <algorithm>
 #include <cmath>
@@ -64,6 +68,16 @@ protected:
     }
     TempDir dir;
 };
+
+QAction* menuItem(QMainWindow& window, const char* title)
+{
+    for (QAction* top : window.menuBar()->actions())
+        if (top->menu())
+            for (QAction* item : top->menu()->actions())
+                if (item->text() == QLatin1String(title))
+                    return item;
+    return nullptr;
+}
 
 } // namespace
 
@@ -192,6 +206,94 @@ TEST_F(RoomAnalyzerWindow, MenuItemsAreEnabledAndCheckedByTheirTitles)
     EXPECT_EQ(ZEVORoomAnalyzerWinController::toolbarDefaultItemIdentifiers().front(), "Data Drawer Item Identifier");
 }
 
+TEST_F(RoomAnalyzerWindow, ZoomItemsZoomTheWaysTheirShortcutsSayAndCursorItemsStepOneSample)
+{
+    auto w = window();
+    w->selectSource(2);
+    w->loadIRFromAudioFile(decayFile("3"));
+    ZEVOLinePlot& plot = *w->linePlotView()->linePlot();
+    const struct {
+        const char* title;
+        bool horizontal, vertical;
+    } zooms[] = {
+        {"Zoom In", true, true},  {"Zoom In Horizontally", true, false},  {"Zoom In Vertically", false, true},
+        {"Zoom Out", true, true}, {"Zoom Out Horizontally", true, false}, {"Zoom Out Vertically", false, true}};
+    for (const auto& z : zooms) {
+        QAction* item = menuItem(*w, z.title);
+        ASSERT_NE(item, nullptr) << z.title;
+        // A level is the share of the whole shown: zooming in halves it.
+        plot.setHorzZoomLevel(0.25);
+        plot.setVertZoomLevel(0.25);
+        item->trigger();
+        const bool in = std::string(z.title).starts_with("Zoom In");
+        EXPECT_EQ(plot.horzZoomLevel(), z.horizontal ? (in ? 0.125 : 0.5) : 0.25) << z.title;
+        EXPECT_EQ(plot.vertZoomLevel(), z.vertical ? (in ? 0.125 : 0.5) : 0.25) << z.title;
+        EXPECT_TRUE(w->validateMenuItem(item)) << z.title;
+    }
+
+    for (QCheckBox* box : w->findChildren<QCheckBox*>())
+        if ((box->text() == QLatin1String("Cursor 1") || box->text() == QLatin1String("Cursor 2")) && !box->isChecked())
+            box->click();
+    ASSERT_TRUE(plot.cursor(0).shouldDraw() && plot.cursor(1).shouldDraw());
+    w->setCursorIndex(0, 1000);
+    w->setCursorIndex(1, 2000);
+    const struct {
+        const char* title;
+        std::size_t first, second;
+    } steps[] = {{"Cursor Right", 1001, 2000},
+                 {"Cursor 2 Left", 1001, 1999},
+                 {"Cursor Left", 1000, 1999},
+                 {"Cursor 2 Right", 1000, 2000}};
+    for (const auto& step : steps) {
+        QAction* item = menuItem(*w, step.title);
+        ASSERT_NE(item, nullptr) << step.title;
+        item->trigger();
+        EXPECT_EQ(plot.traceList()[0]->indexForCursor(0), step.first) << step.title;
+        EXPECT_EQ(plot.traceList()[0]->indexForCursor(1), step.second) << step.title;
+    }
+}
+
+TEST_F(RoomAnalyzerWindow, ALongResponseIsDrawnFromTheEnvelopeOfEachPixelColumn)
+{
+    // Whatever the user chose for the live tools: here every sample drawn,
+    // or every few skipped.
+    auto& defaults = tsl::UserDefaults::standard();
+    for (int type : {0, 1}) {
+        defaults.setInteger(type, "TraceDecimationTypeKey");
+        defaults.setDouble(type ? 3.0 : 0.0, "TraceDecimationThresholdKey");
+        auto w = window();
+        w->showWindow(nullptr);
+        w->selectSource(2);
+        w->loadIRFromAudioFile(decayFile("3"));
+        ZEVOLinePlot& plot = *w->linePlotView()->linePlot();
+        plot.update();
+        EXPECT_TRUE(waitFor([&] { return plot.traceDecimation() > 1; })) << "user's type " << type;
+        EXPECT_EQ(plot.traceDecimationType(), 1u) << "the least and greatest of each column";
+        EXPECT_EQ(plot.traceDecimationThreshold(), type ? 3.0 : 1.0);
+    }
+    defaults.removeObjectForKey("TraceDecimationTypeKey");
+    defaults.removeObjectForKey("TraceDecimationThresholdKey");
+}
+
+TEST_F(RoomAnalyzerWindow, AModeItemsTitlePicksTheMouseMode)
+{
+    auto w = window();
+    const struct {
+        const char* title;
+        int segment, plotMode;
+    } items[] = {{"Pan Display", 1, 1},
+                 {"Zoom Display", 2, 2},
+                 {"Toggle All Panels", 2, 2},
+                 {"3D Trackball", 2, 3},
+                 {"Select Data", 0, 0}};
+    for (const auto& item : items) {
+        QAction action(QString::fromLatin1(item.title));
+        w->mouseCursorModeAction(&action);
+        EXPECT_EQ(w->mouseCursorMode(), item.segment) << item.title;
+        EXPECT_EQ(w->linePlotView()->linePlot()->mouseCursorMode(), item.plotMode) << item.title;
+    }
+}
+
 TEST_F(RoomAnalyzerWindow, ItsRecordHoldsItsKeysInOrderAndReopensAsItWas)
 {
     const std::string file = decayFile("3");
@@ -199,6 +301,9 @@ TEST_F(RoomAnalyzerWindow, ItsRecordHoldsItsKeysInOrderAndReopensAsItWas)
     w->selectSource(2);
     w->loadIRFromAudioFile(file);
     w->setFilterBandwidth(1);
+    w->setFrequencyBandIndex(18);
+    const std::string band = w->settings().frequencyBand;
+    ASSERT_NE(band, "Full Bandwidth");
     w->setDisplayFunction("IR");
     w->setDrawerVisible(w->infoDrawer(), false);
     tsl::KeyedArchiver archiver;
@@ -255,6 +360,9 @@ TEST_F(RoomAnalyzerWindow, ItsRecordHoldsItsKeysInOrderAndReopensAsItWas)
         unarchiver.decodeOwnedObject<ZEVORoomAnalyzerWinController>("room");
     EXPECT_EQ(back->engine().filterBandwidth(), 1);
     EXPECT_EQ(back->frequencyBandPopUp()->count(), 32);
+    EXPECT_EQ(back->settings().frequencyBand, band) << "the band shown comes back with its bandwidth";
+    EXPECT_EQ(back->frequencyBandPopUp()->currentText().toStdString(), band);
+    EXPECT_EQ(back->engine().currentFilterBandKey(), band);
     EXPECT_EQ(back->settings().displayFunction, "IR");
     EXPECT_FALSE(back->settings().infoDrawer);
     EXPECT_TRUE(back->settings().controlsDrawer);
@@ -331,6 +439,79 @@ TEST_F(RoomAnalyzerWindow, AnOscilloscopeStoreIsCopiedAsItIsShownWithItsUnitAndL
     EXPECT_DOUBLE_EQ(w->engine().roomResponse().nominalSampleRate(), 48000.0);
     EXPECT_EQ(w->impulseResponseName(), "Hall capture");
     EXPECT_EQ(w->selectionEndIndex(), w->engine().numberOfIRSamples() - 1) << "the whole response is selected";
+}
+
+namespace {
+
+// An oscilloscope window as the room analyzer's source lists see it: a name
+// and its captures.
+class CapturingTool : public PlugInDouble {
+public:
+    CapturingTool(std::string name, std::vector<ZEVODataChannel*> captures)
+        : PlugInDouble("Oscilloscope", std::move(name)),
+          captures_(std::move(captures))
+    {
+    }
+    bool supportsDataCapture() const override { return true; }
+    unsigned numberOfCapturedDataStores() const override { return unsigned(captures_.size()); }
+    OVRAElement* capturedDataStoreAtIndex(unsigned index) const override { return captures_.at(index); }
+
+private:
+    std::vector<ZEVODataChannel*> captures_;
+};
+
+// A capture of a decay, named by its identifier.
+void fillCapture(ZEVODataChannel& channel, const char* id)
+{
+    channel.setUniqueID(id);
+    channel.setAutoScale(ZEVODataChannel::AutoScaleOff);
+    channel.setHorizontalScaleSelection(5);
+    channel.setChannelSampleRate(48000);
+    std::vector<float> block(4800);
+    for (std::size_t i = 0; i < block.size(); ++i)
+        block[i] = static_cast<float>(std::exp(-double(i) / 300.0));
+    channel.addData(block.data(), 4800, 1);
+}
+
+} // namespace
+
+TEST_F(RoomAnalyzerWindow, ASavedSourceIsFoundByItsWindowAndIDWhereverTheWindowsNowStand)
+{
+    TestDelegate host;
+    ZEVODataChannel first, second, third;
+    fillCapture(first, "A1");
+    fillCapture(second, "B1");
+    fillCapture(third, "B2");
+    ASSERT_GT(third.availableBufferLength(), 0);
+    CapturingTool a("Oscilloscope", {&first}), b("Oscilloscope 2", {&second, &third});
+    host.plugIns = {&a, &b};
+
+    tsl::KeyedArchiver archiver;
+    {
+        auto w = window();
+        w->selectSource(1);
+        w->updateDataSourceSelectionWithItem(&third);
+        ASSERT_EQ(w->engine().numberOfIRSamples(), third.availableBufferLength());
+        archiver.encodeObject("room", w.get());
+    }
+    const struct {
+        const char* order;
+        std::vector<ZEVOPlugIn*> tools;
+        OVRAElement* found;
+    } cases[] = {
+        {"reordered", {&b, &a}, &third},
+        {"another window first", {&a, &b}, &third},
+        {"its window gone", {&a}, nullptr},
+    };
+    for (const auto& c : cases) {
+        host.plugIns = c.tools;
+        tsl::KeyedUnarchiver unarchiver(archiver.encodedData());
+        std::unique_ptr<ZEVORoomAnalyzerWinController> back =
+            unarchiver.decodeOwnedObject<ZEVORoomAnalyzerWinController>("room");
+        back->projectOutlineChanged();
+        EXPECT_EQ(back->oscopeDataSourceItem(), c.found) << c.order;
+        EXPECT_EQ(back->engine().numberOfIRSamples(), c.found ? third.availableBufferLength() : 0) << c.order;
+    }
 }
 
 TEST_F(RoomAnalyzerWindow, ManualRangesFollowTheScaleAndTheTop)

@@ -4,10 +4,10 @@
 // shows its data in a line plot.
 
 #include "ColorDefaults.h"
+#include "PlugInDouble.h"
 #include "ZEVODisplaySettingsClient.h"
 #include "ZEVOPlotStyle.h"
 #include "ZEVOPlotView.h"
-#include "ZEVOPlugIn.h"
 
 #include <QColor>
 #include <QFont>
@@ -18,28 +18,9 @@
 #include <vector>
 
 // The parts of ZEVOPlugIn no test here looks at.
-class DisplayPrefsToolBase : public ZEVOPlugIn {
+class DisplayPrefsToolBase : public PlugInDouble {
 public:
-    explicit DisplayPrefsToolBase(std::string name) : name_(std::move(name)) {}
-    std::string plugInPreferredName() const override { return "Display Double"; }
-    std::string moduleName() const override { return name_; }
-    void setModuleName(const std::string& name) override { name_ = name; }
-    bool isLiveTool() const override { return true; }
-    bool isModuleHidden() const override { return false; }
-    void setModuleHidden(bool) override {}
-    void showWindow(QObject*) override {}
-    void closeModule(QObject*) override {}
-    bool supportsDataExport() const override { return false; }
-    bool supportsDataCapture() const override { return false; }
-    bool hasSavePanelAccessoryView() const override { return false; }
-    unsigned numberOfCapturedDataStores() const override { return 0; }
-    OVRAElement* capturedDataStoreAtIndex(unsigned) const override { return nullptr; }
-    long isDataSourceInUse(const OVRAElement*) const override { return 0; }
-    void updateDataSourceSelectionWithItem(OVRAElement*) override {}
-    void synchWithPreferences() override {}
-
-private:
-    std::string name_;
+    explicit DisplayPrefsToolBase(std::string name) : PlugInDouble("Display Double", std::move(name)) {}
 };
 
 // A live tool window: the values it was last given, and the order of calls.

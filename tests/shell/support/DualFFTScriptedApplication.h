@@ -30,7 +30,7 @@ protected:
             GTEST_SKIP() << "the Dual FFT Analyzer plug-in is not built";
         tsl::Dictionary settings;
         if (!wire_) {
-            tsl::Array fir = tsl::test::loopbackFIR();
+            tsl::Array fir = response_.empty() ? tsl::test::loopbackFIR() : response_;
             ASSERT_GT(fir.size(), 10u);
             settings[tsl::kLoopbackImpulseResponseKey] = tsl::Value(std::move(fir));
         }
@@ -50,6 +50,8 @@ protected:
     double noiseRMS_ = 0.0;
     // A plain wire after the delay instead of the FIR.
     bool wire_ = false;
+    // The loopback's response in place of the FIR, when not empty.
+    tsl::Array response_;
 
     static void set(const char* key, const QString& value)
     {

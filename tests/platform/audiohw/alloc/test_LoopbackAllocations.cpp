@@ -6,6 +6,8 @@
 #include "AllocationCounting.h"
 #include "LoopbackFixture.h"
 
+#include <cmath>
+
 using namespace tsl;
 using namespace tsl::test;
 
@@ -38,6 +40,36 @@ TEST(LoopbackAllocations, ClockThreadAllocatesNothingWhileRunning)
     watchedThread.store(std::thread::id {});
     d.DestroyIOProcID(proc);
     EXPECT_GE(w.recorder.cycles(), 2000u);
+    EXPECT_EQ(allocationsOnWatchedThread.load(), 0);
+}
+
+TEST(LoopbackAllocations, ALongResponseAndItsChangeAllocateNothingOnTheClockThread)
+{
+    useLoopbackOnlyProcess();
+    // Past the directly applied head, so the partitioned convolution runs.
+    tsl::Array taps;
+    for (int i = 0; i < 20000; ++i)
+        taps.push_back(tsl::Value(std::pow(0.9995, i) * ((i % 7) - 3)));
+    Simulation().withDelay(37).withImpulseResponse(taps).apply();
+    const AudioObjectID id = AudioHardware::instance().builtInLoopbackDevice();
+    CAHALAudioDevice d(id);
+    d.SetIOBufferSize(256);
+    Watcher w {LoopRecorder(testSignal(256 * 1000), 256 * 1000)};
+    const auto proc = d.CreateIOProcID(&Watcher::proc, &w);
+    d.StartIOProc(proc);
+    // The new response is built here; the clock thread only takes it.
+    while (w.recorder.cycles() < 100)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool handed = AudioHardware::instance().setLoopbackImpulseResponse(id, std::vector<float>(30000, 0.001f));
+    const std::uint64_t changedAt = w.recorder.cycles();
+    while (w.recorder.cycles() < changedAt + 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(w.recorder.waitUntilDone());
+    d.StopIOProc(proc);
+    watchedThread.store(std::thread::id {});
+    d.DestroyIOProcID(proc);
+    d.SetIOBufferSize(512);
+    EXPECT_TRUE(handed);
     EXPECT_EQ(allocationsOnWatchedThread.load(), 0);
 }
 
