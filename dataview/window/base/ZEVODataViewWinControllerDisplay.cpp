@@ -47,7 +47,8 @@ ZoomChoice zoomChoiceFor(const QAction* sender)
 
 int ZEVODataViewWinController::mouseCursorMode() const
 {
-    return mouseCursorModeControl_ ? mouseCursorModeControl_->selectedSegment() : -1;
+    const int segment = mouseCursorModeControl_ ? mouseCursorModeControl_->selectedSegment() : -1;
+    return segment < 0 ? -1 : segment + firstMouseCursorMode_;
 }
 
 void ZEVODataViewWinController::mouseCursorModeAction(QObject* sender)
@@ -59,13 +60,14 @@ void ZEVODataViewWinController::mouseCursorModeAction(QObject* sender)
         for (const auto& [prefix, mode] : kModeTitles) {
             if (title.startsWith(QLatin1String(prefix))) {
                 // A mode the control does not offer leaves it as it is.
-                if (mode < mouseCursorModeControl_->segmentCount())
-                    mouseCursorModeControl_->setSelectedSegment(mode);
+                const int segment = mode - firstMouseCursorMode_;
+                if (segment >= 0 && segment < mouseCursorModeControl_->segmentCount())
+                    mouseCursorModeControl_->setSelectedSegment(segment);
                 break;
             }
         }
     } else {
-        const int mode = mouseCursorModeControl_->selectedSegment();
+        const int mode = mouseCursorMode();
         if (mode >= 0 && mode < 4) {
             const std::array<QAction*, 4> items = applicationModeItems();
             for (int i = 0; i < 4; ++i) {
@@ -77,7 +79,7 @@ void ZEVODataViewWinController::mouseCursorModeAction(QObject* sender)
         }
     }
     if (openGLDataView_)
-        openGLDataView_->setMouseCursorMode(mouseCursorModeControl_->selectedSegment());
+        openGLDataView_->setMouseCursorMode(mouseCursorMode());
 }
 
 // ---- zoom ---------------------------------------------------------------------
