@@ -82,24 +82,12 @@ void BM_XYPlotterFrames(benchmark::State& state)
         return;
     for (int i = 0; i < 5; ++i)
         benchgl::drawFrame(surface);
-    const double reference = referenceFrameSeconds();
-
     std::size_t next = 1;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
+    benchgl::timeFrames(state, surface, referenceFrameSeconds(), [&] {
         const Picture& picture = pictures[next];
         next ^= 1;
         view.setYData(picture.y.data(), picture.x.data(), 0, kPoints, 1);
-        if (!benchgl::drawFrame(surface)) {
-            state.SkipWithError("no frame arrived");
-            return;
-        }
-    }
-    const double perFrame = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
-        / static_cast<double>(state.iterations());
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    if (reference > 0.0)
-        state.counters["x_reference"] = perFrame / reference;
+    });
     ZEVOTraceScene scene;
     view.buildScene(scene);
     state.counters["vertices"] = static_cast<double>(scene.vertexCount());

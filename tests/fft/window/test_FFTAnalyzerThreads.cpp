@@ -1,7 +1,8 @@
 // The analyzer's triggers while a second thread feeds blocks as the device's
 // worker does: channels that leave with their input, and joins changed from
 // the tables, never meet the trigger search half way (run under TSan and
-// ASan in CI).
+// ASan in CI: before the search took the data path lock, TSan saw it read a
+// trigger's channels while the main thread changed them).
 
 #include "ShownAnalyzers.h"
 
@@ -99,23 +100,34 @@ private:
     ShownAnalyzers analyzers_ {delegate};
 };
 
+// The worker's blocks come on output 1, which the first trigger watches and
+// no live channel reads: the thread only searches the trigger and tells its
+// channels where their blocks would start, so what it meets is the joins
+// alone.
+void watchOutput1(ZEVOFFTWinController* window)
+{
+    ASSERT_TRUE(window->controlTables().setValue(Table::Triggers, "Source", 0, tsl::Value(2LL)));
+}
+
 } // namespace
 
 // Input 2 leaves the device (the device choice hidden, so the window keeps
-// it) while input 1's trigger tells its channels of every crossing: the
-// channel on input 2 goes unjoined, and the search never tells a freed one.
+// it) while the trigger tells the channel on it of every crossing: the
+// channel goes unjoined, and the search never tells a freed one.
 TEST_F(FFTAnalyzerThreads, AChannelWhoseInputLeavesLetsGoOfItsTriggerWhileBlocksArrive)
 {
     window->setHideDeviceSelection(true);
-    ZEVODeviceChannel* input1 = loop->allChannels().front();
+    watchOutput1(window);
+    ZEVODeviceChannel* output1 = loop->allChannels()[2];
     ZEVOInputTrigger* trigger = window->triggers().at(0);
-    ASSERT_EQ(trigger->deviceChannel(), input1);
+    ASSERT_EQ(trigger->deviceChannel(), output1);
     window->startTool();
-    Feeder feeder(window, input1);
+    Feeder feeder(window, output1);
     for (int round = 0; round < 20; ++round) {
         tsl::AudioHardware::instance().setLoopbackChannels(loop->deviceID(), 2, 2);
         deliverNotices();
         window->devicePropertiesChanged();
+        ASSERT_EQ(trigger->deviceChannel(), output1) << round;
         window->addAnalyzerChannelAction();
         ASSERT_EQ(window->numSelectedLiveSources(), 2u) << round;
         window->moveAnalyzerChannelToSource(1, loop->allChannels()[1]);
@@ -135,32 +147,34 @@ TEST_F(FFTAnalyzerThreads, AChannelWhoseInputLeavesLetsGoOfItsTriggerWhileBlocks
     window->stopTool();
 }
 
-// A channel row's trigger choice, added and removed triggers and channels,
-// all while the worker searches the triggers.
+// A channel row's trigger choice, and triggers added and removed, while the
+// worker searches the trigger the rows move to and from.
 TEST_F(FFTAnalyzerThreads, TableJoinsAndTriggersChangeWhileBlocksArrive)
 {
-    ZEVODeviceChannel* input1 = loop->allChannels().front();
+    watchOutput1(window);
+    ZEVODeviceChannel* output1 = loop->allChannels()[2];
+    window->addAnalyzerChannelAction();
+    window->moveAnalyzerChannelToSource(1, loop->allChannels()[1]);
+    ASSERT_EQ(window->numSelectedLiveSources(), 2u);
+    ZEVOInputTrigger* watching = window->triggers().at(0);
     window->startTool();
-    Feeder feeder(window, input1);
+    Feeder feeder(window, output1);
+    ZEVOControlTablesController& tables = window->controlTables();
     for (int round = 0; round < 40; ++round) {
         ZEVOInputTrigger* added = window->addInputTriggerAction();
         ASSERT_NE(added, nullptr);
-        window->addAnalyzerChannelAction();
-        const std::size_t row = window->numSelectedLiveSources() - 1;
-        ZEVOControlTablesController& tables = window->controlTables();
         const auto last = static_cast<long long>(window->triggers().size() - 1);
-        ASSERT_TRUE(tables.setValue(Table::Channels, "Channel Trigger", row, tsl::Value(last)));
-        ASSERT_TRUE(tables.setValue(Table::Channels, "Channel Trigger", 0, tsl::Value(round % 2 ? last : 0LL)));
-        ASSERT_TRUE(joined(added, base(window->liveChannel(row))));
+        ASSERT_TRUE(tables.setValue(Table::Channels, "Channel Trigger", 1, tsl::Value(round % 2 ? last : 0LL)));
+        ASSERT_TRUE(tables.setValue(Table::Channels, "Channel Trigger", 0, tsl::Value(round % 2 ? 0LL : last)));
         pump(std::chrono::milliseconds(1));
-        window->removeAnalyzerChannel(base(window->liveChannel(row)));
         window->removeInputTrigger(added);
     }
     EXPECT_TRUE(feeder.stopAfterMoreBlocks());
     window->stopTool();
-    ASSERT_EQ(window->numSelectedLiveSources(), 1u);
     ASSERT_EQ(window->triggers().size(), 1u);
-    EXPECT_TRUE(window->triggers().at(0)->triggeringDestinations().empty())
-        << "the last round moved the first channel to the trigger then removed";
-    EXPECT_EQ(base(window->liveChannel(0))->trigger(), nullptr);
+    // The last round left row 0 on the watching trigger and row 1 on the
+    // removed one.
+    EXPECT_TRUE(joined(watching, base(window->liveChannel(0))));
+    EXPECT_FALSE(joined(watching, base(window->liveChannel(1))));
+    EXPECT_EQ(base(window->liveChannel(1))->trigger(), nullptr);
 }
