@@ -86,16 +86,19 @@ protected:
     }
     // Runs until pictures are drawn, then stops the tool and the devices:
     // both channels' display data then hold the last picture's points.
+    // A dozen pictures, half a second of sound, so that the last block lies
+    // well past the start of the played signal.
     void runPictures(ZEVOXYPlotterWinController* p)
     {
         tsl::UserDefaults::standard().setInteger(0, ZEVODataViewWinController::kModuleStartDeviceKey);
         p->runAnalyzerToolbarItem()->trigger();
         ASSERT_TRUE(p->toolIsRunning());
         const std::uint64_t drawn = p->drawnPictures();
-        ASSERT_TRUE(waitFor([&] { return p->drawnPictures() > drawn + 3; }, std::chrono::seconds(60)));
+        ASSERT_TRUE(waitFor([&] { return p->drawnPictures() > drawn + 12; }, std::chrono::seconds(60)));
         p->stopTool();
         // No block is on its way into the channels while they are read.
         controller->StopAllDevices();
+        loop->ioEngine().drain();
     }
     // Largest and smallest distance of the picture's points from the centre,
     // each axis in full-scale units of its own channel (output and input
