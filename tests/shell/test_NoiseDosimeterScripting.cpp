@@ -7,11 +7,8 @@
 #include "ScriptedApplication.h"
 
 #include "AudioHardware.h"
-#include "SettingsFileStorage.h"
 #include "ShellCommand.h"
 #include "ZEVODeviceChannelSetup.h"
-
-#include <QDir>
 
 #include <cmath>
 #include <sstream>
@@ -67,12 +64,7 @@ protected:
         settings[ZEVOAudioDevicesKey] = tsl::Value(tsl::Dictionary {{uid, tsl::Value(std::move(device))}});
         settings[ZEVOAudioDeviceInputChannelsKey] =
             tsl::Value(tsl::Dictionary {{uid, tsl::Value(tsl::Array {tsl::Value(std::move(input1))})}});
-        const QString folder = home_.path() + QStringLiteral("/config/Tessaline");
-        ASSERT_TRUE(QDir().mkpath(folder));
-        std::string error;
-        ASSERT_TRUE(
-            tsl::SettingsFileStorage((folder + QStringLiteral("/Tessaline.conf")).toStdString()).save(settings, error))
-            << error;
+        ASSERT_NO_FATAL_FAILURE(writeSettingsFile(settings));
         ScriptedApplication::SetUp();
     }
 
