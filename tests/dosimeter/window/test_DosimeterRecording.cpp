@@ -5,8 +5,11 @@
 #include "ChosenPathPanels.h"
 #include "DosimeterWindowFixture.h"
 
+#include "KeyedUnarchiver.h"
 #include "ShellCommand.h"
 #include "TempDir.h"
+#include "ToolArchiveFiles.h"
+#include "ZEVOAudioFile.h"
 #include "ZEVODeviceChannel.h"
 
 #include <QCheckBox>
@@ -233,4 +236,24 @@ TEST_F(DosimeterRecording, ANewSourceEndsTheHistoryAndACancelledPanelBeginsNone)
     const History h = readHistory(path);
     EXPECT_GE(h.rows, 3);
     EXPECT_EQ(h.wellFormed, "True");
+}
+
+TEST_F(DosimeterRecording, AProjectRestoresTheRecordingSettingsIntoControlsAndRecorder)
+{
+    window->audioFileFormatPopup()->setCurrentIndex(1);
+    emit window->audioFileFormatPopup()->activated(1);
+    window->audioFileResolutionPopup()->setCurrentIndex(0);
+    emit window->audioFileResolutionPopup()->activated(0);
+    setLength("2.5");
+    ToolArchiveFiles files;
+    tsl::KeyedUnarchiver unarchiver(files.archive(window));
+    ZEVODosimeterWinController* back = show(unarchiver.decodeOwnedObject<ZEVODosimeterWinController>("tool"));
+    EXPECT_EQ(back->audioFileFormatPopup()->currentIndex(), 1);
+    EXPECT_EQ(back->audioFileResolutionPopup()->currentIndex(), 0);
+    EXPECT_EQ(back->audioFileLengthText()->text(), QStringLiteral("2.5"));
+    EXPECT_EQ(back->recorder().fileType(), "wav");
+    EXPECT_EQ(back->recorder().bitsPerSample(), 16u);
+    EXPECT_EQ(back->recordingLength().samplesToRecord(), 120000u) << "2.5 s at 48 kHz";
+    EXPECT_FALSE(back->captureInputSignalCheckbox()->isChecked());
+    EXPECT_FALSE(back->captureMeasurementsCheckbox()->isChecked());
 }
