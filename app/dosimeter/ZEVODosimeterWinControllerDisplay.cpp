@@ -40,7 +40,9 @@ std::string ZEVODosimeterWinController::historyHeader(const std::string& created
         std::snprintf(text, sizeof text, "%1.0f dB", value);
         return std::string(text);
     };
-    std::string text = ZEVOSLMHistory::channelHeader(createdLine, channel);
+    ZEVOSLMHistory::Channel named = channel;
+    named.toolName = kPlugInName;
+    std::string text = ZEVOSLMHistory::channelHeader(createdLine, named);
     text += ZEVOSLMHistory::labelLine("Frequency Weighting:", "A");
     text += ZEVOSLMHistory::labelLine("Criterion Level:", decibels(live ? live->criterionLevel() : 0.0));
     text += ZEVOSLMHistory::labelLine("Threshold Level:", decibels(live ? live->threshholdLevel() : 0.0));

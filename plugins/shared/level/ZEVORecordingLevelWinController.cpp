@@ -310,7 +310,6 @@ bool ZEVORecordingLevelWinController::beginMeasurementHistory()
         return false;
     }
     ZEVOSLMHistory::Channel c;
-    c.toolName = plugInPreferredName();
     c.moduleName = moduleName();
     c.deviceName = live->deviceName();
     c.deviceUID = live->deviceUID();

@@ -83,7 +83,8 @@ protected:
     // The length field's seconds at the selected device's rate become the
     // length in samples (0 for a text that is no number).
     void updateSamplesToRecord();
-    // The tool's header after the export header line.
+    // The tool's header after the export header line; the tool names
+    // itself in it.
     virtual std::string historyHeader(const std::string& createdLine, const ZEVOSLMHistory::Channel& channel) const = 0;
 
     void afterBlock(const float* data, int length, int stride) override;
