@@ -73,13 +73,12 @@ protected:
         DoseExport e;
         const std::string folder = path(("dose" + std::to_string(++exports_)).c_str());
         EXPECT_EQ(ok({"export", "noiseDosimeters[1]", "ToDirectory", QString::fromStdString(folder)}), "true\n");
-        const tsl::test::CommandResult read = tsl::test::runReferenceScript(
-            "tests/dosimeter/dosimeter_reference.py", "export " + tsl::test::shellQuote(folder));
+        const tsl::test::CommandResult read = tsl::test::runReferenceScript("tests/dosimeter/dosimeter_reference.py",
+                                                                            "export " + tsl::test::shellQuote(folder));
         EXPECT_EQ(read.exitCode, 0) << read.output;
         e.output = read.output;
-        std::istringstream(read.output) >> e.dose >> e.twa >> e.elapsed >> e.criterion >> e.exchangeRate >>
-            e.sensitivity >>
-            e.sensitivityUnit >> e.reference;
+        std::istringstream(read.output) >> e.dose >> e.twa >> e.elapsed >> e.criterion >> e.exchangeRate
+            >> e.sensitivity >> e.sensitivityUnit >> e.reference;
         return e;
     }
 
