@@ -1,7 +1,8 @@
 // What scripts see of a signal generator ("signalGenerators") beside its
 // settings table (the generators' settings, ZEVOSigGenGeneratorFields, and
-// the window's own): the lists of pseudo-random lengths and generator
-// units, the effect chain and the unit's editor, and the output device.
+// the window's own with its output device): the lists of pseudo-random
+// lengths and generator units, the effect chain and the unit's editor, and
+// the output devices and channels.
 
 #include "ZEVOSigGenWinController.h"
 
@@ -82,6 +83,25 @@ void ZEVOSigGenWinController::declareScriptProperties()
     declareOutputProperties(p);
 }
 
+// The output device as scripts name it: one of the devices the output
+// popup lists, and any other object refused as of another kind.
+tsl::FieldObjects<ZEVOSigGenWinController> ZEVOSigGenWinController::outputDeviceObjects()
+{
+    using W = ZEVOSigGenWinController;
+    tsl::FieldObjects<W> form;
+    // The device is only read; the base answers it through a mutable call.
+    form.object = [](const W& w) -> tsl::ScriptableObject* { return const_cast<W&>(w).selectedDevice(); };
+    form.match = [](const W& w, tsl::ScriptableObject& object) {
+        auto* device = dynamic_cast<ZEVODeviceChannelSetup*>(&object);
+        if (!device || !w.outputDevicePopup() || w.getIndexOfOutputDeviceWithUID(device->deviceUID()) < 0)
+            return tsl::FieldObjectMatch::otherKind();
+        return tsl::FieldObjectMatch::named(tsl::Value(device->deviceUID()));
+    };
+    form.otherKindMessage = "The object is not an audio output device.";
+    form.otherKindError = tsl::kScriptErrorWrongKind;
+    return form;
+}
+
 // The output side of the base's device properties.
 void ZEVOSigGenWinController::declareOutputProperties(tsl::ScriptProperties& p)
 {
@@ -99,19 +119,6 @@ void ZEVOSigGenWinController::declareOutputProperties(tsl::ScriptProperties& p)
                        return objects(devices);
                    },
                    {}});
-    p.addObject(
-        "selectedDevice", [this]() -> tsl::ScriptableObject* { return selectedDevice(); },
-        [this](tsl::ScriptableObject* object) {
-            auto* device = dynamic_cast<ZEVODeviceChannelSetup*>(object);
-            const std::int32_t index = device ? getIndexOfOutputDeviceWithUID(device->deviceUID()) : -1;
-            if (index < 0 || !outputDevicePopup()) {
-                if (tsl::ScriptCommand* command = tsl::ScriptCommand::current())
-                    command->setScriptError(tsl::kScriptErrorWrongKind, "The object is not an audio output device.");
-                return;
-            }
-            outputDevicePopup()->setCurrentIndex(index);
-            outputDeviceChosen();
-        });
     p.addProperty("selectedChannels",
                   {tsl::ScriptType::ObjectList,
                    [this] {

@@ -78,7 +78,14 @@ const tsl::FieldTable<ZEVOSigGenWinController>& ZEVOSigGenWinController::setting
     using tsl::FieldType;
     static const tsl::FieldTable<W> table = [] {
         tsl::FieldTable<W> t;
-        t.member(kOutputDeviceUIDKey, FieldType::String, &W::settings_, &S::outputDeviceUID);
+        // Scripts name the device; choosing it chooses its default channels
+        // and writes the value, as the popup does.
+        t.member(kOutputDeviceUIDKey, FieldType::String, &W::settings_, &S::outputDeviceUID)
+            .refersTo("selectedDevice", outputDeviceObjects())
+            .setByScriptWith([](W& w, const tsl::Value& uid) {
+                w.outputDevicePopup()->setCurrentIndex(w.getIndexOfOutputDeviceWithUID(uid.toString()));
+                w.outputDeviceChosen();
+            });
         // A channel the device lacks is left for its default when the window loads.
         t.member(kChan1SelectionKey, FieldType::Int32, &W::settings_, &S::channel1).within(-1, INT32_MAX);
         t.member(kChan2SelectionKey, FieldType::Int32, &W::settings_, &S::channel2).within(-1, INT32_MAX);
