@@ -48,8 +48,9 @@ enum class FieldType { Bool, Int32, Int64, Double, String, Number, List };
 
 // How scripts read and set the value; None: not a script property.
 // Object: the value stands for an object scripts name, as the field's
-// FieldObjects say (below).
-enum class FieldScriptKind { None, Boolean, Integer, Real, Text, Code, Object };
+// FieldObjects say (below); ObjectList: a list value, each item for one
+// object.
+enum class FieldScriptKind { None, Boolean, Integer, Real, Text, Code, Object, ObjectList };
 
 // What scripts name an Object field by; the scripting room's, only passed
 // through here.
@@ -73,10 +74,12 @@ struct FieldObjectMatch {
 // owner has now, never an object it held when the table was made, and an
 // object is checked (its kind, that the owner lists it) when it is set.
 template <class Owner> struct FieldObjects {
-    // The object the value stands for; nullptr: none.
+    // The object the value stands for; nullptr: none. An ObjectList
+    // field's objects are `objects` instead.
     std::function<ScriptableObject*(const Owner&)> object;
+    std::function<std::vector<ScriptableObject*>(const Owner&)> objects;
     // The value a script's object names (the owner may have to make its
-    // list first).
+    // list first); of a list, each item's.
     std::function<FieldObjectMatch(Owner&, ScriptableObject&)> match;
     // Where the value is the place of an item in a list the owner shows
     // (0 none, k the k-th), scripts may give that place as a number, and
@@ -220,11 +223,13 @@ template <class Owner> struct Field {
     }
     // Scripted by the field's key: a derived field's name.
     Field& scriptedAs(FieldScriptKind kind) { return scripted(kind, key); }
-    // Scripts see and name the value as an object.
+    // Scripts see and name the value as an object, or a list value as a
+    // list of objects.
     Field& refersTo(std::string name, FieldObjects<Owner> form)
     {
+        const FieldScriptKind kind = form.objects ? FieldScriptKind::ObjectList : FieldScriptKind::Object;
         objects = std::move(form);
-        return scripted(FieldScriptKind::Object, std::move(name));
+        return scripted(kind, std::move(name));
     }
     Field& codes(std::vector<std::uint32_t> codes, std::string unknownMessage, std::string invalidMessage)
     {

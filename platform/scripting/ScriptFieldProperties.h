@@ -7,7 +7,8 @@
 // the field's change action runs. A scaled field's numbers are the
 // script's (percent, degrees) both ways; its range is checked in them. An
 // Object field's scripts see and give an object (or a place in the owner's
-// list) through its FieldObjects, looked up and checked at every call.
+// list) through its FieldObjects, looked up and checked at every call; an
+// ObjectList field's a list of objects.
 
 #include "CheckedConversion.h"
 #include "FieldTable.h"
@@ -22,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 namespace tsl {
 
@@ -166,6 +168,29 @@ std::optional<tsl::Value> objectValue(const FieldObjects<Owner>& form, Owner& ow
     return std::nullopt;
 }
 
+// The list value a script's list names through an object form: every item
+// an object its match takes (one it ignores left out); nothing when one is
+// refused, with the form's message.
+template <class Owner>
+std::optional<tsl::Value> objectListValue(const FieldObjects<Owner>& form, Owner& owner,
+                                          const ScriptParameter& parameter)
+{
+    tsl::Array items;
+    for (ScriptableObject* object : parameter.evaluatedObjects()) {
+        const FieldObjectMatch match = object ? form.match(owner, *object) : FieldObjectMatch::otherKind();
+        if (match.is == FieldObjectMatch::Is::Named) {
+            items.push_back(match.value);
+        } else if (match.is != FieldObjectMatch::Is::Ignored) {
+            if (ScriptCommand* command = ScriptCommand::current())
+                command->setScriptError(form.otherKindError == 0 ? kScriptErrorInvalidValue : form.otherKindError,
+                                        match.is == FieldObjectMatch::Is::Unlisted ? form.unlistedMessage
+                                                                                   : form.otherKindMessage);
+            return std::nullopt;
+        }
+    }
+    return tsl::Value(std::move(items));
+}
+
 // The owner (and what `shown` reaches) must outlive the properties. An
 // Object field without its form's lookups is a fault of the table's code.
 template <class Owner>
@@ -215,6 +240,25 @@ void addFieldProperties(ScriptProperties& properties, const FieldTable<Owner>& t
                     if (const std::optional<tsl::Value> value = objectValue(form, *o, parameter))
                         script_fields::change(*f, *o, *value, shown);
                 }};
+            properties.addProperty(name, std::move(d));
+            break;
+        }
+        case FieldScriptKind::ObjectList: {
+            const FieldObjects<Owner>& form = f->objects;
+            if (!form.objects || !form.match)
+                std::abort();
+            ScriptPropertyDefinition d {ScriptType::ObjectList,
+                                        [&form, o] {
+                                            std::vector<ScriptParameter> items;
+                                            for (ScriptableObject* object : form.objects(*o))
+                                                items.emplace_back(object);
+                                            return ScriptParameter(std::move(items));
+                                        },
+                                        [&form, f, o, shown](const ScriptParameter& parameter) {
+                                            if (const std::optional<tsl::Value> value =
+                                                    objectListValue(form, *o, parameter))
+                                                script_fields::change(*f, *o, *value, shown);
+                                        }};
             properties.addProperty(name, std::move(d));
             break;
         }

@@ -102,6 +102,37 @@ tsl::FieldObjects<ZEVOSigGenWinController> ZEVOSigGenWinController::outputDevice
     return form;
 }
 
+// The output channels as scripts name them: a channel of the output
+// device stands for its number there; an input or a master channel leaves
+// its output as it is, as the signals drawer does; anything else is
+// refused.
+tsl::FieldObjects<ZEVOSigGenWinController> ZEVOSigGenWinController::outputChannelObjects()
+{
+    using W = ZEVOSigGenWinController;
+    tsl::FieldObjects<W> form;
+    form.objects = [](const W& w) {
+        std::vector<tsl::ScriptableObject*> channels;
+        for (int i = 0; i < w.output_->numOutputChannels(); ++i)
+            channels.push_back(w.output_->outputChannel(i));
+        return channels;
+    };
+    form.match = [](const W& w, tsl::ScriptableObject& object) {
+        auto* channel = dynamic_cast<ZEVODeviceChannel*>(&object);
+        if (!channel)
+            return tsl::FieldObjectMatch::otherKind();
+        if (channel->isInputChannel() || channel->chanIndex() == 0)
+            return tsl::FieldObjectMatch::named(tsl::Value(-1));
+        const ZEVODeviceChannel* master = w.mMasterOutputChannel();
+        const auto number = static_cast<std::int32_t>(channel->chanIndex()) - 1;
+        if (!master || master->getChannelAtIndex(number) != channel)
+            return tsl::FieldObjectMatch::unlisted();
+        return tsl::FieldObjectMatch::named(tsl::Value(number));
+    };
+    form.otherKindMessage = "Invalid value for selected channels.";
+    form.unlistedMessage = "Invalid value for selected channels.";
+    return form;
+}
+
 // The output side of the base's device properties.
 void ZEVOSigGenWinController::declareOutputProperties(tsl::ScriptProperties& p)
 {
@@ -119,23 +150,4 @@ void ZEVOSigGenWinController::declareOutputProperties(tsl::ScriptProperties& p)
                        return objects(devices);
                    },
                    {}});
-    p.addProperty("selectedChannels",
-                  {tsl::ScriptType::ObjectList,
-                   [this] {
-                       std::vector<tsl::ScriptableObject*> channels;
-                       for (int i = 0; i < output_->numOutputChannels(); ++i)
-                           channels.push_back(output_->outputChannel(i));
-                       return objects(channels);
-                   },
-                   [this](const ScriptParameter& value) {
-                       const std::vector<tsl::ScriptableObject*> list = value.evaluatedObjects();
-                       std::vector<ZEVODeviceChannel*> channels;
-                       for (tsl::ScriptableObject* object : list)
-                           if (auto* channel = dynamic_cast<ZEVODeviceChannel*>(object))
-                               channels.push_back(channel);
-                       if (channels.empty() || channels.size() != list.size())
-                           return tsl::reportInvalidValue("Invalid value for selected channels.");
-                       for (std::size_t i = 0; i < channels.size() && i < 2; ++i)
-                           updateDataSourceSelectionWithItemForIndex(channels[i], static_cast<int>(i));
-                   }});
 }

@@ -168,6 +168,7 @@ private:
     void declareScriptProperties();
     void declareOutputProperties(tsl::ScriptProperties& p);
     static tsl::FieldObjects<ZEVOSigGenWinController> outputDeviceObjects();
+    static tsl::FieldObjects<ZEVOSigGenWinController> outputChannelObjects();
     // The generators' script properties, derived fields of the settings
     // table in the place of each generator's key (ZEVOSigGenGeneratorFields).
     static void addMasterFields(tsl::FieldTable<ZEVOSigGenWinController>& t);
