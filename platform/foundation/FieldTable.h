@@ -47,10 +47,58 @@ namespace tsl {
 enum class FieldType { Bool, Int32, Int64, Double, String, Number, List };
 
 // How scripts read and set the value; None: not a script property.
-// Object: the value stands for an object scripts name (an item of a list,
-// 0 for none); the window that adds the properties says how
-// (ScriptFieldProperties.h).
-enum class FieldScriptKind { None, Boolean, Integer, Real, Text, Code, Object };
+// Object: the value stands for an object scripts name, as the field's
+// FieldObjects say (below); ObjectList: a list value, each item for one
+// object.
+enum class FieldScriptKind { None, Boolean, Integer, Real, Text, Code, Object, ObjectList };
+
+// What scripts name an Object field by; the scripting room's, only passed
+// through here.
+class ScriptableObject;
+
+// What an object a script gave names of an Object field: the value it
+// stands for, or why it is refused; Ignored changes nothing and is no error.
+struct FieldObjectMatch {
+    enum class Is { Named, OtherKind, Unlisted, Ignored };
+    Is is = Is::OtherKind;
+    tsl::Value value;
+
+    static FieldObjectMatch named(tsl::Value v) { return {Is::Named, std::move(v)}; }
+    static FieldObjectMatch otherKind() { return {Is::OtherKind, {}}; }
+    static FieldObjectMatch unlisted() { return {Is::Unlisted, {}}; }
+    static FieldObjectMatch ignored() { return {Is::Ignored, {}}; }
+};
+
+// How an Object field's value and the objects scripts name meet. Both ways
+// are looked up anew at every read and change, so a script names what the
+// owner has now, never an object it held when the table was made, and an
+// object is checked (its kind, that the owner lists it) when it is set.
+template <class Owner> struct FieldObjects {
+    // The object the value stands for; nullptr: none. An ObjectList
+    // field's objects are `objects` instead.
+    std::function<ScriptableObject*(const Owner&)> object;
+    std::function<std::vector<ScriptableObject*>(const Owner&)> objects;
+    // The value a script's object names (the owner may have to make its
+    // list first); of a list, each item's.
+    std::function<FieldObjectMatch(Owner&, ScriptableObject&)> match;
+    // Where the value is the place of an item in a list the owner shows
+    // (0 none, k the k-th), scripts may give that place as a number, and
+    // see 0 for none: the count of places with 0 among them, nothing while
+    // the owner has no list. Empty: scripts give objects only.
+    std::function<std::optional<std::int64_t>(Owner&)> places;
+    // A place past the list takes the first item (none without one), one
+    // below 0 none, instead of being refused.
+    bool clampsPlaces = false;
+    // The refusals: a value that is neither an object of the field's kind
+    // nor a whole number, an object of its kind the owner does not list
+    // (or a place while there is no list), and a place outside the list.
+    std::string otherKindMessage;
+    std::string unlistedMessage;
+    std::string outsideMessage;
+    // The error number of a value of another kind; 0: that of any refused
+    // value.
+    int otherKindError = 0;
+};
 
 struct FieldScript {
     FieldScriptKind kind = FieldScriptKind::None;
@@ -92,6 +140,8 @@ template <class Owner> struct Field {
     // checks of decoding leave alone.
     bool archived = true;
     FieldScript script;
+    // An Object field's objects.
+    FieldObjects<Owner> objects;
     // Scripts see value × scriptScale + scriptOffset; the range applies to
     // the value, so a script's bounds are the range's, scaled alike.
     double scriptScale = 1.0;
@@ -173,6 +223,14 @@ template <class Owner> struct Field {
     }
     // Scripted by the field's key: a derived field's name.
     Field& scriptedAs(FieldScriptKind kind) { return scripted(kind, key); }
+    // Scripts see and name the value as an object, or a list value as a
+    // list of objects.
+    Field& refersTo(std::string name, FieldObjects<Owner> form)
+    {
+        const FieldScriptKind kind = form.objects ? FieldScriptKind::ObjectList : FieldScriptKind::Object;
+        objects = std::move(form);
+        return scripted(kind, std::move(name));
+    }
     Field& codes(std::vector<std::uint32_t> codes, std::string unknownMessage, std::string invalidMessage)
     {
         script.kind = FieldScriptKind::Code;

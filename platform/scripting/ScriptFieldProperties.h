@@ -5,8 +5,12 @@
 // accepted value is set, the owner's controls are shown it (the `shown`
 // hook a window passes, which pushes the value into its bound control) and
 // the field's change action runs. A scaled field's numbers are the
-// script's (percent, degrees) both ways; its range is checked in them.
+// script's (percent, degrees) both ways; its range is checked in them. An
+// Object field's scripts see and give an object (or a place in the owner's
+// list) through its FieldObjects, looked up and checked at every call; an
+// ObjectList field's a list of objects.
 
+#include "CheckedConversion.h"
 #include "FieldTable.h"
 #include "ScriptCommand.h"
 #include "ScriptErrors.h"
@@ -16,24 +20,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 namespace tsl {
 
 template <class Owner> using FieldShown = std::function<void(const Field<Owner>&)>;
-
-// How scripts see an Object field: the object its value stands for (or the
-// parameter for none), and the value a script's parameter names; nothing
-// when the parameter is refused (`take` answers the error) or changes
-// nothing.
-template <class Owner> struct FieldObjectForm {
-    std::function<ScriptParameter(const Owner&)> get;
-    std::function<std::optional<tsl::Value>(Owner&, const ScriptParameter&)> take;
-};
-template <class Owner> using FieldObjectForms = std::map<std::string, FieldObjectForm<Owner>>;
 
 namespace script_fields {
 
@@ -125,12 +119,83 @@ void setFieldCode(const Field<Owner>& f, Owner& owner, std::uint32_t code, const
         script_fields::change(f, owner, tsl::Value(index), shown);
 }
 
-// The owner (and what `shown` reaches) must outlive the properties. Each
-// Object field needs its form; one without is a fault of the caller's code.
+// How scripts see an object form's value: its object, or 0 for none where
+// places name the items.
+template <class Owner> ScriptParameter objectParameter(const FieldObjects<Owner>& form, const Owner& owner)
+{
+    if (ScriptableObject* object = form.object(owner))
+        return ScriptParameter(object);
+    return form.places ? ScriptParameter(tsl::Value(0)) : ScriptParameter();
+}
+
+// The value a script's parameter names through an object form: an object
+// its match takes, or a whole number of a place; nothing when it is
+// refused (with the form's message) or ignored.
+template <class Owner>
+std::optional<tsl::Value> objectValue(const FieldObjects<Owner>& form, Owner& owner, const ScriptParameter& parameter)
+{
+    const auto refuse = [](const std::string& text, int number = kScriptErrorInvalidValue) {
+        if (ScriptCommand* command = ScriptCommand::current())
+            command->setScriptError(number == 0 ? kScriptErrorInvalidValue : number, text);
+        return std::optional<tsl::Value>();
+    };
+    const bool plain = !parameter.isObject() && !parameter.isList() && !parameter.isCode();
+    if (form.places && plain && parameter.value().isNumber()) {
+        const std::optional<std::int64_t> number = integerOf(parameter.value());
+        if (!number)
+            return refuse(form.otherKindMessage, form.otherKindError);
+        const std::optional<std::int64_t> count = form.places(owner);
+        if (!count)
+            return refuse(form.unlistedMessage);
+        std::int64_t place = *number;
+        if (form.clampsPlaces) {
+            place = std::max<std::int64_t>(place, 0);
+            if (place >= *count)
+                place = *count >= 2 ? 1 : 0;
+        } else if (place < 0 || place >= *count) {
+            return refuse(form.outsideMessage);
+        }
+        return tsl::Value(static_cast<long long>(place));
+    }
+    ScriptableObject* object = parameter.evaluatedObject();
+    const FieldObjectMatch match = object ? form.match(owner, *object) : FieldObjectMatch::otherKind();
+    switch (match.is) {
+    case FieldObjectMatch::Is::Named: return match.value;
+    case FieldObjectMatch::Is::OtherKind: return refuse(form.otherKindMessage, form.otherKindError);
+    case FieldObjectMatch::Is::Unlisted: return refuse(form.unlistedMessage);
+    case FieldObjectMatch::Is::Ignored: break;
+    }
+    return std::nullopt;
+}
+
+// The list value a script's list names through an object form: every item
+// an object its match takes (one it ignores left out); nothing when one is
+// refused, with the form's message.
+template <class Owner>
+std::optional<tsl::Value> objectListValue(const FieldObjects<Owner>& form, Owner& owner,
+                                          const ScriptParameter& parameter)
+{
+    tsl::Array items;
+    for (ScriptableObject* object : parameter.evaluatedObjects()) {
+        const FieldObjectMatch match = object ? form.match(owner, *object) : FieldObjectMatch::otherKind();
+        if (match.is == FieldObjectMatch::Is::Named) {
+            items.push_back(match.value);
+        } else if (match.is != FieldObjectMatch::Is::Ignored) {
+            if (ScriptCommand* command = ScriptCommand::current())
+                command->setScriptError(form.otherKindError == 0 ? kScriptErrorInvalidValue : form.otherKindError,
+                                        match.is == FieldObjectMatch::Is::Unlisted ? form.unlistedMessage
+                                                                                   : form.otherKindMessage);
+            return std::nullopt;
+        }
+    }
+    return tsl::Value(std::move(items));
+}
+
+// The owner (and what `shown` reaches) must outlive the properties. An
+// Object field without its form's lookups is a fault of the table's code.
 template <class Owner>
 void addFieldProperties(ScriptProperties& properties, const FieldTable<Owner>& table, Owner& owner,
-                        std::type_identity_t<FieldShown<Owner>> shown = {},
-                        const std::type_identity_t<FieldObjectForms<Owner>>& objects = {})
+                        std::type_identity_t<FieldShown<Owner>> shown = {})
 {
     for (const Field<Owner>& field : table.fields()) {
         const Field<Owner>* f = &field;
@@ -166,15 +231,35 @@ void addFieldProperties(ScriptProperties& properties, const FieldTable<Owner>& t
                 [f, o, shown](std::uint32_t code) { setFieldCode(*f, *o, code, shown); }, f->script.codes);
             break;
         case FieldScriptKind::Object: {
-            const auto form = objects.find(name);
-            if (form == objects.end())
+            const FieldObjects<Owner>& form = f->objects;
+            if (!form.object || !form.match)
                 std::abort();
-            properties.addProperty(name,
-                                   {ScriptType::Any, [get = form->second.get, o] { return get(*o); },
-                                    [take = form->second.take, f, o, shown](const ScriptParameter& parameter) {
-                                        if (const std::optional<tsl::Value> value = take(*o, parameter))
-                                            script_fields::change(*f, *o, *value, shown);
-                                    }});
+            ScriptPropertyDefinition d {
+                form.places ? ScriptType::Any : ScriptType::Object, [&form, o] { return objectParameter(form, *o); },
+                [&form, f, o, shown](const ScriptParameter& parameter) {
+                    if (const std::optional<tsl::Value> value = objectValue(form, *o, parameter))
+                        script_fields::change(*f, *o, *value, shown);
+                }};
+            properties.addProperty(name, std::move(d));
+            break;
+        }
+        case FieldScriptKind::ObjectList: {
+            const FieldObjects<Owner>& form = f->objects;
+            if (!form.objects || !form.match)
+                std::abort();
+            ScriptPropertyDefinition d {ScriptType::ObjectList,
+                                        [&form, o] {
+                                            std::vector<ScriptParameter> items;
+                                            for (ScriptableObject* object : form.objects(*o))
+                                                items.emplace_back(object);
+                                            return ScriptParameter(std::move(items));
+                                        },
+                                        [&form, f, o, shown](const ScriptParameter& parameter) {
+                                            if (const std::optional<tsl::Value> value =
+                                                    objectListValue(form, *o, parameter))
+                                                script_fields::change(*f, *o, *value, shown);
+                                        }};
+            properties.addProperty(name, std::move(d));
             break;
         }
         }

@@ -41,12 +41,6 @@ ZEVOFFTDataChannel* ZEVODualFFTCursorScripting::scriptDataChannel(std::size_t in
     return index < channels.size() ? dynamic_cast<ZEVOFFTDataChannel*>(channels[index].get()) : nullptr;
 }
 
-QCheckBox* ZEVODualFFTCursorScripting::enableCursorCheckbox(int cursor) const
-{
-    w_.ensureWindowLoaded();
-    return w_.enableCursorCheckbox(cursor);
-}
-
 QComboBox* ZEVODualFFTCursorScripting::harmonicCursorPopup(int cursor) const
 {
     w_.ensureWindowLoaded();
@@ -63,24 +57,6 @@ QComboBox* ZEVODualFFTCursorScripting::horizontalCursorBarPopup(int cursor) cons
 {
     w_.ensureWindowLoaded();
     return cursor == 0 ? w_.horizontalCursorBarPopup1() : w_.horizontalCursorBarPopup2();
-}
-
-void ZEVODualFFTCursorScripting::EnableCursorCheckboxAction(QObject* sender) { w_.EnableCursorCheckboxAction(sender); }
-
-int ZEVODualFFTCursorScripting::cursorOf(QObject* sender,
-                                         QComboBox* (ZEVODualFFTCursorScripting::*popup)(int) const) const
-{
-    return sender == (this->*popup)(1) ? 1 : 0;
-}
-
-void ZEVODualFFTCursorScripting::harmonicCursorPopupAction(QObject* sender)
-{
-    w_.harmonicCursorPopupAction(cursorOf(sender, &ZEVODualFFTCursorScripting::harmonicCursorPopup));
-}
-
-void ZEVODualFFTCursorScripting::peakTrackPopupAction(QObject* sender)
-{
-    w_.peakTrackPopupAction(cursorOf(sender, &ZEVODualFFTCursorScripting::peakTrackPopup));
 }
 
 void ZEVODualFFTCursorScripting::horizontalCursorBarPopupAction(QObject* sender)

@@ -1,8 +1,9 @@
 #pragma once
 // The dual-channel analyzer window as the host of the cursor script
-// properties the FFT family shares (shown, horizontal bar, peak tracking,
-// harmonics, index, frequency, values): each control is the window's, each
-// action the window's own with the control as sender. Main thread only.
+// properties the FFT family shares (horizontal bar, index, frequency,
+// values) and of its peak-tracking fields' objects: each control is the
+// window's, each action the window's own with the control as sender. Main
+// thread only.
 
 #include "ZEVOFFTScriptingHost.h"
 
@@ -22,18 +23,11 @@ public:
     bool scriptToolIsRunning() const override;
     std::vector<ZEVOFFTDataChannel*> scriptLiveChannels() const override;
     ZEVOFFTDataChannel* scriptDataChannel(std::size_t index) const override;
-    QCheckBox* enableCursorCheckbox(int cursor) const override;
     QComboBox* harmonicCursorPopup(int cursor) const override;
     QComboBox* peakTrackPopup(int cursor) const override;
     QComboBox* horizontalCursorBarPopup(int cursor) const override;
-    void EnableCursorCheckboxAction(QObject* sender) override;
-    void harmonicCursorPopupAction(QObject* sender) override;
-    void peakTrackPopupAction(QObject* sender) override;
     void horizontalCursorBarPopupAction(QObject* sender) override;
 
 private:
-    // The cursor (0 or 1) whose control sender is, by the given accessor.
-    int cursorOf(QObject* sender, QComboBox* (ZEVODualFFTCursorScripting::*popup)(int) const) const;
-
     ZEVODualFFTWinController& w_;
 };

@@ -223,7 +223,7 @@ void ZEVODualFFTWinController::buildControls()
     harmonicPopup1_ = new QComboBox;
     harmonicPopup2_ = new QComboBox;
     for (QComboBox* harmonics : {harmonicPopup1_, harmonicPopup2_})
-        for (int count = 0; count <= 10; ++count)
+        for (int count = 0; count <= ZEVOSpectrumSettings::kMaxHarmonics; ++count)
             harmonics->addItem(count == 0 ? tr("None") : QString::number(count));
     QFormLayout* cursors = ZEVOFFTToolControls::addColumn(columns, tr("Cursors"));
     cursors->addRow(enableCursor1_, peakTrackPopup1_);
@@ -541,6 +541,16 @@ void ZEVODualFFTWinController::peakTrackPopupAction(int cursor)
         refreshInfoPanel();
     }
     settingsChanged();
+}
+
+void ZEVODualFFTWinController::showPeakTrack(int cursor, std::int32_t item)
+{
+    QComboBox* popup = peakTrackPopup(cursor);
+    {
+        const QSignalBlocker quiet(popup);
+        ZEVOFFTToolControls::selectIndex(popup, item);
+    }
+    peakTrackPopupAction(cursor);
 }
 
 void ZEVODualFFTWinController::harmonicCursorPopupAction(int cursor)

@@ -43,7 +43,7 @@
 #include <vector>
 
 namespace tsl {
-template <class Owner> struct FieldObjectForm;
+template <class Owner> struct FieldObjects;
 }
 
 class QCheckBox;
@@ -232,6 +232,9 @@ public:
     void turnOffCursors();
     // Stopped: the cursor goes to the peak of the measurement chosen.
     void peakTrackPopupAction(int cursor);
+    // A script's choice of the peak tracked shown in the cursor's popup,
+    // and its action run.
+    void showPeakTrack(int cursor, std::int32_t item);
     void harmonicCursorPopupAction(int cursor);
 
     // ---- read-out (ZEVODualFFTWinControllerReadout.cpp) -------------------
@@ -340,11 +343,10 @@ private:
     // Why a measurement cannot equalise the present excitation, if so.
     std::optional<std::string> correctionMismatch(const ZEVODualFFTDataChannel& measurement) const;
     bool preEmphasise(const ZEVODualFFTDataChannel& measurement, std::int32_t typeRow);
-    void buildExcitationScripting(tsl::ScriptProperties& properties);
     // What scripts see of the shown function's scales and of the
     // excitation: derived fields of the settings table.
     static void addViewFields(tsl::FieldTable<ZEVODualFFTWinController>& t);
-    static tsl::FieldObjectForm<ZEVODualFFTWinController> excitationChannelForm();
+    static tsl::FieldObjects<ZEVODualFFTWinController> excitationChannelObjects();
     void buildCorrectionScripting(tsl::ScriptProperties& properties);
     void applyDBReference(ZEVODualFFTDataChannel* measurement) const;
     // Under the drawing lock; false once the window closes, or off the

@@ -10,11 +10,13 @@
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
 #include "ZEVODeviceChannel.h"
+#include "ZEVODualFFTCursorScripting.h"
 #include "ZEVODualFFTDataChannel.h"
 #include "ZEVODualFFTDefaultKeys.h"
 #include "ZEVODualFFTExcitationControls.h"
 #include "ZEVODualFFTExcitationTitles.h"
 #include "ZEVOFFTOptionRules.h"
+#include "ZEVOFFTScriptProperties.h"
 #include "ZEVOFFTToolControls.h"
 #include "ZEVOInputTrigger.h"
 #include "ZEVOInputTriggerList.h"
@@ -119,8 +121,14 @@ const tsl::FieldTable<ZEVODualFFTWinController>& ZEVODualFFTWinController::setti
             });
         spectrum.cursor1Enable().onChange(act([](Window& w) { w.EnableCursorCheckboxAction(w.enableCursor1_); }));
         spectrum.cursor2Enable().onChange(act([](Window& w) { w.EnableCursorCheckboxAction(w.enableCursor2_); }));
-        spectrum.peakTrack1().onChange(act([](Window& w) { w.peakTrackPopupAction(0); }));
-        spectrum.peakTrack2().onChange(act([](Window& w) { w.peakTrackPopupAction(1); }));
+        for (int cursor = 0; cursor < 2; ++cursor) {
+            std::int32_t Settings::*member = cursor == 0 ? &Settings::peakTrack1 : &Settings::peakTrack2;
+            auto objects = ZEVOFFTScriptProperties::peakTrackObjects<Window>(
+                cursor, [](const Window& w) -> const ZEVOFFTScriptingHost& { return *w.cursorScripting_; },
+                [member](const Window& w) { return w.settings_.*member; });
+            (cursor == 0 ? spectrum.peakTrack1(std::move(objects)) : spectrum.peakTrack2(std::move(objects)))
+                .onChange(act([cursor, member](Window& w) { w.showPeakTrack(cursor, w.settings_.*member); }));
+        }
         spectrum.harmonicCursor1().onChange(act([](Window& w) { w.harmonicCursorPopupAction(0); }));
         spectrum.harmonicCursor2().onChange(act([](Window& w) { w.harmonicCursorPopupAction(1); }));
         spectrum.triggerAllChannels();
@@ -189,7 +197,7 @@ const tsl::FieldTable<ZEVODualFFTWinController>& ZEVODualFFTWinController::setti
         // Scripts name the output channel, or its place in the popup.
         t.member("ZEVOGenMasterOutputKey", FieldType::Int32, &Window::settings_, &Settings::excitationOutputChannel)
             .within(0, INT32_MAX)
-            .scripted(FieldScriptKind::Object, "excitationChannel")
+            .refersTo("excitationChannel", excitationChannelObjects())
             .onChange(act([](Window& w) {
                 w.excitationControls_->outputChannelPopup()->setCurrentIndex(w.settings_.excitationOutputChannel);
                 w.excitationOutputChannelPopupAction();

@@ -2,12 +2,12 @@
 // The settings its table holds are that table's properties: they read the
 // settings value and a change shows in its control and runs its action.
 // So do the derived fields for what the window shows (the scale types of
-// the shown function, the excitation): their setters set a control and run
-// its action with the window as sender, so a script change stops and
-// restarts a running tool as a change by hand does. The rest here read
-// the window too (the FFT length, the excitation's output and options). A
-// refused value sets -1708 and its message on the current command and
-// changes nothing.
+// the shown function, the excitation, its level, the FFT length): their
+// setters set a control and run its action with the window as sender, so a
+// script change stops and restarts a running tool as a change by hand
+// does. The rest here read the window too (the resolutions, the
+// excitation's options). A refused value sets -1708 and its message on the
+// current command and changes nothing.
 
 #include "ZEVODualFFTWinController.h"
 
@@ -58,34 +58,15 @@ std::optional<std::int64_t> wholeNumber(const ScriptParameter& value)
 void ZEVODualFFTWinController::buildScripting()
 {
     tsl::ScriptProperties& p = scriptPropertiesToExtend();
+    // The cursors' host first: the peak-tracking fields find their popups
+    // through it.
+    cursorScripting_ = std::make_unique<ZEVODualFFTCursorScripting>(*this);
     // The settings the table holds; a change shows in its control before
     // its action runs.
-    tsl::addFieldProperties(p, settingsTable(), *this,
-                            [this](const tsl::Field<ZEVODualFFTWinController>& f) {
-                                if (fields_)
-                                    fields_->push(f.key);
-                            },
-                            {{"excitationChannel", excitationChannelForm()}});
-
-    p.addInteger(
-        "fftLength",
-        [this] {
-            ensureWindowLoaded();
-            return FFTLength();
-        },
-        [this](std::int64_t length) {
-            ensureWindowLoaded();
-            if (length == FFTLength())
-                return;
-            const auto& available = ZEVOFFTDataChannel::availableFFTLengths();
-            if (std::find(available.begin(), available.end(), length) == available.end()) {
-                tsl::reportInvalidValue("Invalid value for FFT length.");
-                return;
-            }
-            controls_->setSpectralLinesText(std::to_string(ZEVOFFTDataChannel::SpectralLinesForFFTLength(
-                static_cast<std::uint64_t>(length), controls_->guardbanding())));
-            spectralLinesComboBoxAction();
-        });
+    tsl::addFieldProperties(p, settingsTable(), *this, [this](const tsl::Field<ZEVODualFFTWinController>& f) {
+        if (fields_)
+            fields_->push(f.key);
+    });
     p.addProperty("availableFFTLengths",
                   {tsl::ScriptType::List,
                    [] {
@@ -112,28 +93,8 @@ void ZEVODualFFTWinController::buildScripting()
                   return static_cast<double>(c.frequencyResolution());
               }));
 
-    buildExcitationScripting(p);
-    cursorScripting_ = std::make_unique<ZEVODualFFTCursorScripting>(*this);
-    cursorScripting_->addProperties(p);
-}
-
-void ZEVODualFFTWinController::buildExcitationScripting(tsl::ScriptProperties& p)
-{
-    p.addReal(
-        "excitationLevel",
-        [this] {
-            ensureWindowLoaded();
-            return excitationLeveldB_;
-        },
-        [this](double dB) {
-            ensureWindowLoaded();
-            if (!ZEVODualFFTExcitationRules::isValidLevel(dB)) {
-                tsl::reportInvalidValue("Invalid value for excitation level.");
-                return;
-            }
-            setExcitationLevel(dB);
-        });
     buildCorrectionScripting(p);
+    cursorScripting_->addProperties(p);
 }
 
 // The pre-emphasis settings of the options window, which every setter of
@@ -313,43 +274,63 @@ void ZEVODualFFTWinController::addViewFields(tsl::FieldTable<Window>& t)
         .codes(excitationCodes(), {}, "Invalid value for excitation signal.")
         .scriptedAs(FieldScriptKind::Code)
         .onChange([](Window& w) { w.excitationTypeRadioButtonsAction(&w); });
+    // The length the line count makes; a script's new length is a new line
+    // count, the length it holds already changes nothing.
+    t.derived(
+         "fftLength", FieldType::Int64, [](const Window& w) { return Value(loaded(w).FFTLength()); },
+         [](Window& w, const Value& v) {
+             w.ensureWindowLoaded();
+             if (v.toInt() == w.FFTLength())
+                 return;
+             w.controls_->setSpectralLinesText(std::to_string(ZEVOFFTDataChannel::SpectralLinesForFFTLength(
+                 static_cast<std::uint64_t>(v.toInt()), w.controls_->guardbanding())));
+             w.spectralLinesComboBoxAction();
+         })
+        .invalidMessage("Invalid value for FFT length.")
+        .acceptingFromScripts([](const Window& w, const Value& v) {
+            const auto& available = ZEVOFFTDataChannel::availableFFTLengths();
+            return v.toInt() == loaded(w).FFTLength()
+                || std::find(available.begin(), available.end(), v.toInt()) != available.end();
+        })
+        .scriptedAs(FieldScriptKind::Integer);
+    // The generators hold the level; the window's copy is what it shows.
+    t.derived(
+         "excitationLevel", FieldType::Double, [](const Window& w) { return Value(loaded(w).excitationLeveldB_); },
+         [](Window& w, const Value& v) {
+             w.ensureWindowLoaded();
+             w.setExcitationLevel(v.toDouble());
+         })
+        .accepting([](const Value& v) { return ZEVODualFFTExcitationRules::isValidLevel(v.toDouble()); })
+        .invalidMessage("Invalid value for excitation level.")
+        .scriptedAs(FieldScriptKind::Real);
 }
 
 // The excitation's output as scripts name it: the device channel it plays
 // into (0 for none), set by that channel or by its place in the popup (0
 // "None", n output n). A channel that is no output of the selected device
 // is ignored.
-tsl::FieldObjectForm<Window> ZEVODualFFTWinController::excitationChannelForm()
+tsl::FieldObjects<Window> ZEVODualFFTWinController::excitationChannelObjects()
 {
-    tsl::FieldObjectForm<Window> form;
-    form.get = [](const Window& w) {
-        if (ZEVODeviceChannel* channel = loaded(w).excitationDestination_)
-            return ScriptParameter(static_cast<tsl::ScriptableObject*>(channel));
-        return ScriptParameter(Value(0));
-    };
-    form.take = [](Window& w, const ScriptParameter& value) -> std::optional<Value> {
+    tsl::FieldObjects<Window> form;
+    form.object = [](const Window& w) -> tsl::ScriptableObject* { return loaded(w).excitationDestination_; };
+    form.places = [](Window& w) {
         w.ensureWindowLoaded();
-        const QComboBox* popup = w.excitationControls_->outputChannelPopup();
-        if (const auto n = wholeNumber(value)) {
-            if (*n < 0 || *n >= popup->count()) {
-                tsl::reportInvalidValue(
-                    "Invalid value for excitation channel (index exceeds the number of available channels).");
-                return std::nullopt;
-            }
-            return Value(static_cast<long long>(*n));
-        }
-        auto* channel = dynamic_cast<ZEVODeviceChannel*>(value.evaluatedObject());
-        if (!channel) {
-            tsl::reportInvalidValue("Invalid value for excitation channel.");
-            return std::nullopt;
-        }
+        return std::optional<std::int64_t>(w.excitationControls_->outputChannelPopup()->count());
+    };
+    form.match = [](Window& w, tsl::ScriptableObject& object) {
+        w.ensureWindowLoaded();
+        auto* channel = dynamic_cast<ZEVODeviceChannel*>(&object);
+        if (!channel)
+            return tsl::FieldObjectMatch::otherKind();
         ZEVODeviceChannelSetup* device = w.selectedDevice();
         const std::vector<ZEVODeviceChannel*> outputs =
             device ? device->outputChannels() : std::vector<ZEVODeviceChannel*> {};
         const auto at = std::find(outputs.begin(), outputs.end(), channel);
         if (at == outputs.end())
-            return std::nullopt;
-        return Value(static_cast<long long>(at - outputs.begin()) + 1);
+            return tsl::FieldObjectMatch::ignored();
+        return tsl::FieldObjectMatch::named(Value(static_cast<long long>(at - outputs.begin()) + 1));
     };
+    form.otherKindMessage = "Invalid value for excitation channel.";
+    form.outsideMessage = "Invalid value for excitation channel (index exceeds the number of available channels).";
     return form;
 }

@@ -2,10 +2,13 @@
 
 #include "ZEVOFFTDefaultKeys.h"
 
+#include "FieldDefaults.h"
 #include "UserDefaults.h"
 #include "ZEVOControlTablesController.h"
 #include "ZEVOFFTOptionRules.h"
 #include "ZEVOFFTToolControls.h"
+#include "ZEVOFFTWinController.h"
+#include "ZEVOFFTWinControllerKeys.h"
 #include "ZEVOSpectrumPrefsControls.h"
 
 #include <QCheckBox>
@@ -23,7 +26,13 @@ using Number = ZVOPrefPaneDefaults::Number;
 namespace Controls = ZEVOSpectrumPrefsControls;
 using Controls::popup;
 
-const char* const kMaxValueLogKey = fftdefaults::kMaxValueLog;
+// The user default of the window's settings field of this archive key:
+// what the page writes is what a new window reads. The display's scale
+// steps and tops and the resolution are no settings of the window's table.
+const std::string& keyOf(const char* archiveKey)
+{
+    return tsl::defaultsFieldFor(ZEVOFFTWinController::settingsTable(), archiveKey).defaultsKey;
+}
 
 // Factory settings: a 10 Hz resolution over the full span, no averaging,
 // 10 dB a division below 0 dB on the dB scale, one decade a division below
@@ -100,24 +109,24 @@ void ZEVOFFTAnalyzerPrefsPane::buildPage()
 
 void ZEVOFFTAnalyzerPrefsPane::bindControls()
 {
-    defaults_.bindIndex(frequencySpanPopUp_, fftdefaults::kFrequencySpan);
+    defaults_.bindIndex(frequencySpanPopUp_, keyOf(fftkeys::kFrequencySpan));
     Controls::bindCheckedNumber(defaults_, frequencyResolutionTextField_, fftdefaults::kFrequencyResolution,
                                 Number::Float, Controls::isPositiveNumber);
-    defaults_.bindTitle(windowTypePopUp_, fftdefaults::kWindowType);
-    defaults_.bindTitle(averageTypePopUp_, fftdefaults::kAverageType);
-    defaults_.bindTitle(frequencyWeightingPopUp_, fftdefaults::kFrequencyWeighting);
-    Controls::bindCheckedNumber(defaults_, averagesTextField_, fftdefaults::kAverages, Number::Integer,
+    defaults_.bindTitle(windowTypePopUp_, keyOf(fftkeys::kWindowing));
+    defaults_.bindTitle(averageTypePopUp_, keyOf(fftkeys::kAveraging));
+    defaults_.bindTitle(frequencyWeightingPopUp_, keyOf(fftkeys::kFrequencyWeighting));
+    Controls::bindCheckedNumber(defaults_, averagesTextField_, keyOf(fftkeys::kNumberOfAverages), Number::Integer,
                                 Controls::isValidAverages);
-    Controls::bindCheckedNumber(defaults_, overlapTextField_, fftdefaults::kOverlap, Number::Double, isValidOverlap);
-    defaults_.bindState(guardbandingButton_, fftdefaults::kGuardbanding);
-    defaults_.bindState(antialiasingButton_, fftdefaults::kAntialiasing);
-    defaults_.bindTitle(verticalScaleTypePopUp_, fftdefaults::kVerticalScaleType);
-    defaults_.bindTitle(verticalLevelPopUp_, fftdefaults::kVerticalLevelType);
-    defaults_.bindTitle(horizontalScaleTypePopUp_, fftdefaults::kHorizontalScaleType);
+    Controls::bindCheckedNumber(defaults_, overlapTextField_, keyOf(fftkeys::kOverlap), Number::Double, isValidOverlap);
+    defaults_.bindState(guardbandingButton_, keyOf(fftkeys::kGuardbanding));
+    defaults_.bindState(antialiasingButton_, keyOf(fftkeys::kAntialiasing));
+    defaults_.bindTitle(verticalScaleTypePopUp_, keyOf(fftkeys::kVerticalScale));
+    defaults_.bindTitle(verticalLevelPopUp_, keyOf(fftkeys::kLevelType));
+    defaults_.bindTitle(horizontalScaleTypePopUp_, keyOf(fftkeys::kHorizontalScale));
     defaults_.bindTitle(autoscaleTypePopUp_, fftdefaults::kAutoScaleType);
     defaults_.bindIndex(verticalScaleLinPopUp_, fftdefaults::kVerticalScaleLin);
     defaults_.bindIndex(verticalScaleLogPopUp_, fftdefaults::kVerticalScaleLog);
-    Controls::bindLogTop(defaults_, maxValueLogTextField_, kMaxValueLogKey);
+    Controls::bindLogTop(defaults_, maxValueLogTextField_, fftdefaults::kMaxValueLog);
     defaults_.bindIndex(verticalScaledBPopUp_, fftdefaults::kVerticalScaledB);
     Controls::bindCheckedNumber(defaults_, maxValuedBTextField_, fftdefaults::kMaxValuedB, Number::Float,
                                 Controls::isAnyNumber);

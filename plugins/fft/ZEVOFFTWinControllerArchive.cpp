@@ -11,6 +11,7 @@
 #include "ZEVOFFTDataChannel.h"
 #include "ZEVOFFTDefaultKeys.h"
 #include "ZEVOFFTOptionRules.h"
+#include "ZEVOFFTScriptProperties.h"
 #include "ZEVOFFTToolControls.h"
 #include "ZEVOFFTWinControllerKeys.h"
 #include "ZEVOInputTrigger.h"
@@ -74,8 +75,15 @@ const tsl::FieldTable<ZEVOFFTWinController>& ZEVOFFTWinController::settingsTable
             act([](Window& w) { w.EnableCursorCheckboxAction(w.enableCursor1Checkbox_); }));
         spectrum.cursor2Enable().onChange(
             act([](Window& w) { w.EnableCursorCheckboxAction(w.enableCursor2Checkbox_); }));
-        spectrum.peakTrack1().onChange(act([](Window& w) { w.peakTrackPopupAction(w.peakTrackPopup1_); }));
-        spectrum.peakTrack2().onChange(act([](Window& w) { w.peakTrackPopupAction(w.peakTrackPopup2_); }));
+        const auto host = [](const Window& w) -> const ZEVOFFTScriptingHost& { return w; };
+        spectrum
+            .peakTrack1(ZEVOFFTScriptProperties::peakTrackObjects<Window>(
+                0, host, [](const Window& w) { return w.settings_.peakTrack1; }))
+            .onChange(act([](Window& w) { w.peakTrackPopupAction(w.peakTrackPopup1_); }));
+        spectrum
+            .peakTrack2(ZEVOFFTScriptProperties::peakTrackObjects<Window>(
+                1, host, [](const Window& w) { return w.settings_.peakTrack2; }))
+            .onChange(act([](Window& w) { w.peakTrackPopupAction(w.peakTrackPopup2_); }));
         spectrum.harmonicCursor1().onChange(
             act([](Window& w) { w.harmonicCursorPopupAction(w.harmonicCursorPopup_); }));
         spectrum.harmonicCursor2().onChange(

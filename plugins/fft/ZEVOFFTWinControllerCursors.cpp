@@ -17,13 +17,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-// Harmonic cursors beyond the fundamental that the pop-ups offer.
-constexpr int kMaxHarmonics = 10;
-
-} // namespace
-
 void ZEVOFFTWinController::buildCursorControls(QFormLayout* cursors)
 {
     enableCursor1Checkbox_ = new QCheckBox(tr("Cursor 1"));
@@ -36,7 +29,7 @@ void ZEVOFFTWinController::buildCursorControls(QFormLayout* cursors)
     harmonicCursor2Popup_->setObjectName(QStringLiteral("harmonicCursor2Popup"));
     for (QComboBox* popup : {harmonicCursorPopup_, harmonicCursor2Popup_}) {
         popup->addItem(tr("None"));
-        for (int n = 1; n <= kMaxHarmonics; ++n)
+        for (int n = 1; n <= ZEVOSpectrumSettings::kMaxHarmonics; ++n)
             popup->addItem(QString::number(n));
     }
     cursor1LeftButton_ = new QPushButton(QStringLiteral("◀"));

@@ -1,7 +1,8 @@
 // What scripts see of a signal generator ("signalGenerators") beside its
 // settings table (the generators' settings, ZEVOSigGenGeneratorFields, and
-// the window's own): the lists of pseudo-random lengths and generator
-// units, the effect chain and the unit's editor, and the output device.
+// the window's own with its output device): the lists of pseudo-random
+// lengths and generator units, the effect chain and the unit's editor, and
+// the output devices and channels.
 
 #include "ZEVOSigGenWinController.h"
 
@@ -82,6 +83,56 @@ void ZEVOSigGenWinController::declareScriptProperties()
     declareOutputProperties(p);
 }
 
+// The output device as scripts name it: one of the devices the output
+// popup lists, and any other object refused as of another kind.
+tsl::FieldObjects<ZEVOSigGenWinController> ZEVOSigGenWinController::outputDeviceObjects()
+{
+    using W = ZEVOSigGenWinController;
+    tsl::FieldObjects<W> form;
+    // The device is only read; the base answers it through a mutable call.
+    form.object = [](const W& w) -> tsl::ScriptableObject* { return const_cast<W&>(w).selectedDevice(); };
+    form.match = [](const W& w, tsl::ScriptableObject& object) {
+        auto* device = dynamic_cast<ZEVODeviceChannelSetup*>(&object);
+        if (!device || !w.outputDevicePopup() || w.getIndexOfOutputDeviceWithUID(device->deviceUID()) < 0)
+            return tsl::FieldObjectMatch::otherKind();
+        return tsl::FieldObjectMatch::named(tsl::Value(device->deviceUID()));
+    };
+    form.otherKindMessage = "The object is not an audio output device.";
+    form.otherKindError = tsl::kScriptErrorWrongKind;
+    return form;
+}
+
+// The output channels as scripts name them: a channel of the output
+// device stands for its number there; an input or a master channel leaves
+// its output as it is, as the signals drawer does; anything else is
+// refused.
+tsl::FieldObjects<ZEVOSigGenWinController> ZEVOSigGenWinController::outputChannelObjects()
+{
+    using W = ZEVOSigGenWinController;
+    tsl::FieldObjects<W> form;
+    form.objects = [](const W& w) {
+        std::vector<tsl::ScriptableObject*> channels;
+        for (int i = 0; i < w.output_->numOutputChannels(); ++i)
+            channels.push_back(w.output_->outputChannel(i));
+        return channels;
+    };
+    form.match = [](const W& w, tsl::ScriptableObject& object) {
+        auto* channel = dynamic_cast<ZEVODeviceChannel*>(&object);
+        if (!channel)
+            return tsl::FieldObjectMatch::otherKind();
+        if (channel->isInputChannel() || channel->chanIndex() == 0)
+            return tsl::FieldObjectMatch::named(tsl::Value(-1));
+        const ZEVODeviceChannel* master = w.mMasterOutputChannel();
+        const auto number = static_cast<std::int32_t>(channel->chanIndex()) - 1;
+        if (!master || master->getChannelAtIndex(number) != channel)
+            return tsl::FieldObjectMatch::unlisted();
+        return tsl::FieldObjectMatch::named(tsl::Value(number));
+    };
+    form.otherKindMessage = "Invalid value for selected channels.";
+    form.unlistedMessage = "Invalid value for selected channels.";
+    return form;
+}
+
 // The output side of the base's device properties.
 void ZEVOSigGenWinController::declareOutputProperties(tsl::ScriptProperties& p)
 {
@@ -99,36 +150,4 @@ void ZEVOSigGenWinController::declareOutputProperties(tsl::ScriptProperties& p)
                        return objects(devices);
                    },
                    {}});
-    p.addObject(
-        "selectedDevice", [this]() -> tsl::ScriptableObject* { return selectedDevice(); },
-        [this](tsl::ScriptableObject* object) {
-            auto* device = dynamic_cast<ZEVODeviceChannelSetup*>(object);
-            const std::int32_t index = device ? getIndexOfOutputDeviceWithUID(device->deviceUID()) : -1;
-            if (index < 0 || !outputDevicePopup()) {
-                if (tsl::ScriptCommand* command = tsl::ScriptCommand::current())
-                    command->setScriptError(tsl::kScriptErrorWrongKind, "The object is not an audio output device.");
-                return;
-            }
-            outputDevicePopup()->setCurrentIndex(index);
-            outputDeviceChosen();
-        });
-    p.addProperty("selectedChannels",
-                  {tsl::ScriptType::ObjectList,
-                   [this] {
-                       std::vector<tsl::ScriptableObject*> channels;
-                       for (int i = 0; i < output_->numOutputChannels(); ++i)
-                           channels.push_back(output_->outputChannel(i));
-                       return objects(channels);
-                   },
-                   [this](const ScriptParameter& value) {
-                       const std::vector<tsl::ScriptableObject*> list = value.evaluatedObjects();
-                       std::vector<ZEVODeviceChannel*> channels;
-                       for (tsl::ScriptableObject* object : list)
-                           if (auto* channel = dynamic_cast<ZEVODeviceChannel*>(object))
-                               channels.push_back(channel);
-                       if (channels.empty() || channels.size() != list.size())
-                           return tsl::reportInvalidValue("Invalid value for selected channels.");
-                       for (std::size_t i = 0; i < channels.size() && i < 2; ++i)
-                           updateDataSourceSelectionWithItemForIndex(channels[i], static_cast<int>(i));
-                   }});
 }

@@ -42,6 +42,7 @@ class ZVOAUViewController;
 template <class Owner> class ZEVOFieldControls;
 namespace tsl {
 template <class Owner> class FieldTable;
+template <class Owner> struct FieldObjects;
 class ScriptProperties;
 }
 
@@ -166,6 +167,8 @@ private:
     void construct();
     void declareScriptProperties();
     void declareOutputProperties(tsl::ScriptProperties& p);
+    static tsl::FieldObjects<ZEVOSigGenWinController> outputDeviceObjects();
+    static tsl::FieldObjects<ZEVOSigGenWinController> outputChannelObjects();
     // The generators' script properties, derived fields of the settings
     // table in the place of each generator's key (ZEVOSigGenGeneratorFields).
     static void addMasterFields(tsl::FieldTable<ZEVOSigGenWinController>& t);

@@ -78,10 +78,39 @@ const tsl::FieldTable<ZEVOSigGenWinController>& ZEVOSigGenWinController::setting
     using tsl::FieldType;
     static const tsl::FieldTable<W> table = [] {
         tsl::FieldTable<W> t;
-        t.member(kOutputDeviceUIDKey, FieldType::String, &W::settings_, &S::outputDeviceUID);
+        // Scripts name the device; choosing it chooses its default channels
+        // and writes the value, as the popup does.
+        t.member(kOutputDeviceUIDKey, FieldType::String, &W::settings_, &S::outputDeviceUID)
+            .refersTo("selectedDevice", outputDeviceObjects())
+            .setByScriptWith([](W& w, const tsl::Value& uid) {
+                w.outputDevicePopup()->setCurrentIndex(w.getIndexOfOutputDeviceWithUID(uid.toString()));
+                w.outputDeviceChosen();
+            });
         // A channel the device lacks is left for its default when the window loads.
         t.member(kChan1SelectionKey, FieldType::Int32, &W::settings_, &S::channel1).within(-1, INT32_MAX);
         t.member(kChan2SelectionKey, FieldType::Int32, &W::settings_, &S::channel2).within(-1, INT32_MAX);
+        // The channels the generator plays into, as their numbers on the
+        // output device; a script's -1 leaves that output as it is.
+        t.derived(
+             "selectedChannels", FieldType::List,
+             [](const W& w) {
+                 tsl::Array numbers;
+                 for (int i = 0; i < w.output_->numOutputChannels(); ++i)
+                     if (const ZEVODeviceChannel* channel = w.output_->outputChannel(i))
+                         numbers.emplace_back(static_cast<long long>(channel->chanIndex()) - 1);
+                 return tsl::Value(std::move(numbers));
+             },
+             [](W& w, const tsl::Value& v) {
+                 const tsl::Array* numbers = v.array();
+                 ZEVODeviceChannel* master = w.mMasterOutputChannel();
+                 for (std::size_t i = 0; master && numbers && i < numbers->size() && i < 2; ++i)
+                     if (const std::int64_t n = (*numbers)[i].toInt(-1); n >= 0)
+                         w.updateDataSourceSelectionWithItemForIndex(
+                             master->getChannelAtIndex(static_cast<std::int32_t>(n)), static_cast<int>(i));
+             })
+            .accepting([](const tsl::Value& v) { return v.array() && !v.array()->empty(); })
+            .invalidMessage("Invalid value for selected channels.")
+            .refersTo("selectedChannels", outputChannelObjects());
         // The generators hold their own settings; decode() reads them, with
         // the older projects' migration. After each, the derived fields
         // scripts see it through.

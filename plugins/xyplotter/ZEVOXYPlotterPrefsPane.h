@@ -1,8 +1,8 @@
 #pragma once
 // The X-Y plotter's page of the preferences window: the automatic scaling
 // (by its item's title) and the vertical scale (by its index) a new live
-// channel starts with, kept in "XYDefaultAutoScaleTypeKey" and
-// "XYDefaultVerticalScaleIndexKey". The pop-ups' built-in choices are the
+// channel starts with, kept in the user defaults `xydefaults` names
+// (ZEVOXYPlotterKeys.h). The pop-ups' built-in choices are the
 // factory settings; each change is stored at once. Fixed size.
 
 #include "ZVOPrefPaneDefaults.h"

@@ -3,6 +3,7 @@
 #include "CheckedConversion.h"
 #include "ScriptCommand.h"
 #include "ScriptErrors.h"
+#include "ScriptFieldProperties.h"
 #include "ScriptProperties.h"
 #include "ZEVOFFTDataChannel.h"
 #include "ZEVOFFTMeasurements.h"
@@ -10,12 +11,12 @@
 #include "ZEVOFFTToolControls.h"
 #include "ZEVOOpenGLDataView.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace ZEVOFFTScriptProperties {
@@ -93,61 +94,32 @@ void addMeasurement(tsl::ScriptProperties& p, Host& host, const char* name,
                    {}});
 }
 
-struct SourcePopup {
-    std::function<QComboBox*(const Host&, int)> popup;
-    std::function<void(Host&, QObject*)> action;
-    // Messages for a channel no item names, and for anything else.
-    const char* unknownChannel;
-    const char* wrongType[2];
-};
-
-// Item 0 is none, item k the window's data channel k - 1.
-void addSourceProperty(tsl::ScriptProperties& p, Host& host, const std::string& name, int cursor,
-                       const SourcePopup& source)
+// A horizontal bar's source: the item its popup shows.
+void addBarProperty(tsl::ScriptProperties& p, Host& host, int cursor)
 {
+    const std::string name = "cursor" + std::to_string(cursor + 1) + "Bar";
+    tsl::FieldObjects<Host> form;
+    form.object = [cursor](const Host& h) {
+        const QComboBox* popup = h.horizontalCursorBarPopup(cursor);
+        return sourceAt(h, popup, popup ? popup->currentIndex() : 0);
+    };
+    form.match = [cursor](const Host& h, tsl::ScriptableObject& object) {
+        return sourceNamed(h.horizontalCursorBarPopup(cursor), object);
+    };
+    form.places = [cursor](const Host& h) { return sourcePlaces(h.horizontalCursorBarPopup(cursor)); };
+    form.clampsPlaces = true;
+    form.otherKindMessage = cursor == 0 ? "Invalid type for horizontal cursor bar data source."
+                                        : "Invalid value for horizontal cursor bar data source.";
+    form.unlistedMessage = "Invalid value for horizontal cursor bar data source.";
     p.addProperty(name,
-                  {ScriptType::Any,
-                   [&host, cursor, source] {
-                       const QComboBox* popup = source.popup(host, cursor);
-                       const int item = popup ? popup->currentIndex() : 0;
-                       if (item >= 1)
-                           if (ZEVOFFTDataChannel* channel = host.scriptDataChannel(static_cast<std::size_t>(item - 1)))
-                               return ScriptParameter(static_cast<tsl::ScriptableObject*>(channel));
-                       return ScriptParameter(Value(0));
-                   },
-                   [&host, cursor, source](const ScriptParameter& value) {
-                       QComboBox* popup = source.popup(host, cursor);
-                       int item = -1;
-                       if (!value.isObject() && !value.isList() && !value.isCode() && value.value().isNumber()) {
-                           const std::optional<std::int64_t> number = tsl::integerOf(value.value());
-                           if (!number) {
-                               tsl::reportInvalidValue(source.wrongType[cursor]);
-                               return;
-                           }
-                           item = static_cast<int>(std::clamp<std::int64_t>(*number, 0, INT32_MAX));
-                           const int count = popup ? popup->count() : 0;
-                           if (item >= count)
-                               item = count >= 2 ? 1 : 0;
-                       } else if (auto* channel = dynamic_cast<ZEVOFFTDataChannel*>(value.evaluatedObject())) {
-                           // Pop-ups title a channel by its name, or by its input's label.
-                           for (const std::string& title : {channel->name(), channel->label()})
-                               if (item < 0 && popup)
-                                   item = popup->findText(QString::fromStdString(title), Qt::MatchExactly);
-                           if (item < 0) {
-                               tsl::reportInvalidValue(source.unknownChannel);
-                               return;
-                           }
-                       } else {
-                           tsl::reportInvalidValue(source.wrongType[cursor]);
+                  {ScriptType::Any, [&host, form] { return tsl::objectParameter(form, host); },
+                   [&host, cursor, form](const ScriptParameter& value) {
+                       const std::optional<Value> item = tsl::objectValue(form, host, value);
+                       if (!item)
                            return;
-                       }
-                       // A window that shows no such control takes no source.
-                       if (!popup) {
-                           tsl::reportInvalidValue(source.unknownChannel);
-                           return;
-                       }
-                       ZEVOFFTToolControls::selectIndex(popup, item);
-                       source.action(host, popup);
+                       QComboBox* popup = host.horizontalCursorBarPopup(cursor);
+                       ZEVOFFTToolControls::selectIndex(popup, static_cast<int>(item->toInt()));
+                       host.horizontalCursorBarPopupAction(popup);
                    }});
 }
 
@@ -156,46 +128,7 @@ void addCursor(tsl::ScriptProperties& p, Host& host, int cursor, const char* noI
     const std::string n = std::to_string(cursor + 1);
     const std::string prefix = "cursor" + n;
 
-    p.addBoolean(
-        "enableCursor" + n,
-        [&host, cursor] {
-            const QCheckBox* box = host.enableCursorCheckbox(cursor);
-            return box && box->isChecked();
-        },
-        [&host, cursor](bool on) {
-            if (QCheckBox* box = host.enableCursorCheckbox(cursor)) {
-                box->setChecked(on);
-                host.EnableCursorCheckboxAction(box);
-            }
-        });
-
-    addSourceProperty(p, host, prefix + "Bar", cursor,
-                      {[](const Host& h, int c) { return h.horizontalCursorBarPopup(c); },
-                       [](Host& h, QObject* sender) { h.horizontalCursorBarPopupAction(sender); },
-                       "Invalid value for horizontal cursor bar data source.",
-                       {"Invalid type for horizontal cursor bar data source.",
-                        "Invalid value for horizontal cursor bar data source."}});
-    addSourceProperty(p, host, prefix + "PeakTrack", cursor,
-                      {[](const Host& h, int c) { return h.peakTrackPopup(c); },
-                       [](Host& h, QObject* sender) { h.peakTrackPopupAction(sender); },
-                       "Invalid value for peak track data source.",
-                       {"Invalid type for peak track data source.", "Invalid type for peak track data source."}});
-
-    p.addInteger(
-        prefix + "Harmonics",
-        [&host, cursor] {
-            const QComboBox* popup = host.harmonicCursorPopup(cursor);
-            return popup ? popup->currentIndex() : 0;
-        },
-        [&host, cursor](std::int64_t count) {
-            QComboBox* popup = host.harmonicCursorPopup(cursor);
-            if (!popup || count < 0 || count >= popup->count()) {
-                tsl::reportInvalidValue("Invalid value for cursor harmonics.");
-                return;
-            }
-            popup->setCurrentIndex(static_cast<int>(count));
-            host.harmonicCursorPopupAction(popup);
-        });
+    addBarProperty(p, host, cursor);
 
     p.addReal(
         prefix + "Frequency",
@@ -256,6 +189,32 @@ std::vector<std::uint32_t> settableFFTLengths(const ZEVOFFTScriptingHost& host)
 }
 
 } // namespace
+
+tsl::ScriptableObject* sourceAt(const ZEVOFFTScriptingHost& host, const QComboBox* popup, std::int64_t item)
+{
+    if (!popup || item < 1)
+        return nullptr;
+    return host.scriptDataChannel(static_cast<std::size_t>(item - 1));
+}
+
+std::optional<std::int64_t> sourcePlaces(const QComboBox* popup)
+{
+    return popup ? std::optional<std::int64_t>(popup->count()) : std::nullopt;
+}
+
+// Pop-ups title a channel by its name, or by its input's label.
+tsl::FieldObjectMatch sourceNamed(const QComboBox* popup, tsl::ScriptableObject& object)
+{
+    const auto* channel = dynamic_cast<const ZEVOFFTDataChannel*>(&object);
+    if (!channel)
+        return tsl::FieldObjectMatch::otherKind();
+    for (const std::string& title : {channel->name(), channel->label()}) {
+        const int item = popup ? popup->findText(QString::fromStdString(title), Qt::MatchExactly) : -1;
+        if (item >= 0)
+            return tsl::FieldObjectMatch::named(Value(item));
+    }
+    return tsl::FieldObjectMatch::unlisted();
+}
 
 void add(tsl::ScriptProperties& p, ZEVOFFTScriptingHost& host)
 {

@@ -1,14 +1,13 @@
 #pragma once
 // What the FFT family's script properties need of the tool window they
-// describe: its option controls, its cursor controls with their actions,
-// its channels and its trace view. A setter changes a control and then
-// performs that control's own action, so a script does what a user would.
-// Main thread only.
+// describe: its option controls, its cursor popups with the horizontal
+// bars' action, its channels and its trace view. A setter changes a control
+// and then performs that control's own action, so a script does what a
+// user would. Main thread only.
 
 #include <cstddef>
 #include <vector>
 
-class QCheckBox;
 class QComboBox;
 class QObject;
 class ZEVOFFTDataChannel;
@@ -28,14 +27,10 @@ public:
     // beyond them.
     virtual ZEVOFFTDataChannel* scriptDataChannel(std::size_t index) const = 0;
 
-    // Cursor controls, cursor 0 or 1; nullptr while the window has none.
-    virtual QCheckBox* enableCursorCheckbox(int cursor) const = 0;
+    // Cursor popups, cursor 0 or 1; nullptr while the window has none.
     virtual QComboBox* harmonicCursorPopup(int cursor) const = 0;
     virtual QComboBox* peakTrackPopup(int cursor) const = 0;
     virtual QComboBox* horizontalCursorBarPopup(int cursor) const = 0;
-    // The controls' actions; the sender is the control concerned.
-    virtual void EnableCursorCheckboxAction(QObject* sender) = 0;
-    virtual void harmonicCursorPopupAction(QObject* sender) = 0;
-    virtual void peakTrackPopupAction(QObject* sender) = 0;
+    // The bars' action; the sender is the popup concerned.
     virtual void horizontalCursorBarPopupAction(QObject* sender) = 0;
 };

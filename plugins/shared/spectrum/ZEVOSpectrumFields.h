@@ -4,6 +4,8 @@
 // type and range, and the script name with its codes and messages, and
 // answers the field for the window to add its defaults key and the action
 // its change runs. A window calls them in the order of its own archive.
+// The cursors' choices are scripted by the names both windows share; the
+// peak tracking takes the window's objects (ZEVOFFTScriptProperties).
 
 #include "FieldTable.h"
 #include "ZEVOFFTDataChannel.h"
@@ -12,6 +14,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 template <class Window, class Settings> class ZEVOSpectrumFields {
@@ -30,17 +33,44 @@ public:
         return t_.member(key, tsl::FieldType::Int32, s_, member).within(0, INT32_MAX);
     }
 
-    Field& cursor1Enable() { return state("ZEVOCursor1EnableKey", &ZEVOSpectrumSettings::cursor1Enable); }
-    Field& cursor2Enable() { return state("ZEVOCursor2EnableKey", &ZEVOSpectrumSettings::cursor2Enable); }
-    Field& peakTrack1() { return listed("ZEVOCursor1PeakTrackSelectionKey", &ZEVOSpectrumSettings::peakTrack1); }
-    Field& peakTrack2() { return listed("ZEVOCursor2PeakTrackSelectionKey", &ZEVOSpectrumSettings::peakTrack2); }
+    // The stored count may be any the window lists; scripts set one the
+    // popups offer.
+    Field& harmonics(const char* key, std::int32_t ZEVOSpectrumSettings::*member, const char* name)
+    {
+        return listed(key, member)
+            .scripted(tsl::FieldScriptKind::Integer, name)
+            .invalidMessage("Invalid value for cursor harmonics.")
+            .acceptingFromScripts(
+                [](const Window&, const tsl::Value& v) { return v.toInt() <= ZEVOSpectrumSettings::kMaxHarmonics; });
+    }
+
+    Field& cursor1Enable()
+    {
+        return state("ZEVOCursor1EnableKey", &ZEVOSpectrumSettings::cursor1Enable)
+            .scripted(tsl::FieldScriptKind::Boolean, "enableCursor1");
+    }
+    Field& cursor2Enable()
+    {
+        return state("ZEVOCursor2EnableKey", &ZEVOSpectrumSettings::cursor2Enable)
+            .scripted(tsl::FieldScriptKind::Boolean, "enableCursor2");
+    }
+    Field& peakTrack1(tsl::FieldObjects<Window> sources)
+    {
+        return listed("ZEVOCursor1PeakTrackSelectionKey", &ZEVOSpectrumSettings::peakTrack1)
+            .refersTo("cursor1PeakTrack", std::move(sources));
+    }
+    Field& peakTrack2(tsl::FieldObjects<Window> sources)
+    {
+        return listed("ZEVOCursor2PeakTrackSelectionKey", &ZEVOSpectrumSettings::peakTrack2)
+            .refersTo("cursor2PeakTrack", std::move(sources));
+    }
     Field& harmonicCursor1()
     {
-        return listed("ZEVOHarmonicCursorSelectionKey", &ZEVOSpectrumSettings::harmonicCursor1);
+        return harmonics("ZEVOHarmonicCursorSelectionKey", &ZEVOSpectrumSettings::harmonicCursor1, "cursor1Harmonics");
     }
     Field& harmonicCursor2()
     {
-        return listed("ZEVOHarmonicCursor2SelectionKey", &ZEVOSpectrumSettings::harmonicCursor2);
+        return harmonics("ZEVOHarmonicCursor2SelectionKey", &ZEVOSpectrumSettings::harmonicCursor2, "cursor2Harmonics");
     }
     Field& triggerAllChannels()
     {

@@ -12,6 +12,9 @@
 #include <cstdint>
 
 struct ZEVOSpectrumSettings {
+    // The harmonic cursors beyond the fundamental a cursor may show.
+    static constexpr int kMaxHarmonics = 10;
+
     std::int32_t cursor1Enable = 0;
     std::int32_t cursor2Enable = 0;
     std::int32_t peakTrack1 = 0;

@@ -12,6 +12,7 @@
 #include "KeyedUnarchiver.h"
 #include "ScriptCommand.h"
 #include "ScriptFieldProperties.h"
+#include "ZEVODualFFTDataChannel.h"
 #include "ZEVODualFFTExcitationControls.h"
 #include "ZEVOFFTToolControls.h"
 
@@ -176,6 +177,10 @@ TEST_F(DualFFTSettings, ControlArchiveAndScriptPropertyShowOneValue)
         {"excitationPresends", tsl::Value(3), "ZEVOGenPresendsKey", 3,
          [this] { return w->excitationControls()->presendsField()->value(); },
          [&] { w->excitationControls()->presendsField()->setValue(6); }, 6},
+        {"enableCursor1", tsl::Value(true), "ZEVOCursor1EnableKey", 1, checked(w->enableCursorCheckbox(0)),
+         [&] { w->enableCursorCheckbox(0)->click(); }, 0},
+        {"cursor2Harmonics", tsl::Value(4), "ZEVOHarmonicCursor2SelectionKey", 4, index(w->harmonicCursorPopup(1)),
+         [&] { choose(w->harmonicCursorPopup(1), 7); }, 7},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.property);
@@ -201,12 +206,48 @@ TEST_F(DualFFTSettings, ControlArchiveAndScriptPropertyShowOneValue)
          std::vector<std::pair<const char*, tsl::Value>> {{"functionType", tsl::Value(code("Nope"))},
                                                           {"numberOfAverages", tsl::Value(0)},
                                                           {"overlapPercentage", tsl::Value(100.0)},
+                                                          {"cursor1Harmonics", tsl::Value(11)},
                                                           {"excitationPresends", tsl::Value(-1)}}) {
         const ZEVODualFFTSettings before = w->settings();
         EXPECT_EQ(set(name, value), -1708) << name;
         EXPECT_TRUE(w->settings() == before) << name;
     }
     EXPECT_EQ(c->averagesTextField()->text().toStdString(), "5");
+}
+
+// A cursor's peak tracking is its table's field: a script names a shown
+// measurement or its place in the popup, the popup shows it and the archive
+// holds it; a measurement the popup does not list, or another kind of
+// value, is refused and changes nothing.
+TEST_F(DualFFTSettings, PeakTrackingTakesAShownMeasurementOrItsPlace)
+{
+    QComboBox* popup = w->peakTrackPopup(1);
+    ASSERT_GE(popup->count(), 3) << "no tracking and two measurements at least";
+    const auto setObject = [this](tsl::ScriptableObject* object) {
+        tsl::ScriptCommand command("set");
+        tsl::ScriptCommand::Execution running(command);
+        w->scriptProperties().property("cursor2PeakTrack")->set(tsl::ScriptParameter(object));
+        return command.errorString();
+    };
+    ZEVODualFFTDataChannel* second = w->measurement(1);
+    ASSERT_EQ(setObject(second), "");
+    EXPECT_EQ(popup->currentIndex(), 2);
+    EXPECT_EQ(archived("ZEVOCursor2PeakTrackSelectionKey").toInt(), 2);
+    EXPECT_EQ(get("cursor2PeakTrack").object(), second);
+
+    EXPECT_EQ(set("cursor2PeakTrack", tsl::Value(99)), 0) << "past the items: the first measurement";
+    EXPECT_EQ(popup->currentIndex(), 1);
+    EXPECT_EQ(archived("ZEVOCursor2PeakTrackSelectionKey").toInt(), 1);
+    EXPECT_EQ(set("cursor2PeakTrack", tsl::Value(0)), 0);
+    EXPECT_EQ(get("cursor2PeakTrack").value(), tsl::Value(0));
+
+    ASSERT_EQ(set("cursor2PeakTrack", tsl::Value(2)), 0);
+    second->setName("Not in the popup");
+    EXPECT_EQ(setObject(second), "Invalid value for peak track data source.");
+    EXPECT_EQ(setObject(static_cast<tsl::ScriptableObject*>(loop)), "Invalid type for peak track data source.");
+    EXPECT_EQ(set("cursor2PeakTrack", tsl::Value("first")), -1708);
+    EXPECT_EQ(popup->currentIndex(), 2);
+    EXPECT_EQ(w->settings().peakTrack2, 2);
 }
 
 // "ETC1" stands for "SIR1"; the slot without a function answers no value.

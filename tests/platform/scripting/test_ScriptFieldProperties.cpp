@@ -5,11 +5,15 @@
 #include "ScriptFieldProperties.h"
 
 #include "FourCharCodeLiteral.h"
+#include "ScriptableObject.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -322,52 +326,182 @@ TEST(ScriptFieldProperties, DerivedFieldsStayOutOfTheArchiveAndTheCopy)
     EXPECT_DOUBLE_EQ(read.frequency, 1000.0);
 }
 
-// An Object field: scripts see what its form makes of the value and give
-// what the form takes; the form's refusal changes nothing and runs no
-// action, a taken value goes through the field's range.
-TEST(ScriptFieldProperties, AnObjectFieldIsSeenAndSetThroughItsForm)
+// An Object field: scripts see the object its value stands for and name
+// one, or a place in the owner's list; the owner's list is read at each
+// call. A refusal changes nothing and runs no action, and each refusal
+// names its own reason; a value taken goes through the field's range.
+TEST(ScriptFieldProperties, AnObjectFieldIsSeenAndSetThroughItsOwnersList)
 {
+    struct Output : tsl::ScriptableObject {
+        std::string scriptingClassName() const override { return "output"; }
+        tsl::ObjectSpecifier objectSpecifier() const override { return {}; }
+    };
+    struct Other : Output {
+        std::string scriptingClassName() const override { return "other"; }
+    };
     struct Router {
+        std::vector<Output*> outputs;
         std::int32_t output = 0;
         int actions = 0;
     };
+    tsl::FieldObjects<Router> form;
+    form.object = [](const Router& r) -> tsl::ScriptableObject* {
+        return r.output >= 1 && static_cast<std::size_t>(r.output) <= r.outputs.size() ? r.outputs[r.output - 1]
+                                                                                       : nullptr;
+    };
+    form.match = [](const Router& r, tsl::ScriptableObject& object) {
+        if (object.scriptingClassName() != "output")
+            return tsl::FieldObjectMatch::otherKind();
+        const auto at = std::find(r.outputs.begin(), r.outputs.end(), &object);
+        return at == r.outputs.end() ? tsl::FieldObjectMatch::unlisted()
+                                     : tsl::FieldObjectMatch::named(tsl::Value(at - r.outputs.begin() + 1));
+    };
+    form.places = [](const Router& r) { return std::optional<std::int64_t>(r.outputs.size() + 1); };
+    form.otherKindMessage = "Invalid type for output.";
+    form.unlistedMessage = "Invalid value for output.";
+    form.outsideMessage = "Invalid value for output (index exceeds the outputs).";
     tsl::FieldTable<Router> t;
     t.member("OutputKey", tsl::FieldType::Int32, &Router::output)
-        .within(0, 4)
-        .scripted(tsl::FieldScriptKind::Object, "output")
+        .within(0, 3)
+        .refersTo("output", form)
         .onChange([](Router& r) { ++r.actions; });
-    tsl::FieldObjectForm<Router> form;
-    form.get = [](const Router& r) {
-        return tsl::ScriptParameter(r.output ? tsl::Value("output " + std::to_string(r.output)) : tsl::Value(0));
-    };
-    form.take = [](Router&, const tsl::ScriptParameter& p) -> std::optional<tsl::Value> {
-        if (p.value().string()) {
-            tsl::reportInvalidValue("Invalid value for output.");
-            return std::nullopt;
-        }
-        return p.value();
-    };
+
+    Output a, b, c, d, stray;
+    Other other;
     Router router;
+    router.outputs = {&a, &b};
     tsl::ScriptProperties properties;
-    tsl::addFieldProperties(properties, t, router, {}, {{"output", form}});
-    const auto set = [&](const tsl::Value& v) {
+    tsl::addFieldProperties(properties, t, router);
+    const auto set = [&](const tsl::ScriptParameter& p) {
         tsl::ScriptCommand command("set");
         tsl::ScriptCommand::Execution running(command);
-        properties.property("output")->set(tsl::ScriptParameter(v));
-        return command.errorNumber();
+        properties.property("output")->set(p);
+        return std::make_pair(command.errorNumber(), command.errorString());
     };
     const auto get = [&] {
         tsl::ScriptCommand command("get");
         tsl::ScriptCommand::Execution running(command);
-        return properties.property("output")->get().value();
+        return properties.property("output")->get();
     };
+    const auto object = [](tsl::ScriptableObject& o) { return tsl::ScriptParameter(&o); };
     EXPECT_EQ(properties.property("output")->type, tsl::ScriptType::Any);
-    EXPECT_EQ(get(), tsl::Value(0));
-    EXPECT_EQ(set(tsl::Value(3)), 0);
-    EXPECT_EQ(get(), tsl::Value("output 3"));
-    EXPECT_EQ(router.actions, 1);
-    EXPECT_EQ(set(tsl::Value("left")), -1708) << "refused by the form";
-    EXPECT_EQ(set(tsl::Value(5)), -1708) << "refused by the range";
-    EXPECT_EQ(router.output, 3);
-    EXPECT_EQ(router.actions, 1);
+    EXPECT_EQ(get().value(), tsl::Value(0));
+    EXPECT_EQ(set(object(b)).first, 0);
+    EXPECT_EQ(get().object(), &b);
+    EXPECT_EQ(set(tsl::ScriptParameter(tsl::Value(1))).first, 0);
+    EXPECT_EQ(get().object(), &a);
+    EXPECT_EQ(router.actions, 2);
+
+    struct Refused {
+        tsl::ScriptParameter parameter;
+        std::string message;
+    };
+    const Refused refused[] = {
+        {object(stray), "Invalid value for output."},
+        {object(other), "Invalid type for output."},
+        {tsl::ScriptParameter(tsl::Value("left")), "Invalid type for output."},
+        {tsl::ScriptParameter(tsl::Value(1e300)), "Invalid type for output."},
+        {tsl::ScriptParameter(tsl::Value(3)), "Invalid value for output (index exceeds the outputs)."},
+        {tsl::ScriptParameter(tsl::Value(-1)), "Invalid value for output (index exceeds the outputs)."},
+    };
+    for (const Refused& r : refused)
+        EXPECT_EQ(set(r.parameter), std::make_pair(-1708, r.message)) << r.message;
+    EXPECT_EQ(router.output, 1);
+    EXPECT_EQ(router.actions, 2);
+
+    // The list as it is at the call: a new output is named, and a place
+    // the list offers but the field's range refuses is refused by it.
+    router.outputs = {&a, &b, &c, &d};
+    EXPECT_EQ(set(object(d)), std::make_pair(-1708, std::string("Invalid value for output.")));
+    EXPECT_EQ(set(object(c)).first, 0);
+    EXPECT_EQ(get().object(), &c);
+    router.outputs = {&a};
+    EXPECT_EQ(get().object(), nullptr) << "an output gone is none";
+    EXPECT_EQ(get().value(), tsl::Value(0));
+}
+
+// Places past the list take the first item and places below it none;
+// without a list a place is refused. A form without places makes an object
+// property, whose refusals set the form's error number; an object it
+// ignores changes nothing and is no error.
+TEST(ScriptFieldProperties, ObjectFormsClampPlacesOrTakeObjectsOnly)
+{
+    struct Source : tsl::ScriptableObject {
+        std::string scriptingClassName() const override { return "source"; }
+        tsl::ObjectSpecifier objectSpecifier() const override { return {}; }
+    };
+    struct Tracker {
+        std::vector<Source*> sources;
+        bool listed = true;
+        std::int32_t tracked = 0;
+        std::int32_t chosen = 0;
+    };
+    Source first, second, ignored;
+    Tracker tracker;
+    tracker.sources = {&first, &second};
+    const auto sourceAt = [](const Tracker& t, std::int32_t place) -> tsl::ScriptableObject* {
+        return place >= 1 && static_cast<std::size_t>(place) <= t.sources.size()
+            ? t.sources[static_cast<std::size_t>(place - 1)]
+            : nullptr;
+    };
+    tsl::FieldObjects<Tracker> clamped;
+    clamped.object = [sourceAt](const Tracker& t) { return sourceAt(t, t.tracked); };
+    clamped.match = [](const Tracker&, tsl::ScriptableObject&) { return tsl::FieldObjectMatch::unlisted(); };
+    clamped.places = [](const Tracker& t) {
+        return t.listed ? std::optional<std::int64_t>(t.sources.size() + 1) : std::nullopt;
+    };
+    clamped.clampsPlaces = true;
+    clamped.unlistedMessage = "No such source.";
+    tsl::FieldObjects<Tracker> objectsOnly;
+    objectsOnly.object = [sourceAt](const Tracker& t) { return sourceAt(t, t.chosen); };
+    objectsOnly.match = [&ignored](const Tracker& t, tsl::ScriptableObject& o) {
+        if (&o == &ignored)
+            return tsl::FieldObjectMatch::ignored();
+        const auto at = std::find(t.sources.begin(), t.sources.end(), &o);
+        return at == t.sources.end() ? tsl::FieldObjectMatch::otherKind()
+                                     : tsl::FieldObjectMatch::named(tsl::Value(at - t.sources.begin() + 1));
+    };
+    objectsOnly.otherKindMessage = "The object is not a source.";
+    objectsOnly.otherKindError = tsl::kScriptErrorWrongKind;
+    tsl::FieldTable<Tracker> t;
+    t.member("TrackedKey", tsl::FieldType::Int32, &Tracker::tracked).within(0, INT32_MAX).refersTo("tracked", clamped);
+    t.member("ChosenKey", tsl::FieldType::Int32, &Tracker::chosen).within(0, INT32_MAX).refersTo("chosen", objectsOnly);
+    tsl::ScriptProperties properties;
+    tsl::addFieldProperties(properties, t, tracker);
+    const auto set = [&](const char* name, const tsl::ScriptParameter& p) {
+        tsl::ScriptCommand command("set");
+        tsl::ScriptCommand::Execution running(command);
+        properties.property(name)->set(p);
+        return std::make_pair(command.errorNumber(), command.errorString());
+    };
+    const auto number = [](long long n) { return tsl::ScriptParameter(tsl::Value(n)); };
+
+    struct Case {
+        long long given;
+        std::int32_t place;
+    };
+    for (const Case c : {Case {2, 2}, Case {99, 1}, Case {-5, 0}, Case {1, 1}}) {
+        EXPECT_EQ(set("tracked", number(c.given)).first, 0) << c.given;
+        EXPECT_EQ(tracker.tracked, c.place) << c.given;
+    }
+    tracker.sources = {};
+    EXPECT_EQ(set("tracked", number(99)).first, 0);
+    EXPECT_EQ(tracker.tracked, 0) << "no item to take";
+    tracker.listed = false;
+    EXPECT_EQ(set("tracked", number(0)), std::make_pair(-1708, std::string("No such source.")));
+
+    tracker.sources = {&first, &second};
+    EXPECT_EQ(properties.property("chosen")->type, tsl::ScriptType::Object);
+    EXPECT_EQ(set("chosen", tsl::ScriptParameter(&second)).first, 0);
+    EXPECT_EQ(tracker.chosen, 2);
+    EXPECT_EQ(set("chosen", number(1)),
+              std::make_pair(tsl::kScriptErrorWrongKind, std::string("The object is not a source.")));
+    EXPECT_EQ(set("chosen", tsl::ScriptParameter(&ignored)).first, 0);
+    EXPECT_EQ(tracker.chosen, 2);
+    tsl::ScriptCommand command("get");
+    tsl::ScriptCommand::Execution running(command);
+    EXPECT_EQ(properties.property("chosen")->get().object(), &second);
+    tracker.chosen = 0;
+    const tsl::ScriptParameter none = properties.property("chosen")->get();
+    EXPECT_TRUE(!none.isObject() && none.value().isNone()) << "none is no value";
 }

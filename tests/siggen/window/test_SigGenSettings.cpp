@@ -10,7 +10,11 @@
 
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
+#include "ScriptCommand.h"
+#include "ScriptErrors.h"
 #include "ZEVOAUGenerator.h"
+#include "ZEVODeviceChannel.h"
+#include "ZEVODeviceChannelSetup.h"
 #include "ZEVONoiseSignal.h"
 #include "ZEVOPeriodicSignal.h"
 #include "ZEVORecordingFormatControls.h"
@@ -259,4 +263,59 @@ TEST_F(SigGenSettings, ANeverShownWindowsGeneratorsTakeScriptedValues)
         EXPECT_NEAR(c.held(), c.expected, 1e-9) << c.property;
     }
     EXPECT_EQ(out.noiseSignal().currentLengthPsRand(), 4096) << "the sequence is rebuilt";
+}
+
+// The output device and channels are the table's object properties: a
+// script names the device's own channels, whose numbers the archive keeps;
+// an input channel leaves its output as it is, and other objects are
+// refused with the window's choice kept.
+TEST_F(SigGenSettings, ScriptsNameTheOutputDeviceAndItsChannels)
+{
+    const auto set = [this](const char* name, tsl::ScriptParameter value) {
+        tsl::ScriptCommand command("set");
+        tsl::ScriptCommand::Execution running(command);
+        window->scriptProperties().property(name)->set(value);
+        return Answer {command.errorNumber(), command.errorString()};
+    };
+    const auto channels = [this] {
+        tsl::ScriptCommand command("get");
+        tsl::ScriptCommand::Execution running(command);
+        std::vector<tsl::ScriptableObject*> objects =
+            window->scriptProperties().property("selectedChannels")->get().evaluatedObjects();
+        return objects;
+    };
+    const auto list = [](std::vector<tsl::ScriptableObject*> objects) {
+        std::vector<tsl::ScriptParameter> items(objects.begin(), objects.end());
+        return tsl::ScriptParameter(std::move(items));
+    };
+    const std::vector<tsl::ScriptableObject*> first = channels();
+    ASSERT_EQ(first.size(), 2u);
+    const std::int32_t chan1 = window->settings().channel1;
+    const std::int32_t chan2 = window->settings().channel2;
+    ASSERT_NE(chan1, chan2);
+
+    EXPECT_EQ(set("selectedChannels", list({first[1], first[0]})).error, 0);
+    EXPECT_EQ(channels(), (std::vector<tsl::ScriptableObject*> {first[1], first[0]}));
+    EXPECT_EQ(window->settings().channel1, chan2);
+    EXPECT_EQ(window->settings().channel2, chan1);
+    EXPECT_EQ(decoded(saved(*window))->settings().channel1, chan2);
+
+    tsl::ScriptableObject* input = loop->getChannelAtIndex(1, true);
+    EXPECT_EQ(set("selectedChannels", list({input, first[1]})).error, 0);
+    EXPECT_EQ(channels(), (std::vector<tsl::ScriptableObject*> {first[1], first[1]})) << "the input kept its place";
+
+    for (const tsl::ScriptParameter& refused :
+         {list({}), list({loop}), list({first[0], nullptr}), tsl::ScriptParameter(tsl::Value("Output 1"))}) {
+        const Answer answer = set("selectedChannels", refused);
+        EXPECT_EQ(answer.error, -1708);
+        EXPECT_EQ(answer.message, "Invalid value for selected channels.");
+    }
+    EXPECT_EQ(channels(), (std::vector<tsl::ScriptableObject*> {first[1], first[1]}));
+
+    EXPECT_EQ(set("selectedDevice", tsl::ScriptParameter(static_cast<tsl::ScriptableObject*>(loop))).error, 0);
+    EXPECT_EQ(window->selectedDevice(), loop);
+    const Answer notADevice = set("selectedDevice", tsl::ScriptParameter(input));
+    EXPECT_EQ(notADevice.error, tsl::kScriptErrorWrongKind);
+    EXPECT_EQ(notADevice.message, "The object is not an audio output device.");
+    EXPECT_EQ(window->settings().outputDeviceUID, loop->deviceUID());
 }
