@@ -227,7 +227,9 @@ bool ZEVOPreferencesWindowController::isSwitchingPages() const
 void ZEVOPreferencesWindowController::finishPageSwitch()
 {
     const Page& page = switch_.page;
-    stack_->setCurrentWidget(page.view);
+    // A tool's page that went during the resize has left the stack.
+    if (stack_->indexOf(page.view) >= 0)
+        stack_->setCurrentWidget(page.view);
     stack_->setMinimumSize(page.minSize);
     stack_->setMaximumSize(page.maxSize);
     const int chrome = switch_.chrome;
