@@ -533,6 +533,8 @@ bool ZEVOApplicationDelegate::applicationOpenFile(const std::string& path)
 
 bool ZEVOApplicationDelegate::loadProjectFile(const std::string& path) { return document_->loadProjectFile(path); }
 
+std::string ZEVOApplicationDelegate::refusedValuesReport() const { return document_->refusedValuesReport(); }
+
 bool ZEVOApplicationDelegate::saveProjectFile(const std::string& path) { return document_->saveProjectFile(path); }
 
 void ZEVOApplicationDelegate::saveProject(QObject* sender) { document_->saveProject(sender); }

@@ -154,6 +154,8 @@ public:
     std::string projectFileExtension() const;
     std::string projectFilename() const;
     bool projectNeedsSave() const;
+    // The last open's report of refused stored values; empty when none.
+    std::string refusedValuesReport() const;
     bool isLoadingProjectFile() const override;
     void newProject(QObject* sender);
     void openProject(QObject* sender);

@@ -527,7 +527,8 @@ public:
     }
 
     // Each stored value the field admits, key by key, handed to `take`;
-    // the keys of refused values are returned. A value of another type
+    // the keys of refused values are returned and noted in the unarchiver's
+    // report. A value of another type
     // throws ArchiveError. Keys the archive lacks and
     // fields newer than the archive are left alone. Keys written by hand are
     // read by their reader on `owner`, when one is given.
@@ -552,10 +553,12 @@ public:
                 if (!f.storable(stored))
                     throw tsl::ArchiveError(f.key + " holds a value of another type");
                 const std::optional<tsl::Value> value = f.admit(stored);
-                if (value)
+                if (value) {
                     take(f, *value);
-                else
+                } else {
                     refused.push_back(f.key);
+                    unarchiver.noteRefusedValue(f.key);
+                }
             }
         }
         return refused;

@@ -158,6 +158,8 @@ void KeyedArchiver::encodeObject(const std::string& key, const Archivable* objec
     d_->set(key, PlistPtr(plist_new_uid(id)));
 }
 
+void KeyedArchiver::encodeNullObject(const std::string& key) { d_->set(key, PlistPtr(plist_new_uid(0))); }
+
 void KeyedArchiver::encodeObjectList(const std::string& key, const std::vector<const Archivable*>& objects)
 {
     std::vector<std::uint64_t> ids;

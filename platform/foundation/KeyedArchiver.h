@@ -41,6 +41,9 @@ public:
     // nullptr writes nothing. Throws ArchiveError when the object's class is
     // not registered, since the archive could not be read back.
     void encodeObject(const std::string& key, const Archivable* object);
+    // A reference to the archive's null record: the key is present and
+    // decodes as nullptr.
+    void encodeNullObject(const std::string& key);
     // nullptr elements read back as nullptr.
     void encodeObjectList(const std::string& key, const std::vector<const Archivable*>& objects);
     // Any range of raw or smart pointers to archivable objects.

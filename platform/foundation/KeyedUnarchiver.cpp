@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -71,6 +72,8 @@ struct KeyedUnarchiver::Impl {
     std::vector<std::size_t> creationOrder;
     std::unordered_map<const Archivable*, std::size_t> indexOf;
     std::vector<Scope> scopes;
+    // A report beside the decoding, so noting one changes nothing read.
+    mutable std::vector<RefusedValue> refused;
 
     ~Impl()
     {
@@ -528,5 +531,14 @@ void KeyedUnarchiver::throwWrongKind(const Archivable& object, const std::string
 {
     d_->fail(key, "holds an object of class '" + object.archiveClassName() + "', which is not of the expected kind");
 }
+
+void KeyedUnarchiver::noteRefusedValue(const std::string& key) const
+{
+    RefusedValue value {key, d_->scopes.empty() ? std::string() : d_->scopes.back().className};
+    if (std::find(d_->refused.begin(), d_->refused.end(), value) == d_->refused.end())
+        d_->refused.push_back(std::move(value));
+}
+
+const std::vector<KeyedUnarchiver::RefusedValue>& KeyedUnarchiver::refusedValues() const { return d_->refused; }
 
 } // namespace tsl

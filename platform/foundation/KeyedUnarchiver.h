@@ -97,6 +97,18 @@ public:
     std::vector<float> decodeFloatBlock(const std::string& key, bool swapBytes) const;
     std::vector<double> decodeDoubleBlock(const std::string& key, bool swapBytes) const;
 
+    // A stored value its owner refused (out of range, not finite), so the
+    // owner kept its default: the key and the class being decoded (empty at
+    // the top level). Each key of each class is kept once, in the order met,
+    // for the report of an open.
+    struct RefusedValue {
+        std::string key;
+        std::string owner;
+        bool operator==(const RefusedValue&) const = default;
+    };
+    void noteRefusedValue(const std::string& key) const;
+    const std::vector<RefusedValue>& refusedValues() const;
+
 private:
     // forOwner: an object claimed already throws before it is touched, as
     // its owner may have freed it.

@@ -351,9 +351,10 @@ void ZEVODualFFTWinController::startExcitation()
 {
     recomputeExcitationLengths();
     sweptSine_->resetGenerator();
-    // The measurement starts on the period of this block length.
-    sweptSine_->waitForSequence();
     noiseSignal_->resetGenerator();
+    // The measurement starts on the periods of this block length.
+    sweptSine_->waitForSequence();
+    noiseSignal_->waitForSequencePsRand();
     excitation_.setOutputSelected(excitationDestination_ != nullptr);
     excitation_.start();
 }

@@ -7,6 +7,7 @@
 #include "ScriptErrors.h"
 #include "ScriptFieldProperties.h"
 #include "ScriptProperties.h"
+#include "ZEVODeviceChannel.h"
 #include "ZEVOLevelChannelScripting.h"
 #include "ZEVOLevelScaleScripting.h"
 #include "ZEVOSLMDataChannel.h"
@@ -23,15 +24,17 @@ void ZEVOSLMWinController::buildScripting()
                                  [this] { return timeWeightingPopup_; },
                                  [this] { timeWeightingPopupAction(); }});
     addLevelScaleScriptProperties(p);
-    // Only the first entry counts: the meter measures one channel.
+    // Read as every tool's: the live entry, without a shown capture. Set,
+    // only the first entry counts: the meter measures one channel.
     p.removeProperty("selectedChannels");
     p.addProperty("selectedChannels",
                   {tsl::ScriptType::ObjectList,
                    [this] {
                        std::vector<tsl::ScriptParameter> list;
-                       for (OVRAElement* source : selectedDataSources())
-                           if (auto* object = dynamic_cast<tsl::ScriptableObject*>(source))
-                               list.emplace_back(object);
+                       const auto& sources = selectedDataSources();
+                       for (std::size_t i = 0; i < numSelectedLiveSources() && i < sources.size(); ++i)
+                           if (auto* channel = dynamic_cast<ZEVODeviceChannel*>(sources[i]))
+                               list.emplace_back(static_cast<tsl::ScriptableObject*>(channel));
                        return tsl::ScriptParameter(std::move(list));
                    },
                    [this](const tsl::ScriptParameter& value) {

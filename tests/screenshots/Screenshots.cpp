@@ -525,6 +525,8 @@ int main(int argc, char* argv[])
     ZEVOMessageBoxPresenter().runAlert(alert);
 
     ZEVOPreferencesWindowController& preferences = delegate.preferencesWindow();
+    // Each shot shows its page, not the resize on the way to it.
+    preferences.setPageSwitchDuration(0);
     preferences.showGeneralPrefs();
     shoot(&preferences, folder, "preferences-general");
     delegate.openPreferencesWindowWithDisplay();

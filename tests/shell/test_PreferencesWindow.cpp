@@ -22,14 +22,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -39,6 +42,16 @@ using P = ZEVODisplayPrefs;
 using W = ZEVOPreferencesWindowController;
 
 tsl::Color rgb(double r, double g, double b) { return tsl::Color::deviceRGB(r, g, b); }
+
+// Runs a page switch and waits for the window to say it is done: on screen
+// the page follows an animated resize.
+bool switched(W& window, const std::function<bool()>& show)
+{
+    QSignalSpy finished(&window, &W::pageSwitchFinished);
+    if (!show())
+        return false;
+    return !finished.isEmpty() || finished.wait(20000);
+}
 
 class PreferencesWindow : public ::testing::Test {
 protected:
@@ -425,7 +438,7 @@ TEST_F(PreferencesWindow, EachPageSetsTheSizeLimitsAndTheTopLeftCornerStays)
     EXPECT_EQ(window->contentView()->maximumSize(), QSize(490, 348));
     EXPECT_FALSE(window->resizeGripShown());
 
-    window->showDisplayPrefs();
+    ASSERT_TRUE(switched(*window, [&] { return window->showPrefsPane(W::kDisplayItem); }));
     EXPECT_EQ(window->shownPage(), window->displayPage());
     EXPECT_EQ(window->contentView()->minimumSize(), QSize(498, 384));
     EXPECT_EQ(window->contentView()->maximumSize(), QSize(2000, 2000));
@@ -435,13 +448,13 @@ TEST_F(PreferencesWindow, EachPageSetsTheSizeLimitsAndTheTopLeftCornerStays)
     EXPECT_EQ(window->pos(), corner);
     EXPECT_TRUE(window->toolbarItem(W::kDisplayItem)->isChecked());
 
-    ASSERT_TRUE(window->showPrefsPane("Dual FFT Analyzer"));
+    ASSERT_TRUE(switched(*window, [&] { return window->showPrefsPane("Dual FFT Analyzer"); }));
     EXPECT_EQ(window->shownPage(), pane->preferencesView());
     EXPECT_EQ(window->contentView()->size(), QSize(655, 477));
     EXPECT_FALSE(window->resizeGripShown());
     EXPECT_EQ(window->pos(), corner);
 
-    window->showGeneralPrefs();
+    ASSERT_TRUE(switched(*window, [&] { return window->showPrefsPane(W::kGeneralItem); }));
     EXPECT_EQ(window->contentView()->size(), QSize(490, 348));
     EXPECT_EQ(window->pos(), corner);
     EXPECT_FALSE(window->showPrefsPane("No Such Page"));
@@ -465,7 +478,7 @@ TEST_F(PreferencesWindow, ASmallPageKeepsEveryPageButtonInSight)
         window->addPreferencesPane(panes.back().get());
     }
     window->show();
-    ASSERT_TRUE(window->showPrefsPane("Signal Generator"));
+    ASSERT_TRUE(switched(*window, [&] { return window->showPrefsPane("Signal Generator"); }));
     QApplication::processEvents();
     EXPECT_GE(window->width(), window->toolbar()->sizeHint().width());
     EXPECT_GE(window->contentView()->width(), 120);
@@ -522,10 +535,56 @@ TEST_F(PreferencesWindow, BothPagesReadAtTheirDefaultSizes)
 {
     window->showGeneralPrefs();
     EXPECT_EQ(tsl::test::readabilityProblemsWhenShown(window.get()), std::vector<std::string> {});
-    window->showDisplayPrefs();
+    ASSERT_TRUE(switched(*window, [&] { return window->showPrefsPane(W::kDisplayItem); }));
     EXPECT_EQ(tsl::test::readabilityProblemsWhenShown(window.get()), std::vector<std::string> {});
     // The smallest size the user can give the Display page reads too.
     window->resize(window->minimumSize());
     EXPECT_EQ(window->contentView()->size(), W::kDisplayMinSize);
     EXPECT_EQ(tsl::test::readabilityProblemsWhenShown(window.get()), std::vector<std::string> {});
+}
+
+// On screen a switch resizes the window first, with an empty content that
+// is readable at every size, and then shows the page; the signal says when.
+// A switch asked for during another ends on the later page, with one signal.
+TEST_F(PreferencesWindow, ThePageSwitchAnimatesAnEmptyContentAndSaysWhenItIsDone)
+{
+    // Long enough to be seen part of the way on a loaded machine.
+    window->setPageSwitchDuration(2000);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->move(100, 80);
+    const QPoint corner = window->pos();
+    const QSize start = window->size();
+    QSignalSpy finished(window.get(), &W::pageSwitchFinished);
+
+    window->showDisplayPrefs();
+    EXPECT_TRUE(window->isSwitchingPages());
+    EXPECT_NE(window->shownPage(), window->displayPage()) << "no page while the size moves";
+    EXPECT_TRUE(window->toolbarItem(W::kGeneralItem)->isChecked());
+    // Part of the way: the window has moved from its first size and still
+    // reads, its corner kept.
+    QElapsedTimer clock;
+    clock.start();
+    while (window->isSwitchingPages() && window->size() == start && clock.elapsed() < 20000)
+        QTest::qWait(5);
+    if (window->isSwitchingPages()) {
+        EXPECT_EQ(tsl::test::readabilityProblemsWhenShown(window.get()), std::vector<std::string> {});
+        EXPECT_EQ(window->pos(), corner);
+    }
+    ASSERT_TRUE(!finished.isEmpty() || finished.wait(20000));
+    EXPECT_FALSE(window->isSwitchingPages());
+    EXPECT_EQ(window->shownPage(), window->displayPage());
+    EXPECT_TRUE(window->toolbarItem(W::kDisplayItem)->isChecked());
+    EXPECT_EQ(window->pos(), corner);
+    EXPECT_EQ(tsl::test::readabilityProblemsWhenShown(window.get()), std::vector<std::string> {});
+
+    finished.clear();
+    window->showGeneralPrefs();
+    ASSERT_TRUE(window->isSwitchingPages());
+    window->showDisplayPrefs();
+    ASSERT_TRUE(!finished.isEmpty() || finished.wait(20000));
+    EXPECT_EQ(finished.count(), 1) << "the first switch never finished";
+    EXPECT_EQ(window->shownPage(), window->displayPage());
+    EXPECT_EQ(window->contentView()->minimumSize(), W::kDisplayMinSize);
+    EXPECT_TRUE(window->toolbarItem(W::kDisplayItem)->isChecked());
 }

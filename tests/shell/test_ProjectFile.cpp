@@ -451,3 +451,77 @@ TEST_F(Project, UnderAScriptCommandNoAlertPanelOrSheetOpens)
     EXPECT_TRUE(presenter->alerts.empty());
     EXPECT_TRUE(presenter->panels.empty());
 }
+
+namespace {
+
+QStringList gLogged;
+
+void keepMessage(QtMsgType, const QMessageLogContext&, const QString& text) { gLogged << text; }
+
+int occurrences(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+// Two stored values out of range, in two windows of one kind: the project
+// opens with their defaults, and one report names each key once: a notice
+// for a user's open, the log for a script's, which answers without a panel.
+TEST_F(Project, RefusedValuesKeepTheirDefaultsAndAreNamedOnceInTheOpensReport)
+{
+    launch();
+    create("Room Analyzer");
+    create("Room Analyzer");
+    const std::string saved = path("room.teslproj");
+    ASSERT_TRUE(delegate->saveProjectFile(saved));
+    const std::string mutant = path("room-mutant.teslproj");
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import plistlib, sys\n"
+                                 "p = plistlib.load(open(sys.argv[1], 'rb'), dict_type=dict)\n"
+                                 "n = 0\n"
+                                 "for o in p['$objects']:\n"
+                                 "    if isinstance(o, dict) and 'ZVORADataSourceKey' in o:\n"
+                                 "        o['ZVORADataSourceKey'] = 7\n"
+                                 "        o['ZVORAAudioChannelKey'] = -3\n"
+                                 "        n += 1\n"
+                                 "assert n == 2, n\n"
+                                 "plistlib.dump(p, open(sys.argv[2], 'wb'), fmt=plistlib.FMT_BINARY, "
+                                 "sort_keys=False)\n"),
+                  QString::fromStdString(saved), QString::fromStdString(mutant)});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+
+    ASSERT_TRUE(delegate->loadProjectFile(mutant));
+    ASSERT_EQ(registry().getModuleArrayForPlugIn("Room Analyzer")->size(), 2u);
+    ASSERT_EQ(presenter->notices.size(), 1u);
+    EXPECT_TRUE(presenter->alerts.empty()) << "the report waits for nobody";
+    const std::string& shown = presenter->notices.front().message;
+    EXPECT_EQ(occurrences(shown, "ZVORADataSourceKey"), 1) << shown;
+    EXPECT_EQ(occurrences(shown, "ZVORAAudioChannelKey"), 1) << shown;
+    EXPECT_EQ(shown, delegate->refusedValuesReport());
+    // Saved again, the defaults are what the file holds: nothing to report.
+    ASSERT_TRUE(delegate->saveProjectFile(saved));
+    ASSERT_TRUE(delegate->loadProjectFile(saved));
+    EXPECT_EQ(presenter->notices.size(), 1u);
+    EXPECT_TRUE(delegate->refusedValuesReport().empty());
+
+    gLogged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
+    {
+        tsl::ScriptCommand command("open project");
+        tsl::ScriptCommand::Execution running(command);
+        ASSERT_TRUE(delegate->loadProjectFile(mutant));
+        EXPECT_EQ(command.errorNumber(), 0) << "the open succeeded";
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(presenter->notices.size(), 1u) << "no panel for a script";
+    const std::string logged = gLogged.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(occurrences(logged, "ZVORADataSourceKey"), 1) << logged;
+    EXPECT_EQ(occurrences(logged, "ZVORAAudioChannelKey"), 1) << logged;
+}

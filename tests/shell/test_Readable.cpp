@@ -9,8 +9,10 @@
 #include "ZEVOMessageBoxPresenter.h"
 #include "ZEVOProjectWindow.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 
 #include <gmock/gmock.h>
 
@@ -65,6 +67,30 @@ TEST(ReadableDialogs, TheSavePromptReads)
     });
     ZEVOMessageBoxPresenter().runAlert(alert);
     EXPECT_THAT(problems, IsEmpty());
+}
+
+// A notice blocks nothing: it is on screen when the call returns, and
+// closing it frees it.
+TEST(ReadableDialogs, TheRefusedValuesNoticeReadsAndWaitsForNobody)
+{
+    ZEVOAlert notice;
+    notice.style = ZEVOAlert::Style::Informational;
+    notice.title = "Some Settings Were Not Restored";
+    notice.message = "These settings in the project file were out of range and keep their defaults:\n\n"
+                     "ZEVOSoundLevelPercentileKey (ZEVOSLMWinController)\nZEVOVerticalOffsetKey (ZEVOSLMWinController)";
+    notice.buttons = {"OK"};
+    ZEVOMessageBoxPresenter().showNotice(notice);
+    QMessageBox* box = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<QMessageBox*>(widget); found && found->isVisible())
+            box = found;
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->isModal());
+    EXPECT_THAT(tsl::test::readabilityProblemsWhenShown(box), IsEmpty());
+    QPointer<QMessageBox> watched(box);
+    box->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watched.isNull());
 }
 
 } // namespace

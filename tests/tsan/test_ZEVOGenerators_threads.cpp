@@ -151,6 +151,37 @@ TEST(GeneratorThreads, SweepBuildsLandOffTheMainThreadWhilePlaying)
     }
 }
 
+// The pseudo-random period, plain and equalised, is built on the builder's
+// thread while the player plays it and the main thread asks again and
+// again; the last request plays in the end, and a generator freed with a
+// long build in hand lets it go.
+TEST(GeneratorThreads, NoiseBuildsLandOffTheMainThreadWhilePlaying)
+{
+    ZEVONoiseSignal noise;
+    noise.setSequenceLengthPsRand(1 << 15);
+    noise.setRunningStatePsRand(true);
+    Player player(noise, 1.0);
+    const std::vector<float> magnitudes((1 << 14) + 1, 0.5f);
+    for (int round = 0; round < 40; ++round) {
+        noise.setSequenceLengthPsRand(round % 2 ? 1 << 15 : 3000 + 2 * round);
+        noise.setCurrentSequencePsRand();
+        if (round % 5 == 1)
+            noise.autoLevelWithMagnitude(magnitudes.data(), magnitudes.size());
+        noise.setFilterTypePsRand(round % 2);
+    }
+    noise.setSequenceLengthPsRand(1 << 15);
+    noise.constructSequence();
+    EXPECT_EQ(noise.currentSequencePsRand().size(), std::size_t(1) << 15);
+    player.stop();
+    EXPECT_EQ(player.badBlocks(), 0);
+
+    for (int round = 0; round < 5; ++round) {
+        auto doomed = std::make_unique<ZEVONoiseSignal>();
+        doomed->setSequenceLengthPsRand(1 << 20);
+        doomed->constructSequence();
+    }
+}
+
 TEST(GeneratorThreads, SweepPeriodsRebuiltWhilePlaying)
 {
     ZEVOSweptSine sweep;

@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cstring>
@@ -121,6 +122,7 @@ TEST_F(WindowArchive, KeysAreWrittenInTheirOrder)
                           "ZEVONumChannelsPlottingKey",
                           "OVRA_Element_Name_Key",
                           "OVRA_Element_Unique_ID_Key",
+                          "OVRA_Element_Container_Key",
                           "OVRA_Element_Container_Property_Key"};
     qsizetype last = -1;
     for (const char* key : keys) {
@@ -129,7 +131,10 @@ TEST_F(WindowArchive, KeysAreWrittenInTheirOrder)
         EXPECT_GT(at, last) << key << " out of order";
         last = at;
     }
-    EXPECT_LT(xml.indexOf("<key>OVRA_Element_Container_Key</key>"), 0) << "the application is written as nil";
+    // The application container is the archive's null record, reference 0.
+    const QRegularExpression nullContainer(
+        R"(<key>OVRA_Element_Container_Key</key>\s*<dict>\s*<key>CF\$UID</key>\s*<integer>0</integer>)");
+    EXPECT_TRUE(nullContainer.match(xml).hasMatch()) << xml.toStdString();
 }
 
 TEST_F(WindowArchive, SelectionsPanelsAndRunningStateComeBack)

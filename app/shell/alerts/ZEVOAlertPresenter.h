@@ -1,7 +1,8 @@
 #pragma once
 // Every alert and file panel of the application shell goes through one
 // presenter, so that the dialogs can be replaced (tests answer them from a
-// script). The calls return when the user has answered. Main thread.
+// script). The calls return when the user has answered, but for a notice,
+// which stays on screen until it is closed. Main thread.
 
 #include <functional>
 #include <optional>
@@ -65,6 +66,9 @@ public:
     // The index of the chosen button; the last button when the alert was
     // dismissed without one (Escape, closing the dialog).
     virtual int runAlert(const ZEVOAlert& alert) = 0;
+    // Shows the alert without waiting for it: a report nothing depends on.
+    // Its buttons only close it.
+    virtual void showNotice(const ZEVOAlert& alert) = 0;
     // The chosen path, with the first extension added when the name has
     // none; nothing when cancelled.
     virtual std::optional<std::string> runSavePanel(const ZEVOFilePanel& panel) = 0;

@@ -49,9 +49,10 @@ std::optional<std::string> runDialog(QFileDialog* dialog)
 
 } // namespace
 
-int ZEVOMessageBoxPresenter::runAlert(const ZEVOAlert& alert)
+namespace {
+
+void showText(QMessageBox& box, const ZEVOAlert& alert)
 {
-    QMessageBox box(alert.window);
     switch (alert.style) {
     case ZEVOAlert::Style::Informational: box.setIcon(QMessageBox::Information); break;
     case ZEVOAlert::Style::Warning: box.setIcon(QMessageBox::Warning); break;
@@ -59,6 +60,25 @@ int ZEVOMessageBoxPresenter::runAlert(const ZEVOAlert& alert)
     }
     box.setText(QString::fromStdString(alert.title));
     box.setInformativeText(QString::fromStdString(alert.message));
+}
+
+} // namespace
+
+void ZEVOMessageBoxPresenter::showNotice(const ZEVOAlert& alert)
+{
+    auto* box = new QMessageBox(alert.window);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    showText(*box, alert);
+    for (const std::string& title : alert.buttons)
+        box->addButton(QString::fromStdString(title), QMessageBox::AcceptRole);
+    box->show();
+}
+
+int ZEVOMessageBoxPresenter::runAlert(const ZEVOAlert& alert)
+{
+    QMessageBox box(alert.window);
+    showText(box, alert);
     if (alert.window)
         box.setWindowModality(Qt::WindowModal);
     std::vector<QAbstractButton*> buttons;

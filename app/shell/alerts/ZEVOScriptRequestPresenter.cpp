@@ -3,6 +3,9 @@
 #include "ScriptCommand.h"
 #include "ScriptErrors.h"
 
+#include <QDebug>
+#include <QString>
+
 namespace {
 
 void report(const std::string& text) { tsl::reportToCurrentCommand(text); }
@@ -27,6 +30,15 @@ int ZEVOScriptRequestPresenter::runAlert(const ZEVOAlert& alert)
         return presenter_->runAlert(alert);
     report(alert.message.empty() ? alert.title : alert.title + " " + alert.message);
     return alert.buttons.empty() ? 0 : int(alert.buttons.size()) - 1;
+}
+
+void ZEVOScriptRequestPresenter::showNotice(const ZEVOAlert& alert)
+{
+    if (!scriptIsAsking()) {
+        presenter_->showNotice(alert);
+        return;
+    }
+    qWarning().noquote() << QString::fromStdString(alert.title) << QString::fromStdString(alert.message);
 }
 
 std::optional<std::string> ZEVOScriptRequestPresenter::runSavePanel(const ZEVOFilePanel& panel)

@@ -1,8 +1,9 @@
 #pragma once
 // Keeps every alert and panel away from a script: while a script command is
 // being carried out nobody is there to answer, so an alert becomes the
-// command's error (its title and message) and is answered as dismissed, and
-// a file panel is answered as cancelled. Outside a script command every
+// command's error (its title and message) and is answered as dismissed, a
+// file panel is answered as cancelled, and a notice, which reports no
+// failure, goes to the application's log. Outside a script command every
 // call goes to the presenter it wraps. Main thread.
 
 #include "ZEVOAlertPresenter.h"
@@ -17,6 +18,7 @@ public:
     static bool scriptIsAsking();
 
     int runAlert(const ZEVOAlert& alert) override;
+    void showNotice(const ZEVOAlert& alert) override;
     std::optional<std::string> runSavePanel(const ZEVOFilePanel& panel) override;
     std::optional<std::string> runOpenPanel(const ZEVOFilePanel& panel) override;
     std::optional<ZEVOExportChoice> runExportPanel(const ZEVOExportPanel& panel) override;

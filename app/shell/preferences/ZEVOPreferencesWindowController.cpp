@@ -10,12 +10,14 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QEasingCurve>
 #include <QHBoxLayout>
 #include <QSizeGrip>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <algorithm>
 
@@ -58,6 +60,16 @@ ZEVOPreferencesWindowController::ZEVOPreferencesWindowController(QWidget* parent
     stack_ = new QStackedWidget;
     stack_->addWidget(general_);
     stack_->addWidget(display_);
+    blank_ = new QWidget;
+    blank_->setObjectName(QStringLiteral("PageSwitchBlank"));
+    stack_->addWidget(blank_);
+    resize_ = new QVariantAnimation(this);
+    resize_->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(resize_, &QVariantAnimation::valueChanged, this, [this](const QVariant& size) {
+        resize(size.toSize());
+        move(switch_.topLeft);
+    });
+    connect(resize_, &QVariantAnimation::finished, this, &ZEVOPreferencesWindowController::finishPageSwitch);
 
     gripRow_ = new QWidget;
     auto* gripLayout = new QHBoxLayout(gripRow_);
@@ -172,37 +184,66 @@ bool ZEVOPreferencesWindowController::showPrefsPane(const std::string& identifie
     Page page;
     if (!pageFor(identifier, page))
         return false;
-    if (!selected_.empty() && selected_ != identifier)
+    // A page shown to its end keeps the size the user gave it.
+    if (!selected_.empty() && selected_ != identifier && !isSwitchingPages())
         lastSizes_[selected_] = stack_->size();
+    resize_->stop();
 
     // However small a page, every page's button stays in sight.
     const QSize toolbarWidth(toolbar_->sizeHint().width(), 0);
-    const QSize maxSize = page.maxSize.expandedTo(toolbarWidth);
-    const QSize minSize = page.minSize.boundedTo(page.maxSize).expandedTo(toolbarWidth);
+    page.maxSize = page.maxSize.expandedTo(toolbarWidth);
+    page.minSize = page.minSize.boundedTo(page.maxSize).expandedTo(toolbarWidth);
     QSize content = lastSizes_.count(identifier) ? lastSizes_[identifier] : page.view->sizeHint();
-    content = content.expandedTo(minSize).boundedTo(maxSize);
-    const bool resizes = minSize.width() < maxSize.width() || minSize.height() < maxSize.height();
-
-    // The window grows or shrinks from its top-left corner, which stays put.
-    const QPoint topLeft = pos();
-    stack_->setCurrentWidget(page.view);
+    content = content.expandedTo(page.minSize).boundedTo(page.maxSize);
+    const bool resizes = page.minSize.width() < page.maxSize.width() || page.minSize.height() < page.maxSize.height();
     gripRow_->setVisible(resizes);
-    stack_->setMinimumSize(minSize);
-    stack_->setMaximumSize(maxSize);
     const int chrome = toolbar_->sizeHint().height() + (resizes ? gripRow_->sizeHint().height() : 0);
+    // The window grows or shrinks from its top-left corner, which stays put.
+    switch_ = {page, QSize(content.width(), content.height() + chrome), chrome, pos()};
+    selected_ = identifier;
+
+    if (!isVisible() || switchMilliseconds_ <= 0 || size() == switch_.windowSize) {
+        finishPageSwitch();
+        return true;
+    }
+    // Empty while the window moves between the two pages' sizes.
+    stack_->setCurrentWidget(blank_);
+    stack_->setMinimumSize(0, 0);
+    stack_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setMinimumSize(size().boundedTo(switch_.windowSize));
+    setMaximumSize(size().expandedTo(switch_.windowSize));
+    resize_->setDuration(switchMilliseconds_);
+    resize_->setStartValue(size());
+    resize_->setEndValue(switch_.windowSize);
+    resize_->start();
+    return true;
+}
+
+bool ZEVOPreferencesWindowController::isSwitchingPages() const
+{
+    return resize_->state() == QAbstractAnimation::Running;
+}
+
+void ZEVOPreferencesWindowController::finishPageSwitch()
+{
+    const Page& page = switch_.page;
+    // A tool's page that went during the resize has left the stack.
+    if (stack_->indexOf(page.view) >= 0)
+        stack_->setCurrentWidget(page.view);
+    stack_->setMinimumSize(page.minSize);
+    stack_->setMaximumSize(page.maxSize);
+    const int chrome = switch_.chrome;
     const auto limit = [](int content, int extra) {
         return content >= QWIDGETSIZE_MAX - extra ? QWIDGETSIZE_MAX : content + extra;
     };
-    setMinimumSize(minSize.width(), minSize.height() + chrome);
-    setMaximumSize(maxSize.width(), limit(maxSize.height(), chrome));
-    resize(content.width(), content.height() + chrome);
-    stack_->resize(content);
-    move(topLeft);
-
-    selected_ = identifier;
-    if (QAction* item = toolbarItem(identifier))
+    setMinimumSize(page.minSize.width(), page.minSize.height() + chrome);
+    setMaximumSize(page.maxSize.width(), limit(page.maxSize.height(), chrome));
+    resize(switch_.windowSize);
+    stack_->resize(switch_.windowSize.width(), switch_.windowSize.height() - chrome);
+    move(switch_.topLeft);
+    if (QAction* item = toolbarItem(selected_))
         item->setChecked(true);
-    return true;
+    emit pageSwitchFinished();
 }
 
 void ZEVOPreferencesWindowController::resetElementPrefs()

@@ -4,7 +4,10 @@
 // page. Each page sets the window's content size limits: General is fixed,
 // Display resizes within its limits, a tool page brings its own. Switching
 // pages keeps the window's top-left corner; the resize grip shows only while
-// the page resizes.
+// the page resizes. On screen the window animates to the new page's size
+// with an empty content, so that no page is ever seen squeezed, and then
+// shows the page (pageSwitchFinished()); off screen, or with no duration,
+// the page is there at once.
 //
 // The Display page's Apply pushes its values into every open tool of the
 // registry, OK applies them and writes them to user defaults, Cancel drops
@@ -12,6 +15,7 @@
 
 #include "ZEVOPrefsChoosers.h"
 
+#include <QPoint>
 #include <QPointer>
 #include <QSize>
 #include <QWidget>
@@ -25,6 +29,7 @@ class QActionGroup;
 class QSizeGrip;
 class QStackedWidget;
 class QToolBar;
+class QVariantAnimation;
 class ZEVODisplayPrefsPage;
 class ZEVOGeneralPrefsPage;
 class ZEVOToolRegistry;
@@ -39,6 +44,7 @@ public:
     static constexpr QSize kGeneralSize {490, 348};
     static constexpr QSize kDisplayMinSize {498, 384};
     static constexpr QSize kDisplayMaxSize {2000, 2000};
+    static constexpr int kPageSwitchMilliseconds = 200;
 
     explicit ZEVOPreferencesWindowController(QWidget* parent = nullptr);
     ~ZEVOPreferencesWindowController() override;
@@ -54,8 +60,13 @@ public:
     void showGeneralPrefs();
     void showDisplayPrefs();
     // Shows the page of the toolbar item with that identifier; false when
-    // there is none.
+    // there is none. On screen the page follows the resize: see
+    // isSwitchingPages() and pageSwitchFinished().
     bool showPrefsPane(const std::string& identifier);
+    // 0 switches at once (scripted and test paths that do not watch the
+    // switch).
+    void setPageSwitchDuration(int milliseconds) { switchMilliseconds_ = milliseconds; }
+    bool isSwitchingPages() const;
     // Reloads the Display page's values from user defaults.
     void resetElementPrefs();
 
@@ -75,6 +86,10 @@ public:
     ZEVODisplayPrefsPage* displayPage() const { return display_; }
     ZEVOGeneralPrefsPage* generalPage() const { return general_; }
 
+signals:
+    // The page last asked for is shown with its size limits.
+    void pageSwitchFinished();
+
 private:
     struct Page {
         QWidget* view = nullptr;
@@ -84,6 +99,8 @@ private:
     QAction* addToolbarItem(const std::string& identifier, const QString& label, const QString& toolTip,
                             const QIcon& image);
     bool pageFor(const std::string& identifier, Page& page) const;
+    // The page in place with its limits, at its size, the corner kept.
+    void finishPageSwitch();
 
     const ZEVOToolRegistry* registry_ = nullptr;
     QToolBar* toolbar_ = nullptr;
@@ -103,4 +120,17 @@ private:
     // The size the user last gave each resizable page.
     std::map<std::string, QSize> lastSizes_;
     std::string selected_;
+
+    // The switch under way: the page with its limits, and the window's size,
+    // the height of its toolbar and grip and its corner at the end.
+    struct Switch {
+        Page page;
+        QSize windowSize;
+        int chrome = 0;
+        QPoint topLeft;
+    };
+    Switch switch_;
+    QWidget* blank_ = nullptr;
+    QVariantAnimation* resize_ = nullptr;
+    int switchMilliseconds_ = kPageSwitchMilliseconds;
 };

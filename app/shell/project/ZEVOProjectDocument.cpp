@@ -148,6 +148,7 @@ void ZEVOProjectDocument::applyContents(const std::string& path, ZEVOProjectCont
     // What was just read is the project as saved.
     setProjectNeedsSave(false);
 
+    reportRefusedValues(contents.refusedValues);
     if (!missingTools.empty())
         reportMissingTools(missingTools);
     if (!missingDevices.empty())
@@ -175,6 +176,24 @@ void ZEVOProjectDocument::reportMissingTools(const std::vector<std::string>& nam
     alert.buttons = {"OK"};
     delegate_.presenter().runAlert(alert);
     setProjectNeedsSave(true);
+}
+
+void ZEVOProjectDocument::reportRefusedValues(const std::vector<tsl::KeyedUnarchiver::RefusedValue>& refused)
+{
+    refusedValuesReport_.clear();
+    if (refused.empty())
+        return;
+    refusedValuesReport_ = "These settings in the project file were out of range and keep their defaults:\n";
+    for (const auto& value : refused)
+        refusedValuesReport_ += "\n" + value.key + (value.owner.empty() ? "" : " (" + value.owner + ")");
+    // The project opened: a notice to read, which a script's open logs.
+    ZEVOAlert notice;
+    notice.style = ZEVOAlert::Style::Informational;
+    notice.title = "Some Settings Were Not Restored";
+    notice.message = refusedValuesReport_;
+    notice.buttons = {"OK"};
+    notice.window = &delegate_.projectWindow();
+    delegate_.presenter().showNotice(notice);
 }
 
 void ZEVOProjectDocument::reportMissingDevices(const std::vector<std::unique_ptr<ZEVODeviceChannelSetup>>& missing)

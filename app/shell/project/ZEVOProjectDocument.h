@@ -10,6 +10,7 @@
 // offers "Cancel", and answering "YES" goes on only when the project was
 // saved. Main thread.
 
+#include "KeyedUnarchiver.h"
 #include "Value.h"
 
 #include <memory>
@@ -44,6 +45,9 @@ public:
     const tsl::Dictionary& projectDictionary() const { return dictionary_; }
     // The text of the last missing-devices report; empty when none.
     const std::string& deviceListString() const { return deviceListString_; }
+    // The last open's report of stored values that were refused and keep
+    // their defaults; empty when every value was taken.
+    const std::string& refusedValuesReport() const { return refusedValuesReport_; }
 
     bool loadProjectFile(const std::string& path);
     bool saveProjectFile(const std::string& path);
@@ -65,6 +69,7 @@ private:
     void applyContents(const std::string& path, ZEVOProjectContents contents);
     void reportMissingTools(const std::vector<std::string>& names);
     void reportMissingDevices(const std::vector<std::unique_ptr<ZEVODeviceChannelSetup>>& missing);
+    void reportRefusedValues(const std::vector<tsl::KeyedUnarchiver::RefusedValue>& refused);
     void delayedMissingDeviceSheet();
     void alertUnreadable(const std::string& path, const std::string& reason);
     bool writeTo(const std::string& path, std::string& error);
@@ -76,6 +81,7 @@ private:
     bool loading_ = false;
     tsl::Dictionary dictionary_;
     std::string deviceListString_;
+    std::string refusedValuesReport_;
     // Guards the delayed reports against a document that is gone.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -67,6 +67,7 @@ ZEVOProjectContents ZEVOProjectFile::decode(const tsl::Data& bytes, const KindCh
         for (const auto& device : contents.devices)
             if (!device)
                 throw ZEVOProjectFileError("an audio device is missing from the device list");
+        contents.refusedValues = unarchiver.refusedValues();
     } catch (const tsl::ArchiveError& e) {
         throw ZEVOProjectFileError(e.what());
     }

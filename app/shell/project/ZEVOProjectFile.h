@@ -10,6 +10,7 @@
 //   "ZEVOTeSlVersionKey", "ZEVOTeSlRevisionKey" (texts).
 // Reading checks all of it before anything of it is used.
 
+#include "KeyedUnarchiver.h"
 #include "Value.h"
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVOPlugIn.h"
@@ -66,6 +67,8 @@ struct ZEVOProjectContents {
     std::vector<std::vector<std::unique_ptr<ZEVOPlugIn>>> instances;
     std::vector<std::unique_ptr<ZEVODeviceChannelSetup>> devices;
     std::int64_t byteOrder = 0;
+    // Stored values their owners refused and replaced by their defaults.
+    std::vector<tsl::KeyedUnarchiver::RefusedValue> refusedValues;
 };
 
 class ZEVOProjectFile {

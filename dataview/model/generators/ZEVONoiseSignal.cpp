@@ -5,12 +5,14 @@
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
 #include "UserDefaults.h"
+#include "ZEVOKissFFT.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <complex>
 #include <cstdlib>
-#include <new>
+#include <optional>
 
 namespace {
 
@@ -174,58 +176,90 @@ void ZEVONoiseSignal::setCurrentSequencePsRand()
         constructSequence();
 }
 
+namespace {
+
+// What one build of the period reads, taken on the requesting thread.
+struct PsRandPlan {
+    int N = 0;
+    // Equalised: the measured magnitudes, the range and the gain outside it.
+    std::vector<float> magnitudes;
+    int lo = 0, hi = 0;
+    double outOfBand = 1.0;
+    // The phases' generator state: drand48's shared state is not the
+    // builder's to use.
+    unsigned short seed[3] = {};
+};
+
+std::optional<std::vector<double>> buildPsRandPeriod(PsRandPlan p, const ZEVOSequenceBuilder::Superseded& superseded)
+{
+    const int N = p.N, half = N / 2;
+    ZEVOKissFFT fft;
+    if (!fft.ZEVOKissFFTSetup(N, true, true))
+        return std::nullopt;
+    std::vector<std::complex<double>> spectrum(N);
+    if (p.magnitudes.empty()) {
+        for (int k = half - 1; k >= 0; --k) {
+            const double theta = (erand48(p.seed) - 0.5) * kTwoPi;
+            spectrum[k] = {std::cos(theta), -std::sin(theta)};
+        }
+        spectrum[half] = 1.0;
+    } else {
+        const float* m = p.magnitudes.data();
+        for (int k = 0; k < half; ++k) {
+            const double inverse = double(m[k]) < 1e-10 ? 1e10 : 1.0 / m[k];
+            const double magnitude = (k < p.lo || k >= p.hi) ? inverse * p.outOfBand : inverse;
+            const double theta = (erand48(p.seed) - 0.5) * kTwoPi;
+            spectrum[k] = {magnitude * std::cos(theta), -magnitude * std::sin(theta)};
+        }
+        spectrum[half] = p.hi == half ? double(m[half]) : 1.0;
+    }
+    std::vector<float>().swap(p.magnitudes);
+    for (int k = 1; k < half; ++k)
+        spectrum[N - k] = std::conj(spectrum[k]);
+    if (superseded())
+        return std::nullopt;
+    std::vector<double> period(N);
+    fft.ZEVOKissIFFTreal(spectrum.data(), period.data());
+    std::vector<std::complex<double>>().swap(spectrum);
+
+    // Equalised or not, the period peaks at 0.99, as the equalised sweep
+    // does, so that the excitation level stays its peak level: the unscaled
+    // transform of inverse magnitudes would play tens of dB above it and
+    // clip any output.
+    double peak = 0.0;
+    for (double& x : period) {
+        x /= N;
+        peak = std::max(peak, std::abs(x));
+    }
+    const double scale = 0.99 / std::max(peak, 1e-10);
+    for (double& x : period)
+        x *= scale;
+    return period;
+}
+
+} // namespace
+
 bool ZEVONoiseSignal::constructSequence(const float* magnitudes, std::size_t count)
 {
     psRand_.rewind();
     const int N = sequenceLengthPsRand_;
-    if (N <= 0 || (magnitudes && count < std::size_t(N / 2) + 1) || !mxfft_.ZEVOKissFFTSetup(N, true, true))
+    // The real transform takes even lengths only.
+    if (N <= 0 || N % 2 != 0 || (magnitudes && count < std::size_t(N / 2) + 1))
         return false;
-    try {
-        if (N != lastSequenceLengthPsRnd_ || fData_.size() != std::size_t(N)) {
-            fData_.assign(N, {});
-            tData_.assign(N, 0.0);
-        }
-        const int half = N / 2;
-        if (!magnitudes) {
-            for (int k = half - 1; k >= 0; --k) {
-                const double theta = (drand48() - 0.5) * kTwoPi;
-                fData_[k] = {std::cos(theta), -std::sin(theta)};
-            }
-            fData_[half] = 1.0;
-        } else {
-            const double g = tsl::UserDefaults::standard().floatForKey(kOutOfBandAmplitudeDefault);
-            const int lo = autoLevelLimitIndexMin_, hi = autoLevelLimitIndexMax_;
-            for (int k = 0; k < half; ++k) {
-                const double inverse = double(magnitudes[k]) < 1e-10 ? 1e10 : 1.0 / magnitudes[k];
-                const double magnitude = (k < lo || k >= hi) ? inverse * g : inverse;
-                const double theta = (drand48() - 0.5) * kTwoPi;
-                fData_[k] = {magnitude * std::cos(theta), -magnitude * std::sin(theta)};
-            }
-            fData_[half] = hi == half ? double(magnitudes[half]) : 1.0;
-        }
-        for (int k = 1; k < half; ++k)
-            fData_[N - k] = std::conj(fData_[k]);
-        mxfft_.ZEVOKissIFFTreal(fData_.data(), tData_.data());
-
-        // Equalised or not, the period peaks at 0.99, as the equalised
-        // sweep does, so that the excitation level stays its peak level:
-        // the unscaled transform of inverse magnitudes would play tens of
-        // dB above it and clip any output.
-        std::vector<double> period(tData_);
-        double peak = 0.0;
-        for (double& x : period) {
-            x /= N;
-            peak = std::max(peak, std::abs(x));
-        }
-        const double scale = 0.99 / std::max(peak, 1e-10);
-        for (double& x : period)
-            x *= scale;
-        psRand_.publish(std::move(period));
-    } catch (const std::bad_alloc&) {
-        return false;
+    PsRandPlan plan;
+    plan.N = N;
+    if (magnitudes) {
+        plan.magnitudes.assign(magnitudes, magnitudes + N / 2 + 1);
+        plan.lo = autoLevelLimitIndexMin_;
+        plan.hi = autoLevelLimitIndexMax_;
+        plan.outOfBand = tsl::UserDefaults::standard().floatForKey(kOutOfBandAmplitudeDefault);
     }
+    for (unsigned short& word : plan.seed)
+        word = static_cast<unsigned short>(lrand48());
+    builder_.request([plan = std::move(plan)](const ZEVOSequenceBuilder::Superseded& superseded) {
+        return buildPsRandPeriod(plan, superseded);
+    });
     currentLengthPsRand_ = N;
-    lastSequenceLengthPsRnd_ = N;
     return true;
 }
 
@@ -368,6 +402,5 @@ void ZEVONoiseSignal::decode(tsl::KeyedUnarchiver& unarchiver)
     noiseFields().decode(unarchiver, *this);
     setCurrentSequenceMLS();
     currentLengthPsRand_ = 0;
-    lastSequenceLengthPsRnd_ = 0;
     constructSequence();
 }

@@ -9,18 +9,19 @@
 //  - a periodic pseudo-random sequence of chosen even length, built in the
 //    frequency domain (random phases, flat or equalising magnitudes).
 //
-// The pseudo-random period is rebuilt on the main thread and handed to the
-// player as one record (ZEVOGeneratorSequence); the MLS table and its
-// length are selected together in one atomic value. The fills therefore
-// never wait, allocate or lock.
+// The pseudo-random period (up to 2^24 samples) is built on a builder
+// thread (ZEVOSequenceBuilder) from the settings taken at the request and
+// handed to the player as one record (ZEVOGeneratorSequence); the MLS
+// tables are built once per process and a table and its length are
+// selected together in one atomic value. The fills therefore never wait,
+// allocate or lock, and the main thread never waits for a long period.
 
 #include "ZEVOGenerator.h"
 #include "ZEVOGeneratorSequence.h"
-#include "ZEVOKissFFT.h"
 #include "ZEVOMLSTables.h"
+#include "ZEVOSequenceBuilder.h"
 
 #include <atomic>
-#include <complex>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -117,18 +118,29 @@ public:
     // Builds a new period of N samples with new random phases, normalised
     // to a peak of 0.99: unit magnitudes without magnitudes; with
     // magnitudes m (at least N/2 + 1 bins), 1/m inside the equalised range
-    // and 1/m times "OutOfBandExcitationAmplitude" outside it.
-    // False, leaving the period as it was, for an odd or non-positive N or
-    // too few magnitudes; the read position returns to 0 in every case.
+    // and 1/m times "OutOfBandExcitationAmplitude" outside it. The settings
+    // are taken at the call and the period is built on the builder's
+    // thread: the current one plays until the new one is in
+    // (waitForSequencePsRand()). False, leaving the period as it was, for an
+    // odd or non-positive N or too few magnitudes; the read position returns
+    // to 0 in every case.
     bool constructSequence(const float* magnitudes = nullptr, std::size_t count = 0);
     bool autoLevelWithMagnitude(const float* magnitudes = nullptr, std::size_t count = 0)
     {
         return constructSequence(magnitudes, count);
     }
+    // Returns once the period last asked for is in (or could not be built).
+    void waitForSequencePsRand() const { builder_.wait(); }
     // Audio thread: the next sample of the period (0 without one).
     double currentValuePsRand() noexcept;
+    // The length of the period built or being built.
     int currentLengthPsRand() const { return currentLengthPsRand_; }
-    std::vector<double> currentSequencePsRand() const { return psRand_.samples(); }
+    // The period last asked for, once it is in: for tests and exports.
+    std::vector<double> currentSequencePsRand() const
+    {
+        waitForSequencePsRand();
+        return psRand_.samples();
+    }
 
     void getPanScaleMLS(double gains[2]) const;
     void getPanScalePsRand(double gains[2]) const;
@@ -168,13 +180,11 @@ private:
     int bitIndexMLS_ = 0;
 
     ZEVOGeneratorSequence psRand_;
-    // Main thread: the build's engine, work arrays and lengths.
-    ZEVOKissFFT mxfft_;
-    std::vector<std::complex<double>> fData_;
-    std::vector<double> tData_;
+    // Main thread: the length last asked for.
     int currentLengthPsRand_ = 0;
-    int lastSequenceLengthPsRnd_ = 0;
 
     // Audio thread: the colouring of each source.
     ZEVOPinkNoiseFilter b_, bMLS_, bPsRand_;
+    // Last, so it lets go of psRand_ first.
+    ZEVOSequenceBuilder builder_ {psRand_};
 };

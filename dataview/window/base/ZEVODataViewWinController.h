@@ -342,6 +342,9 @@ protected:
     // the running command's error says so.
     bool isRoutableByScript(const ZEVODeviceChannel* channel) const;
     void removeSelectedDataSourceForAnalyzer(ZVODataChannelCore* channel);
+    // A live channel left without a source keeps its place among the
+    // sources with a stand-in: preferred, else an empty channel of no device.
+    void holdSourcePlaceOf(ZVODataChannelCore* channel, ZEVODeviceChannel* preferred);
 
     // ---- display ---------------------------------------------------------
     bool channelUpdate() const { return channelUpdate_.load(); }

@@ -129,9 +129,11 @@ void ZEVODataViewWinController::encodeWindowKeys(tsl::KeyedArchiver& archiver, b
     archiver.encodeInt32(kNumChannelsPlottingKey, static_cast<std::int32_t>(channelsPlotting_));
     archiver.encodeString(kNameKey, name_);
     archiver.encodeString(kUniqueIDKey, uniqueID_);
-    // The application object is not archived: a nil container stands for it.
+    // The application object is not archived: the null record stands for it.
     if (container_ && container_ != &tsl::ScriptingApplication::shared())
         archiver.encodeObject(kContainerKey, dynamic_cast<const tsl::Archivable*>(container_));
+    else
+        archiver.encodeNullObject(kContainerKey);
     archiver.encodeString(kContainerPropertyKey, containerProperty_);
 }
 

@@ -415,6 +415,11 @@ void ZEVODataViewWinController::removeSelectedDataSourceForAnalyzer(ZVODataChann
     selection_.detach(channel);
 }
 
+void ZEVODataViewWinController::holdSourcePlaceOf(ZVODataChannelCore* channel, ZEVODeviceChannel* preferred)
+{
+    selection_.holdPlace(channel, preferred);
+}
+
 void ZEVODataViewWinController::removeAnalyzerChannel(ZVODataChannelCore* channel)
 {
     selection_.removeChannel(channel);

@@ -161,7 +161,8 @@ void ZEVOSourceSelection::remove(OVRAElement* source)
     // Every live channel that reads it goes with its entry, so the live
     // entries and the live channels stay in step.
     for (std::uint32_t i = live_; i-- > 0;) {
-        if (i >= sources_.size() || sources_[i] != source)
+        // The stand-in is nobody's source: its channel stays.
+        if (i >= sources_.size() || sources_[i] != source || source == standIn_)
             continue;
         channels_[i]->destroy();
         channels_.erase(channels_.begin() + i);
@@ -184,12 +185,13 @@ void ZEVOSourceSelection::removeLive()
         }
         live_ = 0;
         // The live entries are the device channels in front of the captured
-        // ones.
+        // ones; the window is no destination of a stand-in.
         while (!sources_.empty() && !isCaptured(sources_.front())) {
-            if (auto* channel = dynamic_cast<ZEVODeviceChannel*>(sources_.front()))
+            if (auto* channel = dynamic_cast<ZEVODeviceChannel*>(sources_.front()); channel && channel != standIn_)
                 left.insert(channel);
             sources_.erase(sources_.begin());
         }
+        standIn_ = nullptr;
     }
     for (ZEVODeviceChannel* channel : left)
         channel->removeDataDestination(destination_);
@@ -215,8 +217,14 @@ ZVODataChannelCore* ZEVOSourceSelection::addAnalyzerChannel(ZEVODeviceChannel* c
 void ZEVOSourceSelection::detach(ZVODataChannelCore* channel)
 {
     ZEVODeviceChannel* source = channel ? channel->sourceChannel() : nullptr;
-    if (!source)
+    if (!source) {
+        // A channel without a source holds its entry with the stand-in.
+        if (channel && standIn_) {
+            std::lock_guard lock(dataPathLock_);
+            dropStandInLocked();
+        }
         return;
+    }
     {
         std::lock_guard lock(dataPathLock_);
         channel->setSourceChannel(nullptr);
@@ -263,6 +271,36 @@ void ZEVOSourceSelection::moveToSource(std::uint32_t position, ZEVODeviceChannel
     }
     dataChannel->synchronizeWithSourceChannel();
     channel->addDataDestination(destination_);
+}
+
+void ZEVOSourceSelection::holdPlace(ZVODataChannelCore* channel, ZEVODeviceChannel* preferred)
+{
+    if (!channel || channel->sourceChannel())
+        return;
+    if (!preferred && !emptyStandIn_)
+        emptyStandIn_ = std::make_unique<ZEVODeviceChannel>(nullptr, 0, 0, true);
+    OVRAElement* standIn = preferred ? static_cast<OVRAElement*>(preferred) : emptyStandIn_.get();
+    std::lock_guard lock(dataPathLock_);
+    dropStandInLocked();
+    const std::size_t live = std::min<std::size_t>(live_, channels_.size());
+    std::size_t position = 0;
+    while (position < live && channels_[position].get() != channel)
+        ++position;
+    // Only a live channel whose entry is missing.
+    if (position == live || sources_.size() - std::min<std::size_t>(captured_, sources_.size()) >= live_)
+        return;
+    sources_.insert(sources_.begin() + static_cast<std::ptrdiff_t>(std::min(position, sources_.size())), standIn);
+    standIn_ = standIn;
+}
+
+void ZEVOSourceSelection::dropStandInLocked()
+{
+    if (!standIn_)
+        return;
+    const auto live = sources_.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(live_, sources_.size()));
+    if (const auto it = std::find(sources_.begin(), live, standIn_); it != live)
+        sources_.erase(it);
+    standIn_ = nullptr;
 }
 
 void ZEVOSourceSelection::rebindByPosition(const std::vector<ZEVODeviceChannel*>& all)
@@ -352,6 +390,7 @@ void ZEVOSourceSelection::clear()
 {
     std::lock_guard lock(dataPathLock_);
     sources_.clear();
+    standIn_ = nullptr;
     live_ = captured_ = 0;
     for (auto& channel : channels_)
         channel->destroy();
@@ -362,7 +401,7 @@ std::vector<ZEVODeviceChannel*> ZEVOSourceSelection::deviceChannelsInUse() const
 {
     std::set<ZEVODeviceChannel*> channels;
     for (OVRAElement* source : sources_)
-        if (auto* channel = dynamic_cast<ZEVODeviceChannel*>(source))
+        if (auto* channel = dynamic_cast<ZEVODeviceChannel*>(source); channel && source != standIn_)
             channels.insert(channel);
     for (const auto& dataChannel : channels_)
         if (ZEVODeviceChannel* channel = dataChannel->sourceChannel())

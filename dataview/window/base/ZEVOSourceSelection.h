@@ -97,6 +97,13 @@ public:
     void removeChannel(ZVODataChannelCore* channel);
     // The live channel at position takes channel as its source.
     void moveToSource(std::uint32_t position, ZEVODeviceChannel* channel);
+    // A live channel left without a source keeps its entry, held by a
+    // stand-in (preferred, else an empty channel of no device), so that the
+    // live entries stay one per live channel and the captured ones follow
+    // them. Nothing reads the stand-in: the window is no destination of it.
+    // It leaves when the channel takes a source or goes.
+    void holdPlace(ZVODataChannelCore* channel, ZEVODeviceChannel* preferred);
+    const OVRAElement* standIn() const { return standIn_; }
     // Live channel i takes all[i] (all[0] where all is shorter).
     void rebindByPosition(const std::vector<ZEVODeviceChannel*>& all);
     // Live channels whose source is not in all go; the later ones move up.
@@ -142,6 +149,7 @@ public:
 private:
     // Under the lock.
     void insertLive(ZEVODeviceChannel* source, std::unique_ptr<ZVODataChannelCore> channel);
+    void dropStandInLocked();
     std::uint32_t useCount(const ZEVODeviceChannel* channel) const;
 
     ZEVODataDestination* destination_;
@@ -152,6 +160,9 @@ private:
     std::atomic<ZEVODeviceChannel*> masterOutput_ {nullptr};
     std::vector<std::unique_ptr<ZVODataChannelCore>> channels_;
     std::vector<OVRAElement*> sources_;
+    // The entry of a live channel without a source, when there is one.
+    OVRAElement* standIn_ = nullptr;
+    std::unique_ptr<ZEVODeviceChannel> emptyStandIn_;
     std::uint32_t live_ = 0;
     std::uint32_t captured_ = 0;
     std::mutex dataPathLock_;

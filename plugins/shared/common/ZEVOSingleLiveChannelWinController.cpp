@@ -5,6 +5,7 @@
 #include "OVRAElement.h"
 #include "ZEVOCapturedChannelOutline.h"
 #include "ZEVODeviceChannel.h"
+#include "ZEVODeviceChannelSetup.h"
 #include "ZEVOPlugInHost.h"
 
 #include <QComboBox>
@@ -216,8 +217,15 @@ void ZEVOSingleLiveChannelWinController::liveInputChannelPopupAction()
     switching_ = true;
     if (!source) {
         if (live) {
-            const auto lock = lockChannelUpdate();
-            removeSelectedDataSourceForAnalyzer(live);
+            {
+                const auto lock = lockChannelUpdate();
+                removeSelectedDataSourceForAnalyzer(live);
+            }
+            // The live channel keeps its place at the front of the sources,
+            // ahead of a shown capture: held by the device's first input,
+            // else by an empty channel.
+            ZEVODeviceChannelSetup* device = selectedDevice();
+            holdSourcePlaceOf(live, device ? device->getChannelAtIndex(0, true) : nullptr);
         }
     } else if (!live) {
         addNewDataChannel(source);

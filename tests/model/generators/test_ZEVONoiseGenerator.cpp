@@ -93,6 +93,7 @@ TEST_F(ZEVONoiseSignalTest, PinkSourcesFallTenDecibelsPerDecade)
         generator.setSequenceLengthPsRand(1 << 16);
         generator.setSequenceLengthMLS(14); // order 19
         generator.resetGenerator();
+        generator.waitForSequencePsRand();
         if (source == 0) {
             generator.setNoiseType(1);
             generator.setRunningState(true);

@@ -5,6 +5,7 @@
 
 #include "FieldTable.h"
 
+#include "ArchiveClassRegistry.h"
 #include "ArchiveError.h"
 #include "ArchiveFormat.h"
 
@@ -13,6 +14,7 @@
 #include <plist/plist.h>
 
 #include <climits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -197,6 +199,46 @@ TEST(FieldTable, RefusedStoredValuesKeepThePreviousValue)
         EXPECT_EQ(s.label, kept.label) << c.key;
         EXPECT_EQ(s.lines, kept.lines) << c.key;
     }
+}
+
+namespace {
+
+// An object whose settings come from the table, as a tool's window.
+struct SettingsHolder : tsl::Archivable {
+    Settings settings = sample();
+    std::string archiveClassName() const override { return "SettingsHolder"; }
+    void encode(tsl::KeyedArchiver& archiver) const override { table().encode(archiver, settings); }
+    void decode(tsl::KeyedUnarchiver& unarchiver) override { table().decode(unarchiver, settings); }
+};
+
+const tsl::ArchiveClassRegistration<SettingsHolder> holderRegistration("SettingsHolder");
+
+} // namespace
+
+// What an open reports: each refused key with the class that holds it,
+// once however many objects hold it, and the top level without a class.
+TEST(FieldTable, RefusedValuesAreNotedOnceInTheUnarchiversReport)
+{
+    SettingsHolder first, second, fine;
+    first.settings.mode = 9;
+    first.settings.length = 0;
+    second.settings.mode = -4;
+    tsl::KeyedArchiver archiver;
+    archiver.encodeObjectArray("holders", std::vector<const SettingsHolder*> {&first, &second, &fine});
+    archiver.encodeValue("OverlapKey", tsl::Value(250.0));
+    tsl::KeyedUnarchiver u(archiver.encodedData());
+    EXPECT_TRUE(u.refusedValues().empty());
+
+    const auto holders = u.decodeOwnedObjectArray<SettingsHolder>("holders");
+    ASSERT_EQ(holders.size(), 3u);
+    EXPECT_EQ(holders[0]->settings.mode, sample().mode) << "a refused value keeps the default";
+    Settings top = sample();
+    EXPECT_EQ(table().decode(u, top), std::vector<std::string> {"OverlapKey"});
+
+    using Refused = tsl::KeyedUnarchiver::RefusedValue;
+    const std::vector<Refused> expected {
+        {"ModeKey", "SettingsHolder"}, {"LengthKey", "SettingsHolder"}, {"OverlapKey", ""}};
+    EXPECT_EQ(u.refusedValues(), expected);
 }
 
 TEST(FieldTable, BoundsAndTextEntriesAreAdmitted)

@@ -441,6 +441,7 @@ TEST(KeyedArchiver, WrittenFileIsABinaryPlistThatOtherReadersAccept)
     KeyedArchiver a;
     a.encodeObject("root", &root);
     a.encodeInt64("negative", -5);
+    a.encodeNullObject("none");
     a.encodeHostByteOrder();
     a.writeToFile(path);
 
@@ -464,6 +465,7 @@ TEST(KeyedArchiver, WrittenFileIsABinaryPlistThatOtherReadersAccept)
                "assert r['$class'] == 'TestNode' and r['name'] == 'device \\u00b5', r\n"
                "c = objs[r['children'][0].data]\n"
                "assert c['name'] == 'input' and c['peer'] == top['root'] and c['parent'] == top['root']\n"
+               "assert objs[top['none'].data] == '$null'\n"
                "assert len(objs) == 3\n",
                f);
     std::fclose(f);
@@ -473,6 +475,9 @@ TEST(KeyedArchiver, WrittenFileIsABinaryPlistThatOtherReadersAccept)
     auto back = u.decodeOwnedObject<TestNode>("root");
     ASSERT_TRUE(back);
     EXPECT_EQ(back->children.at(0)->peer, back.get());
+    // The null record is a key that is there and names no object.
+    EXPECT_TRUE(u.containsKey("none"));
+    EXPECT_EQ(u.decodeObject<TestNode>("none"), nullptr);
 }
 
 TEST(KeyedArchiver, AFailedWriteLeavesThePreviousFile)

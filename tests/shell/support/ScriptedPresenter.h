@@ -28,6 +28,8 @@ public:
     void chooseExport(std::optional<ZEVOExportChoice> choice) { exports_.push_back(std::move(choice)); }
 
     std::vector<ZEVOAlert> alerts;
+    // Notices wait for no answer.
+    std::vector<ZEVOAlert> notices;
     std::vector<Panel> panels;
     std::vector<ZEVOExportPanel> exportPanels;
 
@@ -46,6 +48,7 @@ public:
         ADD_FAILURE() << "alert \"" << alert.title << "\" has no button \"" << wanted << "\"";
         return int(alert.buttons.size()) - 1;
     }
+    void showNotice(const ZEVOAlert& alert) override { notices.push_back(alert); }
     std::optional<std::string> runSavePanel(const ZEVOFilePanel& panel) override { return runPanel(panel, true); }
     std::optional<std::string> runOpenPanel(const ZEVOFilePanel& panel) override { return runPanel(panel, false); }
 

@@ -86,6 +86,7 @@ const std::vector<std::string> kKeyOrder {
     "ZEVONumChannelsPlottingKey",
     "OVRA_Element_Name_Key",
     "OVRA_Element_Unique_ID_Key",
+    "OVRA_Element_Container_Key",
     "OVRA_Element_Container_Property_Key",
     "ZEVOOutputDeviceUIDKey",
     "ZEVOGenChan1SelectionKey",

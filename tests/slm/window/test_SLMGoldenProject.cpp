@@ -2,7 +2,8 @@
 // settings away from their defaults (autoscale, which would move the top,
 // is the octave analyzer's to keep) and a capture shown in place of the live
 // channel. Read back, the window saves what that build saved, before it is
-// shown and once it is.
+// shown and once it is. A copy kept from before the window wrote the
+// application as its container's null record still opens the same.
 #include "SLMWindowFixture.h"
 
 #include "ArchiveClassRegistry.h"
@@ -13,14 +14,34 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 
+#include <plist/plist.h>
+
 namespace {
 
 const tsl::ArchiveClassRegistration<ZEVOSLMWinController> registration(ZEVOSLMWinController::kArchiveClassName);
 
 const char* const kGoldenProject = "slm/window/golden/SoundLevelMeter.archive";
 const char* const kGoldenShownProject = "slm/window/golden/SoundLevelMeter.shown.archive";
+const char* const kGoldenWithoutContainer = "slm/window/golden/SoundLevelMeter.without-container.archive";
 const char* const kWindowName = "SLM 1";
 const golden::WindowProject<ZEVOSLMWinController> kProject {kGoldenProject, kWindowName};
+
+// Whether the window's own record holds the key.
+bool windowRecordHolds(const tsl::Data& bytes, const char* key)
+{
+    plist_t root = nullptr;
+    plist_from_bin(reinterpret_cast<const char*>(bytes.data()), static_cast<uint32_t>(bytes.size()), &root);
+    plist_t top = root ? plist_dict_get_item(root, "$top") : nullptr;
+    plist_t reference = top ? plist_dict_get_item(top, kWindowName) : nullptr;
+    uint64_t id = 0;
+    if (reference)
+        plist_get_uid_val(reference, &id);
+    plist_t objects = root ? plist_dict_get_item(root, "$objects") : nullptr;
+    plist_t record = objects && id > 0 ? plist_array_get_item(objects, static_cast<uint32_t>(id)) : nullptr;
+    const bool holds = record && plist_dict_get_item(record, key);
+    plist_free(root);
+    return holds;
+}
 
 class SLMGoldenProject : public SLMWindowFixture {
 protected:
@@ -100,4 +121,22 @@ TEST_F(SLMGoldenProject, AKeptMeterSavesWhatItSavedBefore)
     // A shown window's size follows its layout, which is not the archive's.
     golden::expectSameAsFile(kGoldenShownProject, saved(w),
                              {"ZEVOWindowContentWidthKey", "ZEVOWindowContentHeightKey", "ZEVOWindowFrameKey"});
+}
+
+// Projects saved before the application was written as the container's
+// null record lack the key: such a meter opens under the application and
+// saves what the kept project saves now.
+TEST_F(SLMGoldenProject, AMeterKeptWithoutItsContainerKeyOpensTheSame)
+{
+    if (golden::writing())
+        GTEST_SKIP() << "a file of an earlier build, never written again";
+    const tsl::Data old = golden::read(kGoldenWithoutContainer);
+    ASSERT_FALSE(old.empty());
+    ASSERT_FALSE(windowRecordHolds(old, "OVRA_Element_Container_Key"));
+    std::unique_ptr<ZEVOSLMWinController> meter = decoded(old);
+    ASSERT_NE(meter, nullptr);
+    EXPECT_EQ(meter->container(), nullptr) << "the application";
+    const tsl::Data again = saved(meter.get());
+    EXPECT_TRUE(windowRecordHolds(again, "OVRA_Element_Container_Key"));
+    golden::expectSameAsFile(golden::decodedFile(kGoldenProject), again);
 }

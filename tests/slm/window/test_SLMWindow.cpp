@@ -3,6 +3,7 @@
 #include "SLMWindowFixture.h"
 
 #include "ReadabilityCheck.h"
+#include "ScriptProperties.h"
 #include "ShellCommand.h"
 #include "TempDir.h"
 #include "ZEVODeviceChannel.h"
@@ -199,6 +200,9 @@ TEST_F(SLMWindow, ACaptureShownHereIsLetGoWhenItsWindowCloses)
     other->updateDataSourceSelectionWithItem(capture);
     EXPECT_EQ(other->capturedChannel(), capture);
     EXPECT_FALSE(other->inputChannelIsCurrent());
+    // A script reads the live input alone, as of every tool, not the capture.
+    const tsl::ScriptParameter selected = other->scriptProperties().property("selectedChannels")->get();
+    EXPECT_EQ(selected.evaluatedObjects(), (std::vector<tsl::ScriptableObject*> {loop->allChannels()[0]}));
     EXPECT_EQ(other->slmTextView()->soundLevelString(), "77.0");
     EXPECT_FALSE(other->frequencyWeightingPopup()->isEnabled());
     EXPECT_EQ(other->displayDataTypeSelection(), 1);

@@ -1,12 +1,15 @@
 // The single-live-channel window with a channel that is no level channel:
-// one live channel follows the live input popup, a block that meets the
-// channel-update lock busy is dropped and counted when the tool asks for
-// that, and a window without a live channel archives none.
+// one live channel follows the live input popup, a live channel left without
+// a source keeps its place among the sources with a stand-in, a block that
+// meets the channel-update lock busy is dropped and counted when the tool
+// asks for that, and a window without a live channel archives none.
 
 #include "WindowFixture.h"
 
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
+#include "ZEVODeviceChannel.h"
+#include "ZEVODeviceChannelSetup.h"
 #include "ZEVOFFTDataChannel.h"
 #include "ZEVOSingleLiveChannelWinController.h"
 
@@ -67,6 +70,8 @@ protected:
     void SetUp() override
     {
         WindowFixture::SetUp();
+        // Listed with the loop: a device with no channel at all.
+        plug("Silent", 0, 0);
         loop = plugLoop();
         ASSERT_NE(loop, nullptr);
         window = std::make_unique<OneSpectrumWindow>("Spectrum 1");
@@ -78,6 +83,14 @@ protected:
     {
         window->closeModule(&delegate);
         WindowFixture::TearDown();
+    }
+
+    bool listensTo(const ZEVODeviceChannel* channel) const
+    {
+        for (std::uint32_t i = 0; i < channel->numDestinations(); ++i)
+            if (channel->destinationAtIndex(i) == window.get())
+                return true;
+        return false;
     }
 
     ZEVODeviceChannelSetup* loop = nullptr;
@@ -147,4 +160,49 @@ TEST_F(SingleLiveChannelWindow, AWindowWithoutALiveChannelArchivesNone)
     const tsl::KeyedUnarchiver none(empty.archivedChannels());
     EXPECT_TRUE(none.containsKey("ZEVOAnalyzerChannelsKey"));
     EXPECT_FALSE(none.containsKey("ZEVOLiveAnalyzerChannelsKey"));
+}
+
+// A device with no channel leaves the live channel without a source: its
+// entry stays at the front, held by an empty channel nothing reads, so the
+// shown capture stays the second entry and leaves the list when it is
+// freed; a device with channels gives the live channel its first again.
+TEST_F(SingleLiveChannelWindow, ALiveChannelWithoutASourceKeepsItsPlaceAheadOfTheShownCapture)
+{
+    ZEVODeviceChannel* input = loop->allChannels()[0];
+    window->updateDataSourceSelectionWithItem(input);
+    ASSERT_NE(window->live(), nullptr);
+    window->startTool();
+    const std::vector<float> block(512, 0.25f);
+    for (int i = 0; i < 4; ++i)
+        window->setData(block.data(), input, 512, 1);
+    window->captureCurrentData(nullptr);
+    ASSERT_EQ(window->dataChannels().size(), 2u) << "the live channel and its capture";
+    auto* captured = dynamic_cast<ZEVOFFTDataChannel*>(window->dataChannels()[1].get());
+    ASSERT_NE(captured, nullptr);
+    window->updateDataSourceSelectionWithItem(captured);
+    ASSERT_EQ(window->selectedDataSources(), (std::vector<OVRAElement*> {input, captured}));
+
+    ZEVODeviceChannelSetup* silent = device("Silent");
+    ASSERT_NE(silent, nullptr);
+    window->setSelectedDevice(silent);
+    ASSERT_NE(window->live(), nullptr);
+    EXPECT_EQ(window->live()->sourceChannel(), nullptr);
+    const auto& sources = window->selectedDataSources();
+    ASSERT_EQ(sources.size(), 2u);
+    auto* standIn = dynamic_cast<ZEVODeviceChannel*>(sources[0]);
+    ASSERT_NE(standIn, nullptr) << "a device channel holds the live place";
+    EXPECT_EQ(standIn->parent(), nullptr) << "of no device";
+    EXPECT_EQ(standIn->numDestinations(), 0u) << "nothing listens to the stand-in";
+    EXPECT_EQ(sources[1], captured);
+    EXPECT_EQ(window->selectedChannels(), (std::vector<ZEVODeviceChannel*> {standIn}));
+
+    // The capture freed by its owner leaves the list; the live place stays.
+    window->removeCapturedDataChannel(captured);
+    EXPECT_EQ(window->selectedDataSources(), (std::vector<OVRAElement*> {standIn}));
+
+    window->setSelectedDevice(loop);
+    EXPECT_EQ(window->live()->sourceChannel(), input);
+    EXPECT_EQ(window->selectedDataSources(), (std::vector<OVRAElement*> {input}));
+    EXPECT_TRUE(listensTo(input));
+    window->stopTool();
 }
