@@ -4,6 +4,7 @@
 
 #include "ZEVOFFTWinController.h"
 
+#include "ZEVOFFTDefaultKeys.h"
 #include "ZEVOFFTOptionRules.h"
 #include "ZEVOFFTToolControls.h"
 #include "ZEVOFFTWinControllerKeys.h"
@@ -52,17 +53,6 @@ void ZEVOFFTWinController::bindSettings()
     fields_->popupIndex(fftkeys::kHorizontalScale, controls_->horizontalScaleTypePopup());
 }
 
-namespace {
-
-std::string spectralLinesText(const tsl::Value& lines)
-{
-    if (const std::string* text = lines.string())
-        return *text;
-    return lines.isNumber() ? std::to_string(lines.toInt()) : std::string();
-}
-
-} // namespace
-
 void ZEVOFFTWinController::showSettings()
 {
     const ZEVOFFTSettings& s = settings_;
@@ -76,27 +66,16 @@ void ZEVOFFTWinController::showSettings()
         showRestoredSpectralLines();
     fields_->pushAll();
     if (!restoredFromArchive()) {
-        controls_->chooseSpectralLinesFromResolution();
+        controls_->chooseSpectralLinesFromResolution(fftdefaults::kFrequencyResolution);
         controls_->updateFrequencySpanPopup();
     }
 }
 
-// The line count as stored, else as older archives placed it in the list;
-// one the rules refuse keeps the list's.
+// The line count as stored, else as older archives placed it in the list.
 void ZEVOFFTWinController::showRestoredSpectralLines()
 {
-    std::string lines = spectralLinesText(settings_.spectralLines);
-    if (settings_.spectralLines.isNone()) {
-        const auto legacy = ZEVOFFTOptionRules::legacySpectralLines(settings_.legacySpectralLinesSelection,
-                                                                    settings_.guardbanding == 1);
-        lines = legacy ? std::to_string(*legacy) : controls_->spectralLinesText();
-    }
-    if (!ZEVOFFTOptionRules::isValidSpectralLines(ZEVOFFTOptionRules::integerValue(lines)))
-        lines = controls_->spectralLinesText();
-    settings_.spectralLines = tsl::Value(lines);
-    controls_->setSpectralLinesText(lines);
-    controls_->updateSpectralLinesComboBox();
-    controls_->updateFrequencySpanPopup();
+    settings_.spectralLines = tsl::Value(controls_->restoreSpectralLines(
+        settings_.spectralLines, settings_.legacySpectralLinesSelection, settings_.guardbanding == 1));
 }
 
 void ZEVOFFTWinController::noteSettings()

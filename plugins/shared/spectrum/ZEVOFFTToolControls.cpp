@@ -113,9 +113,9 @@ void ZEVOFFTToolControls::selectIndex(QComboBox* popup, int index)
         popup->setCurrentIndex(index);
 }
 
-void ZEVOFFTToolControls::chooseSpectralLinesFromResolution()
+void ZEVOFFTToolControls::chooseSpectralLinesFromResolution(const char* resolutionKey)
 {
-    const double resolution = tsl::UserDefaults::standard().floatForKey(fftdefaults::kFrequencyResolution);
+    const double resolution = tsl::UserDefaults::standard().floatForKey(resolutionKey);
     const double rate = host_->deviceSampleRate();
     std::uint64_t lines = 0;
     if (resolution > 0.0 && rate > 0.0) {
@@ -129,6 +129,26 @@ void ZEVOFFTToolControls::chooseSpectralLinesFromResolution()
     }
     setSpectralLinesText(std::to_string(lines));
     recomputeFFTLength();
+}
+
+std::string ZEVOFFTToolControls::restoreSpectralLines(const tsl::Value& stored, std::int32_t legacySelection,
+                                                      bool guardband)
+{
+    std::string lines;
+    if (const std::string* text = stored.string())
+        lines = *text;
+    else if (stored.isNumber())
+        lines = std::to_string(stored.toInt());
+    if (stored.isNone()) {
+        const auto legacy = ZEVOFFTOptionRules::legacySpectralLines(legacySelection, guardband);
+        lines = legacy ? std::to_string(*legacy) : spectralLinesText();
+    }
+    if (!ZEVOFFTOptionRules::isValidSpectralLines(ZEVOFFTOptionRules::integerValue(lines)))
+        lines = spectralLinesText();
+    setSpectralLinesText(lines);
+    updateSpectralLinesComboBox();
+    updateFrequencySpanPopup();
+    return lines;
 }
 
 // ---- values -------------------------------------------------------------
