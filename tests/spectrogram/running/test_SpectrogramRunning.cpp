@@ -9,6 +9,8 @@
 
 #include <QComboBox>
 
+#include <cmath>
+
 using namespace tsl::test;
 
 namespace {
@@ -79,6 +81,26 @@ TEST_F(SpectrogramRunning, TheLiveChannelSwitchesWhileTheWorkerFeedsIt)
     EXPECT_TRUE(w->inputChannelIsCurrent());
     w->startTool();
     EXPECT_TRUE(takesSpectra(w, 2));
+}
+
+TEST_F(SpectrogramRunning, EverySpectrumOfASteadyToneHoldsItsLevelTheFirstToo)
+{
+    SpectrogramWindowProbe* w = running();
+    ASSERT_TRUE(takesSpectra(w, 1));
+    // The device started with the tool, and its first cycle came back
+    // silent: the history starts again once the tone is heard.
+    w->stopTool();
+    w->startTool();
+    ASSERT_TRUE(takesSpectra(w, 8));
+    w->stopTool();
+    ZEVOSpectrogramDataChannel* live = w->liveSpectrogram();
+    const int line = int(std::lround(1000.0 / (48000.0 / 1024.0)));
+    std::vector<float> levels;
+    for (int t = 0; t < live->numberOfSpectra(); ++t)
+        levels.push_back(live->zDataValueAtXIndex(t, line));
+    ASSERT_GE(levels.size(), 8u);
+    for (std::size_t t = 0; t < levels.size(); ++t)
+        EXPECT_NEAR(levels[t], levels.back(), 0.05) << "spectrum " << t << " dropped " << w->droppedBusyBlocks();
 }
 
 TEST_F(SpectrogramRunning, AWindowClosesWhileItIsFed)

@@ -124,6 +124,12 @@ TEST_F(SpectrogramWindow, ATonesRowStandsAtItsLevelInTheViewRunningAndStopped)
     ASSERT_EQ(z.size(), 513u) << "lines 0 to 512";
     EXPECT_NEAR(z[20], expected, 0.01);
     EXPECT_LT(z[200], -0.5f) << "far from the tone: below the floor";
+    {
+        const ZEVOSurfaceHistory history = w->surfaceView()->history();
+        const ZEVOSurfaceVertex* first = history.columnForOffset(0);
+        ASSERT_NE(first, nullptr);
+        EXPECT_NEAR(first[20].z, expected, 0.01) << "the first spectrum";
+    }
     // Stopped, the view is drawn again from the whole history, in time order.
     w->stopTool();
     z = newestColumn();
