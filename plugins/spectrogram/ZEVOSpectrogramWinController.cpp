@@ -115,6 +115,9 @@ void ZEVOSpectrogramWinController::configureMadeLiveChannel(ZVODataChannelCore* 
 void ZEVOSpectrogramWinController::showChannelInControls(ZVODataChannelCore* channel)
 {
     if (auto* spectrogram = dynamic_cast<ZEVOSpectrogramDataChannel*>(channel)) {
+        // A capture is drawn from its display copy in time order.
+        if (spectrogram != liveSpectrogram())
+            spectrogram->updateSpectrogramDisplayBuffer();
         updateUIForChannel(spectrogram);
         showChannelRange();
         updateVerticalAxisView();
@@ -448,6 +451,8 @@ void ZEVOSpectrogramWinController::setUpRestoredWindow()
         configuredChannel_ = live->uniqueID();
         if (const ZEVODeviceChannel* source = live->sourceChannel())
             live->setRawDataBufferLength(source->deviceIOBufferSize());
+        // Its display copy in time order, as a stopped view is drawn.
+        live->updateSpectrogramDisplayBuffer();
     }
     updateDataChannels();
     controls_->levelTypePopupAction();

@@ -24,6 +24,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -259,12 +260,10 @@ void ZEVOSpectrogramWinController::showRangeText()
 // end equal to the other keeps its value); the fields show what they hold.
 void ZEVOSpectrogramWinController::applyRange(double floor, double ceiling)
 {
-    for (ZEVOFFTDataChannel* channel : liveFFTChannels())
-        if (auto* spectrogram = dynamic_cast<ZEVOSpectrogramDataChannel*>(channel)) {
-            spectrogram->setFloorValue(floor);
-            spectrogram->setCeilingValue(ceiling);
-        }
-    for (ZEVOFFTDataChannel* channel : shownCapturedFFTChannels())
+    std::vector<ZEVOFFTDataChannel*> shown = liveFFTChannels();
+    for (ZEVOFFTDataChannel* captured : shownCapturedFFTChannels())
+        shown.push_back(captured);
+    for (ZEVOFFTDataChannel* channel : shown)
         if (auto* spectrogram = dynamic_cast<ZEVOSpectrogramDataChannel*>(channel)) {
             spectrogram->setFloorValue(floor);
             spectrogram->setCeilingValue(ceiling);
