@@ -92,18 +92,8 @@ void ZEVOFFTWinController::noteSettings()
     s.harmonicCursor1 = indexOf(harmonicCursorPopup_);
     s.harmonicCursor2 = indexOf(harmonicCursor2Popup_);
     s.triggerAllChannels = state(enableTriggeringCheckbox_);
-    s.frequencySpan = indexOf(controls_->frequencySpanPopup());
-    // A number when the entry reads as one, else the text as typed.
-    const std::string lines = controls_->spectralLinesText();
-    const std::int64_t count = ZEVOFFTOptionRules::integerValue(lines);
-    s.spectralLines = std::to_string(count) == lines ? tsl::Value(static_cast<long long>(count)) : tsl::Value(lines);
-    s.windowing = indexOf(controls_->windowingPopup());
-    s.averaging = indexOf(controls_->averagingPopup());
+    controls_->noteOptions(s);
     s.frequencyWeighting = indexOf(controls_->frequencyWeightingPopup());
-    s.numberOfAverages = controls_->numberOfAverages();
-    s.overlap = controls_->overlap();
-    s.guardbanding = controls_->guardbanding() ? 1 : 0;
-    s.antialiasing = controls_->antialiasing() ? 1 : 0;
     s.verticalScaleType = indexOf(controls_->verticalScaleTypePopup());
     s.levelType = indexOf(controls_->levelTypePopup());
     s.horizontalScaleType = indexOf(controls_->horizontalScaleTypePopup());

@@ -2,7 +2,6 @@
 
 #include "ZEVOFFTDataChannel.h"
 
-#include <algorithm>
 #include <cstdlib>
 
 namespace ZEVOSpectrogramMenus {
@@ -29,15 +28,6 @@ const std::vector<std::string>& titles(Menu menu)
     return magnitude;
 }
 
-std::optional<std::int32_t> indexOfTitle(Menu menu, const std::string& title)
-{
-    const std::vector<std::string>& list = titles(menu);
-    const auto at = std::find(list.begin(), list.end(), title);
-    if (at == list.end())
-        return std::nullopt;
-    return static_cast<std::int32_t>(at - list.begin());
-}
-
 namespace {
 
 double leadingNumber(Menu menu, std::int32_t item)
@@ -56,11 +46,6 @@ double drawRatePerSecond(std::int32_t item) { return leadingNumber(Menu::DrawRat
 std::uint32_t channelScaleType(std::int32_t item)
 {
     return item == 1 ? ZEVOFFTDataChannel::ScaleDecibel : ZEVOFFTDataChannel::ScaleLinear;
-}
-
-std::int32_t magnitudeScaleItem(std::uint32_t channelScaleType)
-{
-    return channelScaleType == ZEVOFFTDataChannel::ScaleDecibel ? 1 : 0;
 }
 
 std::int32_t surfaceRowFromArchive(std::int32_t row, int build)

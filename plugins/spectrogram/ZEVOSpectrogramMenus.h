@@ -5,7 +5,6 @@
 // widgets.
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,8 +13,6 @@ namespace ZEVOSpectrogramMenus {
 enum class Menu { MagnitudeScale, TimeScale, FrequencyScale, ColorScheme, DrawRate, SurfaceType, MeshType };
 
 const std::vector<std::string>& titles(Menu menu);
-// The item of a title, or none.
-std::optional<std::int32_t> indexOfTitle(Menu menu, const std::string& title);
 
 // The seconds of history of a time-scale item and the redraws a second of
 // a draw-rate item: the number its title starts with; 0 outside the menu.
@@ -23,9 +20,8 @@ double timeScaleSeconds(std::int32_t item);
 double drawRatePerSecond(std::int32_t item);
 
 // The magnitude-scale item (0 linear, 1 dB) as the channel's scale type
-// (0 linear, 2 dB), and back.
+// (0 linear, 2 dB).
 std::uint32_t channelScaleType(std::int32_t item);
-std::int32_t magnitudeScaleItem(std::uint32_t channelScaleType);
 
 // Archives up to build 972 (or naming none) stored the surface rows one
 // higher: their row is lowered by one, row 0 stays.

@@ -506,17 +506,8 @@ void ZEVOSpectrogramWinController::noteSettings()
         return;
     ZEVOSpectrogramSettings& s = settings_;
     const auto indexOf = [](const QComboBox* popup) { return std::max(0, popup->currentIndex()); };
-    s.frequencySpan = indexOf(controls_->frequencySpanPopup());
-    const std::string lines = controls_->spectralLinesText();
-    const std::int64_t count = ZEVOFFTOptionRules::integerValue(lines);
-    s.spectralLines = std::to_string(count) == lines ? tsl::Value(static_cast<long long>(count)) : tsl::Value(lines);
-    s.windowing = indexOf(controls_->windowingPopup());
-    s.averaging = indexOf(controls_->averagingPopup());
+    controls_->noteOptions(s);
     s.frequencyWeighting = indexOf(controls_->frequencyWeightingPopup());
-    s.numberOfAverages = controls_->numberOfAverages();
-    s.overlap = controls_->overlap();
-    s.guardbanding = controls_->guardbanding() ? 1 : 0;
-    s.antialiasing = controls_->antialiasing() ? 1 : 0;
     s.levelType = indexOf(controls_->levelTypePopup());
     s.frequencyScaleType = indexOf(controls_->horizontalScaleTypePopup());
 }
@@ -543,6 +534,9 @@ void ZEVOSpectrogramWinController::updateDataChannels()
     pacer_.resetDrawRate();
     std::uint32_t plotting = 0;
     if (ZEVOSpectrogramDataChannel* live = liveSpectrogram()) {
+        // The worker drops the blocks that come meanwhile: none meets a
+        // channel half set.
+        const auto lock = lockChannelUpdate();
         if (configuredChannel_ != live->uniqueID()) {
             configuredChannel_ = live->uniqueID();
             controls_->applyOptionsToNewChannel(live);

@@ -4,6 +4,7 @@
 
 #include "ZEVOSpectrogramWinController.h"
 
+#include "FieldDefaults.h"
 #include "FieldTable.h"
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
@@ -30,17 +31,8 @@ namespace defaults = spectrogramdefaults;
 using Convert = std::function<std::optional<tsl::Value>(const tsl::Value&)>;
 
 // A stored default that names an item by its title, as its index.
-Convert titleIn(const std::vector<std::string>& titles)
-{
-    return [&titles](const tsl::Value& stored) -> std::optional<tsl::Value> {
-        const auto at = std::find(titles.begin(), titles.end(), stored.toString());
-        if (at == titles.end())
-            return std::nullopt;
-        return tsl::Value(static_cast<long long>(at - titles.begin()));
-    };
-}
-Convert optionTitle(ZEVOFFTOptionRules::Menu menu) { return titleIn(ZEVOFFTOptionRules::menuTitles(menu)); }
-Convert ownTitle(ZEVOSpectrogramMenus::Menu menu) { return titleIn(ZEVOSpectrogramMenus::titles(menu)); }
+Convert optionTitle(ZEVOFFTOptionRules::Menu menu) { return tsl::titleIndexIn(ZEVOFFTOptionRules::menuTitles(menu)); }
+Convert ownTitle(ZEVOSpectrogramMenus::Menu menu) { return tsl::titleIndexIn(ZEVOSpectrogramMenus::titles(menu)); }
 
 // A change runs the control's action once the window has its controls;
 // before, the value alone changes and the controls show it when made.

@@ -33,11 +33,8 @@ TEST(SpectrogramMenus, TheMagnitudeScaleIsTheChannelsLinearOrDecibelType)
 {
     EXPECT_EQ(menus::channelScaleType(0), ZEVOFFTDataChannel::ScaleLinear);
     EXPECT_EQ(menus::channelScaleType(1), ZEVOFFTDataChannel::ScaleDecibel);
-    EXPECT_EQ(menus::magnitudeScaleItem(ZEVOFFTDataChannel::ScaleDecibel), 1);
-    EXPECT_EQ(menus::magnitudeScaleItem(ZEVOFFTDataChannel::ScaleLinear), 0);
-    EXPECT_EQ(menus::indexOfTitle(Menu::MagnitudeScale, "dB"), 1);
-    EXPECT_EQ(menus::indexOfTitle(Menu::ColorScheme, "Black On White"), 2);
-    EXPECT_EQ(menus::indexOfTitle(Menu::ColorScheme, "black on white"), std::nullopt);
+    // Anything else is linear, as the popup has no other item.
+    EXPECT_EQ(menus::channelScaleType(-1), ZEVOFFTDataChannel::ScaleLinear);
 }
 
 TEST(SpectrogramMenus, ArchivesUpToBuild972OrNamingNoneHadTheSurfaceRowsOneHigher)

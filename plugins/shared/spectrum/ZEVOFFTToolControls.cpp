@@ -7,6 +7,7 @@
 #include "ZEVOFFTDataChannel.h"
 #include "ZEVOFFTOptionRules.h"
 #include "ZEVOFFTToolControlsHost.h"
+#include "ZEVOSpectrumSettings.h"
 #include "ZEVOWindowAlertPresenter.h"
 
 #include <QCheckBox>
@@ -439,6 +440,21 @@ void ZEVOFFTToolControls::horizontalScaleTypePopupAction()
     forEachShown([type](ZEVOFFTDataChannel* channel) { channel->setHorizontalScaleType(type); });
     host_->optionsDisplayChanged();
     host_->optionsMarkProjectChanged();
+}
+
+void ZEVOFFTToolControls::noteOptions(ZEVOSpectrumSettings& s) const
+{
+    const auto indexOf = [](const QComboBox* popup) { return std::max(0, popup->currentIndex()); };
+    s.frequencySpan = indexOf(frequencySpanPopup_);
+    const std::string lines = spectralLinesText();
+    const std::int64_t count = ZEVOFFTOptionRules::integerValue(lines);
+    s.spectralLines = std::to_string(count) == lines ? tsl::Value(static_cast<long long>(count)) : tsl::Value(lines);
+    s.windowing = indexOf(windowingPopup_);
+    s.averaging = indexOf(averagingPopup_);
+    s.numberOfAverages = numAverages_;
+    s.overlap = percentOverlap_;
+    s.guardbanding = guardbanding() ? 1 : 0;
+    s.antialiasing = antialiasing() ? 1 : 0;
 }
 
 void ZEVOFFTToolControls::applyOptionsToNewChannel(ZEVOFFTDataChannel* channel) const

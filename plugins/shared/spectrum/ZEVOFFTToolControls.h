@@ -24,6 +24,7 @@ class QFormLayout;
 class QLineEdit;
 class ZEVOFFTDataChannel;
 class ZEVOFFTToolControlsHost;
+struct ZEVOSpectrumSettings;
 
 class ZEVOFFTToolControls : public QWidget {
     Q_OBJECT
@@ -55,6 +56,11 @@ public:
     void horizontalScaleTypePopupAction();
     // The options a new live channel takes from the controls.
     void applyOptionsToNewChannel(ZEVOFFTDataChannel* channel) const;
+    // What the option controls show, into a window's settings value: span,
+    // lines (a count when the entry reads as one, else the text as typed),
+    // data window, averaging and its count, overlap, guard-banding and
+    // anti-aliasing.
+    void noteOptions(ZEVOSpectrumSettings& settings) const;
 
     // ---- values -----------------------------------------------------------
     std::uint32_t FFTLength() const { return FFTLength_; }

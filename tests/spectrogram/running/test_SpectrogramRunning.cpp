@@ -28,17 +28,12 @@ protected:
         w->toggleAnalyzer(w->runAnalyzerToolbarItem());
         return w;
     }
-    // Waits until the live channel has taken `more` spectra beyond those it
-    // holds now.
+    // Waits until the window has drawn `more` times again, each time at
+    // least one new spectrum (the worker's own count, read without a race).
     static bool takesSpectra(const ZEVOSpectrogramWinController* w, int more)
     {
-        const ZEVOSpectrogramDataChannel* live = w->liveSpectrogram();
-        const std::uint64_t drawn = w->drawnRedraws();
-        const int from = live ? live->numberOfSpectra() : 0;
-        return waitFor([&] {
-            const ZEVOSpectrogramDataChannel* now = w->liveSpectrogram();
-            return now && w->drawnRedraws() > drawn && (now != live || now->numberOfSpectra() >= from + more);
-        });
+        const std::uint64_t from = w->drawnRedraws();
+        return waitFor([&] { return w->drawnRedraws() >= from + std::uint64_t(more); });
     }
 };
 
