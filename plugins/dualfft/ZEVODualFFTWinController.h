@@ -135,6 +135,7 @@ public:
     void horizontalScaleTypePopupAction();
     void unwrappedPhaseButtonAction();
     void spectralLinesComboBoxAction();
+    // The shared span action; optionsSpanChanged() is this window's part of it.
     void frequencySpanPopupAction();
     void averagingPopupAction();
     // fromUser: a running tool under linear averaging stops.
@@ -242,6 +243,7 @@ public:
 
     // ---- ZEVOFFTToolControlsHost ----------------------------------------
     void optionsDisplayChanged() override;
+    void optionsSpanChanged(ZEVOFFTToolControls& controls) override;
     void optionsMarkProjectChanged() override { settingsChanged(); }
 
     // ---- archive (ZEVODualFFTWinControllerArchive.cpp) --------------------

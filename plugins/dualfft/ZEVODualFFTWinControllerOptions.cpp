@@ -231,24 +231,16 @@ void ZEVODualFFTWinController::spectralLinesComboBoxAction()
     settingsChanged();
 }
 
-void ZEVODualFFTWinController::frequencySpanPopupAction()
+void ZEVODualFFTWinController::frequencySpanPopupAction() { controls_->frequencySpanPopupAction(); }
+
+// The measurements have their span: this window's own scale actions, and the
+// excitation follows the new block.
+void ZEVODualFFTWinController::optionsSpanChanged(ZEVOFFTToolControls&)
 {
-    const bool wasRunning = toolIsRunning();
-    if (wasRunning)
-        stopTool();
-    const auto span = static_cast<std::uint32_t>(std::max(0, controls_->frequencySpanPopup()->currentIndex()));
-    for (ZEVODualFFTDataChannel* m : liveMeasurements()) {
-        m->setFrequencySpanSelection(span);
-        if (controls_->FFTLength() > 0)
-            m->setDataBufferLength(controls_->FFTLength());
-    }
     horizontalScaleTypePopupAction();
     verticalScaleTypePopupAction();
     recomputeExcitationLengths();
     excitationBlockChanged();
-    if (wasRunning)
-        startTool();
-    settingsChanged();
 }
 
 void ZEVODualFFTWinController::averagingPopupAction()

@@ -9,7 +9,7 @@
 #include "ZEVOOpenGLDataView3D.h"
 #include "ZEVOQuartzAxisView.h"
 #include "ZEVOSpectrogramDataChannel.h"
-#include "ZEVOSpectrogramGeometry.h"
+#include "ZEVOSpectrogramGrid.h"
 #include "ZEVOSpectrogramMenus.h"
 #include "ZEVOSpectrogramWinControllerKeys.h"
 
@@ -90,13 +90,9 @@ void ZEVOSpectrogramWinController::updateInstrumentChannel(ZEVODataChannel*)
 // Under the drawing lock.
 void ZEVOSpectrogramWinController::placeViewColumnsAndRows(const ZEVOSpectrogramDataChannel* channel)
 {
-    const int rows = shownRows(channel);
-    const std::vector<float> x = ZEVOSpectrogramGeometry::evenPositions(channel->numberOfColumns());
-    std::vector<float> frequencies(static_cast<std::size_t>(rows));
-    for (int r = 0; r < rows; ++r)
-        frequencies[static_cast<std::size_t>(r)] = channel->yDataValueAtIndex(r);
-    const std::vector<float> y = ZEVOSpectrogramGeometry::frequencyPositions(
-        frequencies, channel->horizontalScaleType() == ZEVOFFTDataChannel::AxisLogarithmic);
+    const std::vector<float> x = ZEVOSpectrogramColumnCoordinates(channel->numberOfColumns());
+    const std::vector<float> y = ZEVOSpectrogramRowCoordinates(
+        shownRows(channel), channel->horizontalScaleType() == ZEVOFFTDataChannel::AxisLogarithmic);
     surfaceView_->setXData(x.data(), int(x.size()));
     surfaceView_->setYData(y.data(), int(y.size()));
 }

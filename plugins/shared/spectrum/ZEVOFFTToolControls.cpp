@@ -237,6 +237,7 @@ void ZEVOFFTToolControls::updateFrequencySpanPopup()
              host_->deviceSampleRate(), guardbanding(), static_cast<double>(spectralLines()), FFTLength_))
         frequencySpanPopup_->addItem(QString::fromStdString(title));
     selectIndex(frequencySpanPopup_, selected < 0 ? 0 : selected);
+    host_->optionsSpanListChanged();
 }
 
 void ZEVOFFTToolControls::frequencySpanPopupAction()
@@ -245,16 +246,16 @@ void ZEVOFFTToolControls::frequencySpanPopupAction()
     if (wasRunning)
         host_->optionsStopTool();
     const auto span = static_cast<std::uint32_t>(std::max(0, frequencySpanPopup_->currentIndex()));
+    const bool setsLength = host_->optionsSpanSetsBufferLength() && FFTLength_ > 0;
     for (ZEVOFFTDataChannel* channel : host_->liveFFTChannels()) {
         channel->setFrequencySpanSelection(span);
-        if (FFTLength_ > 0)
+        if (setsLength)
             channel->setDataBufferLength(FFTLength_);
     }
-    horizontalScaleTypePopupAction();
-    verticalScaleTypePopupAction();
-    levelTypePopupAction();
+    host_->optionsSpanChanged(*this);
     if (wasRunning)
         host_->optionsStartTool();
+    host_->optionsSpanFinished(*this);
     host_->optionsMarkProjectChanged();
 }
 
@@ -337,11 +338,16 @@ void ZEVOFFTToolControls::frequencyWeightingPopupAction(bool fromWindow)
 void ZEVOFFTToolControls::guardbandingButtonAction()
 {
     const bool on = guardbanding();
+    // The same FFT length under the new setting.
     const auto lines = ZEVOFFTDataChannel::SpectralLinesForFFTLength(FFTLength_, on);
-    forEachShown([on](ZEVOFFTDataChannel* channel) {
+    const bool ran = host_->optionsToolIsRunning();
+    const bool restart = ran && host_->optionsGuardbandingStopsTool();
+    if (restart)
+        host_->optionsStopTool();
+    forEachShown([this, on, ran](ZEVOFFTDataChannel* channel) {
         if (channel->guardbanding() != on) {
             channel->setGuardbanding(on);
-            channel->updateDisplayXBuffer();
+            host_->optionsGuardbandingApplied(*channel, ran);
         }
     });
     updateSpectralLinesComboBox();
@@ -349,7 +355,9 @@ void ZEVOFFTToolControls::guardbandingButtonAction()
         setSpectralLinesText(std::to_string(lines));
     recomputeFFTLength();
     updateFrequencySpanPopup();
-    host_->optionsDisplayChanged();
+    host_->optionsGuardbandingChanged(ran);
+    if (restart)
+        host_->optionsStartTool();
     host_->optionsMarkProjectChanged();
 }
 
@@ -404,6 +412,7 @@ void ZEVOFFTToolControls::overlapTextFieldAction()
     // The field shows what whole samples of the first channel give.
     percentOverlap_ = ZEVOFFTOptionRules::snappedOverlap(static_cast<float>(percentOverlap_), first->fftLength());
     overlapTextField_->setText(QString::fromStdString(formatOverlap(percentOverlap_)));
+    host_->optionsOverlapChanged();
     host_->optionsMarkProjectChanged();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// What the shared FFT option controls need of the tool window they sit in.
-// Main thread only.
+// What the shared FFT option controls need of the tool window they sit in,
+// and where a tool's own actions differ from the FFT analyzer's: hooks
+// whose defaults are the FFT analyzer's behaviour. Main thread only.
 
 #include <cstdint>
 #include <optional>
@@ -8,6 +9,7 @@
 
 class QWidget;
 class ZEVOFFTDataChannel;
+class ZEVOFFTToolControls;
 
 class ZEVOFFTToolControlsHost {
 public:
@@ -31,4 +33,31 @@ public:
     virtual void optionsMarkProjectChanged() = 0;
     // The window a sheet belongs to.
     virtual QWidget* optionsSheetWindow() = 0;
+
+    // ---- span -------------------------------------------------------------
+    // The span pop-up was refilled.
+    virtual void optionsSpanListChanged() {}
+    // Whether each live channel takes the FFT length again with a new span
+    // (its data buffer then starts anew).
+    virtual bool optionsSpanSetsBufferLength() const { return true; }
+    // The live channels have the new span; a running tool is still stopped.
+    // By default the horizontal, vertical and level scale actions run.
+    virtual void optionsSpanChanged(ZEVOFFTToolControls& controls);
+    // Last, once a tool that ran has started again.
+    virtual void optionsSpanFinished(ZEVOFFTToolControls&) {}
+
+    // ---- guard-banding ----------------------------------------------------
+    // Whether the tool stops while the channels change, to start again once
+    // optionsGuardbandingChanged() has run.
+    virtual bool optionsGuardbandingStopsTool() const { return false; }
+    // A shown channel took the new setting (toolRan: the action found the
+    // tool running). By default its display's X values follow.
+    virtual void optionsGuardbandingApplied(ZEVOFFTDataChannel& channel, bool toolRan);
+    // The line list, the lines, the FFT length and the span pop-up follow
+    // the setting. By default optionsDisplayChanged().
+    virtual void optionsGuardbandingChanged(bool) { optionsDisplayChanged(); }
+
+    // ---- overlap ----------------------------------------------------------
+    // The live channels took the overlap and the field shows it.
+    virtual void optionsOverlapChanged() {}
 };

@@ -48,27 +48,41 @@ struct Writer {
     // Rows 9 to 16 in their formats, with lead ("" or "\t") before each.
     void settingLine(const char* lead, std::size_t row, const char* tabs, double v)
     {
-        if (shown(row))
-            text += format("%s%s%s%s%s\n", lead, prefix(row).c_str(), tabs, value(v).c_str(), suffix(row).c_str());
-    }
-    void countLine(const char* lead, std::size_t row, std::uint32_t v)
-    {
-        if (shown(row))
-            text += format("%s%s\t%u %s\n", lead, prefix(row).c_str(), v, suffix(row).c_str());
+        ZEVOAppendSettingLine(text, lead, row, tabs, v, options, formatter);
     }
     void channelSettings(const char* lead, const ZEVOReadoutSettings& s)
     {
-        formatter.setPrecision(3);
-        settingLine(lead, 11, "\t\t", s.frequencyResolution);
-        countLine(lead, 12, s.fftLength);
-        settingLine(lead, 13, "\t", s.blockLength);
-        settingLine(lead, 14, "\t\t", s.updateTime);
-        settingLine(lead, 15, "\t\t", s.averagingTime);
-        countLine(lead, 16, s.averagesCompleted);
+        ZEVOAppendChannelSettingLines(text, lead, 11, s, options, formatter);
     }
 };
 
 } // namespace
+
+void ZEVOAppendSettingLine(std::string& text, const char* lead, std::size_t row, const char* tabs, double value,
+                           const ZEVOReadoutRows& options, const ZEVONumberUnitFormatter& formatter)
+{
+    if (options.shown[row])
+        text +=
+            format("%s%s%s%s%s\n", lead, options.prefix[row].c_str(), tabs,
+                   formatter.formattedStringForValue(static_cast<float>(value)).c_str(), options.suffix[row].c_str());
+}
+
+void ZEVOAppendChannelSettingLines(std::string& text, const char* lead, std::size_t firstRow,
+                                   const ZEVOReadoutSettings& s, const ZEVOReadoutRows& options,
+                                   ZEVONumberUnitFormatter& formatter)
+{
+    const auto count = [&](std::size_t row, std::uint32_t v) {
+        if (options.shown[row])
+            text += format("%s%s\t%u %s\n", lead, options.prefix[row].c_str(), v, options.suffix[row].c_str());
+    };
+    formatter.setPrecision(3);
+    ZEVOAppendSettingLine(text, lead, firstRow, "\t\t", s.frequencyResolution, options, formatter);
+    count(firstRow + 1, s.fftLength);
+    ZEVOAppendSettingLine(text, lead, firstRow + 2, "\t", s.blockLength, options, formatter);
+    ZEVOAppendSettingLine(text, lead, firstRow + 3, "\t\t", s.updateTime, options, formatter);
+    ZEVOAppendSettingLine(text, lead, firstRow + 4, "\t\t", s.averagingTime, options, formatter);
+    count(firstRow + 5, s.averagesCompleted);
+}
 
 double ZEVOTHDdB(double thdPercent) { return 20.0 * std::log10(thdPercent * 0.01); }
 double ZEVOTHDNdB(double thdnPercent) { return 10.0 * std::log10(thdnPercent * 0.01); }

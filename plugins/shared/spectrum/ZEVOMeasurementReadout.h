@@ -91,6 +91,16 @@ inline std::string ZEVOReadoutUnitLabeldB(const std::string& unit) { return unit
 // The whole read-out of a spectrum tool.
 std::string ZEVOFFTReadoutText(const ZEVOReadoutSnapshot& snapshot, const ZEVOReadoutRows& options);
 
+// One settings row, "<lead><prefix><tabs><value><suffix>\n", when shown.
+void ZEVOAppendSettingLine(std::string& text, const char* lead, std::size_t row, const char* tabs, double value,
+                           const ZEVOReadoutRows& options, const ZEVONumberUnitFormatter& formatter);
+// A channel's six settings rows from firstRow on, at three decimals: its
+// resolution, FFT length, block length, update time, averaging time and
+// averages completed (rows 11 to 16 of the FFT layout).
+void ZEVOAppendChannelSettingLines(std::string& text, const char* lead, std::size_t firstRow,
+                                   const ZEVOReadoutSettings& settings, const ZEVOReadoutRows& options,
+                                   ZEVONumberUnitFormatter& formatter);
+
 // Rows 0 to 8 of one channel: "\t<prefix><value><unit><suffix>\n" lines.
 void ZEVOAppendStatisticsLines(std::string& text, const ZEVOChannelStatistics& statistics,
                                const ZEVOReadoutRows& options, const std::string& unit, const std::string& unitdB,
