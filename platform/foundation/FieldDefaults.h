@@ -9,7 +9,9 @@
 #include "UserDefaults.h"
 #include "Value.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +42,18 @@ template <class Owner> std::optional<tsl::Value> defaultFromStored(const Field<O
     if (!f.storable(*value))
         return std::nullopt;
     return f.admit(*value);
+}
+
+// A stored default that names an item of a menu by its title, as the
+// item's index (Field::userDefault's conversion); the titles outlive it.
+inline std::function<std::optional<tsl::Value>(const tsl::Value&)> titleIndexIn(const std::vector<std::string>& titles)
+{
+    return [&titles](const tsl::Value& stored) -> std::optional<tsl::Value> {
+        const auto at = std::find(titles.begin(), titles.end(), stored.toString());
+        if (at == titles.end())
+            return std::nullopt;
+        return tsl::Value(static_cast<long long>(at - titles.begin()));
+    };
 }
 
 // The field's default as the field takes it; nothing when the key is

@@ -5,6 +5,7 @@
 
 #include "ZEVODualFFTWinController.h"
 
+#include "FieldDefaults.h"
 #include "FieldTable.h"
 #include "FourCharCodeLiteral.h"
 #include "KeyedArchiver.h"
@@ -50,13 +51,7 @@ tsl::Array numbers(const auto& values)
 // A stored default that names an item by its title, as its index.
 std::function<std::optional<tsl::Value>(const tsl::Value&)> titleIn(ZEVOFFTOptionRules::Menu menu)
 {
-    return [menu](const tsl::Value& stored) -> std::optional<tsl::Value> {
-        const std::vector<std::string> titles = ZEVOFFTOptionRules::menuTitles(menu);
-        const auto at = std::find(titles.begin(), titles.end(), stored.toString());
-        if (at == titles.end())
-            return std::nullopt;
-        return tsl::Value(static_cast<long long>(at - titles.begin()));
-    };
+    return tsl::titleIndexIn(ZEVOFFTOptionRules::menuTitles(menu));
 }
 
 // The function slots' codes: slot 9 has none.

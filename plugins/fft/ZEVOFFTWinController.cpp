@@ -216,7 +216,7 @@ void ZEVOFFTWinController::windowDidLoad()
         controls_->levelTypePopupAction();
         controls_->frequencyWeightingPopupAction(true);
     } else {
-        controls_->chooseSpectralLinesFromResolution();
+        controls_->chooseSpectralLinesFromResolution(fftdefaults::kFrequencyResolution);
         controls_->updateFrequencySpanPopup();
         addInputTriggerAction();
         if (numSelectedLiveSources() == 0)

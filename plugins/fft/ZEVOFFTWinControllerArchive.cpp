@@ -4,6 +4,7 @@
 
 #include "ZEVOFFTWinController.h"
 
+#include "FieldDefaults.h"
 #include "FieldTable.h"
 #include "FourCharCodeLiteral.h"
 #include "KeyedArchiver.h"
@@ -43,13 +44,7 @@ constexpr std::uint32_t kScaleDB = tsl::fourCharCode("ScdB");
 // A stored default that names an item by its title, as its index.
 std::function<std::optional<tsl::Value>(const tsl::Value&)> titleIn(Menu menu)
 {
-    return [menu](const tsl::Value& stored) -> std::optional<tsl::Value> {
-        const std::vector<std::string>& titles = ZEVOFFTOptionRules::menuTitles(menu);
-        const auto at = std::find(titles.begin(), titles.end(), stored.toString());
-        if (at == titles.end())
-            return std::nullopt;
-        return tsl::Value(static_cast<long long>(at - titles.begin()));
-    };
+    return tsl::titleIndexIn(ZEVOFFTOptionRules::menuTitles(menu));
 }
 
 // A change runs the control's action once the window has its controls;

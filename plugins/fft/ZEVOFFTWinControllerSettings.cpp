@@ -4,6 +4,7 @@
 
 #include "ZEVOFFTWinController.h"
 
+#include "ZEVOFFTDefaultKeys.h"
 #include "ZEVOFFTOptionRules.h"
 #include "ZEVOFFTToolControls.h"
 #include "ZEVOFFTWinControllerKeys.h"
@@ -52,17 +53,6 @@ void ZEVOFFTWinController::bindSettings()
     fields_->popupIndex(fftkeys::kHorizontalScale, controls_->horizontalScaleTypePopup());
 }
 
-namespace {
-
-std::string spectralLinesText(const tsl::Value& lines)
-{
-    if (const std::string* text = lines.string())
-        return *text;
-    return lines.isNumber() ? std::to_string(lines.toInt()) : std::string();
-}
-
-} // namespace
-
 void ZEVOFFTWinController::showSettings()
 {
     const ZEVOFFTSettings& s = settings_;
@@ -76,27 +66,16 @@ void ZEVOFFTWinController::showSettings()
         showRestoredSpectralLines();
     fields_->pushAll();
     if (!restoredFromArchive()) {
-        controls_->chooseSpectralLinesFromResolution();
+        controls_->chooseSpectralLinesFromResolution(fftdefaults::kFrequencyResolution);
         controls_->updateFrequencySpanPopup();
     }
 }
 
-// The line count as stored, else as older archives placed it in the list;
-// one the rules refuse keeps the list's.
+// The line count as stored, else as older archives placed it in the list.
 void ZEVOFFTWinController::showRestoredSpectralLines()
 {
-    std::string lines = spectralLinesText(settings_.spectralLines);
-    if (settings_.spectralLines.isNone()) {
-        const auto legacy = ZEVOFFTOptionRules::legacySpectralLines(settings_.legacySpectralLinesSelection,
-                                                                    settings_.guardbanding == 1);
-        lines = legacy ? std::to_string(*legacy) : controls_->spectralLinesText();
-    }
-    if (!ZEVOFFTOptionRules::isValidSpectralLines(ZEVOFFTOptionRules::integerValue(lines)))
-        lines = controls_->spectralLinesText();
-    settings_.spectralLines = tsl::Value(lines);
-    controls_->setSpectralLinesText(lines);
-    controls_->updateSpectralLinesComboBox();
-    controls_->updateFrequencySpanPopup();
+    settings_.spectralLines = tsl::Value(controls_->restoreSpectralLines(
+        settings_.spectralLines, settings_.legacySpectralLinesSelection, settings_.guardbanding == 1));
 }
 
 void ZEVOFFTWinController::noteSettings()
@@ -113,18 +92,8 @@ void ZEVOFFTWinController::noteSettings()
     s.harmonicCursor1 = indexOf(harmonicCursorPopup_);
     s.harmonicCursor2 = indexOf(harmonicCursor2Popup_);
     s.triggerAllChannels = state(enableTriggeringCheckbox_);
-    s.frequencySpan = indexOf(controls_->frequencySpanPopup());
-    // A number when the entry reads as one, else the text as typed.
-    const std::string lines = controls_->spectralLinesText();
-    const std::int64_t count = ZEVOFFTOptionRules::integerValue(lines);
-    s.spectralLines = std::to_string(count) == lines ? tsl::Value(static_cast<long long>(count)) : tsl::Value(lines);
-    s.windowing = indexOf(controls_->windowingPopup());
-    s.averaging = indexOf(controls_->averagingPopup());
+    controls_->noteOptions(s);
     s.frequencyWeighting = indexOf(controls_->frequencyWeightingPopup());
-    s.numberOfAverages = controls_->numberOfAverages();
-    s.overlap = controls_->overlap();
-    s.guardbanding = controls_->guardbanding() ? 1 : 0;
-    s.antialiasing = controls_->antialiasing() ? 1 : 0;
     s.verticalScaleType = indexOf(controls_->verticalScaleTypePopup());
     s.levelType = indexOf(controls_->levelTypePopup());
     s.horizontalScaleType = indexOf(controls_->horizontalScaleTypePopup());

@@ -55,6 +55,22 @@ TEST(FFTDisplayPacer, DrawsPerSecondStayNearTheTarget)
     }
 }
 
+TEST(FFTDisplayPacer, AChosenTargetRateSetsTheSkipCount)
+{
+    // Ten redraws a second: 0.05 s between spectra reload the count with 2
+    // (every third drawn), 0.5 s with 0.2 (every one).
+    ZEVOFFTDisplayPacer ten;
+    ten.setTargetRate(10.0);
+    EXPECT_EQ(pattern(ten, 7, 0.05), "DssDssD");
+    EXPECT_FLOAT_EQ(ten.drawRate(), 2.0f);
+    EXPECT_EQ(pattern(ten, 4, 0.5), "ssDD") << "the count left from before runs out first";
+    EXPECT_FLOAT_EQ(ten.drawRate(), 0.2f);
+    // A rate of none keeps the one before.
+    ten.setTargetRate(0.0);
+    ten.setTargetRate(-5.0);
+    EXPECT_EQ(ten.targetRate(), 10.0);
+}
+
 TEST(FFTDisplayPacer, ACycleNeedsOneNoticePerPlottingChannel)
 {
     ZEVOFFTDisplayPacer pacer;

@@ -57,6 +57,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -135,8 +136,8 @@ QWidget* lastTool(ZEVOApplicationDelegate& delegate, const std::string& kind)
 }
 
 // The tools shot in scenes of their own below, under their own file names.
-constexpr const char* kToolsWithScenes[] = {"FFT Analyzer", "Sound Level Meter", "Octave Band Analyzer",
-                                            "Dual FFT Analyzer", "Signal Generator"};
+constexpr const char* kToolsWithScenes[] = {"FFT Analyzer",      "Sound Level Meter", "Octave Band Analyzer",
+                                            "Dual FFT Analyzer", "Signal Generator",  "Spectrogram"};
 
 bool hasScene(const std::string& kind)
 {
@@ -317,6 +318,25 @@ int main(int argc, char* argv[])
     settle(200);
     shoot(fft->infoSetupWindowController().infoSetupWindow(), folder, "readout-options");
     fft->openInfoSetupButton()->setChecked(false);
+
+    // The spectrogram of the same tone over two seconds, in a flat-top
+    // window, drawn on a range of -120 to 0 dB.
+    if (delegate.createModule("Spectrogram")) {
+        if (auto* spectrogram = dynamic_cast<ZEVODataViewWinController*>(lastTool(delegate, "Spectrogram"))) {
+            choose(spectrogram, "windowingPopup", QStringLiteral("Flat Top"));
+            if (auto* floor = spectrogram->findChild<QLineEdit*>(QStringLiteral("floorValueTextField"))) {
+                floor->setText(QStringLiteral("-120"));
+                emit floor->editingFinished();
+            }
+            spectrogram->toggleAnalyzer(spectrogram->runAnalyzerToolbarItem());
+            settle(2000);
+            shoot(spectrogram, folder, "spectrogram");
+            spectrogram->toggleAnalyzer(spectrogram->runAnalyzerToolbarItem());
+        }
+    } else {
+        std::fprintf(stderr, "tessaline-screenshots: the Spectrogram plug-in did not load\n");
+        ++gUnreadable;
+    }
 
     // The LV2 editor's generic view of the test bundle's gain effect.
     {

@@ -19,7 +19,7 @@ ZEVOFFTDisplayPacer::Cycle ZEVOFFTDisplayPacer::dataIsReady(std::uint32_t channe
     // everything.
     double next = 0.0;
     if (displayUpdateTime > 0.0 && std::isfinite(displayUpdateTime))
-        next = (1.0 / displayUpdateTime) / targetRate_;
+        next = (1.0 / displayUpdateTime) / targetRate_.load(std::memory_order_relaxed);
     drawRate_.store(static_cast<float>(next), std::memory_order_relaxed);
     return Cycle::Draw;
 }

@@ -22,6 +22,15 @@ public:
 
     explicit ZEVOFFTDisplayPacer(double targetRate = 30.0) : targetRate_(targetRate) {}
 
+    // Redraws a second the skipping aims at (a window's draw-rate choice);
+    // taken at the next drawn cycle. Not above 0: ignored.
+    void setTargetRate(double rate)
+    {
+        if (rate > 0.0)
+            targetRate_.store(rate, std::memory_order_relaxed);
+    }
+    double targetRate() const { return targetRate_.load(std::memory_order_relaxed); }
+
     // displayUpdateTime: seconds between two spectra of the first channel.
     // hasChannels false (the window holds no channel) completes no cycle.
     Cycle dataIsReady(std::uint32_t channelsPlotting, bool hasChannels, bool running, double displayUpdateTime);
@@ -43,7 +52,7 @@ public:
     bool autoStop() const { return autoStop_.load(std::memory_order_relaxed); }
 
 private:
-    double targetRate_;
+    std::atomic<double> targetRate_;
     std::atomic<std::uint32_t> channelsReady_ {0};
     std::atomic<std::uint32_t> averagingComplete_ {0};
     std::atomic<float> drawRate_ {0.0f};

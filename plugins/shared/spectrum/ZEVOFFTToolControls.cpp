@@ -7,6 +7,7 @@
 #include "ZEVOFFTDataChannel.h"
 #include "ZEVOFFTOptionRules.h"
 #include "ZEVOFFTToolControlsHost.h"
+#include "ZEVOSpectrumSettings.h"
 #include "ZEVOWindowAlertPresenter.h"
 
 #include <QCheckBox>
@@ -113,9 +114,9 @@ void ZEVOFFTToolControls::selectIndex(QComboBox* popup, int index)
         popup->setCurrentIndex(index);
 }
 
-void ZEVOFFTToolControls::chooseSpectralLinesFromResolution()
+void ZEVOFFTToolControls::chooseSpectralLinesFromResolution(const char* resolutionKey)
 {
-    const double resolution = tsl::UserDefaults::standard().floatForKey(fftdefaults::kFrequencyResolution);
+    const double resolution = tsl::UserDefaults::standard().floatForKey(resolutionKey);
     const double rate = host_->deviceSampleRate();
     std::uint64_t lines = 0;
     if (resolution > 0.0 && rate > 0.0) {
@@ -129,6 +130,26 @@ void ZEVOFFTToolControls::chooseSpectralLinesFromResolution()
     }
     setSpectralLinesText(std::to_string(lines));
     recomputeFFTLength();
+}
+
+std::string ZEVOFFTToolControls::restoreSpectralLines(const tsl::Value& stored, std::int32_t legacySelection,
+                                                      bool guardband)
+{
+    std::string lines;
+    if (const std::string* text = stored.string())
+        lines = *text;
+    else if (stored.isNumber())
+        lines = std::to_string(stored.toInt());
+    if (stored.isNone()) {
+        const auto legacy = ZEVOFFTOptionRules::legacySpectralLines(legacySelection, guardband);
+        lines = legacy ? std::to_string(*legacy) : spectralLinesText();
+    }
+    if (!ZEVOFFTOptionRules::isValidSpectralLines(ZEVOFFTOptionRules::integerValue(lines)))
+        lines = spectralLinesText();
+    setSpectralLinesText(lines);
+    updateSpectralLinesComboBox();
+    updateFrequencySpanPopup();
+    return lines;
 }
 
 // ---- values -------------------------------------------------------------
@@ -428,6 +449,21 @@ void ZEVOFFTToolControls::horizontalScaleTypePopupAction()
     forEachShown([type](ZEVOFFTDataChannel* channel) { channel->setHorizontalScaleType(type); });
     host_->optionsDisplayChanged();
     host_->optionsMarkProjectChanged();
+}
+
+void ZEVOFFTToolControls::noteOptions(ZEVOSpectrumSettings& s) const
+{
+    const auto indexOf = [](const QComboBox* popup) { return std::max(0, popup->currentIndex()); };
+    s.frequencySpan = indexOf(frequencySpanPopup_);
+    const std::string lines = spectralLinesText();
+    const std::int64_t count = ZEVOFFTOptionRules::integerValue(lines);
+    s.spectralLines = std::to_string(count) == lines ? tsl::Value(static_cast<long long>(count)) : tsl::Value(lines);
+    s.windowing = indexOf(windowingPopup_);
+    s.averaging = indexOf(averagingPopup_);
+    s.numberOfAverages = numAverages_;
+    s.overlap = percentOverlap_;
+    s.guardbanding = guardbanding() ? 1 : 0;
+    s.antialiasing = antialiasing() ? 1 : 0;
 }
 
 void ZEVOFFTToolControls::applyOptionsToNewChannel(ZEVOFFTDataChannel* channel) const

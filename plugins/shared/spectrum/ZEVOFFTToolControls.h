@@ -8,6 +8,8 @@
 // controls only choose and check values (the rules: ZEVOFFTOptionRules).
 // Item indexes are those the channel's setters take. Main thread.
 
+#include "Value.h"
+
 #include <QWidget>
 
 #include <cstdint>
@@ -22,15 +24,20 @@ class QFormLayout;
 class QLineEdit;
 class ZEVOFFTDataChannel;
 class ZEVOFFTToolControlsHost;
+struct ZEVOSpectrumSettings;
 
 class ZEVOFFTToolControls : public QWidget {
     Q_OBJECT
 public:
     ZEVOFFTToolControls(ZEVOFFTToolControlsHost* host, QWidget* parent = nullptr);
 
-    // A new window's line count from the default line spacing, else the
-    // list's third item.
-    void chooseSpectralLinesFromResolution();
+    // A new window's line count from the default line spacing stored under
+    // resolutionKey (the tool's own), else the list's third item.
+    void chooseSpectralLinesFromResolution(const char* resolutionKey);
+    // A restored window's line count: the stored count (or text), else the
+    // place older archives kept in the list; one the rules refuse keeps the
+    // list's. Shown, the lists relisted; answers the text taken.
+    std::string restoreSpectralLines(const tsl::Value& stored, std::int32_t legacySelection, bool guardband);
 
     // ---- actions (fromWindow: the window runs it, not the user) ---------
     void updateFrequencySpanPopup();
@@ -49,6 +56,11 @@ public:
     void horizontalScaleTypePopupAction();
     // The options a new live channel takes from the controls.
     void applyOptionsToNewChannel(ZEVOFFTDataChannel* channel) const;
+    // What the option controls show, into a window's settings value: span,
+    // lines (a count when the entry reads as one, else the text as typed),
+    // data window, averaging and its count, overlap, guard-banding and
+    // anti-aliasing.
+    void noteOptions(ZEVOSpectrumSettings& settings) const;
 
     // ---- values -----------------------------------------------------------
     std::uint32_t FFTLength() const { return FFTLength_; }

@@ -70,25 +70,4 @@ protected:
         }
         ASSERT_TRUE(stopped);
     }
-
-    // Exports `element` under `name` in the working folder and answers the
-    // MAT file written ("" on failure): a data channel as "name.mat", the
-    // tool into a folder "name" that must hold exactly one.
-    std::string exportMat(const QString& element, const std::string& name) const
-    {
-        const std::string folder = workingFolder() + "/" + name;
-        const ScriptAnswer exported = script({"export", element, "ToDirectory", QString::fromStdString(folder)});
-        EXPECT_EQ(exported.error, 0) << exported.out;
-        if (std::filesystem::exists(folder + ".mat"))
-            return folder + ".mat";
-        std::string mat;
-        if (std::filesystem::is_directory(folder))
-            for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-                if (entry.path().extension() == ".mat") {
-                    EXPECT_TRUE(mat.empty()) << "more than one MAT file in " << folder;
-                    mat = entry.path().string();
-                }
-        EXPECT_FALSE(mat.empty()) << "no MAT file in " << folder;
-        return mat;
-    }
 };

@@ -86,6 +86,18 @@ protected:
         ASSERT_EQ(script({"count", "devices"}).out, "1\n");
     }
 
+    // The application's settings file, as a user's earlier runs left it;
+    // written before SetUp() starts the application.
+    void writeSettingsFile(const tsl::Dictionary& settings)
+    {
+        const QString folder = home_.path() + QStringLiteral("/config/Tessaline");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        std::string error;
+        ASSERT_TRUE(
+            tsl::SettingsFileStorage((folder + QStringLiteral("/Tessaline.conf")).toStdString()).save(settings, error))
+            << error;
+    }
+
     // The application to run; the build's by default.
     virtual QString executable() const { return QStringLiteral(TESSALINE_EXECUTABLE); }
 
@@ -217,6 +229,27 @@ protected:
         return levels;
     }
 
+    // Exports `element` under `name` in the working folder and answers the
+    // MAT file written ("" on failure): a data channel as "name.mat", the
+    // tool into a folder "name" that must hold exactly one.
+    std::string exportMat(const QString& element, const std::string& name) const
+    {
+        const std::string folder = workingFolder() + "/" + name;
+        const ScriptAnswer exported = script({"export", element, "ToDirectory", QString::fromStdString(folder)});
+        EXPECT_EQ(exported.error, 0) << exported.out;
+        if (std::filesystem::exists(folder + ".mat"))
+            return folder + ".mat";
+        std::string mat;
+        if (std::filesystem::is_directory(folder))
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+                if (entry.path().extension() == ".mat") {
+                    EXPECT_TRUE(mat.empty()) << "more than one MAT file in " << folder;
+                    mat = entry.path().string();
+                }
+        EXPECT_FALSE(mat.empty()) << "no MAT file in " << folder;
+        return mat;
+    }
+
     bool applicationIsServing() const
     {
         return app_.state() == QProcess::Running && script({"count", "devices"}).out == "1\n";
@@ -238,17 +271,6 @@ protected:
         return (home_.path() + QLatin1Char('/') + QLatin1String(name)).toStdString();
     }
     std::string workingFolder() const { return workingFolder_.path().toStdString(); }
-
-    // The settings file the application reads at launch; before SetUp().
-    void writeSettingsFile(const tsl::Dictionary& settings) const
-    {
-        const QString folder = home_.path() + QStringLiteral("/config/Tessaline");
-        ASSERT_TRUE(QDir().mkpath(folder));
-        std::string error;
-        ASSERT_TRUE(
-            tsl::SettingsFileStorage((folder + QStringLiteral("/Tessaline.conf")).toStdString()).save(settings, error))
-            << error;
-    }
 
     std::unique_ptr<tsl::test::PrivateSessionBus> bus_;
     QTemporaryDir home_;
