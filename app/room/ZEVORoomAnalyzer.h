@@ -86,6 +86,11 @@ public:
     std::int64_t decayCurveLengthForKey(const std::string& key) const;
     // Scaled to 1 at the onset.
     std::vector<float> normalizedDecayCurveDataForKey(const std::string& key) const;
+    // One sample of the squared response or of the decay curve, equal to
+    // the vectors' above at that index (clamped into them; 0 when empty),
+    // without copying a band's whole response.
+    float squaredIRValueForKey(const std::string& key, std::int64_t index, bool normalized) const;
+    float decayCurveValueForKey(const std::string& key, std::int64_t index, bool normalized) const;
     // The band's rate divisor (the standard schedule's for a band without
     // calculator).
     std::int64_t dataDecimationFactorForKey(const std::string& key) const;

@@ -26,6 +26,16 @@ float magnitudeScale(const ZEVORoomCalculator& c)
     return 1.0f / std::max(std::fabs(c.IRMinValue()), std::fabs(c.IRMaxValue()));
 }
 
+float decayScale(const ZEVORoomCalculator& c)
+{
+    return 1.0f / std::max(c.IRMinValue() * c.IRMinValue(), c.IRMaxValue() * c.IRMaxValue());
+}
+
+float clampedAt(const std::vector<float>& data, std::int64_t i)
+{
+    return data.empty() ? 0.0f : data[static_cast<std::size_t>(std::clamp<std::int64_t>(i, 0, data.size() - 1))];
+}
+
 } // namespace
 
 std::vector<float> ZEVORoomAnalyzer::squaredIRDataForKey(const std::string& key) const
@@ -76,11 +86,31 @@ std::vector<float> ZEVORoomAnalyzer::normalizedDecayCurveDataForKey(const std::s
     const ZEVORoomCalculator* c = calculatorFor(key);
     if (!c)
         return {};
-    const float scale = 1.0f / std::max(c->IRMinValue() * c->IRMinValue(), c->IRMaxValue() * c->IRMaxValue());
+    const float scale = decayScale(*c);
     std::vector<float> out(c->DecayData());
     for (float& v : out)
         v *= scale;
     return out;
+}
+
+float ZEVORoomAnalyzer::squaredIRValueForKey(const std::string& key, std::int64_t index, bool normalized) const
+{
+    const ZEVORoomCalculator* c = calculatorFor(key);
+    if (!c)
+        return 0.0f;
+    float v = clampedAt(c->IRData(), index);
+    if (normalized)
+        v *= magnitudeScale(*c);
+    return v * v;
+}
+
+float ZEVORoomAnalyzer::decayCurveValueForKey(const std::string& key, std::int64_t index, bool normalized) const
+{
+    const ZEVORoomCalculator* c = calculatorFor(key);
+    if (!c)
+        return 0.0f;
+    const float v = clampedAt(c->DecayData(), index);
+    return normalized ? v * decayScale(*c) : v;
 }
 
 std::int64_t ZEVORoomAnalyzer::dataDecimationFactorForKey(const std::string& key) const

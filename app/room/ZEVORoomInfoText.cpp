@@ -152,20 +152,20 @@ std::string infoText(const ZEVORoomAnalyzer& engine, const std::string& band, co
                           w.value(sampleAt(data, i2) - sampleAt(data, i1)).c_str(), U.c_str());
         return out;
     }
-    const std::vector<float> squared =
-        c.normalized ? engine.normalizedSquaredIRDataForKey(band) : engine.squaredIRDataForKey(band);
-    const std::vector<float>* rawDecay = engine.DecayCurveDataForKey(band);
-    const std::vector<float> decay =
-        c.normalized ? engine.normalizedDecayCurveDataForKey(band) : (rawDecay ? *rawDecay : std::vector<float> {});
-    if (squared.empty())
+    // Only the cursors' samples are read: the redraw of a long response
+    // must not square and copy all of it.
+    const std::vector<float>* ir = engine.IRDataForKey(band);
+    if (!ir || ir->empty())
         return out;
-    const std::int64_t last = static_cast<std::int64_t>(squared.size()) - 1;
+    const auto squaredAt = [&](std::int64_t i) { return engine.squaredIRValueForKey(band, i, c.normalized); };
+    const auto decayAt = [&](std::int64_t i) { return engine.decayCurveValueForKey(band, i, c.normalized); };
+    const std::int64_t last = static_cast<std::int64_t>(ir->size()) - 1;
     const std::int64_t i1 = std::clamp<std::int64_t>(c.index1, 0, last);
     const std::int64_t i2 = std::clamp<std::int64_t>(c.index2, 0, last);
     const auto block = [&](int n, std::int64_t i) {
         out += format("\n\tCursor %d:\n\t\tX: %ss\n\t\tY: %1.1f %s%s\n\t\tDecay: %1.1f dB\n", n,
-                      w.value(r->timeValueAtIndex(i)).c_str(), level(sampleAt(squared, i)), "dB", U.c_str(),
-                      level(sampleAt(decay, i)));
+                      w.value(r->timeValueAtIndex(i)).c_str(), level(squaredAt(i)), "dB", U.c_str(),
+                      level(decayAt(i)));
     };
     if (c.cursor1Shown)
         block(1, i1);
@@ -174,8 +174,7 @@ std::string infoText(const ZEVORoomAnalyzer& engine, const std::string& band, co
     if (c.cursor1Shown && c.cursor2Shown)
         out += format("\n\tCursor Delta:\n\t\tdt: %ss\n\t\tdy: %1.1f dB\n\t\tDecay: %1.1f dB\n",
                       w.value(static_cast<float>((i2 - i1) * dt)).c_str(),
-                      level(sampleAt(squared, i2)) - level(sampleAt(squared, i1)),
-                      level(sampleAt(decay, i2)) - level(sampleAt(decay, i1)));
+                      level(squaredAt(i2)) - level(squaredAt(i1)), level(decayAt(i2)) - level(decayAt(i1)));
     return out;
 }
 

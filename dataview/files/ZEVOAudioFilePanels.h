@@ -23,6 +23,13 @@ public:
     // appended when the user left it off, or nothing when cancelled.
     virtual std::optional<std::string> runSavePanel(const SaveRequest& request) = 0;
     virtual void showAlert(const std::string& title, const std::string& message, const std::string& button) = 0;
+    // A report that something succeeded. Where nobody can read it (a script
+    // command) it must not count as a failure, as an alert does; by default
+    // it is the alert.
+    virtual void showNotice(const std::string& title, const std::string& message, const std::string& button)
+    {
+        showAlert(title, message, button);
+    }
 
     // Not owned; nullptr removes it. Without panels create() answers false.
     static void install(ZEVOAudioFilePanels* panels);

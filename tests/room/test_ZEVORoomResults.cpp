@@ -109,6 +109,20 @@ TEST(ZEVORoomResults, OneParameterOverTheBands)
     EXPECT_NEAR(engine.normalizedDecayCurveDataForKey("1 k")[std::size_t(band->IRTimeZeroIndex())], 1.0f, 1e-5f);
     const auto squared = engine.normalizedSquaredIRDataForKey("1 k");
     EXPECT_FLOAT_EQ(squared[10], ir[10] * ir[10]);
+    // The single-sample reads the read-out uses give the vectors' values,
+    // clamped into them at both ends.
+    for (const bool normalized : {false, true}) {
+        const auto sq = normalized ? squared : engine.squaredIRDataForKey("1 k");
+        const auto decay = normalized ? engine.normalizedDecayCurveDataForKey("1 k") : band->DecayData();
+        const std::int64_t n = std::int64_t(sq.size());
+        for (const std::int64_t i : {std::int64_t(-5), std::int64_t(0), std::int64_t(10), n - 1, n + 7}) {
+            const std::size_t at = std::size_t(std::clamp<std::int64_t>(i, 0, n - 1));
+            const std::size_t decayAt = std::size_t(std::clamp<std::int64_t>(i, 0, std::int64_t(decay.size()) - 1));
+            EXPECT_EQ(engine.squaredIRValueForKey("1 k", i, normalized), sq[at]) << i << normalized;
+            EXPECT_EQ(engine.decayCurveValueForKey("1 k", i, normalized), decay[decayAt]) << i << normalized;
+        }
+    }
+    EXPECT_EQ(engine.squaredIRValueForKey("no band", 3, true), 0.0f);
     EXPECT_EQ(engine.responseValueAtIndex(1 << 30), engine.roomResponse().responseData().samples()[71999]);
     EXPECT_FLOAT_EQ(engine.lastTimeValue(), float(71999 / kRate));
 }

@@ -1,6 +1,7 @@
 #include "ZEVOToolFilePanels.h"
 
 #include "ZEVOAlertPresenter.h"
+#include "ZEVOScriptRequestPresenter.h"
 
 ZEVOToolFilePanels::ZEVOToolFilePanels(ZEVOAlertPresenter& presenter) : presenter_(presenter)
 {
@@ -30,4 +31,18 @@ void ZEVOToolFilePanels::showAlert(const std::string& title, const std::string& 
     alert.message = message;
     alert.buttons = {button.empty() ? "Okay" : button};
     presenter_.runAlert(alert);
+}
+
+void ZEVOToolFilePanels::showNotice(const std::string& title, const std::string& message, const std::string& button)
+{
+    if (!ZEVOScriptRequestPresenter::scriptIsAsking()) {
+        showAlert(title, message, button);
+        return;
+    }
+    ZEVOAlert notice;
+    notice.style = ZEVOAlert::Style::Informational;
+    notice.title = title;
+    notice.message = message;
+    notice.buttons = {button.empty() ? "Okay" : button};
+    presenter_.showNotice(notice);
 }

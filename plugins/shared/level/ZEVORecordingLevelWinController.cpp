@@ -371,6 +371,7 @@ void ZEVORecordingLevelWinController::writeMeasurementHistory(bool tellSaved)
         panels->showAlert(*error, uiText("HistoryNotSavedMsg", "The measurement history could not be saved."),
                           uiText("Okay", "Okay"));
     else if (tellSaved)
-        panels->showAlert(uiText("HistorySavedTitle", "History Saved"),
-                          uiText("HistorySavedMsg", "The measurement history has been saved."), uiText("Okay", "Okay"));
+        panels->showNotice(uiText("HistorySavedTitle", "History Saved"),
+                           uiText("HistorySavedMsg", "The measurement history has been saved."),
+                           uiText("Okay", "Okay"));
 }

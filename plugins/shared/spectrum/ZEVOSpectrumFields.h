@@ -54,15 +54,18 @@ public:
         return state("ZEVOCursor2EnableKey", &ZEVOSpectrumSettings::cursor2Enable)
             .scripted(tsl::FieldScriptKind::Boolean, "enableCursor2");
     }
+    // Archived only, for a tool whose peak tracking is a mode rather than a
+    // channel to follow.
+    Field& peakTrack1() { return listed("ZEVOCursor1PeakTrackSelectionKey", &ZEVOSpectrumSettings::peakTrack1); }
+    Field& peakTrack2() { return listed("ZEVOCursor2PeakTrackSelectionKey", &ZEVOSpectrumSettings::peakTrack2); }
+    // Scripted as the channel whose peak the cursor follows.
     Field& peakTrack1(tsl::FieldObjects<Window> sources)
     {
-        return listed("ZEVOCursor1PeakTrackSelectionKey", &ZEVOSpectrumSettings::peakTrack1)
-            .refersTo("cursor1PeakTrack", std::move(sources));
+        return peakTrack1().refersTo("cursor1PeakTrack", std::move(sources));
     }
     Field& peakTrack2(tsl::FieldObjects<Window> sources)
     {
-        return listed("ZEVOCursor2PeakTrackSelectionKey", &ZEVOSpectrumSettings::peakTrack2)
-            .refersTo("cursor2PeakTrack", std::move(sources));
+        return peakTrack2().refersTo("cursor2PeakTrack", std::move(sources));
     }
     Field& harmonicCursor1()
     {
