@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -230,6 +231,36 @@ TEST_F(DeviceObject, KeepsTheRateAndBufferSizeTheHardwareTook)
     EXPECT_EQ(device->deviceIOBufferSize(), 256u);
     device->setDeviceIOBufferSize(10); // below the device's range
     EXPECT_EQ(device->deviceIOBufferSize(), 256u);
+}
+
+// A worker asks its channel for the buffer size while the main thread
+// changes it: the worker answers one of the sizes the hardware took (under
+// ThreadSanitizer, without a race on the stored size).
+TEST_F(DeviceObject, AWorkerReadsTheBufferSizeWhileTheMainThreadChangesIt)
+{
+    device->setDeviceIOBufferSize(512);
+    const ZEVODeviceChannel* input = device->getChannelAtIndex(1, true);
+    std::atomic<bool> done {false};
+    std::atomic<int> reads {0}, strange {0};
+    std::thread worker([&] {
+        while (!done.load()) {
+            const std::uint32_t frames = input->deviceIOBufferSize();
+            if (frames != 256 && frames != 512)
+                strange.fetch_add(1);
+            reads.fetch_add(1);
+        }
+    });
+    for (int i = 0; i < 200 || reads.load() < 100; ++i) {
+        device->setDeviceIOBufferSize(i % 2 ? 512 : 256);
+        EXPECT_EQ(device->deviceIOBufferSize(), i % 2 ? 512u : 256u);
+    }
+    done = true;
+    worker.join();
+    EXPECT_EQ(strange.load(), 0);
+    device->setDeviceIOBufferSize(256);
+    std::uint32_t seen = 0;
+    std::thread([&] { seen = input->deviceIOBufferSize(); }).join();
+    EXPECT_EQ(seen, 256u);
 }
 
 TEST_F(DeviceObject, SelectsDataSourcesByPosition)

@@ -184,6 +184,10 @@ void ZEVODataChannel::setDataBufferLength(std::uint32_t length)
         N = 0;
     }
     dataBufferLength_ = N;
+    // The view reads L values of X and Y: a screen never outgrows the block,
+    // and fresh X values are times, not zeros.
+    displayBufferLength_ = static_cast<std::int32_t>(std::min<std::int64_t>(displayBufferLength_, N));
+    fillDisplayXValues();
     currentBufferIsPing_ = true;
     bufferOverlapLength_ = 0;
     resetAllPeaks();
@@ -522,13 +526,18 @@ void ZEVODataChannel::updateDisplayYBuffer()
     triggered_ = false;
 }
 
-void ZEVODataChannel::updateDisplayXBuffer()
+void ZEVODataChannel::fillDisplayXValues()
 {
-    std::lock_guard lock(dataBufferLock_);
     const double step = 2.0 * channelPeriod_ * horizontalScaleFactor_;
     float* X = displayXBuffer_.data();
     for (std::uint32_t i = 0; i < dataBufferLength_; ++i)
         X[i] = static_cast<float>(i * step);
+}
+
+void ZEVODataChannel::updateDisplayXBuffer()
+{
+    std::lock_guard lock(dataBufferLock_);
+    fillDisplayXValues();
     if (fullBuffer_ && isLive_) {
         isReadyForDisplay_ = true;
         tellViewDataIsReady();

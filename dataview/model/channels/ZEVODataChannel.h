@@ -131,8 +131,9 @@ public:
     virtual void setChannelPeriod(double period);
     // Under the buffer lock: N = max(length, minDataBufferLength), fresh
     // zeroed buffers, ping current, peaks reset, not full, then the display
-    // offset and resetCurrentBuffer(). When the buffers cannot be allocated
-    // N becomes 0 and the channel drops its input.
+    // offset and resetCurrentBuffer(). An L beyond N is cut to N (the next
+    // change of rate or time base rebuilds it). When the buffers cannot be
+    // allocated N becomes 0 and the channel drops its input.
     virtual void setDataBufferLength(std::uint32_t length);
     std::uint32_t dataBufferLength() const { return dataBufferLength_; }
     void setMinDataBufferLength(std::uint32_t length) { minDataBufferLength_ = length; }
@@ -373,6 +374,8 @@ protected:
     void moveDisplayBufferOffset(std::uint32_t offset);
     // L and N from the horizontal step and the period, then the X values.
     void rebuildGeometry();
+    // The time of each of the N points in display units (two per screen).
+    void fillDisplayXValues();
     // Trigger alignment inside an append (block not yet appended).
     void alignBlockOnTrigger(const float*& data, std::int64_t& length, int stride);
     // Trigger alignment of a block appended already.

@@ -280,8 +280,8 @@ void ZEVODeviceChannelSetup::restoreDeviceID(tsl::AudioObjectID deviceID)
             setNominalSampleRate(nominalSampleRate_);
         else
             nominalSampleRate();
-        if (offersBufferSize(deviceIOBufferSize_))
-            setDeviceIOBufferSize(deviceIOBufferSize_);
+        if (const std::uint32_t frames = deviceIOBufferSize_.load(std::memory_order_relaxed); offersBufferSize(frames))
+            setDeviceIOBufferSize(frames);
         else
             deviceIOBufferSize();
     }
@@ -584,19 +584,22 @@ std::uint32_t ZEVODeviceChannelSetup::deviceIOBufferSize() { return readIOBuffer
 
 std::uint32_t ZEVODeviceChannelSetup::readIOBufferSize() const
 {
-    if (isBound()) {
+    // Only the main thread, where the size is set and the hardware's notices
+    // arrive, asks the hardware (whose calls lock); a worker or script
+    // thread reads the size last seen there.
+    if (tsl::isMainThread() && isBound()) {
         try {
-            deviceIOBufferSize_ = tsl::CAHALAudioDevice(deviceID_).GetIOBufferSize();
+            deviceIOBufferSize_.store(tsl::CAHALAudioDevice(deviceID_).GetIOBufferSize(), std::memory_order_relaxed);
         } catch (const tsl::AudioHardwareError&) {
         }
     }
-    return deviceIOBufferSize_;
+    return deviceIOBufferSize_.load(std::memory_order_relaxed);
 }
 
 void ZEVODeviceChannelSetup::setDeviceIOBufferSize(std::uint32_t frames)
 {
     if (!isBound()) {
-        deviceIOBufferSize_ = frames;
+        deviceIOBufferSize_.store(frames, std::memory_order_relaxed);
         return;
     }
     try {

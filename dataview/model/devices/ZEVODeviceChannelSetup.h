@@ -155,6 +155,8 @@ public:
 
     // Rate and buffer size: the getters read the hardware and answer the last
     // known value when it fails; the setters store what the hardware took.
+    // Off the main thread deviceIOBufferSize() answers the last known size
+    // without asking the hardware.
     double nominalSampleRate() override;
     void setNominalSampleRate(double rate);
     std::uint32_t deviceIOBufferSize() override;
@@ -319,7 +321,8 @@ private:
 
     // Last known hardware values, refreshed by every read.
     mutable double nominalSampleRate_ = 0.0;
-    mutable std::uint32_t deviceIOBufferSize_ = 0;
+    // Read from any thread (deviceIOBufferSize()).
+    mutable std::atomic<std::uint32_t> deviceIOBufferSize_ {0};
     mutable std::int32_t inputSourceSelection_ = -1;
     mutable std::int32_t outputSourceSelection_ = -1;
     std::int32_t streamFormatSelection_ = -1;

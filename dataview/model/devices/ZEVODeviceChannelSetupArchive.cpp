@@ -174,7 +174,7 @@ void ZEVODeviceChannelSetup::decode(tsl::KeyedUnarchiver& unarchiver)
     const std::int64_t bufferSize = unarchiver.decodeInt64(kDeviceIOBufferSizeKey);
     if (bufferSize < 0 || bufferSize > std::int64_t(UINT32_MAX))
         fail(std::string(kDeviceIOBufferSizeKey) + " is out of range");
-    deviceIOBufferSize_ = static_cast<std::uint32_t>(bufferSize);
+    deviceIOBufferSize_.store(static_cast<std::uint32_t>(bufferSize), std::memory_order_relaxed);
     inputSourceSelection_ = decodeInt32In(unarchiver, kInputSourceSelectionKey, INT32_MIN, INT32_MAX, -1);
     outputSourceSelection_ = decodeInt32In(unarchiver, kOutputSourceSelectionKey, INT32_MIN, INT32_MAX, -1);
     streamFormatSelection_ = decodeInt32In(unarchiver, kIOStreamFormatSelectionKey, INT32_MIN, INT32_MAX, -1);

@@ -194,7 +194,9 @@ TEST_F(DualFFTLoopback, AStartWhileTheWorkerLagsStillPairsTheSameFramesOfBothInp
 namespace {
 
 // Counts what an output channel carried since the last reset: the frames
-// that were not silent, and the frame after the last of them.
+// that were not silent, the first of them, and the frame after the last.
+// Frames arrive in whole I/O cycles, so a count reset while the output is
+// silent stays on cycle boundaries.
 struct OutputCounter : ZEVODataDestination {
     void setData(const float* data, ZEVODeviceChannel*, int length, int stride) override
     {
@@ -202,6 +204,8 @@ struct OutputCounter : ZEVODataDestination {
         for (int i = 0; i < length; ++i)
             if (data[std::ptrdiff_t(i) * stride] != 0.0f) {
                 sounding.fetch_add(1);
+                if (begin.load() < 0)
+                    begin.store(start + i);
                 end.store(start + i + 1);
             }
         frames.fetch_add(length);
@@ -210,9 +214,10 @@ struct OutputCounter : ZEVODataDestination {
     {
         frames = 0;
         sounding = 0;
+        begin = -1;
         end = 0;
     }
-    std::atomic<long> frames {0}, sounding {0}, end {0};
+    std::atomic<long> frames {0}, sounding {0}, begin {-1}, end {0};
 };
 
 } // namespace
@@ -266,14 +271,31 @@ TEST_F(DualFFTLoopback, EachExcitationMeasuresTheFIRAndEndsAfterItsBlocks)
         w->runAnalyzerToolbarItem()->trigger();
         ASSERT_TRUE(waitFor([&] { return !w->toolIsRunning(); }, std::chrono::seconds(120)))
             << m->analysedPairCount() << " pairs analysed";
+        // Where the output was when the tool stopped it.
+        const std::int64_t playedAtStop = w->excitationOutput().sampleCount();
         m->waitForAnalyses();
         EXPECT_EQ(m->analysedPairCount(), 8u);
         // Stopping silences the output, at the latest after its 11 blocks.
+        // The excitation starts on a cycle, after however many silent cycles
+        // the start took, so the span heard is taken from the first cycle
+        // that sounds; the worker may hand on the output's last cycles only
+        // after the stop is seen.
         const long heard = counter.frames.load();
         ASSERT_TRUE(waitFor([&] { return counter.frames.load() > heard + 2 * kPeriod; }, std::chrono::seconds(60)));
-        EXPECT_LE(counter.end.load(), 11 * kPeriod);
-        EXPECT_GE(counter.end.load(), 10 * kPeriod);
-        EXPECT_LE(counter.end.load(), heard);
+        const long cycle = output->deviceIOBufferSize();
+        ASSERT_GT(cycle, 0);
+        ASSERT_GE(counter.begin.load(), 0);
+        const long start = counter.begin.load() / cycle * cycle;
+        const long span = counter.end.load() - start;
+        const std::int64_t written = w->excitationOutput().sampleCount();
+        EXPECT_LE(written, 11 * kPeriod);
+        EXPECT_GE(written, 10 * kPeriod);
+        // All that was written was heard, but for a first cycle the noise
+        // generator may still have left silent.
+        EXPECT_LE(span, written);
+        EXPECT_GE(span, written - cycle);
+        // After the stop only the cycle being written then may still sound.
+        EXPECT_LE(span, playedAtStop + cycle);
 
         const std::string path = dir.path() + "/" + c.name + ".mat";
         ASSERT_TRUE(m->writeDataToFile(path));

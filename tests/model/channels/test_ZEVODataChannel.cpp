@@ -110,6 +110,38 @@ TEST_F(ZEVODataChannelTest, ScreenAndBlockLengthsFollowRateStepAndDeviceBuffer)
     }
 }
 
+// A block shorter than the screen: the view, which reads
+// displayBufferLength() values of X and Y from displayYData(), stays inside
+// the block and draws the block's own samples.
+TEST_F(ZEVODataChannelTest, AShorterBlockCutsTheScreenToIt)
+{
+    for (const std::uint32_t N : {1000u, 1u, 0u}) {
+        SCOPED_TRACE(N);
+        RecordingWindow window;
+        ZEVODataChannel channel(&window, 0);
+        chantest::configure(channel, 48000, 5);
+        ASSERT_EQ(channel.displayBufferLength(), 2401);
+        channel.setDataBufferLength(N);
+        ASSERT_EQ(channel.dataBufferLength(), N);
+        const auto L = static_cast<std::uint32_t>(channel.displayBufferLength());
+        EXPECT_EQ(L, N);
+        EXPECT_LE(channel.displayBufferOffset() + L, N);
+        if (N == 0)
+            continue;
+
+        const std::vector<float> block = tsl::test::uniformNoise(N, 0.5f, 3);
+        channel.addData(block.data(), static_cast<int>(N), 1);
+        ASSERT_EQ(window.displays.size(), 1u);
+        const std::vector<float>& y = window.displays[0].y;
+        ASSERT_EQ(y.size(), N);
+        const std::uint32_t offset = channel.displayBufferOffset();
+        for (std::uint32_t i = 0; i < L; ++i) {
+            ASSERT_EQ(channel.displayYData()[i], y[offset + i]) << "at " << i;
+            ASSERT_FLOAT_EQ(channel.displayXData()[i], static_cast<float>(i * 2.0 / 2400)) << "at " << i;
+        }
+    }
+}
+
 TEST_F(ZEVODataChannelTest, SynchronisingCopiesTheSourceCalibrationAndIdentity)
 {
     chantest::FixedDevice device;
