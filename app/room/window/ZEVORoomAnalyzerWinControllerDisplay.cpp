@@ -104,9 +104,12 @@ void ZEVORoomAnalyzerWinController::plotSquaredIR()
         }
     }
     plot_->setHoldData(true);
-    const std::vector<float> decay = settings_.normalize ? roomAnalyzer_->normalizedDecayCurveDataForKey(band)
-                                                         : copyOf(roomAnalyzer_->DecayCurveDataForKey(band));
-    plot_->replacePlotDataAtIndex(next++, decay.data(), decay.size(), nullptr);
+    // The plot copies the record, so the raw curve goes in as it stands.
+    std::vector<float> normalized;
+    const std::vector<float>* decay = roomAnalyzer_->DecayCurveDataForKey(band);
+    if (settings_.normalize)
+        decay = &(normalized = roomAnalyzer_->normalizedDecayCurveDataForKey(band));
+    plot_->replacePlotDataAtIndex(next++, decay ? decay->data() : nullptr, decay ? decay->size() : 0, nullptr);
     const std::string& line = settings_.regressionLine;
     if (r && (line == "T20" || line == "T30" || line == "T60" || line == "EDT")) {
         const ZEVORoomCalculator::Point a = r->regressionLineStartForParameter(line, settings_.normalize);
