@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -40,6 +41,27 @@ inline QOpenGLWidget* showForFrames(CustomOpenGL& view, int width, int height, b
     if (!surface)
         state.SkipWithError("no OpenGL context on this display");
     return surface;
+}
+
+// The benchmark's frames, each after newPicture() (what the tool hands the
+// view before it draws), with "fps" and, given the seconds of a reference
+// frame of the same run, "x_reference": a frame's time over the reference's.
+template <class NewPicture>
+void timeFrames(benchmark::State& state, QOpenGLWidget* surface, double referenceSeconds, NewPicture&& newPicture)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        newPicture();
+        if (!drawFrame(surface)) {
+            state.SkipWithError("no frame arrived");
+            return;
+        }
+    }
+    const double perFrame = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
+        / static_cast<double>(state.iterations());
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    if (referenceSeconds > 0.0)
+        state.counters["x_reference"] = perFrame / referenceSeconds;
 }
 
 inline int runWithDisplay(int argc, char** argv, const char* name)

@@ -1,6 +1,6 @@
 #pragma once
-// The trace view's frames as the plot benchmarks' reference: 16 traces of
-// 65536 points in a 1000 × 600 view, min/max decimation to two points a
+// The trace view's frames as the plot benchmarks' reference: 16 traces (or
+// as many as a tool draws) of 65536 points in a 1000 × 600 view, min/max decimation to two points a
 // pixel column, at zoom 1 / state.range(0), drawn with OpenGL through the
 // window system. BM_TraceViewFrames of each benchmark program that takes
 // it, so ratios against it come from one run.
@@ -35,23 +35,24 @@ inline std::vector<float> trace(std::uint32_t index)
     return y;
 }
 
-inline void fill(ZEVOOpenGLDataView& view)
+inline void fill(ZEVOOpenGLDataView& view, std::uint32_t traces = kTraces)
 {
     view.setDecimateVertices(true);
     view.setTraceDecimationType(1);
     view.setDecimationThreshold(1.0f);
-    for (std::uint32_t i = 0; i < kTraces; ++i) {
+    for (std::uint32_t i = 0; i < traces; ++i) {
         const std::vector<float> y = trace(i);
         view.setTraceData(y.data(), i, kPoints, 1);
         view.setPrefColor(tsl::Color::deviceRGB(0.3 + 0.04 * i, 1.0 - 0.05 * i, 0.2 + 0.05 * i), i);
     }
 }
 
-inline void traceViewFrames(benchmark::State& state)
+// A tool with fewer traces compares itself with as many.
+inline void traceViewFrames(benchmark::State& state, std::uint32_t traces = kTraces)
 {
     const auto zoomDivisor = static_cast<float>(state.range(0));
     ZEVOOpenGLDataView view;
-    fill(view);
+    fill(view, traces);
     QOpenGLWidget* surface = benchgl::showForFrames(view, kWidth, kHeight, state);
     if (!surface)
         return;

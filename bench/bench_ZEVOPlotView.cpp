@@ -114,19 +114,7 @@ void frames(benchmark::State& state, ZEVOPlotView& view, int zoomDivisor)
     view.linePlot()->setCameraViewPositionFromScrollerX(0.5);
     for (int i = 0; i < 5; ++i)
         benchgl::drawFrame(surface);
-    const double reference = referenceFrameSeconds(zoomDivisor);
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        if (!benchgl::drawFrame(surface)) {
-            state.SkipWithError("no frame arrived");
-            return;
-        }
-    }
-    const double perFrame = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
-        / static_cast<double>(state.iterations());
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    if (reference > 0.0)
-        state.counters["x_reference"] = perFrame / reference;
+    benchgl::timeFrames(state, surface, referenceFrameSeconds(zoomDivisor), [] {});
 }
 
 void BM_TraceViewFrames(benchmark::State& state) { benchref::traceViewFrames(state); }

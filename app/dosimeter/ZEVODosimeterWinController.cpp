@@ -41,18 +41,18 @@ QComboBox* titledPopup(const char* name, std::initializer_list<const char*> titl
 
 } // namespace
 
-ZEVODosimeterWinController::ZEVODosimeterWinController() : ZEVOLevelWinController(gScriptWindowNames.next())
+ZEVODosimeterWinController::ZEVODosimeterWinController() : ZEVORecordingLevelWinController(gScriptWindowNames.next())
 {
     initializeDosimeter();
 }
 
 ZEVODosimeterWinController::ZEVODosimeterWinController(const std::string& windowName)
-    : ZEVOLevelWinController(windowName)
+    : ZEVORecordingLevelWinController(windowName)
 {
     initializeDosimeter();
 }
 
-ZEVODosimeterWinController::ZEVODosimeterWinController(tsl::DecodeTag tag) : ZEVOLevelWinController(tag)
+ZEVODosimeterWinController::ZEVODosimeterWinController(tsl::DecodeTag tag) : ZEVORecordingLevelWinController(tag)
 {
     initializeDosimeter();
 }
@@ -155,7 +155,9 @@ QWidget* ZEVODosimeterWinController::buildControls()
     dose->addWidget(exchangeRatePopup_, 2, 1);
     dose->addWidget(resetButton(), 3, 0, 1, 2);
     columns->addWidget(groupBox(tr("Dose"), dose), 0, 1);
-    columns->setColumnStretch(2, 1);
+    columns->addWidget(buildRecordingGroup(), 0, 2);
+    columns->setColumnStretch(3, 1);
+    connect(audioFileLengthText(), &QLineEdit::editingFinished, this, [this] { audioFileLengthTextAction(); });
 
     // The bar's range is fixed: the level range controls stay out of sight.
     for (QWidget* unused : {static_cast<QWidget*>(verticalScalePopup()), static_cast<QWidget*>(maxValueTextField()),
@@ -207,6 +209,7 @@ void ZEVODosimeterWinController::newWindow(const ZEVOLevelSettings& s)
         updateDataChannels();
         updateUIForChannel(live);
     }
+    loadRecordingSettings(s);
     refreshDisplay();
 }
 
@@ -228,6 +231,7 @@ void ZEVODosimeterWinController::restoreWindow(const ZEVOLevelSettings& s)
     displayDataTypeSegControlAction();
     if (ZEVOSLMDataChannel* shown = shownChannel())
         updateUIForChannel(shown);
+    loadRecordingSettings(s);
     refreshDisplay();
 }
 
@@ -246,6 +250,9 @@ void ZEVODosimeterWinController::startTool()
             showSampleRateNotSupported();
         return;
     }
+    // The base marks running last, so no block arrives before the recorder
+    // and the history are ready.
+    beginCheckedRecordings();
     ZEVODataViewWinController::startTool();
 }
 
@@ -253,6 +260,7 @@ void ZEVODosimeterWinController::stopTool()
 {
     const bool wasRunning = toolIsRunning();
     ZEVOLevelWinController::stopTool();
+    endRecordings();
     if (wasRunning && isWindowLoaded())
         refreshDisplay();
 }

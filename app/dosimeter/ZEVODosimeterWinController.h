@@ -4,15 +4,17 @@
 // and as the read-out of dose, TWA, elapsed time and what the input lost;
 // the criterion level, threshold and exchange rate of the live channel
 // chosen from popups; a captured dose channel of the project shown in its
-// place. The weighting tables exist for six rates only: a device more than
-// 0.1 % off them cannot be measured, and starting is refused.
+// place; the input recorded and the readings written to a measurement
+// history (ZEVORecordingLevelWinController). The weighting tables exist for
+// six rates only: a device more than 0.1 % off them cannot be measured, and
+// starting is refused.
 //
 // Threads: the channel's reports (updateDisplay) arrive on the device's
 // worker thread inside the channel-update lock; the window reads the
-// channel there and posts the readings to the main thread, which draws
-// them in the order they came.
+// channel there, appends the history row and posts the readings to the main
+// thread, which draws them in the order they came.
 
-#include "ZEVOLevelWinController.h"
+#include "ZEVORecordingLevelWinController.h"
 
 #include <QSize>
 
@@ -25,7 +27,7 @@ class QWidget;
 class ZEVODosimeterDataChannel;
 class ZEVOQuartzDosimeterView;
 
-class ZEVODosimeterWinController : public ZEVOLevelWinController {
+class ZEVODosimeterWinController : public ZEVORecordingLevelWinController {
     Q_OBJECT
 public:
     static constexpr const char* kPlugInName = "Noise Dosimeter";
@@ -94,6 +96,9 @@ protected:
     void displayShownChannel() override;
     void configureNewLiveChannel(ZEVOSLMDataChannel* channel) override;
     bool isOwnDataChannelClass(const ZEVOSLMDataChannel& channel) const override;
+    // The channel's lines, the weighting, the rule in whole decibels and the
+    // columns: time, elapsed time, dose, TWA.
+    std::string historyHeader(const std::string& createdLine, const ZEVOSLMHistory::Channel& channel) const override;
 
 private:
     // Wide enough for the read-out beside the bar, high enough for the

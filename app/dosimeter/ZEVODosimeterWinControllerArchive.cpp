@@ -10,23 +10,13 @@
 #include "Version.h"
 #include "ZEVODosimeterDataChannel.h"
 #include "ZEVOLevelWindowFields.h"
+#include "ZEVORecordingKeys.h"
 
 #include <QComboBox>
 
 using tsl::FieldType;
 using namespace levelkeys;
-
-namespace {
-
-const char* const kAudioFileFormat = "ZEVOAudioFileFormatKey";
-const char* const kAudioFileResolution = "ZEVOAudioFileResolutionKey";
-const char* const kAudioFileLength = "ZEVOAudioFileLengthKey";
-// Releases before this one wrote no recording settings.
-const char* const kFirstVersionWithRecordingSettings = "1.1.1";
-// The longest recording the length field takes, in seconds.
-constexpr double kLongestRecording = 1e7;
-
-} // namespace
+using namespace recordingkeys;
 
 const tsl::FieldTable<ZEVODosimeterWinController>& ZEVODosimeterWinController::settingsTable()
 {
@@ -42,7 +32,8 @@ const tsl::FieldTable<ZEVODosimeterWinController>& ZEVODosimeterWinController::s
         t.member(kSoundLevelType, FieldType::Int32, value, &S::soundLevelType).within(0, 2);
         t.member(kAudioFileFormat, FieldType::Int32, value, &S::recordingFormat).within(0, 1);
         t.member(kAudioFileResolution, FieldType::Int32, value, &S::recordingResolution).within(0, 1);
-        t.member(kAudioFileLength, FieldType::Double, value, &S::recordingLength).within(0.0, kLongestRecording);
+        t.member(kAudioFileLength, FieldType::Double, value, &S::recordingLength)
+            .within(0.0, Window::kLongestRecording);
         return t;
     }();
     return table;

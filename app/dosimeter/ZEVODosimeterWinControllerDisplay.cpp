@@ -20,7 +20,36 @@
 
 // ---- the report -------------------------------------------------------------
 
-void ZEVODosimeterWinController::updateDisplay(ZEVOSLMDataChannel*) { displayShownChannel(); }
+void ZEVODosimeterWinController::updateDisplay(ZEVOSLMDataChannel* channel)
+{
+    // The history follows the live channel's reports, whatever is shown.
+    if (const auto* live = dynamic_cast<const ZEVODosimeterDataChannel*>(channel);
+        live && channel == liveLevelChannel() && isRecordingToMeasurementFile()) {
+        const ZEVODosimeterDataChannel::DoseReadings r = live->doseReadings();
+        recordHistoryRow({ZEVOSLMHistory::timeNow(), live->elapsedTimeString()}, {r.noiseDose, r.timeWeightedAverage});
+    }
+    displayShownChannel();
+}
+
+std::string ZEVODosimeterWinController::historyHeader(const std::string& createdLine,
+                                                      const ZEVOSLMHistory::Channel& channel) const
+{
+    const ZEVODosimeterDataChannel* live = liveDoseChannel();
+    const auto decibels = [](double value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%1.0f dB", value);
+        return std::string(text);
+    };
+    ZEVOSLMHistory::Channel named = channel;
+    named.toolName = kPlugInName;
+    std::string text = ZEVOSLMHistory::channelHeader(createdLine, named);
+    text += ZEVOSLMHistory::labelLine("Frequency Weighting:", "A");
+    text += ZEVOSLMHistory::labelLine("Criterion Level:", decibels(live ? live->criterionLevel() : 0.0));
+    text += ZEVOSLMHistory::labelLine("Threshold Level:", decibels(live ? live->threshholdLevel() : 0.0));
+    text += ZEVOSLMHistory::labelLine("Exchange Rate:", decibels(live ? live->exchangeRate() : 0.0));
+    text += "\nTime\t'Elapsed Time'\t'Noise Dose'\t'Time Weighted Average'\n";
+    return text;
+}
 
 void ZEVODosimeterWinController::displayShownChannel()
 {
@@ -78,6 +107,7 @@ void ZEVODosimeterWinController::updateDataChannels()
     live->setTimeWeighting(ZEVOSLMDataChannel::Slow);
     live->setValidSampleRateSelection(selection);
     applyDoseSettingsTo(*live);
+    updateSamplesToRecord();
     sampleRateSupported_ = true;
     markProjectChanged();
 }

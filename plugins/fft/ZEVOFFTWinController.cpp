@@ -61,13 +61,12 @@ ZEVOFFTWinController::ZEVOFFTWinController(tsl::DecodeTag tag) : WindowBase(tag)
     settings_.antialiasing = 0;
 }
 
-ZEVOFFTWinController::~ZEVOFFTWinController() { triggers_->detachAll(); }
+ZEVOFFTWinController::~ZEVOFFTWinController() { triggerList().detachAll(); }
 
 void ZEVOFFTWinController::initializeFFT()
 {
     setPlugInPreferredName(kPlugInName);
     setDataChannelClass<ZEVOFFTDataChannel>();
-    triggers_ = std::make_unique<ZEVOInputTriggerList>(this);
     // The read-out's 21 rows: statistics, analysis settings, harmonics.
     infoSetupWindowController().setAnalyzerType(1);
     // A script's change shows in the control before its action runs.
@@ -203,7 +202,7 @@ void ZEVOFFTWinController::windowDidLoad()
 
     if (restored) {
         EnableTriggeringCheckboxAction(enableTriggeringCheckbox_);
-        triggers_->rebind(selectedDeviceChannels(), false, [](const ZEVODeviceChannel*) { return 0u; });
+        triggerList().rebind(selectedDeviceChannels(), false, [](const ZEVODeviceChannel*) { return 0u; });
         applyRestoredOptions();
         replaceRestoredChannels();
         // The peak-track items exist once the channels do.
@@ -222,8 +221,8 @@ void ZEVOFFTWinController::windowDidLoad()
         addInputTriggerAction();
         if (numSelectedLiveSources() == 0)
             addAnalyzerChannelAction();
-        if (ZEVOFFTDataChannel* first = liveChannel(0); first && !triggers_->empty()) {
-            triggers_->join(first, 0);
+        if (ZEVOFFTDataChannel* first = liveChannel(0); first && !triggerList().empty()) {
+            triggerList().join(first, 0);
             triggerIndexOfTrace_.assign(1, 0);
         }
         controls_->horizontalScaleTypePopupAction();
@@ -268,8 +267,8 @@ void ZEVOFFTWinController::replaceRestoredChannels()
         channel->setSourceChannel(made->sourceChannel());
         const std::int64_t index = channel->triggerIndex();
         channel->setTrigger(nullptr);
-        if (index >= 0 && static_cast<std::size_t>(index) < triggers_->size())
-            triggers_->join(channel.get(), index);
+        if (index >= 0 && static_cast<std::size_t>(index) < triggerList().size())
+            triggerList().join(channel.get(), index);
         else
             channel->setTriggerIndex(-1);
         const std::unique_ptr<ZVODataChannelCore> old = replaceLiveChannel(i, std::move(channel));
@@ -293,13 +292,7 @@ void ZEVOFFTWinController::replaceRestoredChannels()
 
 void ZEVOFFTWinController::windowWillClose()
 {
-    {
-        const auto lock = lockDataPath();
-        for (const auto& channel : dataChannels())
-            if (auto* triggered = dynamic_cast<ZEVODataChannel*>(channel.get()))
-                triggered->setTrigger(nullptr);
-    }
-    triggers_->detachAll();
+    detachTriggers();
     ZEVODataViewWinController::windowWillClose();
 }
 
@@ -354,10 +347,10 @@ void ZEVOFFTWinController::updateDataChannels()
         if (configuredChannels_.insert(channel->uniqueID()).second) {
             applyNewChannelDefaults(channel);
             if (!channel->trigger() && triggerIndexOfTrace_[i] >= 0)
-                triggers_->join(channel, triggerIndexOfTrace_[i]);
+                joinChannelToTrigger(channel, triggerIndexOfTrace_[i]);
             newChannel = true;
         }
-        triggerIndexOfTrace_[i] = channel->trigger() ? triggers_->indexOf(channel->trigger()) : -1;
+        triggerIndexOfTrace_[i] = channel->trigger() ? triggerList().indexOf(channel->trigger()) : -1;
         channel->synchronizeWithSourceChannel();
         if (ZEVOInputTrigger* trigger = channel->trigger())
             trigger->setTriggerAllChannels(triggering);
@@ -393,7 +386,7 @@ void ZEVOFFTWinController::followSelectedDevice()
     }
     const std::vector<ZEVODeviceChannel*> all = selectedDeviceChannels();
     bool stale = false;
-    for (const auto& trigger : triggers_->triggers())
+    for (const auto& trigger : triggerList().triggers())
         stale = stale || std::find(all.begin(), all.end(), trigger->deviceChannel()) == all.end();
     if (stale)
         rebindTriggersToSelectedDevice();
@@ -440,36 +433,26 @@ void ZEVOFFTWinController::refreshTables()
 
 ZEVOInputTrigger* ZEVOFFTWinController::addInputTriggerAction()
 {
-    ZEVOInputTrigger* trigger = triggers_->addInputTrigger(selectedDeviceChannels(), true);
+    ZEVOInputTrigger* trigger = triggerList().addInputTrigger(selectedDeviceChannels(), true);
     reloadTables();
     return trigger;
 }
 
 void ZEVOFFTWinController::removeInputTrigger(ZEVOInputTrigger* trigger)
 {
-    const ZEVODeviceChannel* channel = trigger ? trigger->deviceChannel() : nullptr;
-    std::uint32_t liveUses = 0;
-    for (ZEVOFFTDataChannel* live : liveFFTChannels())
-        if (channel && live->sourceChannel() == channel)
-            ++liveUses;
-    triggers_->removeInputTrigger(trigger, liveUses);
+    ZEVOTriggerJoins::removeInputTrigger(trigger);
     const auto live = liveFFTChannels();
     triggerIndexOfTrace_.resize(live.size(), -1);
     for (std::size_t i = 0; i < live.size(); ++i)
-        triggerIndexOfTrace_[i] = live[i]->trigger() ? triggers_->indexOf(live[i]->trigger()) : -1;
+        triggerIndexOfTrace_[i] = live[i]->trigger() ? triggerList().indexOf(live[i]->trigger()) : -1;
     reloadTables();
 }
 
 void ZEVOFFTWinController::EnableTriggeringCheckboxAction(QObject* sender)
 {
     if (sender == enableTriggeringCheckbox_) {
-        triggers_->setTriggeringEnabled(enableTriggeringCheckbox_->isChecked());
+        triggerList().setTriggeringEnabled(enableTriggeringCheckbox_->isChecked());
         resetLiveChannelBuffers();
     }
     optionsMarkProjectChanged();
-}
-
-std::uint32_t ZEVOFFTWinController::otherDeviceChannelUses(const ZEVODeviceChannel* channel) const
-{
-    return triggers_->useCount(channel);
 }

@@ -8,8 +8,10 @@
 //
 // Threads: setData() and the channels' notices (dataIsReadyForDisplay,
 // updateInstrumentChannel, incAveragingComplete) arrive on the device's
-// worker thread. They hand traces to the view under the drawing lock and queue
-// every widget update to the main thread without waiting for it.
+// worker thread. The trigger search runs under the base's data path lock,
+// which every change of the triggers' joins takes too (ZEVOTriggerJoins).
+// They hand traces to the view under the drawing lock and queue every widget
+// update to the main thread without waiting for it.
 
 #include "ZEVOControlTablesAnswers.h"
 #include "ZEVODataViewWinController.h"
@@ -21,6 +23,7 @@
 #include "ZEVOInfoPanel.h"
 #include "ZEVOMeasurementReadout.h"
 #include "ZEVOTraceViewWindow.h"
+#include "ZEVOTriggerJoins.h"
 
 #include "Value.h"
 
@@ -50,12 +53,14 @@ class ZEVOQuartzAxisView;
 class ZEVOInputTrigger;
 class ZEVOInputTriggerList;
 
-class ZEVOFFTWinController : public ZEVOControlTablesAnswers<ZEVOFFTToolControlsAnswers<ZEVODataViewWinController>>,
-                             public ZEVOTraceViewCursorReports,
-                             public ZEVOTraceViewCursorEnabling,
-                             public ZEVOFFTScriptingHost {
+class ZEVOFFTWinController
+    : public ZEVOControlTablesAnswers<ZEVOFFTToolControlsAnswers<ZEVOTriggerJoins<ZEVODataViewWinController>>>,
+      public ZEVOTraceViewCursorReports,
+      public ZEVOTraceViewCursorEnabling,
+      public ZEVOFFTScriptingHost {
     Q_OBJECT
-    using WindowBase = ZEVOControlTablesAnswers<ZEVOFFTToolControlsAnswers<ZEVODataViewWinController>>;
+    using WindowBase =
+        ZEVOControlTablesAnswers<ZEVOFFTToolControlsAnswers<ZEVOTriggerJoins<ZEVODataViewWinController>>>;
 
 public:
     static constexpr const char* kPlugInName = "FFT Analyzer";
@@ -71,7 +76,6 @@ public:
     ZEVOInputTrigger* addInputTriggerAction();
     void removeInputTrigger(ZEVOInputTrigger* trigger);
     void EnableTriggeringCheckboxAction(QObject* sender);
-    const ZEVOInputTriggerList& triggers() const { return *triggers_; }
     QCheckBox* enableTriggeringCheckbox() const { return enableTriggeringCheckbox_; }
 
     // ---- data path and display -----------------------------------------
@@ -209,8 +213,6 @@ protected:
     // Live channel i goes to channel i of the new device; the triggers keep
     // their source positions where the device has them.
     void selectedDeviceChanged() override;
-    // The triggers on the device channel.
-    std::uint32_t otherDeviceChannelUses(const ZEVODeviceChannel* channel) const override;
 
 private:
     // Default sizes, in pixels.
@@ -247,14 +249,10 @@ private:
     // Under the drawing lock: traces and tracked cursors to the view.
     void drawCycle();
     void refreshTables();
-    // Each trigger takes the channel at its source position on the selected
-    // device (the first when the device has no such channel).
-    void rebindTriggersToSelectedDevice();
     // With the project's own device: the base's channels, one per input of
     // the selection, become one per archived channel on its own input.
     void placeRestoredChannelsOnTheirInputs();
 
-    std::unique_ptr<ZEVOInputTriggerList> triggers_;
     ZEVOFFTDisplayPacer pacer_;
     std::atomic<std::uint64_t> drawnCycles_ {0};
     // Set by the worker when averaging completed, until the next start.

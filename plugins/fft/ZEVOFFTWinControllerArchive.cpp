@@ -169,9 +169,9 @@ void ZEVOFFTWinController::encode(tsl::KeyedArchiver& archiver) const
     }
     archiver.encodeObjectList(kAnalyzerChannels, all);
     archiver.encodeObjectList(kLiveAnalyzerChannels, live);
-    if (!triggers_->empty()) {
+    if (!triggerList().empty()) {
         std::vector<const tsl::Archivable*> triggers;
-        for (const auto& trigger : triggers_->triggers())
+        for (const auto& trigger : triggerList().triggers())
             triggers.push_back(trigger.get());
         archiver.encodeObjectList(kInputTriggers, triggers);
     }
@@ -198,7 +198,7 @@ void ZEVOFFTWinController::decode(tsl::KeyedUnarchiver& unarchiver)
             adoptCapturedChannel(std::move(channel));
         }
     }
-    triggers_->adoptTriggers(unarchiver.decodeOwnedObjectArray<ZEVOInputTrigger>(kInputTriggers));
+    triggerList().adoptTriggers(unarchiver.decodeOwnedObjectArray<ZEVOInputTrigger>(kInputTriggers));
 
     // A value out of its range keeps the window's own; the window still opens.
     settingsTable().decode(unarchiver, *this);

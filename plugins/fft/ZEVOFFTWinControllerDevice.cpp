@@ -5,19 +5,11 @@
 #include "ZEVODeviceChannelSetup.h"
 #include "ZEVOInputTriggerList.h"
 
-void ZEVOFFTWinController::rebindTriggersToSelectedDevice()
-{
-    // Only the live channels count here: the triggers being moved are the
-    // other users of their old channels.
-    triggers_->rebind(selectedDeviceChannels(), true,
-                      [this](const ZEVODeviceChannel* channel) { return sourceSelection().channelUseCount(channel); });
-}
-
 void ZEVOFFTWinController::selectedDeviceChanged()
 {
     // Triggers first, so that the old channels are left once neither a
-    // trigger nor a live channel uses them.
-    rebindTriggersToSelectedDevice();
-    rebindLiveChannelsByPosition();
+    // trigger nor a live channel uses them; a device without channels takes
+    // the live ones away, unjoined from their triggers.
+    rebindToSelectedDevice();
     updateDataChannels();
 }

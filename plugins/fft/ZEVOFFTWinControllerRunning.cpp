@@ -19,12 +19,9 @@ void ZEVOFFTWinController::setData(const float* data, ZEVODeviceChannel* channel
 {
     // After the last average no block may start another before the main
     // thread has stopped the tool.
-    if (!toolIsRunning() || autoStopping_.load(std::memory_order_acquire))
+    if (autoStopping_.load(std::memory_order_acquire))
         return;
-    // Triggers first, so that a point found in this block reaches the
-    // channels before they take the same block.
-    triggers_->findTriggerPoints(channel, data, length, stride);
-    ZEVODataViewWinController::setData(data, channel, length, stride);
+    ZEVOTriggerJoins::setData(data, channel, length, stride);
 }
 
 void ZEVOFFTWinController::dataIsReadyForDisplay(ZEVODataChannel*)
@@ -140,7 +137,7 @@ void ZEVOFFTWinController::incAveragingComplete()
 
 void ZEVOFFTWinController::startTool()
 {
-    triggers_->resetInputBufferIndexes();
+    triggerList().resetInputBufferIndexes();
     if (controls_)
         controls_->averagesTextFieldAction();
     pacer_.resetCounts();
@@ -163,8 +160,7 @@ void ZEVOFFTWinController::devicePropertiesChanged()
     ZEVODataViewWinController::devicePropertiesChanged();
     // With the choice shown, the device's channels were rebound by position
     // already; a hidden choice keeps its device, which may have lost some.
-    dropLiveChannelsOffSelectedDevice();
-    rebindTriggersToSelectedDevice();
+    dropChannelsOffSelectedDevice();
     if (controls_) {
         controls_->updateSpectralLinesComboBox();
         controls_->updateFrequencySpanPopup();

@@ -82,7 +82,7 @@ void ZEVOFFTWinController::reloadTables()
 
 // ---- ZEVOControlTablesHost -------------------------------------------------
 
-ZEVOInputTriggerList& ZEVOFFTWinController::tableTriggers() const { return *triggers_; }
+ZEVOInputTriggerList& ZEVOFFTWinController::tableTriggers() const { return triggerList(); }
 
 void ZEVOFFTWinController::tableTriggerNamesChanged()
 {

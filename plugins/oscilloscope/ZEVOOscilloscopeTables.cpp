@@ -36,6 +36,15 @@ std::vector<std::string> ZEVOOscilloscopeTables::menuItems(const std::string& co
     return ZEVOControlTablesController::menuItems(column);
 }
 
+std::vector<std::string> ZEVOOscilloscopeTables::rowMenuItems(Table table, const std::string& column,
+                                                              std::size_t row) const
+{
+    if (table == Table::Display && column == "Vert Scale")
+        if (const ZEVODataChannel* channel = host_.tableRowChannel(row))
+            return oscope::verticalScaleTitles(channel->channelUnitLabel());
+    return ZEVOControlTablesController::rowMenuItems(table, column, row);
+}
+
 tsl::Value ZEVOOscilloscopeTables::value(Table table, const std::string& column, std::size_t row) const
 {
     if (table == Table::Display) {
@@ -158,20 +167,40 @@ bool ZEVOOscilloscopeTables::setVerticalOffset(std::size_t row, const tsl::Value
 
 std::optional<std::string> ZEVOOscilloscopeTables::vertOffsetSliderAction(std::size_t row, double position)
 {
+    return offsetSliderAction(row, position, false);
+}
+
+std::optional<std::string> ZEVOOscilloscopeTables::horzOffsetSliderAction(std::size_t row, double position)
+{
+    return offsetSliderAction(row, position, true);
+}
+
+std::optional<std::string> ZEVOOscilloscopeTables::offsetSliderAction(std::size_t row, double position, bool horizontal)
+{
     ZEVODataChannel* edited = host_.tableRowChannel(row);
     if (!edited)
         return std::nullopt;
-    edited->setVerticalOffset(position);
+    const auto inText = [horizontal](const ZEVODataChannel& channel) {
+        return horizontal ? channel.horizontalOffsetForText() : channel.verticalOffsetForText();
+    };
+    if (horizontal)
+        edited->setHorizontalOffset(position);
+    else
+        edited->setVerticalOffset(position);
     if (redrawsAtOnce(row))
         host_.tableRedrawChannel(edited);
+    // The other rows take the same offset in units or seconds.
     if (syncDisplay())
         for (std::size_t r : displayRowsOf(row))
             if (ZEVODataChannel* channel = host_.tableRowChannel(r); channel && channel != edited) {
-                channel->setVerticalOffsetFromText(edited->verticalOffsetForText());
+                if (horizontal)
+                    channel->setHorizontalOffsetFromText(inText(*edited));
+                else
+                    channel->setVerticalOffsetFromText(inText(*edited));
                 if (redrawsAtOnce(r))
                     host_.tableRedrawChannel(channel);
             }
     host_.tableReload();
     host_.tableMarkProjectChanged();
-    return formatted(edited->verticalOffsetForText(), edited->channelUnitLabel());
+    return formatted(inText(*edited), horizontal ? std::string("s") : edited->channelUnitLabel());
 }

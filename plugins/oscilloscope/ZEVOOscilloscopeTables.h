@@ -20,6 +20,8 @@ public:
 
     tsl::Value value(Table table, const std::string& column, std::size_t row) const override;
     std::vector<std::string> menuItems(const std::string& column) const override;
+    // A display row's vertical steps in its channel's unit ("200 mV/Div").
+    std::vector<std::string> rowMenuItems(Table table, const std::string& column, std::size_t row) const override;
     bool isEditable(Table table, const std::string& column, std::size_t row) const override;
     bool setValue(Table table, const std::string& column, std::size_t row, const tsl::Value& value) override;
 
@@ -27,6 +29,8 @@ public:
     // takes it, and with the sync box every row the same offset in units.
     // Answers the cell's new text; none without such a row.
     std::optional<std::string> vertOffsetSliderAction(std::size_t row, double position);
+    // The same for the time offset dial; the text is in seconds.
+    std::optional<std::string> horzOffsetSliderAction(std::size_t row, double position);
 
 private:
     bool setTimeScale(std::size_t row, const tsl::Value& value);
@@ -36,6 +40,7 @@ private:
     // unless it is frozen or its trigger holds it.
     bool redrawsAtOnce(std::size_t row) const;
     std::vector<std::size_t> displayRowsOf(std::size_t row) const;
+    std::optional<std::string> offsetSliderAction(std::size_t row, double position, bool horizontal);
 
     ZEVOControlTablesHost& host_;
     ZEVOOscilloscopeWinController& window_;

@@ -151,6 +151,20 @@ void ZEVOOscilloscopeWinController::buildControls()
     cursors->addWidget(bar1, 0, 1);
     cursors->addWidget(enableCursor2Checkbox_, 1, 0);
     cursors->addWidget(bar2, 1, 1);
+    // Cursor 1 steps with the View menu's keys; cursor 2 with these.
+    auto* cursor2Steps = new QHBoxLayout;
+    cursor2LeftButton_ = new QPushButton(tr("◀"));
+    cursor2RightButton_ = new QPushButton(tr("▶"));
+    cursor2LeftButton_->setObjectName(QStringLiteral("cursor2LeftButton"));
+    cursor2RightButton_->setObjectName(QStringLiteral("cursor2RightButton"));
+    cursor2LeftButton_->setToolTip(tr("Move cursor 2 one sample to the left"));
+    cursor2RightButton_->setToolTip(tr("Move cursor 2 one sample to the right"));
+    for (QPushButton* step : {cursor2LeftButton_, cursor2RightButton_}) {
+        step->setAutoRepeat(true);
+        step->setFixedWidth(36);
+        cursor2Steps->addWidget(step);
+    }
+    cursors->addLayout(cursor2Steps, 1, 2);
     cursors->setRowStretch(2, 1);
     setHorizontalCursorBarPopups(bar1, bar2);
     row->addLayout(traces);
@@ -170,6 +184,8 @@ void ZEVOOscilloscopeWinController::buildControls()
     fields_->pushAll();
     connect(addChannelButton_, &QPushButton::clicked, this, [this] { addOscilloscopeChannel(); });
     connect(addInputTriggerButton_, &QPushButton::clicked, this, [this] { addInputTriggerAction(); });
+    connect(cursor2LeftButton_, &QPushButton::clicked, this, [this] { cursor2Left(); });
+    connect(cursor2RightButton_, &QPushButton::clicked, this, [this] { cursor2Right(); });
 }
 
 void ZEVOOscilloscopeWinController::windowDidLoad()
@@ -325,6 +341,13 @@ void ZEVOOscilloscopeWinController::EnableCursorCheckboxAction(QObject* sender)
         applyCursorVisibility();
     }
     refreshInfoPanel();
+    markProjectChanged();
+}
+
+void ZEVOOscilloscopeWinController::moveCursor2(std::int32_t samples)
+{
+    if (traceView_)
+        traceView_->moveCursor(1u, samples);
     markProjectChanged();
 }
 

@@ -101,6 +101,9 @@ public:
         return cursor == 0 ? enableCursor1Checkbox_ : enableCursor2Checkbox_;
     }
     QCheckBox* enableTriggeringCheckbox() const { return enableTriggeringCheckbox_; }
+    // Cursor 2 one sample to the left or right (its two buttons).
+    void cursor2Left() { moveCursor2(-1); }
+    void cursor2Right() { moveCursor2(1); }
 
     // ---- read-out (ZEVOOscilloscopeWinControllerReadout.cpp) -------------
     // Report thread: rebuilds the information text from the cursor table
@@ -183,6 +186,7 @@ private:
     void drawTrace(std::uint32_t index, const ZEVODataChannel& channel, std::int32_t length);
     void refreshAfterChannelUpdate();
     void applyCursorVisibility();
+    void moveCursor2(std::int32_t samples);
     void applyTriggerAllChannels();
 
     std::string buildReadout(const std::int32_t* cursorIndexes, std::uint32_t numberOfTraces);
@@ -210,4 +214,6 @@ private:
     QCheckBox* enableTriggeringCheckbox_ = nullptr;
     QPushButton* addChannelButton_ = nullptr;
     QPushButton* addInputTriggerButton_ = nullptr;
+    QPushButton* cursor2LeftButton_ = nullptr;
+    QPushButton* cursor2RightButton_ = nullptr;
 };

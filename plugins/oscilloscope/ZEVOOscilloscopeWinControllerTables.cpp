@@ -27,15 +27,27 @@ using Table = ZEVOControlTablesController::Table;
 
 QTableView* ZEVOOscilloscopeWinController::makeTableView(ZEVOControlTableModel* model, const char* name)
 {
-    return ZEVOControlTableView::make(
-        model, name, colorCell_, this,
-        {[this](int row) {
-             const ZEVODataChannel* channel = tableRowChannel(static_cast<std::size_t>(row));
-             return channel ? channel->verticalOffset() : 0.0;
-         },
-         [this](QTableView&, const QModelIndex& index, double value) {
-             tables_->vertOffsetSliderAction(static_cast<std::size_t>(index.row()), value);
-         }});
+    QTableView* view =
+        ZEVOControlTableView::make(model, name, colorCell_, this,
+                                   {[this](int row) {
+                                        const ZEVODataChannel* channel = tableRowChannel(static_cast<std::size_t>(row));
+                                        return channel ? channel->verticalOffset() : 0.0;
+                                    },
+                                    [this](QTableView&, const QModelIndex& index, double value) {
+                                        tables_->vertOffsetSliderAction(static_cast<std::size_t>(index.row()), value);
+                                    }});
+    // One turn of the delay dial runs through the whole sweep buffer, its
+    // top (either end) at the middle.
+    ZEVOControlTableView::addDial(view, model,
+                                  {[this](int row) {
+                                       const ZEVODataChannel* channel = tableRowChannel(static_cast<std::size_t>(row));
+                                       return channel ? channel->horizontalOffset() : 0.0;
+                                   },
+                                   [this](QTableView&, const QModelIndex& index, double value) {
+                                       tables_->horzOffsetSliderAction(static_cast<std::size_t>(index.row()), value);
+                                   },
+                                   "Horz Offset Text", -1.0, 1.0});
+    return view;
 }
 
 void ZEVOOscilloscopeWinController::buildTables(QTabWidget* tabs)

@@ -41,19 +41,22 @@ ZEVOScriptWindowNamer gScriptWindowNames {"Sound Level Meter"};
 
 } // namespace
 
-ZEVOSLMWinController::ZEVOSLMWinController() : ZEVOLevelWinController(gScriptWindowNames.next())
+ZEVOSLMWinController::ZEVOSLMWinController() : ZEVORecordingLevelWinController(gScriptWindowNames.next())
 {
     initializeSLM();
     tsl::applyUserDefaults(settingsTable(), *this);
 }
 
-ZEVOSLMWinController::ZEVOSLMWinController(const std::string& windowName) : ZEVOLevelWinController(windowName)
+ZEVOSLMWinController::ZEVOSLMWinController(const std::string& windowName) : ZEVORecordingLevelWinController(windowName)
 {
     initializeSLM();
     tsl::applyUserDefaults(settingsTable(), *this);
 }
 
-ZEVOSLMWinController::ZEVOSLMWinController(tsl::DecodeTag tag) : ZEVOLevelWinController(tag) { initializeSLM(); }
+ZEVOSLMWinController::ZEVOSLMWinController(tsl::DecodeTag tag) : ZEVORecordingLevelWinController(tag)
+{
+    initializeSLM();
+}
 
 ZEVOSLMWinController::~ZEVOSLMWinController() = default;
 
@@ -61,8 +64,6 @@ void ZEVOSLMWinController::initializeSLM()
 {
     setPlugInPreferredName(kPlugInName);
     setDataChannelClass<ZEVOSLMDataChannel>();
-    audioFile_ = std::make_unique<ZEVOAudioFile>("aif");
-    audioFile_->setNumberOfChannels(1);
     buildScripting();
 }
 
@@ -170,39 +171,7 @@ QWidget* ZEVOSLMWinController::buildControls()
     columns->addWidget(groupBox(tr("Display"), display), 1, 0);
 
     // Recording: the input to an audio file, the readings to a history.
-    auto* record = new QGridLayout;
-    formatControls_ = new ZEVORecordingFormatControls(
-        *audioFile_, [] { markProjectChanged(); }, this);
-    // The popups are the recorder's: whatever selects an item, the value
-    // follows.
-    connect(formatControls_->formatPopup(), &QComboBox::currentIndexChanged, this,
-            [this](int index) { settings_.recordingFormat = std::max(0, index); });
-    connect(formatControls_->resolutionPopup(), &QComboBox::currentIndexChanged, this,
-            [this](int index) { settings_.recordingResolution = std::max(0, index); });
-    captureInputSignalCheckbox_ = new QCheckBox(tr("Record input"));
-    captureInputSignalCheckbox_->setObjectName(QStringLiteral("captureInputSignalCheckbox"));
-    captureMeasurementsCheckbox_ = new QCheckBox(tr("Record history"));
-    captureMeasurementsCheckbox_->setObjectName(QStringLiteral("captureMeasurementsCheckbox"));
-    audioFileLengthText_ = new QLineEdit(QStringLiteral("300"));
-    audioFileLengthText_->setObjectName(QStringLiteral("audioFileLengthText"));
-    for (QProgressBar** bar : {&audioFileProgress_, &historyFileProgress_}) {
-        *bar = new QProgressBar;
-        (*bar)->setRange(0, 0);
-        (*bar)->setTextVisible(false);
-        (*bar)->setMaximumHeight(10);
-        (*bar)->hide();
-    }
-    record->addWidget(captureInputSignalCheckbox_, 0, 0);
-    record->addWidget(audioFileProgress_, 0, 1);
-    record->addWidget(captureMeasurementsCheckbox_, 1, 0);
-    record->addWidget(historyFileProgress_, 1, 1);
-    record->addWidget(new QLabel(tr("Format")), 2, 0);
-    record->addWidget(formatControls_->formatPopup(), 2, 1);
-    record->addWidget(new QLabel(tr("Resolution")), 3, 0);
-    record->addWidget(formatControls_->resolutionPopup(), 3, 1);
-    record->addWidget(new QLabel(tr("Length (s)")), 4, 0);
-    record->addWidget(audioFileLengthText_, 4, 1);
-    columns->addWidget(groupBox(tr("Recording"), record), 1, 1);
+    columns->addWidget(buildRecordingGroup(), 1, 1);
     columns->setColumnStretch(2, 1);
 
     connect(frequencyWeightingPopup_, &QComboBox::activated, this, [this] { frequencyWeightingPopupAction(nullptr); });
@@ -212,23 +181,11 @@ QWidget* ZEVOSLMWinController::buildControls()
             [this] { channelSensitivityTextFieldAction(channelInputSensitivityTextField_); });
     connect(channelInputCalibrationButton_, &QPushButton::clicked, this,
             [this] { calibrateButtonAction(channelInputCalibrationButton_); });
-    connect(captureInputSignalCheckbox_, &QCheckBox::clicked, this, [this] { captureInputSignalCheckboxAction(); });
-    connect(captureMeasurementsCheckbox_, &QCheckBox::clicked, this, [this] { captureMeasurementsCheckboxAction(); });
     fields_.numberField(levelkeys::kSoundLevelPercentile, percentileTextField_);
-    fields_.numberField(slmkeys::kAudioFileLength, audioFileLengthText_,
+    fields_.numberField(slmkeys::kAudioFileLength, audioFileLengthText(),
                         {[](const tsl::Value& v) { return QString::number(v.toDouble(), 'g', 10); }, {}});
     controlsPanel_ = panel;
     return panel;
-}
-
-QComboBox* ZEVOSLMWinController::audioFileFormatPopup() const
-{
-    return formatControls_ ? formatControls_->formatPopup() : nullptr;
-}
-
-QComboBox* ZEVOSLMWinController::audioFileResolutionPopup() const
-{
-    return formatControls_ ? formatControls_->resolutionPopup() : nullptr;
 }
 
 // ---- loading ------------------------------------------------------------------
@@ -316,11 +273,7 @@ void ZEVOSLMWinController::restoreWindow(const ZEVOLevelSettings& s)
     setDisplayDataTypeSelection(s.displayDataType);
     displayDataTypeSegControlAction();
 
-    audioFileFormatPopup()->setCurrentIndex(std::clamp(s.recordingFormat, 0, 1));
-    audioFileResolutionPopup()->setCurrentIndex(std::clamp(s.recordingResolution, 0, 1));
-    formatControls_->audioFileFormatPopupAction();
-    formatControls_->audioFileResolutionPopupAction();
-    audioFileLengthTextAction();
+    loadRecordingSettings(s);
     setPercentileValue(s.percentile);
 }
 
@@ -334,10 +287,7 @@ void ZEVOSLMWinController::startTool()
     live->reset();
     updateChannelFromUI();
     updateUIForChannel(live);
-    if (captureInputSignalCheckbox_->isChecked())
-        startAudioRecording();
-    if (captureMeasurementsCheckbox_->isChecked())
-        beginMeasurementHistory();
+    beginCheckedRecordings();
     // The base marks running last, so no block arrives before the recorder
     // and the history are ready.
     ZEVODataViewWinController::startTool();
@@ -346,9 +296,7 @@ void ZEVOSLMWinController::startTool()
 void ZEVOSLMWinController::stopTool()
 {
     ZEVOLevelWinController::stopTool();
-    stopRecording();
-    if (captureMeasurementsCheckbox_ && captureMeasurementsCheckbox_->isChecked())
-        endMeasurementHistory();
+    endRecordings();
 }
 
 void ZEVOSLMWinController::deviceParametersChanged()
@@ -382,11 +330,4 @@ std::vector<std::string> ZEVOSLMWinController::toolbarAllowedItemIdentifiers() c
 std::string ZEVOSLMWinController::addedAnalyzerChannelLabel(std::uint32_t number) const
 {
     return std::string(kPlugInName) + " " + std::to_string(number);
-}
-
-void ZEVOSLMWinController::windowWillClose()
-{
-    stopRecording();
-    history_.stop();
-    ZEVOLevelWinController::windowWillClose();
 }

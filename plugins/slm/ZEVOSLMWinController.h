@@ -9,14 +9,11 @@
 // Threads: the channel's reports (updateDisplay) arrive on the device's
 // worker thread inside the channel-update lock. There the window reads the
 // channel once, appends the history row and posts the readings to the main
-// thread, which draws them in the order they came. The end of a recording
-// or history reached on the worker is flagged there and completed on the
-// main thread.
+// thread, which draws them in the order they came. Recording and history
+// are the recording level window's (ZEVORecordingLevelWinController).
 
 #include "ZEVOFieldControls.h"
-#include "ZEVOLevelWinController.h"
-#include "ZEVOSLMHistory.h"
-#include "ZEVOSLMRecordingLength.h"
+#include "ZEVORecordingLevelWinController.h"
 
 #include <QSize>
 
@@ -27,17 +24,13 @@
 
 class QButtonGroup;
 struct ZEVOLevelDefaultKeys;
-class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QProgressBar;
 class QPushButton;
-class ZEVOAudioFile;
 class ZEVOQuartzSLMView;
-class ZEVORecordingFormatControls;
 
-class ZEVOSLMWinController : public ZEVOLevelWinController {
+class ZEVOSLMWinController : public ZEVORecordingLevelWinController {
     Q_OBJECT
 public:
     static constexpr const char* kPlugInName = "Sound Level Meter";
@@ -87,20 +80,6 @@ public:
     bool calibrateButtonAction(QObject* sender);
     const std::string& unitLabeldB() const { return unitLabeldB_; }
 
-    // ---- recording and history -------------------------------------------
-    void captureInputSignalCheckboxAction();
-    void captureMeasurementsCheckboxAction();
-    void audioFileLengthTextAction();
-    // Ends an audio recording (main thread).
-    void stopRecording();
-    bool beginMeasurementHistory();
-    void endMeasurementHistory();
-    bool isRecordingToAudioFile() const { return isRecordingToAudioFile_.load(); }
-    bool isRecordingToMeasurementFile() const { return history_.isRecording(); }
-    const ZEVOSLMRecordingLength& recordingLength() const { return length_; }
-    const ZEVOSLMHistory& history() const { return history_; }
-    ZEVOAudioFile& recorder() const { return *audioFile_; }
-
     // ---- controls ---------------------------------------------------------
     ZEVOQuartzSLMView* slmTextView() const { return slmTextView_; }
     QComboBox* timeWeightingPopup() const { return timeWeightingPopup_; }
@@ -110,11 +89,6 @@ public:
     QLineEdit* calibratedInputLevelTextField() const { return calibratedInputLevelTextField_; }
     QLineEdit* channelInputSensitivityTextField() const { return channelInputSensitivityTextField_; }
     QPushButton* channelInputCalibrationButton() const { return channelInputCalibrationButton_; }
-    QCheckBox* captureInputSignalCheckbox() const { return captureInputSignalCheckbox_; }
-    QCheckBox* captureMeasurementsCheckbox() const { return captureMeasurementsCheckbox_; }
-    QComboBox* audioFileFormatPopup() const;
-    QComboBox* audioFileResolutionPopup() const;
-    QLineEdit* audioFileLengthText() const { return audioFileLengthText_; }
     QLabel* barMeterMaxValueText() const { return barMeterMaxValueText_; }
     QLabel* barMeterMinValueText() const { return barMeterMinValueText_; }
     // Reports drawn on the main thread since the window was made.
@@ -147,15 +121,13 @@ public:
 protected:
     void awakeFromNib() override;
     void windowDidLoad() override;
-    void windowWillClose() override;
     void updateDataChannels() override;
     void updateUIForChannel(ZEVOSLMDataChannel* channel) override;
     void displayShownChannel() override;
     void configureNewLiveChannel(ZEVOSLMDataChannel* channel) override;
-    void liveChannelRebound() override;
     void sourceRefreshed() override { updateChannelSensitivityText(); }
     void rangeChanged() override;
-    void afterBlock(const float* data, int length, int stride) override;
+    std::string historyHeader(const std::string& createdLine, const ZEVOSLMHistory::Channel& channel) const override;
 
 private:
     static constexpr QSize kDefaultSize {660, 680};
@@ -170,29 +142,12 @@ private:
     // from it; `s` is the value the window was loaded with.
     void restoreWindow(const ZEVOLevelSettings& s);
     void newWindow(const ZEVOLevelSettings& s);
-    // The end of a recording or history reached on the worker thread,
-    // completed here.
-    void completeEndsReachedOnWorker();
-    void startAudioRecording();
-    // The identification record the recording's WAVE file carries; empty
-    // unless the live input's transducer has one.
-    std::string transducerRecord() const;
-    // The history's text to its file, and the user told.
-    void writeMeasurementHistory();
     void setSoundLevelTypeButton(std::uint32_t tag);
     std::uint32_t checkedSoundLevelType() const;
     static std::string weightingText(std::uint32_t selection);
     static std::string timeText(std::uint32_t weighting, bool shortImpulse);
 
     ZEVOFieldControls<ZEVOSLMWinController> fields_ {settingsTable(), *this};
-    std::unique_ptr<ZEVOAudioFile> audioFile_;
-    ZEVORecordingFormatControls* formatControls_ = nullptr;
-    ZEVOSLMRecordingLength length_;
-    ZEVOSLMHistory history_;
-    std::atomic<bool> isRecordingToAudioFile_ {false};
-    // Set on the worker when the length is reached; read on the main thread.
-    std::atomic<bool> audioEndReached_ {false};
-    std::atomic<bool> historyEndReached_ {false};
     std::atomic<std::uint64_t> drawnReports_ {0};
 
     // The level type and percentile as the worker's reports read them.
@@ -211,9 +166,4 @@ private:
     QLineEdit* calibratedInputLevelTextField_ = nullptr;
     QLineEdit* channelInputSensitivityTextField_ = nullptr;
     QPushButton* channelInputCalibrationButton_ = nullptr;
-    QCheckBox* captureInputSignalCheckbox_ = nullptr;
-    QCheckBox* captureMeasurementsCheckbox_ = nullptr;
-    QLineEdit* audioFileLengthText_ = nullptr;
-    QProgressBar* audioFileProgress_ = nullptr;
-    QProgressBar* historyFileProgress_ = nullptr;
 };

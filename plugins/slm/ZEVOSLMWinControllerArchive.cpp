@@ -30,7 +30,7 @@ const tsl::FieldTable<ZEVOSLMWinController>& ZEVOSLMWinController::settingsTable
         t.member(kAudioFileFormat, FieldType::Int32, value, &S::recordingFormat).within(0, 1);
         t.member(kAudioFileResolution, FieldType::Int32, value, &S::recordingResolution).within(0, 1);
         t.member(kAudioFileLength, FieldType::Double, value, &S::recordingLength)
-            .within(0.0, kLongestRecording)
+            .within(0.0, Window::kLongestRecording)
             .onChange([](Window& w) {
                 if (w.isWindowLoaded())
                     w.audioFileLengthTextAction();
@@ -73,5 +73,5 @@ void ZEVOSLMWinController::decode(tsl::KeyedUnarchiver& unarchiver)
     if (build > 0 && build <= kLastBuildWithOlderScaleTable)
         settings_.verticalScaleSelection =
             ZEVOLevelDisplayRules::scaleSelectionFromOlderTable(settings_.verticalScaleSelection);
-    isRecordingToAudioFile_ = false;
+    clearRecordingState();
 }

@@ -51,7 +51,22 @@ std::string ZEVOSLMWinController::timeText(std::uint32_t weighting, bool shortIm
 
 // ---- the report -------------------------------------------------------------
 
-void ZEVOSLMWinController::updateDisplay(ZEVOSLMDataChannel*) { displayShownChannel(); }
+void ZEVOSLMWinController::updateDisplay(ZEVOSLMDataChannel* channel)
+{
+    // The history's row: the live channel's readings, whatever level shows.
+    if (channel && channel == liveLevelChannel() && isRecordingToMeasurementFile()) {
+        const ZEVOSLMDataChannel::Readings r = channel->readings();
+        recordHistoryRow({ZEVOSLMHistory::timeNow()},
+                         {r.equivalentSoundLevel, r.soundLevel, r.soundLevelMax, r.soundLevelPeak});
+    }
+    displayShownChannel();
+}
+
+std::string ZEVOSLMWinController::historyHeader(const std::string& createdLine,
+                                                const ZEVOSLMHistory::Channel& channel) const
+{
+    return ZEVOSLMHistory::header(createdLine, channel);
+}
 
 ZEVOSLMWinController::Readout ZEVOSLMWinController::readoutOf(ZEVOSLMDataChannel& channel)
 {
@@ -95,26 +110,12 @@ void ZEVOSLMWinController::displayShownChannel()
     if (!shown)
         return;
     const Readout readout = readoutOf(*shown);
-    // The history's row: the live channel's readings, whatever level shows.
-    if (history_.isRecording() && shown == liveLevelChannel()) {
-        const ZEVOSLMDataChannel::Readings r = shown->readings();
-        history_.appendRow(ZEVOSLMHistory::row(ZEVOSLMHistory::timeNow(), r.equivalentSoundLevel, r.soundLevel,
-                                               r.soundLevelMax, r.soundLevelPeak));
-        if (length_.historyReached() && history_.stop())
-            historyEndReached_ = true;
-    }
     if (QThread::currentThread() == thread()) {
         drawReadout(readout);
-        completeEndsReachedOnWorker();
         return;
     }
     QMetaObject::invokeMethod(
-        this,
-        [this, readout] {
-            drawReadout(readout);
-            completeEndsReachedOnWorker();
-        },
-        Qt::QueuedConnection);
+        this, [this, readout] { drawReadout(readout); }, Qt::QueuedConnection);
 }
 
 void ZEVOSLMWinController::drawReadout(const Readout& r)
@@ -219,9 +220,7 @@ void ZEVOSLMWinController::updateDataChannels()
     live->setLabel(label);
     live->setTimeWeighting(std::uint32_t(std::max(0, timeWeightingPopup_->currentIndex())));
     live->reset();
-    bool ok = false;
-    const double seconds = audioFileLengthText_->text().toDouble(&ok);
-    length_.setSamplesToRecord(ok ? ZEVOSLMRecordingLength::samplesFor(seconds, selectedDeviceRate()) : 0);
+    updateSamplesToRecord();
     frequencyWeightingPopupAction(this);
     setVerticalScaleSelection(verticalScaleSelection());
     maxValueTextFieldAction(this);

@@ -46,6 +46,15 @@ std::vector<std::string> ZEVOXYPlotterTables::menuItems(const std::string& colum
     return ZEVOControlTablesController::menuItems(column);
 }
 
+std::vector<std::string> ZEVOXYPlotterTables::rowMenuItems(Table table, const std::string& column,
+                                                           std::size_t row) const
+{
+    if (table == Table::Display && column == "Scale")
+        if (const ZEVODataChannel* source = rowSource(row))
+            return verticalsteps::titles(source->channelUnitLabel());
+    return ZEVOControlTablesController::rowMenuItems(table, column, row);
+}
+
 tsl::Value ZEVOXYPlotterTables::value(Table table, const std::string& column, std::size_t row) const
 {
     if (column == "XY Label")

@@ -22,6 +22,8 @@ public:
     std::size_t rowCount(Table table) const override;
     tsl::Value value(Table table, const std::string& column, std::size_t row) const override;
     std::vector<std::string> menuItems(const std::string& column) const override;
+    // A display row's vertical steps in its source's unit ("200 mV/Div").
+    std::vector<std::string> rowMenuItems(Table table, const std::string& column, std::size_t row) const override;
     bool isEditable(Table table, const std::string& column, std::size_t row) const override;
     bool setValue(Table table, const std::string& column, std::size_t row, const tsl::Value& value) override;
 

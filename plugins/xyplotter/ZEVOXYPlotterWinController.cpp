@@ -78,6 +78,8 @@ void ZEVOXYPlotterWinController::awakeFromNib()
     setPlugInPreferredName(kPlugInName);
     removeDataSourceOutlineView();
     buildPlotArea();
+    // No cursors to move: the mouse pans or zooms.
+    usePanZoomModeControl();
     buildControls();
     setupStandardWindow("XYPlotter Toolbar Identifier");
     if (!restoredFromArchive())
@@ -196,6 +198,15 @@ void ZEVOXYPlotterWinController::windowWillClose()
 {
     detachTriggers();
     ZEVODataViewWinController::windowWillClose();
+}
+
+// Without printing and the customise item: what the window offers its
+// toolbar, of which the base's default set is part.
+std::vector<std::string> ZEVOXYPlotterWinController::toolbarAllowedItemIdentifiers() const
+{
+    return {kInfoDrawerItem,    kDataDrawerItem,  kControlsDrawerItem, kDisplayPrefsItem,
+            kStartAnalyzerItem, kCaptureDataItem, kExportDataItem,     kMouseCursorModeItem,
+            kFlexibleSpaceItem, kSpaceItem,       kSeparatorItem};
 }
 
 // ---- channels and sources -----------------------------------------------

@@ -91,6 +91,7 @@ public:
     void startTool() override;
     void devicePropertiesChanged() override;
     void deviceParametersChanged() override;
+    std::vector<std::string> toolbarAllowedItemIdentifiers() const override;
     // Draws the picture now, without pacing (main thread).
     void redrawPicture();
     std::uint64_t drawnPictures() const { return drawnPictures_.load(std::memory_order_relaxed); }

@@ -5,9 +5,7 @@
 #include "ConditionWait.h"
 #include "RemoteTestPeer.h"
 #include "ScriptedApplication.h"
-#include "SettingsFileStorage.h"
 
-#include <QDir>
 #include <QTcpServer>
 
 using namespace std::string_literals;
@@ -29,12 +27,7 @@ protected:
         tsl::Dictionary settings;
         settings["RemoteControlPort"] = tsl::Value(static_cast<int>(port_));
         settings["RemoteControlAddress"] = tsl::Value("127.0.0.1");
-        const QString folder = home_.path() + QStringLiteral("/config/Tessaline");
-        ASSERT_TRUE(QDir().mkpath(folder));
-        std::string error;
-        ASSERT_TRUE(
-            tsl::SettingsFileStorage((folder + QStringLiteral("/Tessaline.conf")).toStdString()).save(settings, error))
-            << error;
+        ASSERT_NO_FATAL_FAILURE(writeSettingsFile(settings));
         ScriptedApplication::SetUp();
     }
 

@@ -459,6 +459,10 @@ protected:
     // The mouse mode of the tool's mode control (0 select, 1 pan, 2 zoom,
     // 3 three-dimensional track); -1 while none is chosen.
     virtual int mouseCursorMode() const;
+    // A tool without a select mode (no cursors to move): the mode control
+    // offers pan and zoom only, starting in pan, its toolbar item says so,
+    // and the "Select" menu item is off and disabled. After setDataView().
+    void usePanZoomModeControl();
     // Views the tool installs (the window takes them as child widgets).
     // A data view is a ZEVOOpenGLDataView or implements ZEVOTraceDisplay.
     void setDataView(QWidget* view);
@@ -751,6 +755,9 @@ private:
     void performDisplay();
     void retitleStartItem();
     void buildMouseCursorModeControl();
+    // The control's segments are the modes from firstMode (0 select, 1 pan)
+    // to zoom; segment 0 is chosen.
+    void offerMouseCursorModes(int firstMode);
     void buildMenus();
     void zoomBy(const QAction* sender, bool in);
     // The application's four mode menu items; none without an application.
@@ -829,6 +836,8 @@ private:
     };
     std::optional<DrawerContentSizes> controlsDrawerSizes_;
     ZEVOSegmentedControl* mouseCursorModeControl_ = nullptr;
+    // The mode of the control's segment 0.
+    int firstMouseCursorMode_ = 0;
     QComboBox* horizontalCursorBarPopup1_ = nullptr;
     QComboBox* horizontalCursorBarPopup2_ = nullptr;
     std::int32_t horzCursor1Selection_ = 0;

@@ -22,7 +22,8 @@
 
 int ZEVODataViewWinController::mouseCursorMode() const
 {
-    return mouseCursorModeControl_ ? mouseCursorModeControl_->selectedSegment() : -1;
+    const int segment = mouseCursorModeControl_ ? mouseCursorModeControl_->selectedSegment() : -1;
+    return segment < 0 ? -1 : segment + firstMouseCursorMode_;
 }
 
 void ZEVODataViewWinController::mouseCursorModeAction(QObject* sender)
@@ -32,10 +33,11 @@ void ZEVODataViewWinController::mouseCursorModeAction(QObject* sender)
     if (auto* item = qobject_cast<QAction*>(sender); item && sender != toolbarItem(kMouseCursorModeItem)) {
         // A mode the control does not offer leaves it as it is.
         const int mode = ZEVOMouseModeForTitle(item->text());
-        if (mode >= 0 && mode < mouseCursorModeControl_->segmentCount())
-            mouseCursorModeControl_->setSelectedSegment(mode);
+        const int segment = mode - firstMouseCursorMode_;
+        if (mode >= 0 && segment >= 0 && segment < mouseCursorModeControl_->segmentCount())
+            mouseCursorModeControl_->setSelectedSegment(segment);
     } else {
-        const int mode = mouseCursorModeControl_->selectedSegment();
+        const int mode = mouseCursorMode();
         if (mode >= 0 && mode < 4) {
             const std::array<QAction*, 4> items = applicationModeItems();
             for (int i = 0; i < 4; ++i) {
@@ -47,7 +49,7 @@ void ZEVODataViewWinController::mouseCursorModeAction(QObject* sender)
         }
     }
     if (openGLDataView_)
-        openGLDataView_->setMouseCursorMode(mouseCursorModeControl_->selectedSegment());
+        openGLDataView_->setMouseCursorMode(mouseCursorMode());
 }
 
 // ---- zoom ---------------------------------------------------------------------

@@ -89,7 +89,8 @@ bool ZEVODataViewWinController::validateMenuItem(QAction* item)
         if (title.startsWith(prefix)) {
             item->setCheckable(true);
             item->setChecked(mode == value);
-            return enable(true);
+            // A mode the window's control does not offer cannot be chosen.
+            return enable(value >= firstMouseCursorMode_);
         }
     }
     if (title.startsWith("3D Track")) {

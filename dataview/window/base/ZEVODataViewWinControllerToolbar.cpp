@@ -6,6 +6,7 @@
 
 #include "UserDefaults.h"
 #include "Value.h"
+#include "ZEVOOpenGLDataView.h"
 #include "ZEVOPlugInHost.h"
 #include "ZEVOSegmentedControl.h"
 #include "ZEVOToolbarCustomizeDialog.h"
@@ -54,19 +55,18 @@ QString paletteLabel(const std::string& identifier, const QAction* item)
 
 } // namespace
 
+namespace {
+
+// The modes a mode control may offer, from 0 (select) on.
+constexpr const char* kModeLabels[3] = {"Select", "Pan", "Zoom"};
+constexpr const char* kModeTips[3] = {"Move the cursors and select data", "Pan the display", "Zoom the display"};
+
+} // namespace
+
 void ZEVODataViewWinController::buildMouseCursorModeControl()
 {
     mouseCursorModeControl_ = new ZEVOSegmentedControl;
     mouseCursorModeControl_->setObjectName(QStringLiteral("mouseCursorModeControl"));
-    mouseCursorModeControl_->setSegmentCount(3);
-    const char* const labels[3] = {"Select", "Pan", "Zoom"};
-    const char* const tips[3] = {"Move the cursors and select data", "Pan the display", "Zoom the display"};
-    for (int i = 0; i < 3; ++i) {
-        mouseCursorModeControl_->setLabel(tr(labels[i]), i);
-        mouseCursorModeControl_->setToolTip(tr(tips[i]), i);
-    }
-    mouseCursorModeControl_->setSelectedSegment(0);
-    mouseCursorModeControl_->setFixedWidth(mouseCursorModeControl_->sizeHint().width());
     connect(mouseCursorModeControl_, &ZEVOSegmentedControl::segmentSelected, this,
             [this] { mouseCursorModeAction(mouseCursorModeControl_); });
 
@@ -74,12 +74,38 @@ void ZEVODataViewWinController::buildMouseCursorModeControl()
     // item, made with the window.
     auto* mode = new QWidgetAction(this);
     mode->setObjectName(QLatin1String(kMouseCursorModeItem));
-    mode->setText(QStringLiteral("Select  Pan  Zoom"));
-    mode->setIconText(QStringLiteral("Select  Pan  Zoom"));
-    mode->setToolTip(QStringLiteral("Select, Pan, or Zoom with the mouse cursor."));
     mode->setDefaultWidget(mouseCursorModeControl_);
     connect(mode, &QAction::triggered, this, [this, mode] { mouseCursorModeAction(mode); });
     toolbarItems_[kMouseCursorModeItem] = mode;
+    offerMouseCursorModes(0);
+}
+
+void ZEVODataViewWinController::offerMouseCursorModes(int firstMode)
+{
+    firstMouseCursorMode_ = std::clamp(firstMode, 0, 2);
+    const int count = 3 - firstMouseCursorMode_;
+    mouseCursorModeControl_->setSegmentCount(count);
+    QString labels;
+    for (int i = 0; i < count; ++i) {
+        const char* label = kModeLabels[firstMouseCursorMode_ + i];
+        mouseCursorModeControl_->setLabel(tr(label), i);
+        mouseCursorModeControl_->setToolTip(tr(kModeTips[firstMouseCursorMode_ + i]), i);
+        labels += QStringLiteral("  ") + QLatin1String(label);
+    }
+    mouseCursorModeControl_->setSelectedSegment(0);
+    mouseCursorModeControl_->setFixedWidth(mouseCursorModeControl_->sizeHint().width());
+    QAction* item = toolbarItems_[kMouseCursorModeItem];
+    item->setText(labels.trimmed());
+    item->setIconText(labels.trimmed());
+    item->setToolTip(firstMouseCursorMode_ == 0 ? QStringLiteral("Select, Pan, or Zoom with the mouse cursor.")
+                                                : QStringLiteral("Pan or Zoom with the mouse cursor."));
+}
+
+void ZEVODataViewWinController::usePanZoomModeControl()
+{
+    offerMouseCursorModes(1);
+    if (openGLDataView_)
+        openGLDataView_->setMouseCursorMode(mouseCursorMode());
 }
 
 QAction* ZEVODataViewWinController::addToolbarItem(const std::string& identifier, const std::string& label,

@@ -103,7 +103,7 @@ QVariant ZEVOControlTableModel::data(const QModelIndex& index, int role) const
     }
     if (role == MenuItemsRole && ZEVOControlTablesController::isPopupColumn(column)) {
         QStringList items;
-        for (const std::string& item : controller_.menuItems(column))
+        for (const std::string& item : controller_.rowMenuItems(table_, column, row))
             items << QString::fromStdString(item);
         return items;
     }
@@ -118,7 +118,7 @@ QVariant ZEVOControlTableModel::data(const QModelIndex& index, int role) const
         return {};
     const tsl::Value value = controller_.value(table_, column, row);
     if (role == Qt::DisplayRole && ZEVOControlTablesController::isPopupColumn(column)) {
-        const std::vector<std::string> items = controller_.menuItems(column);
+        const std::vector<std::string> items = controller_.rowMenuItems(table_, column, row);
         const std::int64_t item = value.toInt(-1);
         return item >= 0 && static_cast<std::uint64_t>(item) < items.size()
             ? QVariant(QString::fromStdString(items[static_cast<std::size_t>(item)]))

@@ -3,7 +3,8 @@
 // over the shared edit rules: its columns are column identifiers, each
 // cell's value, menu and edit come from ZEVOControlTablesController.
 // Pop-up cells answer their item index for editing and the item's title
-// for display, check cells their state; the header gives each column's
+// for display (the row's own titles, ZEVOControlTablesController::
+// rowMenuItems), check cells their state; the header gives each column's
 // identifier under ColumnIdentifierRole. Main thread only.
 
 #include "ZEVOControlTablesController.h"

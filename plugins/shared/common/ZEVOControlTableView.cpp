@@ -30,19 +30,7 @@ QTableView* make(ZEVOControlTableModel* model, const char* name, ZEVOColorCell*&
     view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     // The top of a row's display turns with a dial in its cell: one turn
     // from 0 to 1 moves it a decade or a dB step per division.
-    if (const int top = model->columnOf("Vert Offset Text"); top >= 0) {
-        auto* cell = new ZEVOSliderTextCell(view);
-        cell->sliderCell();
-        cell->setMinValue(0.0);
-        cell->setMaxValue(1.0);
-        cell->setWillDisplay([value = dial.value](ZEVOCompositeTextCell& c, const QModelIndex& index) {
-            static_cast<ZEVOSliderTextCell&>(c).setDoubleValue(value(index.row()));
-        });
-        cell->setAction([view, moved = dial.moved](ZEVOCompositeTextCell& c, const QModelIndex& index) {
-            moved(*view, index, static_cast<ZEVOSliderTextCell&>(c).doubleValue());
-        });
-        view->setItemDelegateForColumn(top, cell);
-    }
+    addDial(view, model, dial);
     // The delete cells act on a click, as buttons do.
     QObject::connect(view, &QTableView::clicked, view, [model](const QModelIndex& index) {
         const std::string& column = model->identifier(index.column());
@@ -50,6 +38,24 @@ QTableView* make(ZEVOControlTableModel* model, const char* name, ZEVOColorCell*&
             model->setData(index, true, Qt::EditRole);
     });
     return view;
+}
+
+void addDial(QTableView* view, ZEVOControlTableModel* model, const Dial& dial)
+{
+    const int column = model->columnOf(dial.column);
+    if (column < 0 || !dial.value || !dial.moved)
+        return;
+    auto* cell = new ZEVOSliderTextCell(view);
+    cell->sliderCell();
+    cell->setMinValue(dial.minimum);
+    cell->setMaxValue(dial.maximum);
+    cell->setWillDisplay([value = dial.value](ZEVOCompositeTextCell& c, const QModelIndex& index) {
+        static_cast<ZEVOSliderTextCell&>(c).setDoubleValue(value(index.row()));
+    });
+    cell->setAction([view, moved = dial.moved](ZEVOCompositeTextCell& c, const QModelIndex& index) {
+        moved(*view, index, static_cast<ZEVOSliderTextCell&>(c).doubleValue());
+    });
+    view->setItemDelegateForColumn(column, cell);
 }
 
 } // namespace ZEVOControlTableView

@@ -48,6 +48,12 @@ public:
     }
     void tableAddDataDestination(ZEVODeviceChannel* channel) override { channel->addDataDestination(this); }
     void tableRemoveDataDestination(ZEVODeviceChannel* channel) override { channel->removeDataDestination(this); }
+    // The worker's trigger search reads the joins under the data path lock.
+    void tableJoinChannelToTrigger(ZEVODataChannel* channel, std::int64_t index) override
+    {
+        const auto lock = this->lockDataPath();
+        ZEVOControlTablesHost::tableJoinChannelToTrigger(channel, index);
+    }
     void tableRemoveChannel(std::size_t row) override { this->removeAnalyzerChannel(this->liveDataChannel(row)); }
     bool tableToolIsRunning() const override { return this->toolIsRunning(); }
 

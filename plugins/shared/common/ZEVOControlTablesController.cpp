@@ -135,6 +135,19 @@ std::vector<std::string> ZEVOControlTablesController::menuItems(const std::strin
     return items;
 }
 
+std::vector<std::string> ZEVOControlTablesController::rowMenuItems(Table, const std::string& column, std::size_t) const
+{
+    return menuItems(column);
+}
+
+void ZEVOControlTablesHost::tableJoinChannelToTrigger(ZEVODataChannel* channel, std::int64_t index)
+{
+    ZEVOInputTriggerList& triggers = tableTriggers();
+    for (const auto& trigger : triggers.triggers())
+        trigger->removeTriggerDestination(channel);
+    triggers.join(channel, index);
+}
+
 std::uint32_t ZEVOControlTablesHost::tableAutoScale(const ZEVODataChannel* channel) const
 {
     return channel->autoScale();
@@ -273,13 +286,10 @@ bool ZEVOControlTablesController::setChannelValue(const std::string& column, std
         return true;
     }
     if (column == "Channel Trigger") {
-        ZEVOInputTriggerList& triggers = host_.tableTriggers();
-        const auto v = itemIndex(value, triggers.size());
+        const auto v = itemIndex(value, host_.tableTriggers().size());
         if (!v)
             return false;
-        for (const auto& trigger : triggers.triggers())
-            trigger->removeTriggerDestination(channel);
-        triggers.join(channel, static_cast<std::int64_t>(*v));
+        host_.tableJoinChannelToTrigger(channel, static_cast<std::int64_t>(*v));
         return true;
     }
     if (column == "DeleteChannel") {

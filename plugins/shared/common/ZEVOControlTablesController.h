@@ -43,6 +43,10 @@ public:
     virtual tsl::Value value(Table table, const std::string& column, std::size_t row) const;
     // The items of a pop-up column, in index order; empty for the others.
     virtual std::vector<std::string> menuItems(const std::string& column) const;
+    // The items a row's pop-up offers: its column's, unless the tool titles
+    // them by the row (a scale step in the unit of the row's channel). The
+    // item indexes are the column's.
+    virtual std::vector<std::string> rowMenuItems(Table table, const std::string& column, std::size_t row) const;
     static bool isPopupColumn(const std::string& column);
     static bool isCheckColumn(const std::string& column);
     virtual bool isEditable(Table table, const std::string& column, std::size_t row) const;

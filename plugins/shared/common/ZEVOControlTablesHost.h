@@ -38,6 +38,10 @@ public:
     // The window starts or stops taking a device channel's blocks.
     virtual void tableAddDataDestination(ZEVODeviceChannel* channel) = 0;
     virtual void tableRemoveDataDestination(ZEVODeviceChannel* channel) = 0;
+    // A channel row's trigger choice: the channel leaves every trigger and
+    // joins the one at index. A window whose worker reads the joins makes
+    // the change under its data path lock.
+    virtual void tableJoinChannelToTrigger(ZEVODataChannel* channel, std::int64_t index);
     virtual void tableRemoveChannel(std::size_t row) = 0;
     virtual void tableRemoveTrigger(ZEVOInputTrigger* trigger) = 0;
     // Trigger names changed: the channel-trigger menu follows.

@@ -26,8 +26,8 @@ struct ZEVOLevelSettings {
     bool autoscale = false;
     bool showGrid = false;
 
-    // The sound level meter's recording of its input: 0 AIFF or 1 WAVE, 0
-    // 16 or 1 24 bits, its length in seconds.
+    // The recording of the input (sound level meter, dosimeter): 0 AIFF or
+    // 1 WAVE, 0 16 or 1 24 bits, its length and the history's in seconds.
     std::int32_t recordingFormat = 0;
     std::int32_t recordingResolution = 1;
     double recordingLength = 300.0;

@@ -4,6 +4,7 @@
 
 #include "OscilloscopeFixture.h"
 
+#include "ZEVOControlTableModel.h"
 #include "ZEVOControlTablesController.h"
 #include "ZEVODataChannel.h"
 #include "ZEVODeviceChannel.h"
@@ -12,6 +13,14 @@
 #include "ZEVOOpenGLDataView.h"
 #include "ZEVOOscilloscopeTables.h"
 #include "ZEVOQuartzAxisView.h"
+#include "ZEVOSliderTextCell.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QStringList>
+#include <QTableView>
+
+#include <vector>
 
 using namespace oscopetest;
 
@@ -57,7 +66,6 @@ TEST_F(OscilloscopeTables, VerticalScaleEighteenInVoltsSpansMinusFiveToFive)
     EXPECT_FLOAT_EQ(vertical().minAxisValue(), -5.0f);
     EXPECT_TRUE(vertical().shouldDrawAxisValues());
     EXPECT_EQ(title(vertical()), "Amplitude (V)");
-    EXPECT_EQ(window->controlTables().menuItems("Vert Scale")[18], "1 /Div");
 
     // Two scales: the range of the first visible trace, no values.
     ASSERT_TRUE(edit(Table::Display, "Vert Scale", 1, tsl::Value(15LL)));
@@ -140,4 +148,97 @@ TEST_F(OscilloscopeTables, AChannelRowMovesItsChannelToAnotherTrigger)
     ASSERT_EQ(window->numSelectedLiveSources(), 1u);
     EXPECT_EQ(second->triggeringDestinations().size(), 1u) << "the deleted channel left its trigger";
     EXPECT_EQ(second->triggeringDestinations().front(), window->liveChannel(0));
+}
+
+// One scale column, a menu per row: each row offers its steps in its own
+// channel's unit, and the cell shows the chosen one so.
+TEST_F(OscilloscopeTables, EachRowsScaleMenuIsTitledInItsChannelsUnit)
+{
+    loop->allChannels()[1]->setChannelUnitLabel("Pa");
+    window->liveChannel(1)->synchronizeWithSourceChannel();
+    ASSERT_TRUE(edit(Table::Display, "Vert Scale", 0, tsl::Value(16LL)));
+    ASSERT_TRUE(edit(Table::Display, "Vert Scale", 1, tsl::Value(21LL)));
+    ZEVOControlTableModel& model = *window->displayTableModel();
+    const int column = model.columnOf("Vert Scale");
+    ASSERT_GE(column, 0);
+    struct Row {
+        int row;
+        const char* step0;
+        const char* step18;
+        const char* shown;
+    };
+    for (const Row& r : {Row {0, "1 µV/Div", "1 V/Div", "200 mV/Div"}, Row {1, "1 µPa/Div", "1 Pa/Div", "10 Pa/Div"}}) {
+        const QModelIndex cell = model.index(r.row, column);
+        const QStringList items = model.data(cell, ZEVOControlTableModel::MenuItemsRole).toStringList();
+        ASSERT_EQ(items.size(), 28) << r.row;
+        EXPECT_EQ(items.front().toStdString(), r.step0) << r.row;
+        EXPECT_EQ(items[18].toStdString(), r.step18) << r.row;
+        EXPECT_EQ(model.data(cell, Qt::DisplayRole).toString().toStdString(), r.shown) << r.row;
+    }
+    // The indexes stay the column's: choosing item 18 of the second row is
+    // step 18.
+    ASSERT_TRUE(model.setData(model.index(1, column), 18, Qt::EditRole));
+    EXPECT_EQ(window->liveChannel(1)->verticalScaleSelection(), 18u);
+}
+
+// The delay dial turns from -1 to 1, its top (either end) the middle: a
+// position p ≥ 0 stands for the offset p − 1, one below 0 for p + 1, and
+// the shown part of the 481-sample sweep starts at sample (offset + 1) ·
+// 240, read back as that sample less 240, in seconds.
+TEST_F(OscilloscopeTables, TheDelayDialMovesTheSweepAndWithSyncEveryRow)
+{
+    ZEVODataChannel* first = window->liveChannel(0);
+    ZEVODataChannel* second = window->liveChannel(1);
+    window->controlTables().setSyncDisplay(true);
+    ASSERT_TRUE(edit(Table::Display, "Horz Scale", 0, tsl::Value(3LL)));
+    ASSERT_EQ(first->displayBufferLength(), 481);
+    struct Turn {
+        double position;
+        int start;
+    };
+    for (const Turn& t : {Turn {0.5, 120}, Turn {-0.5, 360}, Turn {-1.0, 240}, Turn {0.0, 0}}) {
+        const auto text = window->controlTables().horzOffsetSliderAction(0, t.position);
+        ASSERT_TRUE(text.has_value()) << t.position;
+        EXPECT_NEAR(first->horizontalOffset(), t.position, 1e-9) << "the dial shows where it was set";
+        const double seconds = (t.start - 240) / 48000.0;
+        EXPECT_NEAR(first->horizontalOffsetForText(), seconds, 1e-9) << t.position;
+        EXPECT_NEAR(second->horizontalOffsetForText(), seconds, 1.0 / 48000) << t.position;
+        EXPECT_EQ(*text, window->controlTables().value(Table::Display, "Horz Offset Text", 0).toString());
+        EXPECT_EQ(text->back(), 's');
+    }
+    EXPECT_FALSE(window->controlTables().horzOffsetSliderAction(5, 0.5).has_value()) << "no such row";
+
+    // The display table carries the dial over one whole turn.
+    auto* view = window->findChild<QTableView*>(QStringLiteral("displayControlsTableView"));
+    ASSERT_NE(view, nullptr);
+    auto* dial = dynamic_cast<ZEVOSliderTextCell*>(
+        view->itemDelegateForColumn(window->displayTableModel()->columnOf("Horz Offset Text")));
+    ASSERT_NE(dial, nullptr);
+    EXPECT_DOUBLE_EQ(dial->minValue(), -1.0);
+    EXPECT_DOUBLE_EQ(dial->maxValue(), 1.0);
+}
+
+TEST_F(OscilloscopeTables, TheCursor2ButtonsStepCursor2BySamples)
+{
+    ZEVOOpenGLDataView* view = window->traceView();
+    // A sweep on the screen: cursors step within its samples.
+    const std::vector<float> sweep(481, 0.0f);
+    if (view->numberOfTraces() == 0)
+        view->addTraceData(sweep.data(), static_cast<std::uint32_t>(sweep.size()), 1);
+    for (int cursor : {0, 1})
+        window->enableCursorCheckbox(cursor)->click();
+    ASSERT_TRUE(view->shouldDrawCursor(1));
+    view->setCursorIndex(10, 0);
+    view->setCursorIndex(20, 1);
+    auto* left = window->findChild<QPushButton*>(QStringLiteral("cursor2LeftButton"));
+    auto* right = window->findChild<QPushButton*>(QStringLiteral("cursor2RightButton"));
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
+    right->click();
+    EXPECT_EQ(view->cursorIndex(1, 0), 21);
+    left->click();
+    left->click();
+    left->click();
+    EXPECT_EQ(view->cursorIndex(1, 0), 18);
+    EXPECT_EQ(view->cursorIndex(0, 0), 10) << "cursor 1 stays";
 }

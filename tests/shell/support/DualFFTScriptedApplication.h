@@ -8,12 +8,10 @@
 #include "ScriptedApplication.h"
 
 #include "LoopbackSettings.h"
-#include "SettingsFileStorage.h"
 #include "TransferReference.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QThread>
 
 #include <filesystem>
@@ -37,12 +35,7 @@ protected:
         settings[tsl::kLoopbackDelayKey] = tsl::Value(kDelay);
         if (noiseRMS_ > 0.0)
             settings[tsl::kLoopbackNoiseRMSKey] = tsl::Value(noiseRMS_);
-        const QString folder = home_.path() + QStringLiteral("/config/Tessaline");
-        ASSERT_TRUE(QDir().mkpath(folder));
-        std::string error;
-        ASSERT_TRUE(
-            tsl::SettingsFileStorage((folder + QStringLiteral("/Tessaline.conf")).toStdString()).save(settings, error))
-            << error;
+        ASSERT_NO_FATAL_FAILURE(writeSettingsFile(settings));
         ScriptedApplication::SetUp();
     }
 

@@ -7,10 +7,12 @@
 
 #include "EndsWithTest.h"
 #include "PrivateSessionBus.h"
+#include "SettingsFileStorage.h"
 #include "ShellCommand.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -236,6 +238,17 @@ protected:
         return (home_.path() + QLatin1Char('/') + QLatin1String(name)).toStdString();
     }
     std::string workingFolder() const { return workingFolder_.path().toStdString(); }
+
+    // The settings file the application reads at launch; before SetUp().
+    void writeSettingsFile(const tsl::Dictionary& settings) const
+    {
+        const QString folder = home_.path() + QStringLiteral("/config/Tessaline");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        std::string error;
+        ASSERT_TRUE(
+            tsl::SettingsFileStorage((folder + QStringLiteral("/Tessaline.conf")).toStdString()).save(settings, error))
+            << error;
+    }
 
     std::unique_ptr<tsl::test::PrivateSessionBus> bus_;
     QTemporaryDir home_;

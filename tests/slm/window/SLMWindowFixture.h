@@ -3,8 +3,8 @@
 // outputs; output 1 comes back on input 1), closed after each test, and a
 // save panel that answers with a path the test chose.
 
+#include "ChosenPathPanels.h"
 #include "WindowFixture.h"
-#include "ZEVOAudioFilePanels.h"
 #include "ZEVOSLMDataChannel.h"
 #include "ZEVOSLMWinController.h"
 
@@ -15,27 +15,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-struct ChosenPathPanels : ZEVOAudioFilePanels {
-    ChosenPathPanels() { install(this); }
-    ~ChosenPathPanels() override { install(nullptr); }
-    std::optional<std::string> runSavePanel(const SaveRequest& request) override
-    {
-        requests.push_back(request.allowedFileType);
-        if (paths.empty())
-            return std::nullopt;
-        std::string path = paths.front();
-        paths.erase(paths.begin());
-        return path;
-    }
-    void showAlert(const std::string& title, const std::string&, const std::string&) override
-    {
-        alerts.push_back(title);
-    }
-    std::vector<std::string> paths;
-    std::vector<std::string> requests;
-    std::vector<std::string> alerts;
-};
 
 inline bool listens(const ZEVODeviceChannel* channel, const ZEVODataDestination* window)
 {

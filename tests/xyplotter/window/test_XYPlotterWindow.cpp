@@ -19,12 +19,14 @@
 #include "ZEVOInputTriggerList.h"
 #include "ZEVOOpenGLDataView.h"
 #include "ZEVOQuartzAxisView.h"
+#include "ZEVOSegmentedControl.h"
 #include "ZEVOXYPlotterTables.h"
 #include "ZEVOXYPlotterWinController.h"
 
 #include <QAction>
 
 #include <cmath>
+#include <set>
 
 using namespace tsl::test;
 
@@ -84,16 +86,19 @@ protected:
     }
     // Runs until pictures are drawn, then stops the tool and the devices:
     // both channels' display data then hold the last picture's points.
+    // A dozen pictures, half a second of sound, so that the last block lies
+    // well past the start of the played signal.
     void runPictures(ZEVOXYPlotterWinController* p)
     {
         tsl::UserDefaults::standard().setInteger(0, ZEVODataViewWinController::kModuleStartDeviceKey);
         p->runAnalyzerToolbarItem()->trigger();
         ASSERT_TRUE(p->toolIsRunning());
         const std::uint64_t drawn = p->drawnPictures();
-        ASSERT_TRUE(waitFor([&] { return p->drawnPictures() > drawn + 3; }, std::chrono::seconds(60)));
+        ASSERT_TRUE(waitFor([&] { return p->drawnPictures() > drawn + 12; }, std::chrono::seconds(60)));
         p->stopTool();
         // No block is on its way into the channels while they are read.
         controller->StopAllDevices();
+        loop->ioEngine().drain();
     }
     // Largest and smallest distance of the picture's points from the centre,
     // each axis in full-scale units of its own channel (output and input
@@ -338,4 +343,81 @@ TEST_F(XYPlotterWindow, TheTablesChooseSourcesAndTheirScales)
     ASSERT_TRUE(t.setValue(Table::Display, "AutoScale", 1, tsl::Value(1LL)));
     EXPECT_FALSE(t.isEditable(Table::Display, "Scale", 1)) << "set by the automatic scaling";
     EXPECT_FALSE(t.isEditable(Table::Channels, "Channel", 0));
+}
+
+// No select mode: the control pans or zooms, the view follows it (1 pan,
+// 2 zoom), and the menu's mode items say which, with "Select" and
+// "3D Track" off and disabled.
+TEST_F(XYPlotterWindow, TheMouseModeIsPanOrZoomAndTheMenusFollowIt)
+{
+    ZEVOXYPlotterWinController* p = make();
+    ZEVOSegmentedControl* control = p->mouseCursorModeControl();
+    ASSERT_NE(control, nullptr);
+    ASSERT_EQ(control->segmentCount(), 2);
+    EXPECT_EQ(control->selectedSegment(), 0);
+    EXPECT_EQ(p->traceView()->mouseCursorMode(), 1) << "a new window pans";
+
+    struct Case {
+        const char* title;
+        int segment;
+        int viewMode;
+    };
+    for (const Case& c : {Case {"Zoom Display", 1, 2}, Case {"Pan Display", 0, 1}, Case {"Select Data", 0, 1},
+                          Case {"3D Trackball", 0, 1}, Case {"Zoom Display", 1, 2}}) {
+        QAction item(QString::fromLatin1(c.title));
+        p->mouseCursorModeAction(&item);
+        EXPECT_EQ(control->selectedSegment(), c.segment) << c.title;
+        EXPECT_EQ(p->traceView()->mouseCursorMode(), c.viewMode) << c.title;
+    }
+    // The control's own choice puts exactly its item of the four on.
+    control->setSelectedSegment(0);
+    p->mouseCursorModeAction(control);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(delegate.modeItems[std::size_t(i)].isChecked(), i == 1) << i;
+
+    // Every item comes checked: the mode items are set by the mode, the
+    // others keep their state.
+    struct Menu {
+        const char* title;
+        bool enabled;
+        bool checked;
+        const char* titleAfter;
+    };
+    for (const Menu& m :
+         {Menu {"Select Data", false, false, "Select Data"}, Menu {"Pan Display", true, true, "Pan Display"},
+          Menu {"Zoom Display", true, false, "Zoom Display"}, Menu {"3D Trackball", false, false, "3D Trackball"},
+          Menu {"Start All", true, true, "Start All"}, Menu {"Stop All", true, true, "Stop All"},
+          Menu {"Stop", true, true, "Start Analyzer"}}) {
+        QAction item(QString::fromLatin1(m.title));
+        item.setCheckable(true);
+        item.setChecked(true);
+        EXPECT_EQ(p->validateMenuItem(&item), m.enabled) << m.title;
+        EXPECT_EQ(item.isEnabled(), m.enabled) << m.title;
+        EXPECT_EQ(item.isChecked(), m.checked) << m.title;
+        EXPECT_EQ(item.text().toStdString(), m.titleAfter) << m.title;
+    }
+}
+
+// Eight items and the spaces: nothing to print or customise from it.
+TEST_F(XYPlotterWindow, TheToolbarOffersItsEightItems)
+{
+    ZEVOXYPlotterWinController* p = make();
+    using W = ZEVODataViewWinController;
+    const std::vector<std::string> allowed = p->toolbarAllowedItemIdentifiers();
+    const std::set<std::string> items(allowed.begin(), allowed.end());
+    EXPECT_EQ(
+        items,
+        (std::set<std::string> {W::kInfoDrawerItem, W::kDataDrawerItem, W::kControlsDrawerItem, W::kDisplayPrefsItem,
+                                W::kStartAnalyzerItem, W::kCaptureDataItem, W::kExportDataItem, W::kMouseCursorModeItem,
+                                W::kFlexibleSpaceItem, W::kSpaceItem, W::kSeparatorItem}));
+    for (const std::string& shown : p->toolbarItemIdentifiers())
+        EXPECT_TRUE(items.count(shown)) << shown;
+    const QAction* mode = p->toolbarItem(W::kMouseCursorModeItem);
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(mode->iconText().toStdString(), "Pan  Zoom");
+    EXPECT_EQ(mode->toolTip().toStdString(), "Pan or Zoom with the mouse cursor.");
+    const QAction* start = p->toolbarItem(W::kStartAnalyzerItem);
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->text().toStdString(), "Start");
+    EXPECT_EQ(start->toolTip().toStdString(), "Start the analyzer");
 }

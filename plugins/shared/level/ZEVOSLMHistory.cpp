@@ -6,13 +6,13 @@
 #include <QSaveFile>
 #include <QString>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 namespace {
-
-std::string labelLine(const char* label, const std::string& value) { return std::string(label) + "\t" + value + "\n"; }
 
 std::string frequencyWeightingName(std::uint32_t selection)
 {
@@ -36,7 +36,12 @@ std::string timeWeightingName(std::uint32_t weighting)
 
 } // namespace
 
-std::string ZEVOSLMHistory::header(const std::string& createdLine, const Channel& c)
+std::string ZEVOSLMHistory::labelLine(const char* label, const std::string& value)
+{
+    return std::string(label) + "\t" + value + "\n";
+}
+
+std::string ZEVOSLMHistory::channelHeader(const std::string& createdLine, const Channel& c)
 {
     ZEVONumberUnitFormatter formatter;
     formatter.setPrecision(8);
@@ -58,6 +63,12 @@ std::string ZEVOSLMHistory::header(const std::string& createdLine, const Channel
     else
         text += labelLine("Sensitivity:", formatted(c.transducerSensitivity) + c.unitLabel + "/FS");
     text += "\n";
+    return text;
+}
+
+std::string ZEVOSLMHistory::header(const std::string& createdLine, const Channel& c)
+{
+    std::string text = channelHeader(createdLine, c);
     // A weighting without a name still ends its line.
     text += labelLine("Frequency Weighting:", frequencyWeightingName(c.frequencyWeighting));
     text += labelLine("Time Weighting:", timeWeightingName(c.timeWeighting));
@@ -88,16 +99,48 @@ std::string ZEVOSLMHistory::row(const std::string& time, double leq, double lp, 
     return text;
 }
 
-void ZEVOSLMHistory::begin(const std::string& path, const std::string& headerText)
+void ZEVOSLMHistory::begin(const std::string& path, const std::string& headerText, std::uint64_t expectedRows)
 {
+    // Room for the rows, within reason: a history of days grows as it goes.
+    constexpr std::uint64_t kRowRoom = 72;
+    constexpr std::uint64_t kMostReserved = std::uint64_t(64) << 20;
+    std::string text;
+    text.reserve(std::size_t(std::min(kMostReserved, headerText.size() + expectedRows * kRowRoom)));
+    text = headerText;
     std::lock_guard lock(lock_);
     path_ = path;
-    text_ = headerText;
+    text_ = std::move(text);
     rows_ = 0;
     recording_.store(true, std::memory_order_release);
 }
 
-bool ZEVOSLMHistory::appendRow(const std::string& row)
+bool ZEVOSLMHistory::appendRow(std::initializer_list<std::string_view> texts, std::initializer_list<double> values)
+{
+    char line[kLongestRow];
+    std::size_t used = 0;
+    const auto put = [&](std::string_view part) {
+        const std::size_t n = std::min(part.size(), sizeof line - 1 - used);
+        std::memcpy(line + used, part.data(), n);
+        used += n;
+    };
+    bool first = true;
+    for (const std::string_view text : texts) {
+        if (!first)
+            put("\t");
+        put(text);
+        first = false;
+    }
+    for (const double value : values) {
+        char number[32];
+        const int n = std::snprintf(number, sizeof number, first ? "%1.7g" : "\t%1.7g", value);
+        put(std::string_view(number, std::size_t(std::clamp(n, 0, int(sizeof number) - 1))));
+        first = false;
+    }
+    line[used++] = '\n';
+    return appendRow(std::string_view(line, used));
+}
+
+bool ZEVOSLMHistory::appendRow(std::string_view row)
 {
     std::lock_guard lock(lock_);
     if (!recording_.load(std::memory_order_acquire))
