@@ -18,6 +18,9 @@
 
 #include <QPointer>
 
+#include <cstddef>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -166,6 +169,15 @@ public:
     // A mode item of the menus: its title picks the mode.
     void mouseCursorModeAction(QAction* item);
     static std::vector<std::string> toolbarDefaultItemIdentifiers();
+    static std::vector<std::string> toolbarAllowedItemIdentifiers();
+    // The user default that keeps the customised set for every room window.
+    static std::string toolbarConfigurationKey();
+    std::vector<std::string> toolbarItemIdentifiers() const;
+    // The toolbar shown or hidden (closing the panels with it when the
+    // user's default says so), a change of the project.
+    void toggleToolbar();
+    // The customising dialog; an accepted set is shown and kept.
+    void runToolbarCustomizationPalette();
     // The zoom items: the directions by the item's shortcut.
     void zoomIn(QAction* sender);
     void zoomOut(QAction* sender);
@@ -186,6 +198,7 @@ private:
     QWidget* buildDataPanel();
     QWidget* buildAccessoryView();
     void buildToolbar();
+    void fillToolbar(const std::vector<std::string>& identifiers);
     void buildMenus();
     void zoomBy(const QAction* sender, bool in);
     void stepCursor(std::size_t cursor, std::ptrdiff_t steps);
@@ -200,6 +213,25 @@ private:
     void refreshInfoTextView();
     void relocateCursors(const std::string& key, std::size_t traces);
     void plotSquaredIR();
+    // Everything the squared response's trace (the plot's first record on
+    // "Squared IR") is made from. A redraw with an equal key keeps it.
+    struct SquaredTraceKey {
+        std::string band;
+        bool normalize = false;
+        std::int64_t bandwidth = 0;
+        std::uint64_t responseRevision = 0;
+        std::size_t length = 0;
+        unsigned verticalAxisScale = 0;
+        float dBMultiplier = 0.0f;
+        float dBReference = 0.0f;
+        unsigned plotType = 0;
+        unsigned octaveScale = 0;
+        bool operator==(const SquaredTraceKey&) const = default;
+    };
+    SquaredTraceKey squaredTraceKey() const;
+    // Filters the response into its bands again; every trace made from the
+    // earlier bands is out of date.
+    void filterResponse();
 
     // Controls.
     void updateFrequencyBandPopUp();
@@ -242,6 +274,9 @@ private:
     std::int64_t selectionStartIndex_ = 0;
     std::int64_t selectionEndIndex_ = 0;
     bool needsCursorRelocation_ = false;
+    // Counts the refilterings of the response.
+    std::uint64_t responseRevision_ = 0;
+    std::optional<SquaredTraceKey> squaredTraceKey_;
     std::string lastCursorPositionKey_;
     double prevRoundSliderValue_ = 0.0;
     std::string infoString_;
@@ -250,6 +285,8 @@ private:
 
     ZEVOPlotView* plot_ = nullptr;
     QToolBar* toolbar_ = nullptr;
+    // The toolbar's items by identifier, whether shown or not.
+    std::map<std::string, QAction*> toolbarItems_;
     ZEVOSegmentedControl* mouseCursorModeControl_ = nullptr;
     QDockWidget* dataDrawer_ = nullptr;
     QDockWidget* infoDrawer_ = nullptr;

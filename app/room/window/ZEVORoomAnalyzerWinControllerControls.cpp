@@ -62,7 +62,7 @@ void ZEVORoomAnalyzerWinController::setFilterBandwidth(int bandwidth)
     filterBandwidthSegControl_->setSelectedSegment(bandwidth);
     roomAnalyzer_->setFilterBandwidth(bandwidth);
     updateFrequencyBandPopUp();
-    roomAnalyzer_->computeFilteredIRs();
+    filterResponse();
     if (settings_.displayFunction == kParametersDisplay)
         functionChanged();
     applyDecayLimits();

@@ -51,6 +51,7 @@ void ZEVORoomAnalyzerWinController::updateDisplay(QObject*)
                         trace->setCursorIndex(r->IRAbsMaxValueIndex(), c);
         }
     } else if (f == kParametersDisplay) {
+        squaredTraceKey_.reset();
         const std::vector<float> values = roomAnalyzer_->octaveBandDataForParameter(settings_.parameter);
         plot_->plotData(values.data(), values.size());
         if (!values.empty()) {
@@ -62,6 +63,7 @@ void ZEVORoomAnalyzerWinController::updateDisplay(QObject*)
                     plot.traceList()[0]->setCursorIndex(peak, c);
         }
     } else {
+        squaredTraceKey_.reset();
         const std::vector<float> data = settings_.normalize
             ? roomAnalyzer_->normalizedIRDataForKey(settings_.frequencyBand)
             : copyOf(roomAnalyzer_->IRDataForKey(settings_.frequencyBand));
@@ -85,14 +87,29 @@ void ZEVORoomAnalyzerWinController::plotSquaredIR()
 {
     const std::string& band = settings_.frequencyBand;
     const ZEVORoomCalculator* r = roomAnalyzer_->roomCalculationForKey(band);
-    const std::vector<float> squared = settings_.normalize ? roomAnalyzer_->normalizedSquaredIRDataForKey(band)
-                                                           : roomAnalyzer_->squaredIRDataForKey(band);
-    plot_->plotData(squared.data(), squared.size());
-    std::ptrdiff_t next = squared.empty() ? 0 : 1;
+    // The squared response is the largest record and its decibel trace the
+    // costliest to make; a decay-limit change leaves both as they were.
+    const SquaredTraceKey key = squaredTraceKey();
+    const bool kept = squaredTraceKey_ == key && !plot_->primaryPlotData().empty()
+        && plot_->primaryPlotData().front().rawYDataPoints() == key.length;
+    std::ptrdiff_t next = kept ? 1 : 0;
+    if (!kept) {
+        squaredTraceKey_.reset();
+        const std::vector<float> squared = settings_.normalize ? roomAnalyzer_->normalizedSquaredIRDataForKey(band)
+                                                               : roomAnalyzer_->squaredIRDataForKey(band);
+        plot_->plotData(squared.data(), squared.size());
+        if (!squared.empty()) {
+            squaredTraceKey_ = key;
+            next = 1;
+        }
+    }
     plot_->setHoldData(true);
-    const std::vector<float> decay = settings_.normalize ? roomAnalyzer_->normalizedDecayCurveDataForKey(band)
-                                                         : copyOf(roomAnalyzer_->DecayCurveDataForKey(band));
-    plot_->replacePlotDataAtIndex(next++, decay.data(), decay.size(), nullptr);
+    // The plot copies the record, so the raw curve goes in as it stands.
+    std::vector<float> normalized;
+    const std::vector<float>* decay = roomAnalyzer_->DecayCurveDataForKey(band);
+    if (settings_.normalize)
+        decay = &(normalized = roomAnalyzer_->normalizedDecayCurveDataForKey(band));
+    plot_->replacePlotDataAtIndex(next++, decay ? decay->data() : nullptr, decay ? decay->size() : 0, nullptr);
     const std::string& line = settings_.regressionLine;
     if (r && (line == "T20" || line == "T30" || line == "T60" || line == "EDT")) {
         const ZEVORoomCalculator::Point a = r->regressionLineStartForParameter(line, settings_.normalize);
@@ -104,6 +121,21 @@ void ZEVORoomAnalyzerWinController::plotSquaredIR()
         plot_->replacePlotDataAtIndex(next, nullptr, 0, nullptr);
     }
     plot_->setHoldData(false);
+}
+
+ZEVORoomAnalyzerWinController::SquaredTraceKey ZEVORoomAnalyzerWinController::squaredTraceKey() const
+{
+    const std::vector<float>* response = roomAnalyzer_->IRDataForKey(settings_.frequencyBand);
+    return {settings_.frequencyBand,
+            settings_.normalize,
+            roomAnalyzer_->filterBandwidth(),
+            responseRevision_,
+            response ? response->size() : 0,
+            plot_->verticalAxisScale(),
+            plot_->dBMultiplier(),
+            plot_->dBReference(),
+            plot_->plotType(),
+            plot_->horizontalAxis()->octaveScale()};
 }
 
 void ZEVORoomAnalyzerWinController::relocateCursors(const std::string& key, std::size_t traces)

@@ -141,9 +141,15 @@ void ZEVORoomAnalyzerWinController::takeAudioFile()
     responseChanged();
 }
 
-void ZEVORoomAnalyzerWinController::responseChanged()
+void ZEVORoomAnalyzerWinController::filterResponse()
 {
     roomAnalyzer_->computeFilteredIRs();
+    ++responseRevision_;
+}
+
+void ZEVORoomAnalyzerWinController::responseChanged()
+{
+    filterResponse();
     plot_->setVerticalAxisScale(settings_.displayFunction == "Squared IR" ? 2 : 0);
     plot_->setDBReference(1.0f);
     plot_->setDBMultiplier(10.0f);

@@ -1,7 +1,8 @@
 // The room analyzer's window on its own (no application host): a new
 // window's state and text, a decay read from a file, the controls' rules
-// as the window applies them, edges on a decimated band, menus, and its
-// record in a project read by plistutil and reopened.
+// as the window applies them, edges on a decimated band, menus and the
+// toolbar, the squared trace kept between redraws, and its record in a
+// project read by plistutil and reopened.
 #include "PlugInDouble.h"
 #include "ReadabilityCheck.h"
 #include "ShellCommand.h"
@@ -18,22 +19,29 @@
 #include "ZEVORoomAnalyzer.h"
 #include "ZEVORoomAnalyzerWinController.h"
 #include "ZEVORoomParameterTableModel.h"
+#include "ZEVOToolbarCustomizeDialog.h"
+#include "ZEVOTrace.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDial>
 #include <QDockWidget>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
+#include <QToolBar>
 
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <regex>
 
 using namespace tsl::test;
@@ -613,4 +621,161 @@ TEST_F(RoomAnalyzerWindow, ALoadChangesNoProjectAndTheUsersPanelsAndModesDo)
     EXPECT_FALSE(host.modeItems[0].isChecked());
     EXPECT_TRUE(host.modeItems[2].isChecked());
     EXPECT_FALSE(host.modeItems[3].isChecked());
+}
+
+TEST_F(RoomAnalyzerWindow, TheSquaredTraceIsKeptOverDecayLimitChangesAndFollowsEverythingItIsMadeFrom)
+{
+    auto w = window();
+    w->loadIRFromAudioFile(decayFile("2"));
+    ZEVOPlotView& view = *w->linePlotView();
+    ZEVOLinePlot& plot = *view.linePlot();
+    for (QCheckBox* box : w->findChildren<QCheckBox*>())
+        if (box->text() == QLatin1String("Selection sets decay limits"))
+            box->click();
+    ASSERT_TRUE(w->settings().selectionSetsDecayLimits);
+    QCheckBox* normalize = nullptr;
+    for (QCheckBox* box : w->findChildren<QCheckBox*>())
+        if (box->text() == QLatin1String("Normalize"))
+            normalize = box;
+    ASSERT_NE(normalize, nullptr);
+
+    // What the first trace must show: the band's response squared (scaled
+    // to a peak of 1 when normalised), in the plot's decibels.
+    const auto expectTraceFollows = [&](const char* change) {
+        SCOPED_TRACE(change);
+        const std::vector<float>* ir = w->engine().IRDataForKey(w->settings().frequencyBand);
+        ASSERT_NE(ir, nullptr);
+        ASSERT_FALSE(plot.traceList().empty());
+        const ZEVOTrace& trace = *plot.traceList()[0];
+        ASSERT_EQ(trace.traceLength(), ir->size());
+        float peak = 0.0f;
+        for (float v : *ir)
+            peak = std::max(peak, std::fabs(v));
+        const double scale = w->settings().normalize ? 1.0 / peak : 1.0;
+        for (std::size_t i = 0; i < ir->size(); i += ir->size() / 7 + 1) {
+            const double v = (*ir)[i] * scale;
+            if (v == 0.0)
+                continue;
+            EXPECT_NEAR(trace.traceYPoints()[i], view.dBMultiplier() * std::log10(v * v / view.dBReference()), 1e-2)
+                << "sample " << i;
+        }
+    };
+    // A value no real trace holds: it stays only where the trace is kept.
+    constexpr float kMark = 1234.5f;
+    const auto mark = [&] { plot.traceList()[0]->traceYPoints()[0] = kMark; };
+    const auto marked = [&] { return plot.traceList()[0]->traceYPoints()[0] == kMark; };
+
+    expectTraceFollows("loaded");
+    const std::vector<float> decayBefore(plot.traceList()[1]->traceYPoints(),
+                                         plot.traceList()[1]->traceYPoints() + 1000);
+    mark();
+    w->setDataSelectionLeftEdgeTime(0.1);
+    EXPECT_TRUE(marked()) << "a new decay limit reuses the squared trace";
+    EXPECT_NE(std::vector<float>(plot.traceList()[1]->traceYPoints(), plot.traceList()[1]->traceYPoints() + 1000),
+              decayBefore)
+        << "while the decay curve is redrawn";
+
+    // Another response of the same length, from another decay.
+    const std::string other = dir.path() + "/other.wav";
+    ASSERT_EQ(
+        runReferenceScript("tests/room/room_reference.py", "noisydecay " + shellQuote(other) + " 0.4 2 48000").exitCode,
+        0);
+    const struct {
+        const char* change;
+        std::function<void()> run;
+    } changes[] = {
+        {"normalised", [&] { normalize->click(); }},
+        {"not normalised", [&] { normalize->click(); }},
+        {"another band", [&] { w->setFrequencyBandIndex(3); }},
+        {"third octaves", [&] { w->setFilterBandwidth(1); }},
+        {"another response", [&] { w->loadIRFromAudioFile(other); }},
+        {"the plot's decibels",
+         [&] {
+             view.setDBMultiplier(20.0f);
+             w->updateDisplay(nullptr);
+         }},
+        {"the response shown and back",
+         [&] {
+             w->setDisplayFunction("IR");
+             mark();
+             w->setDisplayFunction("Squared IR");
+         }},
+    };
+    for (const auto& c : changes) {
+        mark();
+        c.run();
+        EXPECT_FALSE(marked()) << c.change;
+        expectTraceFollows(c.change);
+    }
+}
+
+TEST_F(RoomAnalyzerWindow, TheViewMenuHidesTheToolbarAndCustomisesItForEveryRoomWindow)
+{
+    tsl::UserDefaults& defaults = tsl::UserDefaults::standard();
+    defaults.setBool(false, "CloseAllDrawersWithToolbarKey");
+    auto w = window();
+    QMenu* view = nullptr;
+    for (QAction* top : w->menuBar()->actions())
+        if (top->menu() && top->text() == QLatin1String("&View"))
+            view = top->menu();
+    ASSERT_NE(view, nullptr);
+    const auto item = [&](const char* title) {
+        for (QAction* a : view->actions())
+            if (a->text() == QString::fromUtf8(title))
+                return a;
+        return static_cast<QAction*>(nullptr);
+    };
+    QAction* toggle = item("Hide Toolbar");
+    QAction* customize = item("Customize Toolbar…");
+    ASSERT_TRUE(toggle && customize);
+    QMetaObject::invokeMethod(view, "aboutToShow");
+    EXPECT_TRUE(toggle->isEnabled() && customize->isEnabled());
+    EXPECT_EQ(w->toolbarItemIdentifiers(), ZEVORoomAnalyzerWinController::toolbarDefaultItemIdentifiers());
+
+    w->setDrawerVisible(w->infoDrawer(), true);
+    toggle->trigger();
+    EXPECT_TRUE(w->toolbar()->isHidden());
+    EXPECT_FALSE(w->settings().toolbar) << "kept in the project";
+    EXPECT_EQ(toggle->text(), "Show Toolbar");
+    EXPECT_TRUE(w->settings().infoDrawer) << "the default leaves the panels open";
+    toggle->trigger();
+    EXPECT_FALSE(w->toolbar()->isHidden());
+    EXPECT_EQ(toggle->text(), "Hide Toolbar");
+    defaults.setBool(true, "CloseAllDrawersWithToolbarKey");
+    toggle->trigger();
+    EXPECT_FALSE(w->settings().infoDrawer || w->settings().dataDrawer || w->settings().controlsDrawer);
+    toggle->trigger();
+    defaults.setBool(false, "CloseAllDrawersWithToolbarKey");
+
+    // The dialog's set: print added, the info item taken away.
+    std::vector<std::string> chosen;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<ZEVOToolbarCustomizeDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->addIdentifier("Print Item Identifier");
+        QListWidget* list = dialog->toolbarList();
+        for (int row = 0; row < list->count(); ++row)
+            if (list->item(row)->data(Qt::UserRole).toString() == QLatin1String("Info Drawer Item Identifier"))
+                list->setCurrentRow(row);
+        dialog->removeSelected();
+        chosen = dialog->identifiers();
+        dialog->accept();
+    });
+    customize->trigger();
+    ASSERT_FALSE(chosen.empty());
+    EXPECT_THAT(chosen, ::testing::Contains("Print Item Identifier"));
+    EXPECT_THAT(chosen, ::testing::Not(::testing::Contains("Info Drawer Item Identifier")));
+    EXPECT_EQ(w->toolbarItemIdentifiers(), chosen);
+    // A refilled toolbar's items still act.
+    const QList<QAction*> items = w->toolbar()->actions();
+    const auto data = std::find_if(items.begin(), items.end(), [](const QAction* item) {
+        return item->objectName() == QLatin1String("Data Drawer Item Identifier");
+    });
+    ASSERT_NE(data, items.end());
+    const bool open = w->settings().dataDrawer;
+    (*data)->trigger();
+    EXPECT_NE(w->settings().dataDrawer, open);
+    EXPECT_EQ(window()->toolbarItemIdentifiers(), chosen) << "a new room window shows the customised set";
+    defaults.removeObjectForKey(ZEVORoomAnalyzerWinController::toolbarConfigurationKey());
+    EXPECT_EQ(window()->toolbarItemIdentifiers(), ZEVORoomAnalyzerWinController::toolbarDefaultItemIdentifiers());
 }
