@@ -161,7 +161,6 @@ void ZEVOOscilloscopeWinController::buildControls()
     cursor2RightButton_->setToolTip(tr("Move cursor 2 one sample to the right"));
     for (QPushButton* step : {cursor2LeftButton_, cursor2RightButton_}) {
         step->setAutoRepeat(true);
-        step->setFixedWidth(36);
         cursor2Steps->addWidget(step);
     }
     cursors->addLayout(cursor2Steps, 1, 2);
